@@ -1,0 +1,135 @@
+#pragma once
+// The frame every report class follows: the members the host calls and reads, creation,
+// configuration, the filter dialog step, the run through the progress window and the
+// outcome in `Result`. A report class derives from it, exposes the members in its own order
+// (DefineFrameMembers between its own definitions) and supplies its report-specific
+// procedures: InitProperty, BuildTitle, the filter dialog and the run (BuildRequest and
+// RequestData, or QueryData as a whole).
+#include "platform/ado/Recordset.h"
+#include "platform/automation/DispatchObject.h"
+#include "platform/automation/ItemList.h"
+#include "platform/automation/NamedValues.h"
+#include "reports/frame/FilterDialog.h"
+#include "reports/frame/ProgressWindow.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Stored recordset: the run procedure stores `rs` itself after clearing it just before the
+// request. Returned recordset: the run procedure returns the recordset to the `Active`
+// handler, which stores it, and hides the progress bar before the request.
+enum class FrameVariant { StoredRecordset, ReturnedRecordset };
+
+class ReportObject : public DispatchObject {
+public:
+    ~ReportObject() override;
+    std::string ClassName() const override { return m_sClassName; }
+    std::string ProgID() const { return "NorvShopRpt." + m_sClassName; }
+    FrameVariant FrameKind() const { return m_variant; }
+
+    // The frame's public operations (the dispatch members call these).
+    int32_t RptID() const { return m_RptID; }
+    void SetRptID(int32_t rptId) { m_RptID = rptId; }
+    const std::string& ExtFirter() const { return m_ExtFirter; }
+    void SetExtFirter(const std::string& text);
+    void SetFilter(std::shared_ptr<NamedValues> criteria);
+    void ShowFilter();
+    void GetReportData();
+    void Refresh();
+
+    // The members the host reads; nullptr where the Part says Nothing.
+    std::shared_ptr<NamedValues> ResultRecord() const { return m_Result; }
+    std::shared_ptr<NamedValues> PropertyRecord() const { return m_Property; }
+    std::shared_ptr<ItemList> TitleList() const { return m_Title; }
+    std::shared_ptr<ItemList> HeaderList() const { return m_Header; }
+    std::shared_ptr<Recordset> Records() const { return m_rs; }
+    std::shared_ptr<NamedValues> Criteria() const { return m_Filter; }
+
+    // The report id in a text: its leading number (blanks skipped, 0 when none) rounded to
+    // the nearest 32-bit integer.
+    static int32_t ReportIdOf(const std::string& text);
+
+protected:
+    ReportObject(std::string className, FrameVariant variant);
+
+    // Creation (steps 1 to 4 of the frame): `Result` with "OK" False and an empty "Error", the
+    // default `ExtFirter` stored directly, and the shared settings read into the module
+    // state. Call from the derived constructor.
+    struct Settings {
+        bool doubleUnit = true; // g_lDoubleUnit := GetDoubleUnitMode()
+        bool sysDate = true;    // g_dSysDate := GetServerDate(date only)
+    };
+    void InitializeFrame(const std::string& defaultExtFirter, Settings settings);
+    void InitializeFrame(const std::string& defaultExtFirter) {
+        InitializeFrame(defaultExtFirter, Settings{});
+    }
+
+    // Defines frame members by name, in the order given: "RptID", "ExtFirter", "Filter",
+    // "Title", "Property", "Result", "Header", "rs", "ShowFilter", "Refresh", "GetReportData".
+    void DefineFrameMembers(std::initializer_list<std::string_view> names);
+
+    // The report-specific procedures.
+    // Builds `Property` for a report id (a new record every time).
+    virtual void InitProperty(int32_t reportId) = 0;
+    // Builds `Title` from the criteria; reports that build none leave it.
+    virtual void BuildTitle() {}
+    // A new instance of the report's filter dialog (every ShowFilter makes one).
+    virtual std::unique_ptr<FilterDialog> CreateFilterDialog();
+    // Sets the dialog's optional properties before it is shown.
+    virtual void PrepareFilterDialog(FilterDialog& dialog) {}
+    // Runs after the criteria were accepted; an error here leaves "OK" True.
+    virtual void AfterFilterAccepted() {}
+    // Report-specific steps of GetReportData before BuildTitle (Rpt400's module step) and
+    // between BuildTitle and Refresh (clause pieces).
+    virtual void BeforeTitle() {}
+    virtual void PrepareRun() {}
+    // Steps after Refresh (one report lets messages through there).
+    virtual void AfterRefresh() {}
+
+    // The run procedure. The default follows the frame: a new `Header`, BuildRequest (columns
+    // through AddHeader and the request), [HideProgBar], the reading message, [rs cleared],
+    // RequestData, AfterRequest, Unload, "OK" True; on an error: Unload, "OK" False, "Error"
+    // the localised description, and in the returned variant no recordset.
+    // Stored variant: sets `m_rs` itself. Returned variant: returns the recordset.
+    virtual std::shared_ptr<Recordset> QueryData();
+    virtual void BuildRequest() {}
+    virtual std::shared_ptr<Recordset> RequestData() { return nullptr; }
+    // Further work on the returned data (part of the run; its errors fail the run).
+    virtual std::shared_ptr<Recordset> AfterRequest(std::shared_ptr<Recordset> data) {
+        return data;
+    }
+
+    // The message the `Active` handler shows first (by variant).
+    virtual std::string ActiveMessage() const;
+    // Whether GetReportData lets pending messages run once before Refresh (by variant).
+    virtual bool DoEventsBeforeRefresh() const;
+
+    // Helpers for the report procedures.
+    void AddHeader(const std::string& caption, const std::string& subCaption,
+                   const std::string& colType, const std::string& fieldName, int32_t visible);
+    // Calls an operation of the middle tier ("NorvMShopRpt.data", created for the call) with
+    // the host context string first and the given arguments after it.
+    static std::shared_ptr<Recordset> CallMiddleTier(const std::string& operation,
+                                                     VariantArgs args);
+    static void DoEvents();
+
+    // State of one report object.
+    int32_t m_RptID = 0;
+    std::string m_ExtFirter;
+    std::shared_ptr<NamedValues> m_Filter; // the criteria (the dialog's m_Result itself)
+    std::shared_ptr<ItemList> m_Title;
+    std::shared_ptr<NamedValues> m_Property;
+    std::shared_ptr<NamedValues> m_Result;
+    std::shared_ptr<ItemList> m_Header;
+    std::shared_ptr<Recordset> m_rs;
+    std::unique_ptr<ProgressWindow> m_ProgBar;
+
+private:
+    void OnProgBarActive();
+
+    std::string m_sClassName;
+    FrameVariant m_variant;
+};
