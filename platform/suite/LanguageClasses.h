@@ -1,0 +1,3 @@
+#pragma once
+// Registers NorvResLoader.Loader and NorvLangInfo.LangInfo with the class registry.
+void RegisterLanguageClasses();
