@@ -1,0 +1,129 @@
+#include "platform/ui/ICListView.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <set>
+
+ICListView::ICListView(QWidget* parent) : QWidget(parent) {
+    setObjectName("ICListView");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    auto* top = new QHBoxLayout;
+    auto* searchLabel = new QLabel(QString::fromUtf8("查找:"), this);
+    searchLabel->setObjectName("lblSearch");
+    m_search = new QLineEdit(this);
+    m_search->setObjectName("txtSearch");
+    top->addWidget(searchLabel);
+    top->addWidget(m_search, 1);
+    m_ok = new QPushButton(QString::fromUtf8("选择(&S)"), this);
+    m_ok->setObjectName("cmdSelect");
+    m_exit = new QPushButton(QString::fromUtf8("退出(&X)"), this);
+    m_exit->setObjectName("cmdExit");
+    top->addWidget(m_ok);
+    top->addWidget(m_exit);
+    layout->addLayout(top);
+
+    m_table = new QTableWidget(this);
+    m_table->setObjectName("tblList");
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_table, 1);
+
+    SetFreeFilter(false);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { ApplySearch(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { emit Action("SelectOK"); });
+    connect(m_exit, &QPushButton::clicked, this, [this] { emit Action("Exit"); });
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        m_table->selectRow(row);
+        emit Action("SelectOK");
+    });
+}
+
+void ICListView::SetColumns(const QStringList& captions) {
+    m_table->setColumnCount(static_cast<int>(captions.size()));
+    m_table->setHorizontalHeaderLabels(captions);
+}
+
+void ICListView::SetRows(const std::vector<QStringList>& rows) {
+    m_table->clearContents();
+    m_table->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const QStringList& cells = rows[static_cast<size_t>(r)];
+        for (int c = 0; c < cells.size() && c < m_table->columnCount(); ++c) {
+            m_table->setItem(r, c, new QTableWidgetItem(cells[c]));
+        }
+    }
+    m_table->resizeColumnsToContents();
+    ApplySearch();
+}
+
+void ICListView::SetMultiSelect(bool multi) {
+    m_table->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                                    : QAbstractItemView::SingleSelection);
+}
+
+void ICListView::SetFreeFilter(bool on) {
+    m_search->setVisible(on);
+    if (auto* label = findChild<QLabel*>("lblSearch")) {
+        label->setVisible(on);
+    }
+    if (!on) {
+        m_search->clear();
+    }
+}
+
+std::vector<int> ICListView::SelectedRows() const {
+    std::set<int> rows;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows()) {
+        if (!m_table->isRowHidden(index.row())) {
+            rows.insert(index.row());
+        }
+    }
+    return {rows.begin(), rows.end()};
+}
+
+void ICListView::SelectRows(const std::vector<int>& rows) {
+    m_table->clearSelection();
+    const auto mode = m_table->selectionMode();
+    m_table->setSelectionMode(QAbstractItemView::MultiSelection);
+    for (int r : rows) {
+        m_table->selectRow(r);
+        if (mode == QAbstractItemView::SingleSelection) {
+            break;
+        }
+    }
+    m_table->setSelectionMode(mode);
+}
+
+void ICListView::SetSearchText(const QString& text) {
+    m_search->setText(text);
+}
+
+void ICListView::ApplySearch() {
+    const QString text = m_search->text().trimmed();
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        bool match = text.isEmpty();
+        for (int c = 0; !match && c < m_table->columnCount(); ++c) {
+            const QTableWidgetItem* item = m_table->item(r, c);
+            match = item != nullptr && item->text().contains(text, Qt::CaseInsensitive);
+        }
+        m_table->setRowHidden(r, !match);
+    }
+}
+
+int ICListView::VisibleRowCount() const {
+    int n = 0;
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        n += m_table->isRowHidden(r) ? 0 : 1;
+    }
+    return n;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The view of the bill list control: a table of bills (one row per bill or bill line), an
+// optional search box that narrows the rows shown, and the buttons to take the chosen rows
+// ("SelectOK") or leave ("Exit"). A double click takes the row clicked.
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+class ICListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ICListView(QWidget* parent = nullptr);
+
+    void SetColumns(const QStringList& captions);
+    // Rows of display texts, one text per column.
+    void SetRows(const std::vector<QStringList>& rows);
+    void SetMultiSelect(bool multi);
+    // Shows the search box (the user may narrow the list freely).
+    void SetFreeFilter(bool on);
+
+    // Positions (0-based, in the order given to SetRows) of the chosen rows, in list order;
+    // rows hidden by the search are never chosen.
+    std::vector<int> SelectedRows() const;
+    // Chooses the rows at these positions (as a click would).
+    void SelectRows(const std::vector<int>& rows);
+    // Narrows the rows shown to those holding the text in any column (any case).
+    void SetSearchText(const QString& text);
+    int VisibleRowCount() const;
+
+    QTableWidget* Table() const { return m_table; }
+
+signals:
+    void Action(const QString& action);
+
+private:
+    void ApplySearch();
+
+    QLineEdit* m_search = nullptr;
+    QTableWidget* m_table = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_exit = nullptr;
+};

@@ -1,0 +1,138 @@
+#include "platform/ui/LookupWindow.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <set>
+
+LookupWindow::LookupWindow(const QString& title, const QStringList& captions,
+                           const std::vector<QStringList>& rows, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName("LookupWindow");
+    setWindowTitle(title);
+    setModal(true);
+    resize(560, 420);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QString::fromUtf8("查找:"), this));
+    m_search = new QLineEdit(this);
+    m_search->setObjectName("txtSearch");
+    top->addWidget(m_search, 1);
+    layout->addLayout(top);
+
+    m_table = new QTableWidget(this);
+    m_table->setObjectName("tblLookup");
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setColumnCount(static_cast<int>(captions.size()));
+    m_table->setHorizontalHeaderLabels(captions);
+    m_table->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const QStringList& cells = rows[static_cast<size_t>(r)];
+        for (int c = 0; c < cells.size() && c < m_table->columnCount(); ++c) {
+            m_table->setItem(r, c, new QTableWidgetItem(cells[c]));
+        }
+    }
+    m_table->resizeColumnsToContents();
+    layout->addWidget(m_table, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok =
+        buttons->addButton(QString::fromUtf8("确定(&O)"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName("cmdOK");
+    QPushButton* cancel =
+        buttons->addButton(QString::fromUtf8("取消(&C)"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName("cmdCancel");
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (!SelectedRows().empty()) {
+            accept();
+        }
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        m_table->selectRow(row);
+        accept();
+    });
+    connect(m_search, &QLineEdit::textChanged, this, [this] { ApplySearch(); });
+}
+
+void LookupWindow::SetMultiSelect(bool multi) {
+    m_table->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                                    : QAbstractItemView::SingleSelection);
+}
+
+void LookupWindow::SetSearchText(const QString& text) {
+    m_search->setText(text);
+}
+QString LookupWindow::SearchText() const {
+    return m_search->text();
+}
+
+void LookupWindow::ApplySearch() {
+    const QString text = m_search->text().trimmed();
+    int first = -1;
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        bool match = text.isEmpty();
+        for (int c = 0; !match && c < m_table->columnCount(); ++c) {
+            const QTableWidgetItem* item = m_table->item(r, c);
+            match = item != nullptr && item->text().contains(text, Qt::CaseInsensitive);
+        }
+        m_table->setRowHidden(r, !match);
+        if (match && first < 0) {
+            first = r;
+        }
+    }
+    if (first >= 0 && SelectedRows().empty()) {
+        m_table->selectRow(first);
+    }
+}
+
+std::vector<int> LookupWindow::SelectedRows() const {
+    std::set<int> rows;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows()) {
+        if (!m_table->isRowHidden(index.row())) {
+            rows.insert(index.row());
+        }
+    }
+    return {rows.begin(), rows.end()};
+}
+
+void LookupWindow::SelectRows(const std::vector<int>& rows) {
+    m_table->clearSelection();
+    const auto mode = m_table->selectionMode();
+    m_table->setSelectionMode(QAbstractItemView::MultiSelection);
+    for (int r : rows) {
+        m_table->selectRow(r);
+        if (mode == QAbstractItemView::SingleSelection) {
+            break;
+        }
+    }
+    m_table->setSelectionMode(mode);
+    accept();
+}
+
+int LookupWindow::VisibleRowCount() const {
+    int n = 0;
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        n += m_table->isRowHidden(r) ? 0 : 1;
+    }
+    return n;
+}
+
+std::vector<int> LookupWindow::Choose() {
+    ApplySearch();
+    if (exec() != QDialog::Accepted) {
+        return {};
+    }
+    return SelectedRows();
+}
