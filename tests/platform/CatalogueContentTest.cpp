@@ -1,0 +1,135 @@
+// The shipped catalogues of the NorvManufacture set: they read cleanly, cover the same keys,
+// and every translation keeps what the program relies on inside a text (header markers,
+// template arguments, accelerators, label colons, apostrophes that would end an SQL literal).
+#include "platform/suite/PoCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFolder = fs::path(NORV_SOURCE_DIR) / "demo/share/lang";
+const char* const kLanguages[] = {"en", "cht"};
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+PoCatalogue Catalogue(const std::string& language) {
+    return PoCatalogue::Load(kFolder / ("NorvManufacture." + language + ".po"));
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The group marker of a header caption: "+|" repeated at the end, or "$".
+std::string HeaderMarker(const std::string& s) {
+    if (EndsWith(s, "$")) {
+        return "$";
+    }
+    std::string marker;
+    std::string rest = s;
+    while (EndsWith(rest, "+|")) {
+        marker += "+|";
+        rest.resize(rest.size() - 2);
+    }
+    if (marker.empty() && EndsWith(rest, "+")) {
+        marker = "+"; // a grouping word that more words follow
+    }
+    return marker;
+}
+
+std::vector<std::string> Arguments(const std::string& s) {
+    std::vector<std::string> found;
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] == '%' && s[i + 1] >= '1' && s[i + 1] <= '9') {
+            found.push_back(s.substr(i, 2));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool EndsWithColon(const std::string& s) {
+    std::string t = s;
+    while (!t.empty() && t.back() == ' ') {
+        t.pop_back();
+    }
+    return EndsWith(t, ":") || EndsWith(t, "\xEF\xBC\x9A"); // ":" or the full-width one
+}
+
+TEST(CatalogueContentTest, EveryEntryIsATranslation) {
+    for (const char* language : kLanguages) {
+        SCOPED_TRACE(language);
+        const std::string text =
+            ReadFile(kFolder / ("NorvManufacture." + std::string(language) + ".po"));
+        ASSERT_FALSE(text.empty());
+        // Every msgid but the header's is read as a translation: none is empty, fuzzy or
+        // hidden behind a context.
+        size_t msgids = 0;
+        for (size_t at = text.find("\nmsgid "); at != std::string::npos;
+             at = text.find("\nmsgid ", at + 1)) {
+            ++msgids;
+        }
+        if (text.rfind("msgid ", 0) == 0) {
+            ++msgids;
+        }
+        const PoCatalogue catalogue = Catalogue(language);
+        EXPECT_EQ(catalogue.Count() + 1, msgids);
+        EXPECT_GT(catalogue.Count(), 600u);
+        for (const auto& [id, str] : catalogue.Entries()) {
+            EXPECT_FALSE(str.empty()) << id;
+            // Lookups use the text without its surrounding blanks as the key.
+            EXPECT_TRUE(id.front() != ' ' && id.back() != ' ') << '"' << id << '"';
+        }
+    }
+}
+
+TEST(CatalogueContentTest, CataloguesCoverTheSameKeys) {
+    const PoCatalogue en = Catalogue("en");
+    const PoCatalogue cht = Catalogue("cht");
+    for (const auto& [id, str] : en.Entries()) {
+        EXPECT_NE(cht.Find(id), nullptr) << "missing in cht: " << id;
+    }
+    for (const auto& [id, str] : cht.Entries()) {
+        EXPECT_NE(en.Find(id), nullptr) << "missing in en: " << id;
+    }
+}
+
+TEST(CatalogueContentTest, TranslationsKeepWhatTheProgramReliesOn) {
+    for (const char* language : kLanguages) {
+        SCOPED_TRACE(language);
+        const PoCatalogue catalogue = Catalogue(language);
+        for (const auto& [id, str] : catalogue.Entries()) {
+            SCOPED_TRACE(id + " -> " + str);
+            EXPECT_EQ(HeaderMarker(str), HeaderMarker(id));
+            EXPECT_EQ(Arguments(str), Arguments(id));
+            EXPECT_EQ(std::count(str.begin(), str.end(), '\''),
+                      std::count(id.begin(), id.end(), '\''));
+            EXPECT_EQ(EndsWithColon(str), EndsWithColon(id));
+            const size_t accelerator = id.find("(&");
+            if (accelerator != std::string::npos) {
+                const size_t amp = str.find('&');
+                ASSERT_NE(amp, std::string::npos);
+                EXPECT_EQ(str.find('&', amp + 1), std::string::npos);
+                ASSERT_LT(amp + 1, str.size());
+                EXPECT_NE(str[amp + 1], ' ');
+            } else {
+                EXPECT_EQ(str.find('&'), std::string::npos);
+            }
+        }
+    }
+}
+
+} // namespace
