@@ -24,13 +24,14 @@ CatalogueCache& Cache() {
     return cache;
 }
 
-std::filesystem::path DefaultFolder() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        return "lang";
-    }
-    return exe.parent_path() / "lang";
+// "lang" beside the program; the program does not move while it runs.
+const std::filesystem::path& DefaultFolder() {
+    static const std::filesystem::path folder = [] {
+        std::error_code ec;
+        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::filesystem::path("lang") : exe.parent_path() / "lang";
+    }();
+    return folder;
 }
 
 // A base name or language code names one file in the folder, never a path.
