@@ -20,24 +20,31 @@ std::string FoundationFunctions::FormatArgs(const std::string& tpl,
                                             const std::vector<Variant>& args) {
     std::string out;
     out.reserve(tpl.size());
-    for (size_t i = 0; i < tpl.size(); ++i) {
+    size_t i = 0;
+    while (i < tpl.size()) {
         if (tpl[i] == '%' && i + 1 < tpl.size() && tpl[i + 1] >= '1' && tpl[i + 1] <= '9') {
-            size_t j = i + 1;
-            size_t n = 0;
-            while (j < tpl.size() && tpl[j] >= '0' && tpl[j] <= '9') {
-                n = n * 10 + static_cast<size_t>(tpl[j] - '0');
-                ++j;
+            // The longest run of digits that names an argument ("%12" with twelve arguments
+            // is the twelfth; with fewer it is the first followed by "2").
+            size_t end = i + 1;
+            while (end < tpl.size() && tpl[end] >= '0' && tpl[end] <= '9') {
+                ++end;
             }
-            if (n >= 1 && n <= args.size()) {
-                const Variant& a = args[n - 1];
+            for (; end > i + 1; --end) {
+                const size_t n = std::stoul(tpl.substr(i + 1, end - i - 1));
+                if (n <= args.size()) {
+                    break;
+                }
+            }
+            if (end > i + 1) {
+                const Variant& a = args[std::stoul(tpl.substr(i + 1, end - i - 1)) - 1];
                 if (!a.IsNull()) {
                     out += a.ToString();
                 }
-                i = j - 1;
+                i = end;
                 continue;
             }
         }
-        out += tpl[i];
+        out += tpl[i++];
     }
     return out;
 }

@@ -10,8 +10,8 @@ public:
     FoundationFunctions();
     std::string ClassName() const override { return "FoundationFunctions"; }
 
-    // "%1" replaced by the first argument's text, "%2" by the second and so on (a number
-    // after % is read whole: "%10" is the tenth). A marker without an argument stays as it
-    // is; Null and Empty arguments give "".
+    // "%1" replaced by the first argument's text, "%2" by the second and so on ("%10" is
+    // the tenth when there are ten). A marker without an argument stays as it is; Null and
+    // Empty arguments give "".
     static std::string FormatArgs(const std::string& tpl, const std::vector<Variant>& args);
 };

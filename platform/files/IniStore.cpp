@@ -72,7 +72,7 @@ bool SectionName(const std::string& line, std::string& name) {
     if (t.size() < 2 || t.front() != '[') {
         return false;
     }
-    const size_t close = t.find(']');
+    const size_t close = t.rfind(']');
     if (close == std::string::npos) {
         return false;
     }
@@ -238,7 +238,7 @@ void IniStore::WriteValue(const std::string& section, const std::string& key,
                 break;
             }
             if (KeyLine(file.lines[i], k, raw) && EqualsNoCase(k, key)) {
-                file.lines[i] = line;
+                file.lines[i] = k + "=" + EscapeValue(value); // the key keeps its spelling
                 replaced = true;
                 break;
             }

@@ -1,0 +1,142 @@
+// The INI store: round trips, case rules, other content kept, atomic rewrite.
+#include "platform/files/IniStore.h"
+#include "platform/automation/AutomationError.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("norv_ini_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_store.SetFileName((m_dir / "NorvShopRpt.ini").string());
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string FileText() const {
+        std::ifstream in(m_store.FileName(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void WriteFile(const std::string& text) const {
+        std::ofstream(m_store.FileName(), std::ios::binary) << text;
+    }
+
+    fs::path m_dir;
+    IniStore m_store;
+};
+
+TEST_F(IniStoreTest, MissingFileSectionOrKeyGivesTheDefault) {
+    EXPECT_EQ(m_store.ReadValue("Para", "Debug", "0"), "0");
+    WriteFile("[Para]\nOther=1\n");
+    EXPECT_EQ(m_store.ReadValue("Para", "Debug", "dflt"), "dflt");
+    EXPECT_EQ(m_store.ReadValue("Nope", "Other", "dflt"), "dflt");
+    EXPECT_EQ(m_store.ReadValue("para", "OTHER", "dflt"), "1");
+}
+
+TEST_F(IniStoreTest, ValuesRoundTripUnchanged) {
+    const std::string values[] = {
+        "plain",
+        "",
+        "1_1_TO-001|2_1_x\r\n1_2_TO-002|2_2_y", // a grid: rows joined by CR LF
+        "line1\nline2\n",
+        "C:\\folder\\new", // backslashes, one before an n
+        "  blanks around  ",
+        "\"quoted\"",
+        "a=b;c",
+        "中文方案名'x''y",
+        "trailing backslash\\",
+    };
+    int i = 0;
+    for (const std::string& v : values) {
+        m_store.WriteValue("NorvplanRpt542_默认方案", "k" + std::to_string(i++), v);
+    }
+    i = 0;
+    for (const std::string& v : values) {
+        EXPECT_EQ(m_store.ReadValue("NorvplanRpt542_默认方案", "k" + std::to_string(i++), "?"), v);
+    }
+    // Ordinary values stay readable in the file; a multi-line value stays on one line.
+    const std::string text = FileText();
+    EXPECT_NE(text.find("k0=plain\n"), std::string::npos);
+    EXPECT_NE(text.find("k8=中文方案名'x''y\n"), std::string::npos);
+    EXPECT_NE(text.find("k3=line1\\nline2\\n\n"), std::string::npos);
+}
+
+TEST_F(IniStoreTest, WriteKeepsEverythingElseAndIgnoresCase) {
+    WriteFile("; settings\n[NorvShopRpt401]\nBDate=2024-01-01\nEDate=2024-01-31\n\n"
+              "[Other]\nKey=Value\n");
+    m_store.WriteValue("norvshoprpt401", "bdate", "2024-02-01"); // other case: same key
+    m_store.WriteValue("NORVSHOPRPT401", "Item", "A-01");        // new key in the section
+    m_store.WriteValue("New", "X", "1");                         // new section at the end
+    EXPECT_EQ(FileText(), "; settings\n[NorvShopRpt401]\nBDate=2024-02-01\nEDate=2024-01-31\n"
+                          "Item=A-01\n\n[Other]\nKey=Value\n\n[New]\nX=1\n");
+    EXPECT_EQ(m_store.ReadValue("NorvShopRpt401", "BDATE", ""), "2024-02-01");
+}
+
+TEST_F(IniStoreTest, KeepsWindowsLineEndsAndByteOrderMark) {
+    WriteFile("\xEF\xBB\xBF[A]\r\nx=1\r\n");
+    m_store.WriteValue("a", "y", "2");
+    EXPECT_EQ(FileText(), "\xEF\xBB\xBF[A]\r\nx=1\r\ny=2\r\n");
+    EXPECT_EQ(m_store.ReadValue("A", "x", ""), "1");
+}
+
+TEST_F(IniStoreTest, FailedWriteLeavesTheFileWholeAndNoTemporaryBehind) {
+    m_store.WriteValue("A", "x", "1");
+    m_store.WriteValue("B", "y", "2");
+    const std::string before = FileText();
+    // Let the write run out of room halfway: file size limited, its signal ignored.
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    bool raised = false;
+    try {
+        m_store.WriteValue("A", "x", std::string(100000, 'v'));
+    } catch (const AutomationError& e) {
+        raised = true;
+        EXPECT_EQ(e.Number(), 75);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(FileText(), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(IniStoreTest, WriteGoesThroughATemporaryAndARename) {
+    m_store.WriteValue("A", "x", "1");
+    const auto inodeBefore = fs::status(m_store.FileName()).type();
+    struct stat st1 {};
+    ::stat(m_store.FileName().c_str(), &st1);
+    m_store.WriteValue("A", "x", "2");
+    struct stat st2 {};
+    ::stat(m_store.FileName().c_str(), &st2);
+    EXPECT_EQ(inodeBefore, fs::file_type::regular);
+    EXPECT_NE(st1.st_ino, st2.st_ino); // a new file took the name; the old one was never cut
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST(IniStoreInstanceTest, OneStorePerProcessInTheDataFolder) {
+    EXPECT_EQ(&IniStore::Instance(), IniStore::InstanceRef().get());
+    const std::string name = IniStore::Instance().FileName();
+    EXPECT_EQ(fs::path(name).filename(), "NorvShopRpt.ini");
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+// The recordset: typed fields, cursor, filter, rows added one by one or in bulk.
+#include "platform/ado/Recordset.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationError.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+long ErrorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const AutomationError& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+// A recordset with one field of each kind, opened with no source, no rows yet.
+std::shared_ptr<Recordset> MakeTyped() {
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("FName", FieldType::Text, 5);
+    rs->Fields().Append("FSmall", FieldType::SmallInt);
+    rs->Fields().Append("FLong", FieldType::Integer);
+    rs->Fields().Append("FQty", FieldType::Double);
+    rs->Fields().Append("FPrice", FieldType::Decimal, 0, 10, 2);
+    rs->Fields().Append("FDate", FieldType::Date);
+    rs->Fields().Append("FFlag", FieldType::Boolean);
+    rs->Open();
+    return rs;
+}
+
+// Rows with keys and values, as the scheme reader gets them.
+std::shared_ptr<Recordset> MakeScheme() {
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("FKey", FieldType::Text, 255);
+    rs->Fields().Append("FValue", FieldType::Text, 255);
+    rs->Open();
+    rs->AppendRow({"BDate", "2024-01-01"});
+    rs->AppendRow({"EDate", "2024-01-31"});
+    rs->AppendRow({"Item", "O'Neil"});
+    rs->AppendRow({"item2", Variant::Null()});
+    return rs;
+}
+
+TEST(RecordsetTest, CursorWalksBothWays) {
+    auto rs = MakeScheme();
+    EXPECT_EQ(rs->RecordCount(), 4);
+    EXPECT_FALSE(rs->IsBOF());
+    EXPECT_EQ(rs->Value("fkey"), Variant("BDate")); // the first row is current
+    rs->MoveLast();
+    EXPECT_EQ(rs->Value(size_t(0)), Variant("item2"));
+    rs->MoveNext();
+    EXPECT_TRUE(rs->IsEOF());
+    EXPECT_EQ(ErrorOf([&] { rs->MoveNext(); }), ErrorNumber::NoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rs->Value("FKey"); }), ErrorNumber::NoCurrentRecord);
+    rs->MovePrevious();
+    rs->Move(-2);
+    EXPECT_EQ(rs->Value("FKey"), Variant("EDate"));
+    EXPECT_EQ(rs->AbsolutePosition(), 2);
+    rs->Move(-5); // before the first row: BOF
+    EXPECT_TRUE(rs->IsBOF());
+    EXPECT_EQ(ErrorOf([&] { rs->MovePrevious(); }), ErrorNumber::NoCurrentRecord);
+    rs->Move(10);
+    EXPECT_TRUE(rs->IsEOF());
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Value("FKey"), Variant("BDate"));
+}
+
+TEST(RecordsetTest, EmptyOpenAndClosed) {
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("F", FieldType::Text, 10);
+    EXPECT_EQ(ErrorOf([&] { rs->RecordCount(); }), ErrorNumber::ObjectClosed);
+    EXPECT_EQ(ErrorOf([&] { rs->IsEOF(); }), ErrorNumber::ObjectClosed);
+    rs->Open();
+    EXPECT_EQ(ErrorOf([&] { rs->Open(); }), ErrorNumber::ObjectOpen);
+    EXPECT_EQ(ErrorOf([&] { rs->Fields().Append("G", FieldType::Text, 1); }),
+              ErrorNumber::ObjectOpen);
+    EXPECT_TRUE(rs->IsEOF());
+    EXPECT_TRUE(rs->IsBOF());
+    EXPECT_EQ(rs->RecordCount(), 0);
+    rs->MoveFirst(); // allowed on an empty recordset
+    EXPECT_TRUE(rs->IsEOF());
+    rs->Close();
+    EXPECT_EQ(ErrorOf([&] { rs->Close(); }), ErrorNumber::ObjectClosed);
+    EXPECT_EQ(rs->Fields().Count(), 1);
+}
+
+TEST(RecordsetTest, FilterShowsMatchingRowsAndClears) {
+    auto rs = MakeScheme();
+    rs->SetFilter("FKey='EDate'");
+    EXPECT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Value("FValue"), Variant("2024-01-31"));
+    rs->SetFilter("FKey = 'item'"); // texts compare without regard to case
+    EXPECT_EQ(rs->Value("FValue"), Variant("O'Neil"));
+    rs->SetFilter("FValue='O''Neil'"); // doubled quote inside the literal
+    EXPECT_EQ(rs->RecordCount(), 1);
+    rs->SetFilter("FKey='Nothing here'");
+    EXPECT_TRUE(rs->IsEOF());
+    EXPECT_TRUE(rs->IsBOF());
+    EXPECT_EQ(ErrorOf([&] { rs->Value("FValue"); }), ErrorNumber::NoCurrentRecord);
+    rs->SetFilter("FKey='item2'");
+    EXPECT_TRUE(rs->Value("FValue").IsNull());
+    rs->SetFilter("");
+    EXPECT_EQ(rs->RecordCount(), 4);
+    EXPECT_EQ(rs->Value("FKey"), Variant("BDate"));
+    // Through the member names, with the numeric "no filter" too.
+    CallByName(rs, "Filter", CallKind::PropertyLet, {"FKey='BDate' AND FValue<>'x'"});
+    EXPECT_EQ(CallByName(rs, "RecordCount", CallKind::PropertyGet), Variant(1));
+    CallByName(rs, "Filter", CallKind::PropertyLet, {0});
+    EXPECT_EQ(rs->RecordCount(), 4);
+    for (const char* bad : {"NoField='x'", "FKey='open", "FKey ~ 'x'", "FKey='a' OR FKey='b'"}) {
+        EXPECT_EQ(ErrorOf([&] { rs->SetFilter(bad); }), ErrorNumber::BadArguments) << bad;
+    }
+}
+
+TEST(RecordsetTest, FilterOnNumbersAndDates) {
+    auto rs = MakeTyped();
+    rs->AppendRow(
+        {"a", int16_t(1), 10, 1.5, 2.25, Variant::FromDate(DateSerial(2024, 1, 1)), true});
+    rs->AppendRow(
+        {"b", int16_t(2), 20, 2.5, 3.75, Variant::FromDate(DateSerial(2024, 2, 1)), false});
+    rs->SetFilter("FLong >= 15");
+    EXPECT_EQ(rs->Value("FName"), Variant("b"));
+    rs->SetFilter("FDate = '2024-01-01'");
+    EXPECT_EQ(rs->Value("FName"), Variant("a"));
+    rs->SetFilter("FPrice < 3");
+    EXPECT_EQ(rs->RecordCount(), 1);
+}
+
+TEST(RecordsetTest, ValuesAreStoredAsTheFieldsType) {
+    auto rs = MakeTyped();
+    rs->AddNew();
+    rs->SetValue("FName", 12);
+    rs->SetValue("FSmall", "12.5");
+    rs->SetValue("FLong", 7.5);
+    rs->SetValue("FQty", "3");
+    rs->SetValue("FPrice", 2.675);
+    rs->SetValue("FDate", "2024-03-05");
+    rs->SetValue("FFlag", "True");
+    rs->Update();
+    const struct {
+        const char* field;
+        VarType type;
+        Variant value;
+    } expected[] = {
+        {"FName", VarType::String, Variant("12")},
+        {"FSmall", VarType::Integer, Variant(12)},
+        {"FLong", VarType::Long, Variant(8)},
+        {"FQty", VarType::Double, Variant(3.0)},
+        {"FPrice", VarType::Double, Variant(2.68)},
+        {"FDate", VarType::Date, Variant::FromDate(DateSerial(2024, 3, 5))},
+        {"FFlag", VarType::Boolean, Variant(true)},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.field);
+        EXPECT_EQ(rs->Value(e.field).Type(), e.type);
+        EXPECT_EQ(rs->Value(e.field), e.value);
+    }
+    EXPECT_EQ(rs->Value("FPrice").ToString(), "2.68"); // no binary noise
+    // A row added but not assigned holds Nulls; Empty assigned is Null too.
+    rs->AddNew();
+    rs->SetValue("FName", Variant());
+    rs->Update();
+    EXPECT_TRUE(rs->Value("FName").IsNull());
+    EXPECT_TRUE(rs->Value("FQty").IsNull());
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->AbsolutePosition(), 2); // the last row added stays current
+}
+
+TEST(RecordsetTest, ValuesThatDoNotFitAreRefused) {
+    auto rs = MakeTyped();
+    rs->AddNew();
+    const struct {
+        const char* field;
+        Variant value;
+        long error;
+    } cases[] = {
+        {"FName", "toolong", ErrorNumber::DataOverflow},
+        {"FName", "五个汉字啊", 0}, // five characters fit a size of five
+        {"FName", "六个汉字啊啊", ErrorNumber::DataOverflow},
+        {"FSmall", 40000, ErrorNumber::DataOverflow},
+        {"FSmall", -32768, 0},
+        {"FLong", 3e9, ErrorNumber::DataOverflow},
+        {"FLong", "abc", ErrorNumber::DataConversion},
+        {"FQty", "12kg", ErrorNumber::DataConversion},
+        {"FPrice", 99999999.99, 0},
+        {"FPrice", 100000000.0, ErrorNumber::DataOverflow},
+        {"FDate", "not a date", ErrorNumber::DataConversion},
+        {"FFlag", "maybe", ErrorNumber::DataConversion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value.DebugString());
+        EXPECT_EQ(ErrorOf([&] { rs->SetValue(c.field, c.value); }), c.error);
+    }
+    try {
+        rs->SetValue("FName", "toolong");
+    } catch (const AutomationError& e) {
+        EXPECT_NE(e.Description().find("FName"), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(ErrorOf([&] { rs->Value("FMissing"); }), ErrorNumber::ItemNotFound);
+    EXPECT_EQ(ErrorOf([&] { rs->Fields().Item(size_t(7)); }), ErrorNumber::ItemNotFound);
+}
+
+TEST(RecordsetTest, AppendRowChecksLikeAnAssignmentAndKeepsTheRowWhole) {
+    auto rs = MakeTyped();
+    rs->AppendRow({"ok", 1, 2, 3, 4, "2024-01-01", 0});
+    EXPECT_EQ(rs->Value("FSmall").Type(), VarType::Integer);
+    EXPECT_EQ(rs->Value("FDate").Type(), VarType::Date);
+    EXPECT_EQ(ErrorOf([&] {
+                  rs->AppendRow({"too long", 1, 2, 3, 4, Variant(), true});
+              }),
+              ErrorNumber::DataOverflow);
+    EXPECT_EQ(ErrorOf([&] { rs->AppendRow({"x"}); }), ErrorNumber::BadArguments);
+    EXPECT_EQ(rs->RecordCount(), 1);
+}
+
+TEST(RecordsetTest, CancelUpdateTakesBackAnEditOrANewRow) {
+    auto rs = MakeScheme();
+    rs->SetValue("FValue", "changed");
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->Value("FValue"), Variant("2024-01-01"));
+    rs->AddNew();
+    rs->SetValue("FKey", "new");
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->RecordCount(), 4);
+    rs->SetValue("FValue", "kept");
+    rs->MoveNext(); // moving on keeps the edit
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Value("FValue"), Variant("kept"));
+}
+
+TEST(RecordsetTest, ReachedByMemberNames) {
+    RegisterAdoClasses();
+    ObjectRef rs = CreateObject("ADODB.Recordset");
+    ObjectRef fields = CallByName(rs, "Fields", CallKind::PropertyGet).ToObject();
+    CallByName(fields, "Append", CallKind::Method, {"FNumber", 202, 355});
+    CallByName(fields, "Append", CallKind::Method, {"FQty", 5, 200});
+    CallByName(fields, "Append", CallKind::Method, {"FSumSort", 3, 0});
+    CallByName(rs, "Open", CallKind::Method);
+    CallByName(rs, "AddNew", CallKind::Method);
+    CallByName(rs, "", CallKind::PropertyLet, {"FNumber", "1.01.001"}); // rs("FNumber") = ...
+    CallByName(rs, "Fields", CallKind::PropertyLet, {"fqty", "2.5"});
+    CallByName(rs, "Update", CallKind::Method);
+    EXPECT_EQ(CallByName(rs, "EOF", CallKind::PropertyGet), Variant(false));
+    ObjectRef field = CallByName(rs, "", CallKind::PropertyGet, {"FQTY"}).ToObject();
+    EXPECT_EQ(CallByName(field, "Value", CallKind::PropertyGet), Variant(2.5));
+    EXPECT_EQ(CallByName(field, "Name", CallKind::PropertyGet), Variant("FQty"));
+    EXPECT_EQ(CallByName(field, "Type", CallKind::PropertyGet), Variant(5));
+    EXPECT_EQ(Variant(field).ToString(), "2.5"); // a field converts through its Value
+    ObjectRef byNumber = CallByName(fields, "Item", CallKind::PropertyGet, {2}).ToObject();
+    EXPECT_TRUE(CallByName(byNumber, "Value", CallKind::PropertyGet).IsNull());
+    EXPECT_EQ(CallByName(fields, "Count", CallKind::PropertyGet), Variant(3));
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+// Conversions of the automation value, with the legacy runtime's rules.
+#include "platform/automation/Variant.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/NamedValues.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+long ErrorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const AutomationError& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+struct LongCase {
+    Variant input;
+    long expected; // the value, or the error number when error is true
+    bool error;
+};
+
+TEST(VariantTest, WholeNumbersRoundHalfToEven) {
+    const LongCase cases[] = {
+        {Variant(2.5), 2, false},
+        {Variant(3.5), 4, false},
+        {Variant(-2.5), -2, false},
+        {Variant(-3.5), -4, false},
+        {Variant(0.5), 0, false},
+        {Variant(1.5), 2, false},
+        {Variant(2.4999), 2, false},
+        {Variant(2.5001), 3, false},
+        {Variant("12.5"), 12, false},
+        {Variant(" 13.5 "), 14, false},
+        {Variant(true), -1, false},
+        {Variant(false), 0, false},
+        {Variant(), 0, false},
+        {Variant(2147483647.0), 2147483647, false},
+        {Variant(2147483647.5), ErrorNumber::Overflow, true},
+        {Variant(-2147483648.0), -2147483648L, false},
+        {Variant("abc"), ErrorNumber::TypeMismatch, true},
+        {Variant(""), ErrorNumber::TypeMismatch, true},
+        {Variant::Null(), ErrorNumber::InvalidUseOfNull, true},
+        {Variant("&H10"), 16, false},
+    };
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.input.DebugString());
+        if (c.error) {
+            EXPECT_EQ(ErrorOf([&] { c.input.ToLong(); }), c.expected);
+        } else {
+            EXPECT_EQ(c.input.ToLong(), c.expected);
+        }
+    }
+}
+
+TEST(VariantTest, IntegerIsSixteenBits) {
+    EXPECT_EQ(Variant(32767.4).ToInteger(), 32767);
+    EXPECT_EQ(Variant(-32768).ToInteger(), -32768);
+    EXPECT_EQ(ErrorOf([] { Variant(32767.5).ToInteger(); }), ErrorNumber::Overflow);
+    EXPECT_EQ(ErrorOf([] { Variant(40000).ToInteger(); }), ErrorNumber::Overflow);
+    EXPECT_EQ(Variant(int16_t(7)).Type(), VarType::Integer);
+    EXPECT_EQ(Variant(7).Type(), VarType::Long);
+    // Wider whole numbers become a Long, or overflow.
+    EXPECT_EQ(Variant(7L).Type(), VarType::Long);
+    EXPECT_EQ(ErrorOf([] { Variant v(5000000000LL); }), ErrorNumber::Overflow);
+}
+
+TEST(VariantTest, ValTakesTheLeadingNumber) {
+    const struct {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"", 0},        {"abc", 0},       {"12abc", 12},  {"  -3.25kg", -3.25},
+        {"1 2 3", 123}, {" 1.5e2x", 150}, {"1e", 1},      {".5", 0.5},
+        {"+7", 7},      {"&HFF", 255},    {"&O17", 15},   {"12.3.4", 12.3},
+        {"- 4", -4},    {"1,000", 1},     {"\t\n42", 42}, {"0x10", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(Val(c.text), c.expected);
+    }
+}
+
+TEST(VariantTest, ToStringFollowsTheRuntime) {
+    const struct {
+        Variant input;
+        const char* expected;
+    } cases[] = {
+        {Variant(), ""},
+        {Variant(true), "True"},
+        {Variant(false), "False"},
+        {Variant(int16_t(-5)), "-5"},
+        {Variant(123456), "123456"},
+        {Variant(0.5), "0.5"},
+        {Variant(2.0), "2"},
+        {Variant(0.1 + 0.2), "0.3"},
+        {Variant(1e16), "1E+16"},
+        {Variant(-1.25), "-1.25"},
+        {Variant("文本"), "文本"},
+        {Variant::FromDate(DateSerial(2024, 2, 29)), "2024-02-29"},
+        {Variant::FromDate(DateSerial(2024, 2, 29) + TimeSerial(13, 5, 9)), "2024-02-29 13:05:09"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.DebugString());
+        EXPECT_EQ(c.input.ToString(), c.expected);
+    }
+    EXPECT_EQ(ErrorOf([] { Variant::Null().ToString(); }), ErrorNumber::InvalidUseOfNull);
+    try {
+        Variant::Null().ToString();
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.Description(), "Invalid use of Null");
+    }
+}
+
+TEST(VariantTest, ToBoolean) {
+    EXPECT_TRUE(Variant("True").ToBoolean());
+    EXPECT_TRUE(Variant(" true ").ToBoolean());
+    EXPECT_FALSE(Variant("FALSE").ToBoolean());
+    EXPECT_TRUE(Variant("-1").ToBoolean());
+    EXPECT_FALSE(Variant("0").ToBoolean());
+    EXPECT_TRUE(Variant(0.1).ToBoolean());
+    EXPECT_FALSE(Variant().ToBoolean());
+    EXPECT_EQ(ErrorOf([] { Variant("yes").ToBoolean(); }), ErrorNumber::TypeMismatch);
+    EXPECT_EQ(ErrorOf([] { Variant::Null().ToBoolean(); }), ErrorNumber::InvalidUseOfNull);
+}
+
+TEST(VariantTest, DatesToAndFromText) {
+    // Serial 0 is 1899-12-30; 1 is the day after; 2 is the first of January 1900.
+    EXPECT_EQ(FormatDateYMD(0), "1899-12-30");
+    EXPECT_EQ(FormatDateYMD(2), "1900-01-01");
+    EXPECT_EQ(FormatDateYMD(-1), "1899-12-29");
+    EXPECT_DOUBLE_EQ(DateSerial(2000, 1, 1), 36526);
+    EXPECT_DOUBLE_EQ(DateSerial(2024, 13, 1), DateSerial(2025, 1, 1)); // months roll over
+    // A time of day keeps its date; nearly midnight does not fall back a day.
+    EXPECT_EQ(FormatDateYMD(36526.75), "2000-01-01");
+    EXPECT_EQ(FormatDateYMD(36526.9999999), "2000-01-02");
+
+    const struct {
+        const char* text;
+        bool ok;
+        const char* ymd;
+    } cases[] = {
+        {"2024-02-29", true, "2024-02-29"},
+        {"2023-02-29", false, ""},
+        {" 2024-1-5 ", true, "2024-01-05"},
+        {"2024/12/31", true, "2024-12-31"},
+        {"2024-06-01 08:30", true, "2024-06-01"},
+        {"2024-06-01 25:00", false, ""},
+        {"2024-13-01", false, ""},
+        {"01/02/2024", false, ""},
+        {"", false, ""},
+        {"2024-06-01x", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double serial = 0;
+        EXPECT_EQ(TryParseDate(c.text, serial), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(FormatDateYMD(serial), c.ymd);
+            EXPECT_EQ(Variant(c.text).ToDate(), serial);
+        } else {
+            EXPECT_EQ(ErrorOf([&] { Variant(c.text).ToDate(); }), ErrorNumber::TypeMismatch);
+        }
+    }
+    double withTime = 0;
+    ASSERT_TRUE(TryParseDate("2024-06-01 08:30:15", withTime));
+    int h, m, s;
+    SplitTime(withTime, h, m, s);
+    EXPECT_EQ(h * 10000 + m * 100 + s, 83015);
+    // Round trip: text of a date converted back gives the same date, time of day dropped.
+    const double day = DateSerial(1999, 12, 31) + 0.6;
+    EXPECT_DOUBLE_EQ(ParseDate(FormatDateYMD(day)), DateSerial(1999, 12, 31));
+}
+
+TEST(VariantTest, RoundDecimalWorksOnTheWrittenValue) {
+    EXPECT_DOUBLE_EQ(RoundDecimal(2.675, 2), 2.68);  // 2.675 is 2.67499999... in binary
+    EXPECT_DOUBLE_EQ(RoundDecimal(2.665, 2), 2.66);  // half to even
+    EXPECT_DOUBLE_EQ(RoundDecimal(-1.005, 2), -1.0); // half to even, sign kept
+    EXPECT_DOUBLE_EQ(RoundDecimal(9.995, 2), 10.0);
+    EXPECT_DOUBLE_EQ(RoundDecimal(0.1 + 0.2, 4), 0.3);
+    EXPECT_DOUBLE_EQ(RoundDecimal(123.456, 0), 123);
+}
+
+TEST(VariantTest, ObjectsAndEquality) {
+    auto nv = std::make_shared<NamedValues>();
+    Variant v(nv);
+    EXPECT_TRUE(v.IsObject());
+    EXPECT_EQ(v.As<NamedValues>(), nv);
+    EXPECT_EQ(Variant(5).As<NamedValues>(), nullptr);
+    EXPECT_TRUE(Variant(nullptr).IsNothing());
+    EXPECT_EQ(ErrorOf([] { Variant(5).ToObject(); }), ErrorNumber::ObjectRequired);
+    EXPECT_EQ(Variant(2), Variant(2.0));
+    EXPECT_FALSE(Variant("2") == Variant(2));
+    EXPECT_EQ(Variant::Null(), Variant::Null());
+    EXPECT_FALSE(Variant() == Variant::Null());
+}
+
+} // namespace
