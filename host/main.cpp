@@ -1,6 +1,9 @@
 // norvshop: the report host. Creates a report by its ProgID, runs it and prints the result.
+#include "demo/DemoCommand.h"
+
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,6 +19,9 @@ int main(int argc, char** argv) {
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         PrintUsage(std::cout);
         return argc < 2 ? 2 : 0;
+    }
+    if (std::string(argv[1]) == "demo") {
+        return RunDemoCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     }
     std::cerr << "norvshop: unknown command '" << argv[1] << "'\n";
     PrintUsage(std::cerr);

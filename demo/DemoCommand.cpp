@@ -1,0 +1,67 @@
+#include "demo/DemoCommand.h"
+
+#include "demo/DemoGenerator.h"
+
+#include <chrono>
+#include <exception>
+#include <ostream>
+
+namespace {
+
+bool ParseWhole(const std::string& text, long long lo, long long hi, long long& value) {
+    if (text.empty() || text.size() > 18) {
+        return false;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    value = std::stoll(text);
+    return value >= lo && value <= hi;
+}
+
+void Usage(std::ostream& err) {
+    err << "usage: norvshop demo create PATH [--orders N] [--seed S]\n";
+}
+
+} // namespace
+
+int RunDemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() < 2 || args[0] != "create") {
+        Usage(err);
+        return 2;
+    }
+    DemoOptions options;
+    const std::string path = args[1];
+    for (size_t i = 2; i < args.size(); ++i) {
+        long long value = 0;
+        if (args[i] == "--orders" && i + 1 < args.size() &&
+            ParseWhole(args[i + 1], 1, 1000000, value)) {
+            options.orders = static_cast<int>(value);
+            ++i;
+        } else if (args[i] == "--seed" && i + 1 < args.size() &&
+                   ParseWhole(args[i + 1], 0, 999999999999999999LL, value)) {
+            options.seed = static_cast<uint64_t>(value);
+            ++i;
+        } else {
+            err << "norvshop demo: invalid argument '" << args[i] << "'\n";
+            Usage(err);
+            return 2;
+        }
+    }
+    try {
+        const auto start = std::chrono::steady_clock::now();
+        const DemoSummary summary = DemoGenerator(options).Create(path);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        out << "demo database " << path << ": " << summary.taskOrders << " task orders, "
+            << summary.subcontractOrders << " subcontract orders, " << summary.items << " items, "
+            << summary.planLines << " plan lines, " << summary.rows << " rows in " << seconds
+            << " s\n";
+        return 0;
+    } catch (const std::exception& e) {
+        err << "norvshop demo: " << e.what() << "\n";
+        return 1;
+    }
+}

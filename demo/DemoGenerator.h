@@ -1,0 +1,38 @@
+#pragma once
+// The demo production database: a coherent factory made from a seed and a size. The same seed,
+// size and anchor date always give the same database, row for row.
+#include <cstdint>
+#include <string>
+
+struct DemoOptions {
+    int orders = 300; // production task orders; the other bills scale with it
+    uint64_t seed = 1;
+    // The month the data is laid around (orders up to a year before, plans a few weeks
+    // after). An automation date serial; 0 = today.
+    double anchorDate = 0;
+};
+
+struct DemoSummary {
+    int taskOrders = 0;
+    int subcontractOrders = 0;
+    int items = 0;
+    int planLines = 0;
+    int64_t rows = 0;
+};
+
+class DemoGenerator {
+public:
+    explicit DemoGenerator(DemoOptions options);
+    // Writes the database file at `path`, replacing any file there. Failures raise
+    // std::runtime_error; no partial file is left behind.
+    DemoSummary Create(const std::string& path);
+
+    // The demo's users: one who holds every right, one who holds none, one with some rights
+    // and row restrictions.
+    static constexpr int AdminUserID = 16394;
+    static constexpr int GuestUserID = 16395;
+    static constexpr int ClerkUserID = 16396;
+
+private:
+    DemoOptions m_options;
+};

@@ -1,0 +1,150 @@
+#include "demo/DemoSqlWriter.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+DemoSqlWriter::DemoSqlWriter(const std::string& path, const std::string& schemaSql)
+    : m_sPath(path) {
+    std::remove(path.c_str());
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        Fail("cannot create the database file " + path);
+    }
+    Exec("PRAGMA journal_mode=OFF");
+    Exec("PRAGMA synchronous=OFF");
+    Exec("PRAGMA cache_size=-65536");
+    Exec("BEGIN");
+    // Tables now; the indexes after the rows, which is much faster.
+    const char* tail = schemaSql.c_str();
+    while (tail && *tail) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* next = nullptr;
+        if (sqlite3_prepare_v2(m_db, tail, -1, &stmt, &next) != SQLITE_OK) {
+            Fail("schema");
+        }
+        if (!stmt) {
+            break; // only blanks and comments were left
+        }
+        std::string text(tail, next);
+        sqlite3_finalize(stmt);
+        const auto start = text.find("CREATE ");
+        if (start != std::string::npos && text.compare(start, 13, "CREATE INDEX ") == 0) {
+            m_indexStatements.push_back(text);
+        } else {
+            Exec(text);
+        }
+        tail = next;
+    }
+}
+
+DemoSqlWriter::~DemoSqlWriter() {
+    for (auto& p : m_statements) {
+        sqlite3_finalize(p.stmt);
+    }
+    if (m_db) {
+        sqlite3_close(m_db);
+    }
+    if (!m_bFinished) {
+        std::remove(m_sPath.c_str()); // never leave a half-made database behind
+    }
+}
+
+int DemoSqlWriter::Prepare(const std::string& table, const std::vector<std::string>& columns) {
+    std::string sql = "INSERT INTO " + table + " (";
+    std::string marks;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        sql += (i ? ", " : "") + columns[i];
+        marks += i ? ", ?" : "?";
+    }
+    sql += ") VALUES (" + marks + ")";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        Fail("prepare " + table);
+    }
+    m_statements.push_back({stmt, columns.size(), table});
+    return static_cast<int>(m_statements.size() - 1);
+}
+
+void DemoSqlWriter::Bind(sqlite3_stmt* stmt, int index, const DemoValue& value) {
+    switch (value.index()) {
+    case 0:
+        sqlite3_bind_null(stmt, index);
+        break;
+    case 1:
+        sqlite3_bind_int64(stmt, index, std::get<int64_t>(value));
+        break;
+    case 2:
+        sqlite3_bind_double(stmt, index, std::get<double>(value));
+        break;
+    default: {
+        const auto& text = std::get<std::string>(value);
+        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+void DemoSqlWriter::Insert(int handle, std::initializer_list<DemoValue> values) {
+    auto& p = m_statements.at(static_cast<size_t>(handle));
+    if (values.size() != p.columns) {
+        throw std::logic_error("wrong number of values for " + p.table);
+    }
+    int i = 1;
+    for (const auto& v : values) {
+        Bind(p.stmt, i++, v);
+    }
+    Step(handle);
+}
+
+void DemoSqlWriter::Insert(int handle, const std::vector<DemoValue>& values) {
+    auto& p = m_statements.at(static_cast<size_t>(handle));
+    if (values.size() != p.columns) {
+        throw std::logic_error("wrong number of values for " + p.table);
+    }
+    int i = 1;
+    for (const auto& v : values) {
+        Bind(p.stmt, i++, v);
+    }
+    Step(handle);
+}
+
+void DemoSqlWriter::Step(int handle) {
+    auto& p = m_statements[static_cast<size_t>(handle)];
+    if (sqlite3_step(p.stmt) != SQLITE_DONE) {
+        Fail("insert into " + p.table);
+    }
+    sqlite3_reset(p.stmt);
+    ++m_lRows;
+}
+
+void DemoSqlWriter::Finish() {
+    for (const auto& sql : m_indexStatements) {
+        Exec(sql);
+    }
+    for (auto& p : m_statements) {
+        sqlite3_finalize(p.stmt);
+    }
+    m_statements.clear();
+    Exec("COMMIT");
+    Exec("ANALYZE");
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    m_bFinished = true;
+}
+
+void DemoSqlWriter::Exec(const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : "";
+        sqlite3_free(message);
+        throw std::runtime_error("demo database: " + text);
+    }
+}
+
+void DemoSqlWriter::Fail(const std::string& what) {
+    std::string text = m_db ? sqlite3_errmsg(m_db) : "";
+    throw std::runtime_error("demo database: " + what + ": " + text);
+}

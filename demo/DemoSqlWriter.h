@@ -1,0 +1,49 @@
+#pragma once
+// Writes the demo database straight through SQLite: the schema's tables first, rows through
+// one prepared statement per table inside one transaction, the indexes last.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One value of a row: NULL, a whole number, a real number or a text.
+using DemoValue = std::variant<std::monostate, int64_t, double, std::string>;
+
+class DemoSqlWriter {
+public:
+    // Creates the file anew (an existing file is replaced) and the schema's tables.
+    DemoSqlWriter(const std::string& path, const std::string& schemaSql);
+    ~DemoSqlWriter();
+    DemoSqlWriter(const DemoSqlWriter&) = delete;
+    DemoSqlWriter& operator=(const DemoSqlWriter&) = delete;
+
+    // A handle for inserting rows into `table` with the given columns.
+    int Prepare(const std::string& table, const std::vector<std::string>& columns);
+    void Insert(int handle, std::initializer_list<DemoValue> values);
+    void Insert(int handle, const std::vector<DemoValue>& values);
+    // Creates the indexes, commits and closes the file.
+    void Finish();
+    int64_t RowsWritten() const { return m_lRows; }
+
+private:
+    void Exec(const std::string& sql);
+    void Bind(sqlite3_stmt* stmt, int index, const DemoValue& value);
+    void Step(int handle);
+    [[noreturn]] void Fail(const std::string& what);
+
+    sqlite3* m_db = nullptr;
+    std::string m_sPath;
+    std::vector<std::string> m_indexStatements;
+    struct Prepared {
+        sqlite3_stmt* stmt;
+        size_t columns;
+        std::string table;
+    };
+    std::vector<Prepared> m_statements;
+    int64_t m_lRows = 0;
+    bool m_bFinished = false;
+};
