@@ -1,0 +1,32 @@
+// Times the creation of the benchmark-sized demo database (100,000 task orders by default).
+// usage: demo_bench [ORDERS] [PATH]
+#include "demo/DemoGenerator.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+    DemoOptions options;
+    options.orders = argc > 1 ? std::atoi(argv[1]) : 100000;
+    options.seed = 1;
+    const std::string path =
+        argc > 2 ? argv[2]
+                 : (std::filesystem::temp_directory_path() / "norv_demo_bench.db").string();
+    const auto start = std::chrono::steady_clock::now();
+    const DemoSummary summary = DemoGenerator(options).Create(path);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto bytes = std::filesystem::file_size(path);
+    std::printf("demo database: %d task orders, %d subcontract orders, %d plan lines, %lld rows\n",
+                summary.taskOrders, summary.subcontractOrders, summary.planLines,
+                static_cast<long long>(summary.rows));
+    std::printf("created in %.2f s (%.0f rows/s), file %.1f MB\n", seconds,
+                double(summary.rows) / seconds, double(bytes) / 1048576.0);
+    if (argc <= 2) {
+        std::filesystem::remove(path);
+    }
+    return 0;
+}
