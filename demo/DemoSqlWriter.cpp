@@ -12,9 +12,12 @@ DemoSqlWriter::DemoSqlWriter(const std::string& path, const std::string& schemaS
         SQLITE_OK) {
         Fail("cannot create the database file " + path);
     }
+    Exec("PRAGMA page_size=16384");
     Exec("PRAGMA journal_mode=OFF");
     Exec("PRAGMA synchronous=OFF");
-    Exec("PRAGMA cache_size=-65536");
+    Exec("PRAGMA locking_mode=EXCLUSIVE");
+    Exec("PRAGMA temp_store=MEMORY");
+    Exec("PRAGMA cache_size=-262144");
     Exec("BEGIN");
     // Tables now; the indexes after the rows, which is much faster.
     const char* tail = schemaSql.c_str();
@@ -129,6 +132,7 @@ void DemoSqlWriter::Finish() {
     }
     m_statements.clear();
     Exec("COMMIT");
+    Exec("PRAGMA analysis_limit=1000");
     Exec("ANALYZE");
     sqlite3_close(m_db);
     m_db = nullptr;
