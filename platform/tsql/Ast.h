@@ -1,0 +1,185 @@
+#pragma once
+// Syntax tree of a T-SQL batch as the parser builds it and the emitter and interpreter read it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/tsql/SqlType.h"
+
+namespace tsql {
+
+struct SelectStmt;
+struct Expr;
+using ExprPtr = std::shared_ptr<Expr>;
+using SelectPtr = std::shared_ptr<SelectStmt>;
+
+enum class ExprKind {
+    Null,     // NULL literal
+    Integer,  // text = digits
+    Decimal,  // text = digits with a point
+    Float,    // text = number with an exponent
+    String,   // text = contents
+    Column,   // qualifier.text
+    Variable, // text = lower-case name with '@'
+    Unary,    // op: "-", "+", "~"
+    Binary,   // op: + - * / % & | ^
+    Compare,  // op: = <> < > <= >=
+    And,
+    Or,
+    Not,
+    IsNull,   // negated: IS NOT NULL
+    Like,     // args: value, pattern [, escape]; negated
+    Between,  // args: value, low, high; negated
+    InList,   // args: value, items...; negated
+    InSelect, // args: value; subquery; negated
+    Exists,   // subquery
+    Subquery, // scalar subquery
+    Function, // text = upper-case name; args; distinct; star (COUNT(*))
+    Case,     // args: [operand] when, then, ... [else]; hasOperand, hasElse
+    Cast,     // args: value [, style]; type
+};
+
+struct Expr {
+    ExprKind kind = ExprKind::Null;
+    std::string text;
+    std::string qualifier; // column: table alias or name (lower-case)
+    std::string op;
+    std::vector<ExprPtr> args;
+    SelectPtr subquery;
+    SqlType type; // CAST/CONVERT target
+    bool negated = false;
+    bool distinct = false;
+    bool star = false;
+    bool hasOperand = false;
+    bool hasElse = false;
+    bool unicode = false;
+};
+
+struct SelectStmt;
+
+enum class JoinKind { None, Inner, Left, Right, Full, Cross };
+
+struct TableRef;
+using TableRefPtr = std::shared_ptr<TableRef>;
+
+struct TableRef {
+    enum class Kind { Table, Derived, Join } kind = Kind::Table;
+    std::string name;  // table name as written, without schema
+    std::string alias; // as written; empty when none
+    SelectPtr derived;
+    JoinKind join = JoinKind::None;
+    TableRefPtr left, right;
+    ExprPtr on;
+    int line = 0;
+};
+
+struct SelectItem {
+    ExprPtr expr;
+    std::string alias; // as written
+    bool star = false; // * or q.*
+    std::string starQualifier;
+    std::string assignVar;  // @v = expr (lower-case)
+    std::string sourceText; // the item's own text, for error messages
+};
+
+struct OrderItem {
+    ExprPtr expr;
+    bool desc = false;
+};
+
+struct QuerySpec {
+    bool distinct = false;
+    ExprPtr top;
+    std::vector<SelectItem> items;
+    std::string into; // SELECT ... INTO name
+    std::vector<TableRefPtr> from;
+    ExprPtr where;
+    std::vector<ExprPtr> groupBy;
+    bool rollup = false;
+    ExprPtr having;
+};
+
+struct SelectStmt {
+    std::vector<QuerySpec> parts;
+    std::vector<bool> unionAll; // between parts[i] and parts[i+1]
+    std::vector<OrderItem> orderBy;
+    std::vector<std::vector<ExprPtr>> values; // VALUES rows (INSERT source)
+};
+
+enum class StmtKind {
+    Select,
+    Insert,
+    Update,
+    Delete,
+    CreateTable,
+    DropTable,
+    AlterAdd,
+    CreateIndex,
+    Truncate,
+    Declare,
+    SetVar,
+    SetOption,
+    If,
+    While,
+    Block,
+    Break,
+    Continue,
+    Return,
+    Exec,
+    Print,
+};
+
+struct ColumnDef {
+    std::string name;
+    SqlType type;
+    std::string typeText; // as written (used for the stored declaration)
+    bool notNull = false;
+    ExprPtr defaultValue;
+    bool primaryKey = false;
+};
+
+struct SetClause {
+    std::string column; // without qualifier
+    std::string variable;
+    ExprPtr value;
+};
+
+struct Stmt;
+using StmtPtr = std::shared_ptr<Stmt>;
+
+struct Stmt {
+    StmtKind kind = StmtKind::Select;
+    int line = 0;
+    // Select / Insert source
+    SelectPtr select;
+    // Insert / Update / Delete / Create / Drop / Alter / Index / Truncate target
+    std::string table;
+    std::vector<std::string> columns; // insert column list; index columns
+    std::vector<ColumnDef> columnDefs;
+    std::vector<std::string> primaryKey;
+    std::string indexName;
+    bool uniqueIndex = false;
+    // Update
+    std::vector<SetClause> sets;
+    std::vector<TableRefPtr> from;
+    ExprPtr where;
+    // Declare: one variable per entry (name, type, initial value)
+    struct VarDecl {
+        std::string name;
+        SqlType type;
+        ExprPtr init;
+    };
+    std::vector<VarDecl> vars;
+    // SetVar
+    std::string variable;
+    ExprPtr value;  // SetVar value, If/While condition, Exec text, Print text
+    std::string op; // SET @v += ...
+    // SetOption
+    std::string option;
+    std::string optionValue;
+    // Control flow
+    StmtPtr thenStmt, elseStmt;
+    std::vector<StmtPtr> body; // Block
+};
+
+} // namespace tsql

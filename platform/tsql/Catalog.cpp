@@ -1,0 +1,134 @@
+#include "platform/tsql/Catalog.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+
+namespace tsql {
+
+std::string Catalog::Quote(const std::string& identifier) {
+    std::string r = "\"";
+    for (char c : identifier) {
+        if (c == '"') {
+            r += '"';
+        }
+        r += c;
+    }
+    r += '"';
+    return r;
+}
+
+std::string Catalog::Lower(const std::string& text) {
+    std::string r = text;
+    for (char& c : r) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return r;
+}
+
+std::string TableInfo::SqlName() const {
+    return (temp ? std::string("temp.") : std::string("main.")) + Catalog::Quote(name);
+}
+
+int TableInfo::FindColumn(const std::string& column) const {
+    std::string lower = Catalog::Lower(column);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (Catalog::Lower(columns[i].name) == lower) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+const TableInfo* Catalog::Find(const std::string& name) {
+    std::string key = Lower(name);
+    auto it = m_cache.find(key);
+    if (it != m_cache.end()) {
+        return it->second.get();
+    }
+    std::shared_ptr<TableInfo> info;
+    if (!name.empty() && name[0] == '#') {
+        info = Load(name, true);
+    } else {
+        info = Load(name, false);
+        if (!info) {
+            info = Load(name, true); // temp views such as sysobjects
+        }
+    }
+    m_cache[key] = info;
+    return info.get();
+}
+
+const TableInfo* Catalog::FindById(int64_t id) {
+    bool temp = id < 0;
+    std::string sql = std::string("SELECT name FROM ") + (temp ? "temp" : "main") +
+                      ".sqlite_master WHERE rowid = ?1 AND type IN ('table','view')";
+    sqlite3_stmt* st = nullptr;
+    std::string name;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(st, 1, temp ? -id : id);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+    }
+    sqlite3_finalize(st);
+    if (name.empty()) {
+        return nullptr;
+    }
+    return Find(name);
+}
+
+std::shared_ptr<TableInfo> Catalog::Load(const std::string& name, bool temp) {
+    std::string schema = temp ? "temp" : "main";
+    std::string sql = "SELECT name, type, sql, rowid FROM " + schema +
+                      ".sqlite_master WHERE name = ?1 COLLATE NOCASE AND type IN ('table','view')";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    std::shared_ptr<TableInfo> info;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        info = std::make_shared<TableInfo>();
+        info->name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        info->view =
+            std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) == "view";
+        const unsigned char* ddl = sqlite3_column_text(st, 2);
+        std::string ddlText = ddl ? Lower(reinterpret_cast<const char*>(ddl)) : "";
+        info->collated = ddlText.find("collate tsql") != std::string::npos;
+        info->temp = temp;
+        info->id = sqlite3_column_int64(st, 3) * (temp ? -1 : 1);
+    }
+    sqlite3_finalize(st);
+    if (!info) {
+        return nullptr;
+    }
+    std::string pragma = "PRAGMA " + schema + ".table_info(" + Quote(info->name) + ")";
+    if (sqlite3_prepare_v2(m_db, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ColumnInfo col;
+            col.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const unsigned char* type = sqlite3_column_text(st, 2);
+            col.type = SqlType::Parse(type ? reinterpret_cast<const char*>(type) : "");
+            col.notNull = sqlite3_column_int(st, 3) != 0;
+            col.hasDefault = sqlite3_column_type(st, 4) != SQLITE_NULL;
+            if (col.type.identity && info->identityColumn < 0) {
+                info->identityColumn = static_cast<int>(info->columns.size());
+            }
+            info->columns.push_back(col);
+        }
+    }
+    sqlite3_finalize(st);
+    if (Lower(info->name) == "sysobjects" && temp) {
+        // The compatibility view: its columns have SQL Server's types.
+        for (auto& c : info->columns) {
+            std::string n = Lower(c.name);
+            c.type = n == "id" ? SqlType::Of(TypeKind::Int) : SqlType::Text(n == "xtype" ? 2 : 128);
+        }
+        info->collated = true;
+    }
+    return info;
+}
+
+} // namespace tsql

@@ -1,0 +1,1668 @@
+#include "platform/tsql/Emitter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/tsql/SqlText.h"
+#include "platform/tsql/TsqlError.h"
+
+namespace tsql {
+
+namespace {
+
+std::string Lower(const std::string& s) {
+    return Catalog::Lower(s);
+}
+
+bool IsAggregateName(const std::string& upper) {
+    return upper == "COUNT" || upper == "SUM" || upper == "AVG" || upper == "MIN" ||
+           upper == "MAX" || upper == "COUNT_BIG";
+}
+
+bool ContainsAggregate(const Expr& e) {
+    if (e.kind == ExprKind::Function && IsAggregateName(e.text)) {
+        return true;
+    }
+    for (const auto& a : e.args) {
+        if (a && ContainsAggregate(*a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ContainsVariable(const Expr& e) {
+    if (e.kind == ExprKind::Variable) {
+        return true;
+    }
+    for (const auto& a : e.args) {
+        if (a && ContainsVariable(*a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ContainsSubquery(const Expr& e) {
+    if (e.subquery) {
+        return true;
+    }
+    for (const auto& a : e.args) {
+        if (a && ContainsSubquery(*a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+SqlType Common(const SqlType& a, const SqlType& b) {
+    if (a.kind == TypeKind::Null || a.kind == TypeKind::Unknown) {
+        return b;
+    }
+    if (b.kind == TypeKind::Null || b.kind == TypeKind::Unknown) {
+        return a;
+    }
+    if (a.kind == b.kind) {
+        SqlType r = a;
+        if (a.kind == TypeKind::Text) {
+            r.length = (a.length < 0 || b.length < 0) ? -1 : std::max(a.length, b.length);
+        } else if (a.kind == TypeKind::Decimal) {
+            r.scale = std::max(a.scale, b.scale);
+            r.precision = std::max(a.precision, b.precision);
+        }
+        r.identity = false;
+        return r;
+    }
+    SqlType r = TypePrecedence(a.kind) >= TypePrecedence(b.kind) ? a : b;
+    r.identity = false;
+    return r;
+}
+
+Typed Make(std::string sql, SqlType type) {
+    Typed t;
+    t.sql = std::move(sql);
+    t.type = type;
+    return t;
+}
+
+bool ParseWhole(const std::string& text, long long& out) {
+    size_t b = text.find_first_not_of(" \t\r\n");
+    size_t e = text.find_last_not_of(" \t\r\n");
+    if (b == std::string::npos) {
+        out = 0;
+        return true;
+    }
+    std::string t = text.substr(b, e - b + 1);
+    size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    if (i >= t.size()) {
+        return false;
+    }
+    for (size_t j = i; j < t.size(); ++j) {
+        if (!std::isdigit(static_cast<unsigned char>(t[j]))) {
+            return false;
+        }
+    }
+    out = std::strtoll(t.c_str(), nullptr, 10);
+    return true;
+}
+
+} // namespace
+
+Emitter::Emitter(Catalog& catalog, VariableTypes variables)
+    : m_catalog(catalog), m_variables(std::move(variables)) {}
+
+std::string Emitter::Literal(const std::string& text) {
+    std::string r = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            r += '\'';
+        }
+        r += c;
+    }
+    r += '\'';
+    return r;
+}
+
+const TableInfo& Emitter::RequireTable(const std::string& name) {
+    const TableInfo* t = m_catalog.Find(name);
+    if (!t) {
+        RaiseSql(208, "Invalid object name '" + name + "'.");
+    }
+    return *t;
+}
+
+std::string Emitter::Collated(const Typed& t) {
+    if (t.type.kind == TypeKind::Text && !t.collated) {
+        return t.sql + " COLLATE TSQL";
+    }
+    return t.sql;
+}
+
+// ---------------------------------------------------------------- expressions
+
+Typed Emitter::EmitExpr(const Expr& expr, Scope& scope) {
+    if (m_leafMode) {
+        bool leaf = !ContainsVariable(expr) || ContainsAggregate(expr) || ContainsSubquery(expr);
+        if (leaf) {
+            m_leafMode = false;
+            Typed t = EmitTyped(expr, scope);
+            m_leafMode = true;
+            size_t index = m_leaves->size();
+            m_leaves->push_back(t);
+            Typed p = Make("@__l" + std::to_string(index), t.type);
+            p.expr = &expr;
+            return p;
+        }
+    }
+    Typed t = EmitTyped(expr, scope);
+    if (!m_rolledUp.empty() && m_aggregateDepth == 0 && m_rolledUp.count(t.sql)) {
+        Typed n = Make("NULL", t.type);
+        return n;
+    }
+    return t;
+}
+
+std::string Emitter::EmitCondition(const Expr& expr, Scope& scope) {
+    return EmitExpr(expr, scope).sql;
+}
+
+Typed Emitter::EmitTyped(const Expr& e, Scope& scope) {
+    switch (e.kind) {
+    case ExprKind::Null:
+        return Make("NULL", SqlType::Of(TypeKind::Null));
+    case ExprKind::Integer: {
+        Typed t = Make(e.text, SqlType::Of(TypeKind::Int));
+        t.expr = &e;
+        return t;
+    }
+    case ExprKind::Decimal: {
+        std::string digits = e.text;
+        size_t point = digits.find('.');
+        int scale = point == std::string::npos ? 0 : static_cast<int>(digits.size() - point - 1);
+        int precision = static_cast<int>(digits.size()) - (point == std::string::npos ? 0 : 1);
+        std::string sql = e.text;
+        if (sql[0] == '.' || (sql[0] == '-' && sql.size() > 1 && sql[1] == '.')) {
+            sql.insert(sql[0] == '-' ? 1 : 0, "0");
+        }
+        if (sql.back() == '.') {
+            sql += "0";
+        }
+        if (point == std::string::npos) {
+            sql += ".0";
+        }
+        Typed t = Make(sql, SqlType::Dec(std::max(precision, 1), scale));
+        t.expr = &e;
+        return t;
+    }
+    case ExprKind::Float: {
+        Typed t = Make(e.text, SqlType::Of(TypeKind::Float));
+        t.expr = &e;
+        return t;
+    }
+    case ExprKind::String: {
+        Typed t =
+            Make(Literal(e.text), SqlType::Text(static_cast<int>(SqlText::CharCount(e.text))));
+        t.expr = &e;
+        return t;
+    }
+    case ExprKind::Column:
+        return ResolveColumn(e, scope);
+    case ExprKind::Variable: {
+        if (e.text.rfind("@@", 0) == 0) {
+            return Make("@__" + e.text.substr(2), SqlType::Of(TypeKind::Int));
+        }
+        const SqlType* type = m_variables(e.text);
+        if (!type) {
+            RaiseSql(137, "Must declare the scalar variable \"" + e.text + "\".");
+        }
+        return Make(e.text, *type);
+    }
+    case ExprKind::Unary: {
+        Typed a = EmitExpr(*e.args[0], scope);
+        if (a.type.kind == TypeKind::Text) {
+            a = ToNumberFor(a, SqlType::Of(TypeKind::Int));
+        }
+        return Make("(" + e.op + a.sql + ")", a.type);
+    }
+    case ExprKind::Binary:
+        return EmitBinary(e, scope);
+    case ExprKind::Compare: {
+        Typed a = EmitExpr(*e.args[0], scope);
+        Typed b = EmitExpr(*e.args[1], scope);
+        return Make(EmitCompare(e.op, a, b), SqlType::Of(TypeKind::Bit));
+    }
+    case ExprKind::And:
+    case ExprKind::Or: {
+        std::string a = EmitExpr(*e.args[0], scope).sql;
+        std::string b = EmitExpr(*e.args[1], scope).sql;
+        return Make("(" + a + (e.kind == ExprKind::And ? " AND " : " OR ") + b + ")",
+                    SqlType::Of(TypeKind::Bit));
+    }
+    case ExprKind::Not:
+        return Make("(NOT " + EmitExpr(*e.args[0], scope).sql + ")", SqlType::Of(TypeKind::Bit));
+    case ExprKind::IsNull:
+        return Make("(" + EmitExpr(*e.args[0], scope).sql +
+                        (e.negated ? " IS NOT NULL)" : " IS NULL)"),
+                    SqlType::Of(TypeKind::Bit));
+    case ExprKind::Like: {
+        Typed a = EmitExpr(*e.args[0], scope);
+        Typed p = EmitExpr(*e.args[1], scope);
+        std::string sql;
+        bool plain = p.expr && p.expr->kind == ExprKind::String &&
+                     p.expr->text.find('[') == std::string::npos && e.args.size() == 2;
+        if (plain) {
+            sql = "(" + a.sql + " LIKE " + p.sql + ")";
+        } else {
+            sql = "t_like(" + a.sql + ", " + p.sql +
+                  (e.args.size() > 2 ? ", " + EmitExpr(*e.args[2], scope).sql : std::string()) +
+                  ")";
+        }
+        if (e.negated) {
+            sql = "(NOT " + sql + ")";
+        }
+        return Make(sql, SqlType::Of(TypeKind::Bit));
+    }
+    case ExprKind::Between: {
+        Typed v = EmitExpr(*e.args[0], scope);
+        Typed lo = EmitExpr(*e.args[1], scope);
+        Typed hi = EmitExpr(*e.args[2], scope);
+        std::string sql = "(" + EmitCompare(">=", v, lo) + " AND " + EmitCompare("<=", v, hi) + ")";
+        if (e.negated) {
+            sql = "(NOT " + sql + ")";
+        }
+        return Make(sql, SqlType::Of(TypeKind::Bit));
+    }
+    case ExprKind::InList: {
+        Typed v = EmitExpr(*e.args[0], scope);
+        std::vector<Typed> items;
+        SqlType common = v.type;
+        for (size_t i = 1; i < e.args.size(); ++i) {
+            items.push_back(EmitExpr(*e.args[i], scope));
+            common = Common(common, items.back().type);
+        }
+        if (v.type.kind == TypeKind::Text && common.IsNumeric()) {
+            v = ToNumberFor(v, common);
+        }
+        std::string sql = "(" + (v.type.kind == TypeKind::Text ? Collated(v) : v.sql) +
+                          (e.negated ? " NOT IN (" : " IN (");
+        for (size_t i = 0; i < items.size(); ++i) {
+            Typed item = items[i];
+            if (v.type.kind == TypeKind::Date && item.type.kind == TypeKind::Text) {
+                item = ToDate(item);
+            } else if (v.type.IsNumeric() && item.type.kind == TypeKind::Text) {
+                item = ToNumberFor(item, v.type);
+            }
+            sql += (i ? ", " : "") + item.sql;
+        }
+        sql += "))";
+        return Make(sql, SqlType::Of(TypeKind::Bit));
+    }
+    case ExprKind::InSelect: {
+        Typed v = EmitExpr(*e.args[0], scope);
+        Query q = EmitSelect(*e.subquery, &scope);
+        if (q.columns.size() != 1) {
+            RaiseSql(116,
+                     "Only one expression can be specified in the select list when the subquery "
+                     "is not introduced with EXISTS.");
+        }
+        if (v.type.kind == TypeKind::Text && q.columns[0].type.IsNumeric()) {
+            v = ToNumberFor(v, q.columns[0].type);
+        }
+        std::string left = v.type.kind == TypeKind::Text ? Collated(v) : v.sql;
+        return Make("(" + left + (e.negated ? " NOT IN (" : " IN (") + q.sql + "))",
+                    SqlType::Of(TypeKind::Bit));
+    }
+    case ExprKind::Exists: {
+        Query q = EmitSelect(*e.subquery, &scope);
+        return Make("(EXISTS (" + q.sql + "))", SqlType::Of(TypeKind::Bit));
+    }
+    case ExprKind::Subquery:
+        return EmitScalarSubquery(*e.subquery, scope);
+    case ExprKind::Function:
+        return EmitFunction(e, scope);
+    case ExprKind::Case: {
+        size_t i = 0;
+        Typed operand;
+        if (e.hasOperand) {
+            operand = EmitExpr(*e.args[0], scope);
+            i = 1;
+        }
+        size_t end = e.args.size() - (e.hasElse ? 1 : 0);
+        std::vector<std::string> whens;
+        std::vector<Typed> thens;
+        for (; i + 1 < end + 1 && i < end; i += 2) {
+            if (e.hasOperand) {
+                whens.push_back(EmitCompare("=", operand, EmitExpr(*e.args[i], scope)));
+            } else {
+                whens.push_back(EmitExpr(*e.args[i], scope).sql);
+            }
+            thens.push_back(EmitExpr(*e.args[i + 1], scope));
+        }
+        Typed elseValue;
+        if (e.hasElse) {
+            elseValue = EmitExpr(*e.args.back(), scope);
+            thens.push_back(elseValue);
+        }
+        SqlType type = SqlType::Of(TypeKind::Null);
+        for (auto& t : thens) {
+            type = Common(type, t.type);
+        }
+        // Every branch is converted to the CASE's type, as SQL Server does.
+        for (auto& t : thens) {
+            if (type.kind == TypeKind::Date && t.type.kind == TypeKind::Text) {
+                t = ToDate(t);
+            } else if (type.IsNumeric() && t.type.kind == TypeKind::Text) {
+                t = ToNumberFor(t, type);
+            }
+        }
+        std::string sql = "(CASE";
+        for (size_t k = 0; k < whens.size(); ++k) {
+            sql += " WHEN " + whens[k] + " THEN " + thens[k].sql;
+        }
+        if (e.hasElse) {
+            sql += " ELSE " + thens.back().sql;
+        }
+        sql += " END)";
+        return Make(sql, type);
+    }
+    case ExprKind::Cast: {
+        Typed v = EmitExpr(*e.args[0], scope);
+        int style = 0;
+        if (e.args.size() > 1) {
+            if (e.args[1]->kind != ExprKind::Integer) {
+                RaiseSyntax(e.args[1]->text);
+            }
+            style = std::atoi(e.args[1]->text.c_str());
+        }
+        return Convert(v, e.type, style, false);
+    }
+    }
+    RaiseSyntax(e.text);
+}
+
+Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
+    std::string name = Lower(e.text);
+    for (Scope* s = &scope; s; s = s->outer) {
+        const Source* found = nullptr;
+        int foundIndex = -1;
+        if (!e.qualifier.empty()) {
+            const Source* src = nullptr;
+            for (const auto& source : s->sources) {
+                if (source.alias == e.qualifier) {
+                    src = &source;
+                    break;
+                }
+            }
+            if (!src) {
+                continue;
+            }
+            for (size_t i = 0; i < src->columns.size(); ++i) {
+                if (Lower(src->columns[i].name) == name) {
+                    found = src;
+                    foundIndex = static_cast<int>(i);
+                    break;
+                }
+            }
+            if (!found) {
+                RaiseSql(207, "Invalid column name '" + e.text + "'.");
+            }
+        } else {
+            for (const auto& source : s->sources) {
+                for (size_t i = 0; i < source.columns.size(); ++i) {
+                    if (Lower(source.columns[i].name) == name) {
+                        if (found && found != &source) {
+                            RaiseSql(209, "Ambiguous column name '" + e.text + "'.");
+                        }
+                        if (!found) {
+                            found = &source;
+                            foundIndex = static_cast<int>(i);
+                        }
+                    }
+                }
+            }
+            if (!found) {
+                continue;
+            }
+        }
+        const ColumnMeta& col = found->columns[static_cast<size_t>(foundIndex)];
+        Typed t = Make(found->sqlAlias + "." + Quote(col.name), col.type);
+        t.type.identity = false;
+        t.collated = col.collated;
+        t.columnName = col.name;
+        t.expr = &e;
+        return t;
+    }
+    if (!e.qualifier.empty()) {
+        RaiseSql(4104, "The multi-part identifier \"" + e.qualifier + "." + e.text +
+                           "\" could not be bound.");
+    }
+    RaiseSql(207, "Invalid column name '" + e.text + "'.");
+}
+
+Typed Emitter::ToDate(const Typed& v) {
+    if (v.type.kind == TypeKind::Date || v.type.kind == TypeKind::Null) {
+        return v;
+    }
+    if (v.expr && v.expr->kind == ExprKind::String) {
+        DateParts p;
+        if (!SqlText::ParseDate(v.expr->text, p)) {
+            RaiseSql(241,
+                     "Conversion failed when converting date and/or time from character string.");
+        }
+        return Make(Literal(SqlText::FormatDate(p)), SqlType::Of(TypeKind::Date));
+    }
+    return Make("t_date(" + v.sql + ")", SqlType::Of(TypeKind::Date));
+}
+
+Typed Emitter::ToNumberFor(const Typed& text, const SqlType& other) {
+    bool integral = other.IsIntegral();
+    if (text.expr && text.expr->kind == ExprKind::String) {
+        long long whole;
+        if (ParseWhole(text.expr->text, whole)) {
+            return Make(std::to_string(whole), SqlType::Of(TypeKind::Int));
+        }
+        if (integral) {
+            RaiseSql(245, "Conversion failed when converting the varchar value '" +
+                              text.expr->text + "' to data type int.");
+        }
+    }
+    if (integral) {
+        return Make("t_int(" + text.sql + ")", SqlType::Of(TypeKind::Int));
+    }
+    SqlType t = other.kind == TypeKind::Float ? other : SqlType::Dec(38, 10);
+    return Make("t_num(" + text.sql + ")", t);
+}
+
+void Emitter::Coerce(Typed& a, Typed& b) {
+    TypeKind ka = a.type.kind, kb = b.type.kind;
+    if (ka == TypeKind::Null || kb == TypeKind::Null) {
+        return;
+    }
+    if (ka == TypeKind::Date && kb == TypeKind::Text) {
+        b = ToDate(b);
+    } else if (kb == TypeKind::Date && ka == TypeKind::Text) {
+        a = ToDate(a);
+    } else if (ka == TypeKind::Date && b.type.IsNumeric()) {
+        b = ToDate(b);
+    } else if (kb == TypeKind::Date && a.type.IsNumeric()) {
+        a = ToDate(a);
+    } else if (a.type.IsNumeric() && kb == TypeKind::Text) {
+        b = ToNumberFor(b, a.type);
+    } else if (b.type.IsNumeric() && ka == TypeKind::Text) {
+        a = ToNumberFor(a, b.type);
+    }
+}
+
+std::string Emitter::EmitCompare(const std::string& op, Typed a, Typed b) {
+    Coerce(a, b);
+    std::string left = a.sql;
+    if (a.type.kind == TypeKind::Text && b.type.kind == TypeKind::Text && !a.collated &&
+        !b.collated) {
+        left += " COLLATE TSQL";
+    } else if (a.type.kind == TypeKind::Text && b.type.kind == TypeKind::Text && !a.collated &&
+               b.collated) {
+        // The right operand's column collation applies.
+    }
+    return "(" + left + " " + op + " " + b.sql + ")";
+}
+
+Typed Emitter::EmitBinary(const Expr& e, Scope& scope) {
+    Typed a = EmitExpr(*e.args[0], scope);
+    Typed b = EmitExpr(*e.args[1], scope);
+    const std::string& op = e.op;
+    TypeKind ka = a.type.kind, kb = b.type.kind;
+    if (ka == TypeKind::Null || kb == TypeKind::Null) {
+        SqlType t = ka == TypeKind::Null ? b.type : a.type;
+        return Make("NULL", t);
+    }
+    if (op == "+") {
+        if (ka == TypeKind::Text && kb == TypeKind::Text) {
+            SqlType t = SqlType::Text((a.type.length < 0 || b.type.length < 0)
+                                          ? -1
+                                          : std::min(8000, a.type.length + b.type.length));
+            return Make("(" + a.sql + " || " + b.sql + ")", t);
+        }
+        if (ka == TypeKind::Unknown || kb == TypeKind::Unknown) {
+            return Make("t_add(" + a.sql + ", " + b.sql + ")", Common(a.type, b.type));
+        }
+    }
+    if ((op == "+" || op == "-") && (ka == TypeKind::Date || kb == TypeKind::Date)) {
+        if (ka == TypeKind::Date && kb == TypeKind::Date) {
+            return Make("(julianday(" + a.sql + ") - julianday(" + b.sql + "))",
+                        SqlType::Of(TypeKind::Float));
+        }
+        Typed date = ka == TypeKind::Date ? a : b;
+        Typed num = ka == TypeKind::Date ? b : a;
+        if (num.type.kind == TypeKind::Text) {
+            num = ToNumberFor(num, SqlType::Of(TypeKind::Float));
+        }
+        std::string amount = op == "-" ? "(-(" + num.sql + "))" : num.sql;
+        // Fractions of a day count as time.
+        return Make("t_dateadd('ms', round((" + amount + ") * 86400000), " + date.sql + ")",
+                    SqlType::Of(TypeKind::Date));
+    }
+    if (ka == TypeKind::Text) {
+        a = ToNumberFor(a, b.type.kind == TypeKind::Unknown ? SqlType::Of(TypeKind::Int) : b.type);
+    }
+    if (kb == TypeKind::Text) {
+        b = ToNumberFor(b, a.type);
+    }
+    SqlType t = Common(a.type, b.type);
+    if (t.kind == TypeKind::Bit) {
+        t = SqlType::Of(TypeKind::Int);
+    }
+    if (op == "&" || op == "|") {
+        return Make("(" + a.sql + " " + op + " " + b.sql + ")", SqlType::Of(TypeKind::Int));
+    }
+    if (op == "^") {
+        return Make("((" + a.sql + " | " + b.sql + ") - (" + a.sql + " & " + b.sql + "))",
+                    SqlType::Of(TypeKind::Int));
+    }
+    if (op == "/" || op == "%") {
+        if (t.kind == TypeKind::Int) {
+            return Make("(" + a.sql + " " + op + " t_nz(" + b.sql + "))", t);
+        }
+        if (op == "%") {
+            return Make("(" + a.sql + " % t_nz(" + b.sql + "))", t);
+        }
+        if (t.kind == TypeKind::Decimal) {
+            // SQL Server keeps at least 6 places on a decimal division.
+            t.scale = std::min(38, std::max(6, a.type.scale + b.type.precision + 1));
+            t.precision = 38;
+        }
+        return Make("(CAST(" + a.sql + " AS REAL) / t_nz(" + b.sql + "))", t);
+    }
+    std::string sql = "(" + a.sql + " " + op + " " + b.sql + ")";
+    if (t.kind == TypeKind::Decimal) {
+        int scale = op == "*" ? a.type.scale + b.type.scale : std::max(a.type.scale, b.type.scale);
+        t.scale = std::min(scale, 38);
+        if ((ka == TypeKind::Decimal || kb == TypeKind::Decimal) && scale > 0 && scale <= 12) {
+            // Decimal arithmetic is exact: take the binary noise away.
+            sql = "round(" + sql + ", " + std::to_string(scale) + ")";
+        }
+    }
+    return Make(sql, t);
+}
+
+Typed Emitter::Convert(const Typed& v, const SqlType& to, int style, bool store) {
+    SqlType target = to;
+    target.identity = false;
+    TypeKind from = v.type.kind;
+    if (from == TypeKind::Null) {
+        return Make("NULL", target);
+    }
+    switch (to.kind) {
+    case TypeKind::Int:
+        if (from == TypeKind::Int || from == TypeKind::Bit) {
+            return Make(v.sql, target);
+        }
+        if (v.expr && v.expr->kind == ExprKind::String) {
+            return Make(ToNumberFor(v, to).sql, target);
+        }
+        return Make("t_int(" + v.sql + ")", target);
+    case TypeKind::Bit:
+        if (from == TypeKind::Bit) {
+            return Make(v.sql, target);
+        }
+        return Make("t_bit(" + v.sql + ")", target);
+    case TypeKind::Decimal:
+        if (from == TypeKind::Int || from == TypeKind::Bit ||
+            (from == TypeKind::Decimal && v.type.scale <= to.scale)) {
+            return Make(v.sql, target);
+        }
+        return Make("t_dec(" + v.sql + ", " + std::to_string(to.scale) + ")", target);
+    case TypeKind::Float:
+        if (from == TypeKind::Float) {
+            return Make(v.sql, target);
+        }
+        if (from == TypeKind::Int || from == TypeKind::Bit || from == TypeKind::Decimal) {
+            return Make("CAST(" + v.sql + " AS REAL)", target);
+        }
+        return Make("t_flt(" + v.sql + ")", target);
+    case TypeKind::Text: {
+        int n = to.length;
+        std::string mode = store ? "1" : "0";
+        if (from == TypeKind::Text) {
+            if (n < 0 || (v.type.length >= 0 && v.type.length <= n)) {
+                Typed r = Make(v.sql, target);
+                r.collated = v.collated;
+                return r;
+            }
+            return Make("t_str(" + v.sql + ", " + std::to_string(n) + ", " + mode + ")", target);
+        }
+        if (from == TypeKind::Date) {
+            return Make("t_datestr(" + v.sql + ", " + std::to_string(style) + ", " +
+                            std::to_string(n) + ")",
+                        target);
+        }
+        int scale = from == TypeKind::Decimal ? v.type.scale : from == TypeKind::Float ? -1 : -2;
+        return Make("t_str(" + v.sql + ", " + std::to_string(n) + ", " + mode + ", " +
+                        std::to_string(scale) + ")",
+                    target);
+    }
+    case TypeKind::Date: {
+        if (from == TypeKind::Date) {
+            return Make(v.sql, target);
+        }
+        Typed d = ToDate(v);
+        return Make(d.sql, target);
+    }
+    default:
+        return v;
+    }
+}
+
+Typed Emitter::EmitScalarSubquery(const SelectStmt& select, Scope& scope) {
+    bool single = false;
+    if (select.parts.size() == 1) {
+        const QuerySpec& spec = select.parts[0];
+        if (spec.top && spec.top->kind == ExprKind::Integer && spec.top->text == "1") {
+            single = true;
+        }
+        if (spec.groupBy.empty() && !spec.items.empty()) {
+            bool allAggregates = true;
+            for (const auto& item : spec.items) {
+                if (item.star || !item.expr || !ContainsAggregate(*item.expr)) {
+                    allAggregates = false;
+                }
+            }
+            single = single || allAggregates;
+        }
+    }
+    Query q = EmitSelect(select, &scope, !single);
+    if (q.columns.size() != 1) {
+        RaiseSql(116, "Only one expression can be specified in the select list when the subquery "
+                      "is not introduced with EXISTS.");
+    }
+    SqlType type = q.columns[0].type;
+    if (single) {
+        Typed t = Make("(" + q.sql + ")", type);
+        return t;
+    }
+    // More than one row is error 512; none gives NULL.
+    return Make("(SELECT CASE WHEN count(*) > 1 THEN t_err(512) ELSE max(\"__c1\") END FROM "
+                "(SELECT * FROM (" +
+                    q.sql + ") LIMIT 2))",
+                type);
+}
+
+Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
+    const std::string& name = e.text;
+    auto arg = [&](size_t i) { return EmitExpr(*e.args.at(i), scope); };
+    auto need = [&](size_t min, size_t max) {
+        if (e.args.size() < min || e.args.size() > max) {
+            RaiseSql(174, "The " + Lower(name) + " function requires " + std::to_string(min) +
+                              " argument(s).");
+        }
+    };
+    auto text = [&](size_t i) {
+        Typed t = arg(i);
+        if (t.type.kind != TypeKind::Text && t.type.kind != TypeKind::Null) {
+            t = Convert(t, SqlType::Text(-1), 0, false);
+        }
+        return t;
+    };
+    auto date = [&](size_t i) { return ToDate(arg(i)); };
+    auto call = [&](const std::string& fn, const std::vector<Typed>& args, SqlType type) {
+        std::string sql = fn + "(";
+        for (size_t i = 0; i < args.size(); ++i) {
+            sql += (i ? ", " : "") + args[i].sql;
+        }
+        return Make(sql + ")", type);
+    };
+    if (IsAggregateName(name)) {
+        ++m_aggregateDepth;
+        Typed result;
+        std::string distinct = e.distinct ? "DISTINCT " : "";
+        if (e.star) {
+            result = Make("count(*)", SqlType::Of(TypeKind::Int));
+        } else {
+            need(1, 1);
+            Typed a = arg(0);
+            std::string inner = a.sql;
+            if (a.type.kind == TypeKind::Text && (e.distinct || name == "MIN" || name == "MAX")) {
+                inner = Collated(a);
+            }
+            if (name == "COUNT" || name == "COUNT_BIG") {
+                result = Make("count(" + distinct + inner + ")", SqlType::Of(TypeKind::Int));
+            } else if (name == "SUM") {
+                SqlType t = a.type.kind == TypeKind::Bit ? SqlType::Of(TypeKind::Int) : a.type;
+                std::string sql = "sum(" + distinct + inner + ")";
+                if (t.kind == TypeKind::Decimal) {
+                    t.precision = 38;
+                    if (t.scale > 0 && t.scale <= 12) {
+                        sql = "round(" + sql + ", " + std::to_string(t.scale) + ")";
+                    }
+                }
+                result = Make(sql, t);
+            } else if (name == "AVG") {
+                if (a.type.IsIntegral()) {
+                    result = Make("CAST(avg(" + distinct + inner + ") AS INTEGER)",
+                                  SqlType::Of(TypeKind::Int));
+                } else {
+                    SqlType t = a.type;
+                    if (t.kind == TypeKind::Decimal) {
+                        t.scale = std::max(6, t.scale);
+                        t.precision = 38;
+                    }
+                    result = Make("avg(" + distinct + inner + ")", t);
+                }
+            } else {
+                result = Make(Lower(name) + "(" + distinct + inner + ")", a.type);
+                result.collated = a.type.kind == TypeKind::Text;
+            }
+        }
+        --m_aggregateDepth;
+        return result;
+    }
+    if (name == "ISNULL") {
+        need(2, 2);
+        Typed a = arg(0), b = arg(1);
+        SqlType t = a.type.kind == TypeKind::Null ? b.type : a.type;
+        if (t.kind == TypeKind::Text && b.type.kind == TypeKind::Text) {
+            t.length = (t.length < 0 || b.type.length < 0) ? -1 : std::max(t.length, b.type.length);
+        }
+        if (a.type.kind != TypeKind::Null && b.type.kind != TypeKind::Null &&
+            b.type.kind != t.kind) {
+            b = Convert(b, t, 0, false);
+        }
+        return Make("ifnull(" + a.sql + ", " + b.sql + ")", t);
+    }
+    if (name == "COALESCE") {
+        std::vector<Typed> args;
+        SqlType t = SqlType::Of(TypeKind::Null);
+        for (size_t i = 0; i < e.args.size(); ++i) {
+            args.push_back(arg(i));
+            t = Common(t, args.back().type);
+        }
+        for (auto& a : args) {
+            if (t.kind == TypeKind::Date && a.type.kind == TypeKind::Text) {
+                a = ToDate(a);
+            } else if (t.IsNumeric() && a.type.kind == TypeKind::Text) {
+                a = ToNumberFor(a, t);
+            }
+        }
+        if (args.size() == 1) {
+            args.push_back(Make("NULL", t));
+        }
+        return call("coalesce", args, t);
+    }
+    if (name == "NULLIF") {
+        need(2, 2);
+        Typed a = arg(0), b = arg(1);
+        Coerce(a, b);
+        if (a.type.kind == TypeKind::Text) {
+            a.sql = Collated(a);
+        }
+        return Make("nullif(" + a.sql + ", " + b.sql + ")", a.type);
+    }
+    if (name == "UPPER" || name == "LOWER") {
+        need(1, 1);
+        Typed a = text(0);
+        return Make(Lower(name) + "(" + a.sql + ")", a.type);
+    }
+    if (name == "LTRIM" || name == "RTRIM") {
+        need(1, 1);
+        Typed a = text(0);
+        return Make(Lower(name) + "(" + a.sql + ", ' ')", a.type);
+    }
+    if (name == "LEN") {
+        need(1, 1);
+        return call("t_len", {text(0)}, SqlType::Of(TypeKind::Int));
+    }
+    if (name == "LEFT" || name == "RIGHT") {
+        need(2, 2);
+        Typed a = text(0);
+        return call(name == "LEFT" ? "t_left" : "t_right", {a, arg(1)}, a.type);
+    }
+    if (name == "SUBSTRING") {
+        need(3, 3);
+        Typed a = text(0);
+        return call("t_substring", {a, arg(1), arg(2)}, a.type);
+    }
+    if (name == "CHARINDEX") {
+        need(2, 3);
+        std::vector<Typed> args = {text(0), text(1)};
+        if (e.args.size() > 2) {
+            args.push_back(arg(2));
+        }
+        return call("t_charindex", args, SqlType::Of(TypeKind::Int));
+    }
+    if (name == "REPLACE") {
+        need(3, 3);
+        return call("t_replace", {text(0), text(1), text(2)}, SqlType::Text(8000));
+    }
+    if (name == "REPLICATE") {
+        need(2, 2);
+        return call("t_replicate", {text(0), arg(1)}, SqlType::Text(8000));
+    }
+    if (name == "SPACE") {
+        need(1, 1);
+        return call("t_space", {arg(0)}, SqlType::Text(8000));
+    }
+    if (name == "STR") {
+        need(1, 3);
+        std::vector<Typed> args;
+        for (size_t i = 0; i < e.args.size(); ++i) {
+            args.push_back(arg(i));
+        }
+        int len = 10;
+        if (e.args.size() > 1 && e.args[1]->kind == ExprKind::Integer) {
+            len = std::atoi(e.args[1]->text.c_str());
+        }
+        return call("t_strfn", args, SqlType::Text(len));
+    }
+    if (name == "GETDATE" || name == "CURRENT_TIMESTAMP" || name == "SYSDATETIME") {
+        return Make("t_getdate()", SqlType::Of(TypeKind::Date));
+    }
+    if (name == "DATEADD") {
+        need(3, 3);
+        return call("t_dateadd", {arg(0), arg(1), date(2)}, SqlType::Of(TypeKind::Date));
+    }
+    if (name == "DATEDIFF") {
+        need(3, 3);
+        return call("t_datediff", {arg(0), date(1), date(2)}, SqlType::Of(TypeKind::Int));
+    }
+    if (name == "DATEPART") {
+        need(2, 2);
+        return call("t_datepart", {arg(0), date(1)}, SqlType::Of(TypeKind::Int));
+    }
+    if (name == "YEAR" || name == "MONTH" || name == "DAY") {
+        need(1, 1);
+        return call("t_datepart", {Make(Literal(Lower(name)), SqlType::Text(5)), date(0)},
+                    SqlType::Of(TypeKind::Int));
+    }
+    if (name == "ROUND") {
+        need(2, 3);
+        Typed a = arg(0);
+        if (a.type.kind == TypeKind::Text) {
+            a = ToNumberFor(a, SqlType::Of(TypeKind::Float));
+        }
+        std::vector<Typed> args = {a, arg(1)};
+        if (e.args.size() > 2) {
+            args.push_back(arg(2));
+        }
+        return call("t_round", args, a.type);
+    }
+    if (name == "ABS") {
+        need(1, 1);
+        Typed a = arg(0);
+        return Make("abs(" + a.sql + ")", a.type);
+    }
+    if (name == "FLOOR" || name == "CEILING") {
+        need(1, 1);
+        Typed a = arg(0);
+        SqlType t = a.type;
+        if (t.kind == TypeKind::Decimal) {
+            t.scale = 0;
+        }
+        return call(name == "FLOOR" ? "t_floor" : "t_ceiling", {a}, t);
+    }
+    if (name == "SIGN") {
+        need(1, 1);
+        Typed a = arg(0);
+        return call("t_sign", {a}, a.type);
+    }
+    if (name == "POWER") {
+        need(2, 2);
+        Typed a = arg(0);
+        return call("t_power", {a, arg(1)},
+                    a.type.kind == TypeKind::Int ? a.type : SqlType::Of(TypeKind::Float));
+    }
+    if (name == "SQRT") {
+        need(1, 1);
+        return call("t_power",
+                    {Convert(arg(0), SqlType::Of(TypeKind::Float), 0, false),
+                     Make("0.5", SqlType::Of(TypeKind::Float))},
+                    SqlType::Of(TypeKind::Float));
+    }
+    if (name == "ISNUMERIC") {
+        need(1, 1);
+        return call("t_isnumeric", {arg(0)}, SqlType::Of(TypeKind::Int));
+    }
+    if (name == "OBJECT_ID") {
+        need(1, 2);
+        return call("t_object_id", {arg(0)}, SqlType::Of(TypeKind::Int));
+    }
+    if (name == "OBJECTPROPERTY") {
+        need(2, 2);
+        return call("t_objectproperty", {arg(0), arg(1)}, SqlType::Of(TypeKind::Int));
+    }
+    if (name == "GROUPING") {
+        need(1, 1);
+        ++m_aggregateDepth;
+        Typed a = arg(0);
+        --m_aggregateDepth;
+        return Make(m_rolledUp.count(a.sql) ? "1" : "0", SqlType::Of(TypeKind::Int));
+    }
+    RaiseSql(195, "'" + name + "' is not a recognized built-in function name.");
+}
+
+// ---------------------------------------------------------------- queries
+
+std::string Emitter::EmitTableRef(const TableRef& ref, Scope& scope) {
+    switch (ref.kind) {
+    case TableRef::Kind::Table: {
+        const TableInfo& t = RequireTable(ref.name);
+        Source s;
+        s.table = &t;
+        s.tableName = Lower(ref.name);
+        s.hasAlias = !ref.alias.empty();
+        s.alias = s.hasAlias ? Lower(ref.alias) : Lower(ref.name);
+        s.sqlAlias = Quote(s.alias);
+        for (const auto& c : t.columns) {
+            ColumnMeta m;
+            m.name = c.name;
+            m.type = c.type;
+            m.collated = t.collated && c.type.kind == TypeKind::Text;
+            s.columns.push_back(m);
+        }
+        scope.sources.push_back(s);
+        return t.SqlName() + " AS " + s.sqlAlias;
+    }
+    case TableRef::Kind::Derived: {
+        Query q = EmitSelect(*ref.derived, scope.outer);
+        Source s;
+        s.alias = Lower(ref.alias);
+        s.hasAlias = true;
+        s.sqlAlias = Quote(s.alias);
+        s.columns = q.columns;
+        scope.sources.push_back(s);
+        return "(" + q.sql + ") AS " + s.sqlAlias;
+    }
+    case TableRef::Kind::Join: {
+        std::string left = EmitTableRef(*ref.left, scope);
+        std::string right = EmitTableRef(*ref.right, scope);
+        if (ref.right->kind == TableRef::Kind::Join) {
+            right = "(" + right + ")";
+        }
+        const char* kw = "JOIN";
+        switch (ref.join) {
+        case JoinKind::Left:
+            kw = "LEFT JOIN";
+            break;
+        case JoinKind::Right:
+            kw = "RIGHT JOIN";
+            break;
+        case JoinKind::Full:
+            kw = "FULL JOIN";
+            break;
+        case JoinKind::Cross:
+            kw = "CROSS JOIN";
+            break;
+        default:
+            break;
+        }
+        std::string sql = left + " " + kw + " " + right;
+        if (ref.on) {
+            sql += " ON " + EmitCondition(*ref.on, scope);
+        }
+        return sql;
+    }
+    }
+    return {};
+}
+
+std::string Emitter::EmitFrom(const std::vector<TableRefPtr>& from, Scope& scope) {
+    // Tables first, so that ON conditions may name any of them, then the text.
+    std::string sql;
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (i) {
+            sql += ", ";
+        }
+        sql += EmitTableRef(*from[i], scope);
+    }
+    return sql;
+}
+
+void Emitter::ExpandItems(const QuerySpec& spec, Scope& scope, std::vector<Typed>& items,
+                          std::vector<std::string>& names) {
+    for (const auto& item : spec.items) {
+        if (item.star) {
+            bool any = false;
+            for (const auto& s : scope.sources) {
+                if (!item.starQualifier.empty() && s.alias != item.starQualifier) {
+                    continue;
+                }
+                any = true;
+                for (const auto& c : s.columns) {
+                    Typed t = Make(s.sqlAlias + "." + Quote(c.name), c.type);
+                    t.type.identity = false;
+                    t.collated = c.collated;
+                    items.push_back(t);
+                    names.push_back(c.name);
+                }
+            }
+            if (!any) {
+                if (item.starQualifier.empty()) {
+                    RaiseSql(263, "Must specify table to select from.");
+                }
+                RaiseSql(4104, "The multi-part identifier \"" + item.starQualifier +
+                                   "\" could not be bound.");
+            }
+            continue;
+        }
+        Typed t = EmitExpr(*item.expr, scope);
+        items.push_back(t);
+        if (!item.alias.empty()) {
+            names.push_back(item.alias);
+        } else if (item.expr->kind == ExprKind::Column && !t.columnName.empty()) {
+            names.push_back(t.columnName);
+        } else {
+            names.push_back("");
+        }
+    }
+}
+
+std::string Emitter::EmitOrderBy(const std::vector<OrderItem>& orderBy,
+                                 const std::vector<ColumnMeta>& columns, Scope* scope) {
+    std::string sql;
+    for (const auto& item : orderBy) {
+        std::string term;
+        const Expr& e = *item.expr;
+        if (e.kind == ExprKind::Integer) {
+            int pos = std::atoi(e.text.c_str());
+            if (pos < 1 || pos > static_cast<int>(columns.size())) {
+                RaiseSql(108, "The ORDER BY position number " + e.text +
+                                  " is out of range of the number of items in the select list.");
+            }
+            term = std::to_string(pos);
+        } else if (e.kind == ExprKind::Column && e.qualifier.empty()) {
+            for (size_t i = 0; i < columns.size(); ++i) {
+                if (!columns[i].name.empty() && Lower(columns[i].name) == Lower(e.text)) {
+                    term = std::to_string(i + 1);
+                    break;
+                }
+            }
+        }
+        if (term.empty()) {
+            if (!scope) {
+                RaiseSql(104, "ORDER BY items must appear in the select list if the statement "
+                              "contains a UNION, INTERSECT or EXCEPT operator.");
+            }
+            Typed t = EmitExpr(e, *scope);
+            term = Collated(t);
+        }
+        sql += (sql.empty() ? " ORDER BY " : ", ") + term + (item.desc ? " DESC" : "");
+    }
+    return sql;
+}
+
+Query Emitter::EmitQuerySpec(const QuerySpec& spec, Scope* outer,
+                             const std::vector<OrderItem>* orderBy, bool positionalNames) {
+    Scope scope;
+    scope.outer = outer;
+    std::string fromSql = spec.from.empty() ? std::string() : EmitFrom(spec.from, scope);
+    if (spec.rollup) {
+        return EmitRollup(spec, scope, fromSql, orderBy, positionalNames);
+    }
+    std::vector<Typed> items;
+    std::vector<std::string> names;
+    ExpandItems(spec, scope, items, names);
+    Query q;
+    std::string sql = spec.distinct ? "SELECT DISTINCT " : "SELECT ";
+    for (size_t i = 0; i < items.size(); ++i) {
+        ColumnMeta m;
+        m.name = names[i];
+        m.type = items[i].type;
+        m.collated = items[i].collated || m.type.kind == TypeKind::Text;
+        std::string alias =
+            positionalNames || names[i].empty() ? "__c" + std::to_string(i + 1) : names[i];
+        sql += (i ? ", " : "") + Collated(items[i]) + " AS " + Quote(alias);
+        q.columns.push_back(m);
+    }
+    if (!fromSql.empty()) {
+        sql += " FROM " + fromSql;
+    }
+    if (spec.where) {
+        sql += " WHERE " + EmitCondition(*spec.where, scope);
+    }
+    if (!spec.groupBy.empty()) {
+        sql += " GROUP BY ";
+        for (size_t i = 0; i < spec.groupBy.size(); ++i) {
+            sql += (i ? ", " : "") + Collated(EmitExpr(*spec.groupBy[i], scope));
+        }
+    }
+    if (spec.having) {
+        sql += " HAVING " + EmitCondition(*spec.having, scope);
+    }
+    if (orderBy && !orderBy->empty()) {
+        sql += EmitOrderBy(*orderBy, q.columns, &scope);
+    }
+    if (spec.top) {
+        sql += " LIMIT " + EmitExpr(*spec.top, scope).sql;
+    }
+    q.sql = sql;
+    return q;
+}
+
+Query Emitter::EmitRollup(const QuerySpec& spec, Scope& scope, const std::string& fromSql,
+                          const std::vector<OrderItem>* orderBy, bool positionalNames) {
+    // GROUP BY a, b WITH ROLLUP = the groupings (a, b), (a), () one after the other; rolled-up
+    // columns show NULL. Rows come out in group order with each subtotal after its group.
+    std::vector<std::string> groupSql;
+    std::vector<Typed> groupTyped;
+    for (const auto& g : spec.groupBy) {
+        Typed t = EmitExpr(*g, scope);
+        groupSql.push_back(t.sql);
+        groupTyped.push_back(t);
+    }
+    std::string where = spec.where ? " WHERE " + EmitCondition(*spec.where, scope) : "";
+    size_t n = spec.groupBy.size();
+    std::vector<ColumnMeta> columns;
+    std::string unionSql;
+    for (size_t level = 0; level <= n; ++level) {
+        size_t kept = n - level;
+        m_rolledUp.clear();
+        for (size_t i = kept; i < n; ++i) {
+            m_rolledUp.insert(groupSql[i]);
+        }
+        // A group expression that is also kept stays (GROUP BY a, a).
+        for (size_t i = 0; i < kept; ++i) {
+            m_rolledUp.erase(groupSql[i]);
+        }
+        std::vector<Typed> items;
+        std::vector<std::string> names;
+        ExpandItems(spec, scope, items, names);
+        std::string sql = spec.distinct ? "SELECT DISTINCT " : "SELECT ";
+        for (size_t i = 0; i < items.size(); ++i) {
+            sql += (i ? ", " : "") + Collated(items[i]) + " AS " +
+                   Quote("__c" + std::to_string(i + 1));
+            if (level == 0) {
+                ColumnMeta m;
+                m.name = names[i];
+                m.type = items[i].type;
+                m.collated = m.type.kind == TypeKind::Text;
+                columns.push_back(m);
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            bool rolled = i >= kept;
+            sql +=
+                ", " + std::string(rolled ? "1" : "0") + " AS " + Quote("__f" + std::to_string(i));
+            sql += ", " + (rolled ? std::string("NULL") : Collated(groupTyped[i])) + " AS " +
+                   Quote("__k" + std::to_string(i));
+        }
+        if (!fromSql.empty()) {
+            sql += " FROM " + fromSql;
+        }
+        sql += where;
+        if (kept > 0) {
+            sql += " GROUP BY ";
+            for (size_t i = 0; i < kept; ++i) {
+                sql += (i ? ", " : "") + Collated(groupTyped[i]);
+            }
+        }
+        if (spec.having) {
+            sql += " HAVING " + EmitCondition(*spec.having, scope);
+        }
+        m_rolledUp.clear();
+        unionSql += (level ? " UNION ALL " : "") + sql;
+    }
+    std::string outer = spec.distinct ? "SELECT DISTINCT " : "SELECT ";
+    for (size_t i = 0; i < columns.size(); ++i) {
+        std::string alias = positionalNames || columns[i].name.empty()
+                                ? "__c" + std::to_string(i + 1)
+                                : columns[i].name;
+        outer += (i ? ", " : "") + Quote("__r") + "." + Quote("__c" + std::to_string(i + 1)) +
+                 " AS " + Quote(alias);
+    }
+    outer += " FROM (" + unionSql + ") AS " + Quote("__r");
+    if (orderBy && !orderBy->empty()) {
+        outer += EmitOrderBy(*orderBy, columns, nullptr);
+    } else if (!spec.distinct) {
+        outer += " ORDER BY ";
+        for (size_t i = 0; i < n; ++i) {
+            outer += (i ? ", " : "") + Quote("__f" + std::to_string(i)) + ", " +
+                     Quote("__k" + std::to_string(i));
+        }
+    }
+    if (spec.top) {
+        outer += " LIMIT " + EmitExpr(*spec.top, scope).sql;
+    }
+    Query q;
+    q.sql = outer;
+    q.columns = columns;
+    return q;
+}
+
+Query Emitter::EmitSelect(const SelectStmt& select, Scope* outer, bool positionalNames) {
+    if (select.parts.size() == 1) {
+        return EmitQuerySpec(select.parts[0], outer, &select.orderBy, positionalNames);
+    }
+    Query q;
+    for (size_t i = 0; i < select.parts.size(); ++i) {
+        Query part = EmitQuerySpec(select.parts[i], outer, nullptr, positionalNames || i > 0);
+        if (i == 0) {
+            q.columns = part.columns;
+            q.sql = part.sql;
+        } else {
+            if (part.columns.size() != q.columns.size()) {
+                RaiseSql(205, "All queries combined using a UNION, INTERSECT or EXCEPT operator "
+                              "must have an equal number of expressions in their target lists.");
+            }
+            for (size_t c = 0; c < q.columns.size(); ++c) {
+                q.columns[c].type = Common(q.columns[c].type, part.columns[c].type);
+            }
+            // A part with its own ORDER BY or LIMIT must be wrapped.
+            bool wrap = select.parts[i].top || select.parts[i].rollup;
+            if (i == 1 && (select.parts[0].top || select.parts[0].rollup)) {
+                q.sql = "SELECT * FROM (" + q.sql + ")";
+            }
+            q.sql += select.unionAll[i - 1] ? " UNION ALL " : " UNION ";
+            q.sql += wrap ? "SELECT * FROM (" + part.sql + ")" : part.sql;
+        }
+    }
+    q.sql += EmitOrderBy(select.orderBy, q.columns, nullptr);
+    return q;
+}
+
+AssignPlan Emitter::EmitAssignSelect(const SelectStmt& select) {
+    const QuerySpec& spec = select.parts[0];
+    Scope scope;
+    std::string fromSql = spec.from.empty() ? std::string() : EmitFrom(spec.from, scope);
+    AssignPlan plan;
+    std::vector<Typed> leaves;
+    for (const auto& item : spec.items) {
+        if (item.assignVar.empty()) {
+            RaiseSql(141,
+                     "A SELECT statement that assigns a value to a variable must not be combined "
+                     "with data-retrieval operations.");
+        }
+        const SqlType* varType = m_variables(item.assignVar);
+        if (!varType) {
+            RaiseSql(137, "Must declare the scalar variable \"" + item.assignVar + "\".");
+        }
+        AssignPlan::Assignment a;
+        a.variable = item.assignVar;
+        bool wholeLeaf = !ContainsVariable(*item.expr) || ContainsAggregate(*item.expr) ||
+                         ContainsSubquery(*item.expr);
+        if (wholeLeaf) {
+            Typed t = EmitExpr(*item.expr, scope);
+            Typed c = Convert(t, *varType, 0, false);
+            a.directLeaf = static_cast<int>(leaves.size());
+            leaves.push_back(c);
+        } else {
+            m_leafMode = true;
+            m_leaves = &leaves;
+            Typed t;
+            try {
+                t = EmitExpr(*item.expr, scope);
+            } catch (...) {
+                m_leafMode = false;
+                m_leaves = nullptr;
+                throw;
+            }
+            m_leafMode = false;
+            m_leaves = nullptr;
+            a.sql = "SELECT " + Convert(t, *varType, 0, false).sql;
+        }
+        plan.assignments.push_back(a);
+    }
+    std::string sql = spec.distinct ? "SELECT DISTINCT " : "SELECT ";
+    if (leaves.empty()) {
+        sql += "1";
+    }
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        sql += (i ? ", " : "") + leaves[i].sql + " AS " + Quote("__l" + std::to_string(i));
+    }
+    if (!fromSql.empty()) {
+        sql += " FROM " + fromSql;
+    }
+    if (spec.where) {
+        sql += " WHERE " + EmitCondition(*spec.where, scope);
+    }
+    if (!spec.groupBy.empty()) {
+        sql += " GROUP BY ";
+        for (size_t i = 0; i < spec.groupBy.size(); ++i) {
+            sql += (i ? ", " : "") + Collated(EmitExpr(*spec.groupBy[i], scope));
+        }
+    }
+    if (spec.having) {
+        sql += " HAVING " + EmitCondition(*spec.having, scope);
+    }
+    if (!select.orderBy.empty()) {
+        std::string order;
+        for (const auto& item : select.orderBy) {
+            Typed t = EmitExpr(*item.expr, scope);
+            order +=
+                (order.empty() ? " ORDER BY " : ", ") + Collated(t) + (item.desc ? " DESC" : "");
+        }
+        sql += order;
+    }
+    if (spec.top) {
+        sql += " LIMIT " + EmitExpr(*spec.top, scope).sql;
+    }
+    plan.rowSql = sql;
+    plan.leafCount = leaves.size();
+    return plan;
+}
+
+// ---------------------------------------------------------------- statements
+
+Emitter::InsertPlan Emitter::EmitInsert(const Stmt& stmt) {
+    const TableInfo& t = RequireTable(stmt.table);
+    if (t.view) {
+        RaiseSql(4406, "Update or insert of view or function '" + stmt.table + "' failed.");
+    }
+    std::vector<int> targets;
+    if (stmt.columns.empty()) {
+        for (size_t i = 0; i < t.columns.size(); ++i) {
+            if (static_cast<int>(i) != t.identityColumn) {
+                targets.push_back(static_cast<int>(i));
+            }
+        }
+    } else {
+        for (const auto& name : stmt.columns) {
+            int index = t.FindColumn(name);
+            if (index < 0) {
+                RaiseSql(207, "Invalid column name '" + name + "'.");
+            }
+            if (index == t.identityColumn) {
+                RaiseSql(544, "Cannot insert explicit value for identity column in table '" +
+                                  t.name + "' when IDENTITY_INSERT is set to OFF.");
+            }
+            targets.push_back(index);
+        }
+    }
+    bool identity = t.identityColumn >= 0;
+    std::string identityCall = "t_ident(" + Literal(Lower(t.name)) + ")";
+    std::string cols;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        cols += (i ? ", " : "") + Quote(t.columns[static_cast<size_t>(targets[i])].name);
+    }
+    if (identity) {
+        cols += std::string(cols.empty() ? "" : ", ") +
+                Quote(t.columns[static_cast<size_t>(t.identityColumn)].name);
+    }
+    InsertPlan plan;
+    plan.identityTable = identity ? &t : nullptr;
+    const SelectStmt& src = *stmt.select;
+    if (!src.values.empty()) {
+        if (src.values.size() == 1 && src.values[0].empty()) {
+            plan.sql = identity ? "INSERT INTO " + t.SqlName() + " (" + cols + ") VALUES (" +
+                                      identityCall + ")"
+                                : "INSERT INTO " + t.SqlName() + " DEFAULT VALUES";
+            return plan;
+        }
+        std::string sql = "INSERT INTO " + t.SqlName() + " (" + cols + ") VALUES ";
+        Scope empty;
+        for (size_t r = 0; r < src.values.size(); ++r) {
+            const auto& row = src.values[r];
+            if (row.size() != targets.size()) {
+                RaiseSql(
+                    row.size() > targets.size() ? 110 : 109,
+                    row.size() > targets.size()
+                        ? "There are fewer columns in the INSERT statement than values specified "
+                          "in the VALUES clause. The number of values in the VALUES clause must "
+                          "match the number of columns specified in the INSERT statement."
+                        : "There are more columns in the INSERT statement than values specified "
+                          "in the VALUES clause. The number of values in the VALUES clause must "
+                          "match the number of columns specified in the INSERT statement.");
+            }
+            sql += r ? ", (" : "(";
+            for (size_t i = 0; i < row.size(); ++i) {
+                Typed v = EmitExpr(*row[i], empty);
+                sql += (i ? ", " : "") +
+                       Convert(v, t.columns[static_cast<size_t>(targets[i])].type, 0, true).sql;
+            }
+            if (identity) {
+                sql += std::string(row.empty() ? "" : ", ") + identityCall;
+            }
+            sql += ")";
+        }
+        plan.sql = sql;
+        return plan;
+    }
+    Query q = EmitSelect(src, nullptr, true);
+    if (q.columns.size() != targets.size()) {
+        RaiseSql(213, "Column name or number of supplied values does not match table definition.");
+    }
+    std::string select = "SELECT ";
+    for (size_t i = 0; i < targets.size(); ++i) {
+        Typed v =
+            Make(Quote("__s") + "." + Quote("__c" + std::to_string(i + 1)), q.columns[i].type);
+        v.collated = q.columns[i].collated;
+        select += (i ? ", " : "") +
+                  Convert(v, t.columns[static_cast<size_t>(targets[i])].type, 0, true).sql;
+    }
+    if (identity) {
+        select += std::string(targets.empty() ? "" : ", ") + identityCall;
+        // Materialised so that identity values follow the source's ORDER BY.
+        plan.sql = "WITH " + Quote("__s") + " AS MATERIALIZED (" + q.sql + ") INSERT INTO " +
+                   t.SqlName() + " (" + cols + ") " + select + " FROM " + Quote("__s");
+    } else {
+        plan.sql = "INSERT INTO " + t.SqlName() + " (" + cols + ") " + select + " FROM (" + q.sql +
+                   ") AS " + Quote("__s");
+    }
+    return plan;
+}
+
+std::string Emitter::EmitUpdate(const Stmt& stmt) {
+    std::string target = Lower(stmt.table);
+    Scope scope;
+    std::string fromSql;
+    const Source* targetSource = nullptr;
+    if (!stmt.from.empty()) {
+        fromSql = EmitFrom(stmt.from, scope);
+        for (const auto& s : scope.sources) {
+            if (s.alias == target && s.table) {
+                targetSource = &s;
+                break;
+            }
+        }
+        if (!targetSource) {
+            const Source* byName = nullptr;
+            for (const auto& s : scope.sources) {
+                if (s.table && s.tableName == target) {
+                    if (byName) {
+                        RaiseSql(8154, "The table '" + stmt.table + "' is ambiguous.");
+                    }
+                    byName = &s;
+                }
+            }
+            targetSource = byName;
+        }
+    }
+    const TableInfo& t = targetSource ? *targetSource->table : RequireTable(stmt.table);
+    if (t.view) {
+        RaiseSql(4406, "Update or insert of view or function '" + stmt.table + "' failed.");
+    }
+    Scope targetScope;
+    if (!targetSource) {
+        // The target alone (or implicitly joined to the FROM tables).
+        Source s;
+        s.table = &t;
+        s.tableName = target;
+        s.alias = target;
+        s.sqlAlias = Quote("__t");
+        for (const auto& c : t.columns) {
+            s.columns.push_back({c.name, c.type, t.collated && c.type.kind == TypeKind::Text});
+        }
+        targetScope.sources.push_back(s);
+        if (stmt.from.empty()) {
+            scope.sources.push_back(s);
+        } else {
+            scope.outer = &targetScope;
+        }
+    }
+    std::vector<std::pair<std::string, Typed>> sets;
+    for (const auto& clause : stmt.sets) {
+        if (!clause.variable.empty()) {
+            RaiseSql(102, "Incorrect syntax near '" + clause.variable + "'.");
+        }
+        int index = t.FindColumn(clause.column);
+        if (index < 0) {
+            RaiseSql(207, "Invalid column name '" + clause.column + "'.");
+        }
+        const ColumnInfo& col = t.columns[static_cast<size_t>(index)];
+        if (col.type.identity) {
+            RaiseSql(8102, "Cannot update identity column '" + col.name + "'.");
+        }
+        Typed v = EmitExpr(*clause.value, scope);
+        sets.emplace_back(col.name, Convert(v, col.type, 0, true));
+    }
+    std::string where = stmt.where ? EmitCondition(*stmt.where, scope) : std::string();
+    std::string sql = "UPDATE " + t.SqlName() + " AS " + Quote("__t") + " SET ";
+    if (!targetSource) {
+        for (size_t i = 0; i < sets.size(); ++i) {
+            sql += (i ? ", " : "") + Quote(sets[i].first) + " = " + sets[i].second.sql;
+        }
+        if (!fromSql.empty()) {
+            sql += " FROM " + fromSql;
+        }
+        if (!where.empty()) {
+            sql += " WHERE " + where;
+        }
+        return sql;
+    }
+    // Values computed by a query over the FROM clause, matched to the target by rowid.
+    std::string inner = "SELECT " + targetSource->sqlAlias + ".rowid AS " + Quote("__rid");
+    for (size_t i = 0; i < sets.size(); ++i) {
+        inner += ", " + sets[i].second.sql + " AS " + Quote("__v" + std::to_string(i));
+    }
+    inner += " FROM " + fromSql;
+    if (!where.empty()) {
+        inner += " WHERE " + where;
+    }
+    for (size_t i = 0; i < sets.size(); ++i) {
+        sql += (i ? ", " : "") + Quote(sets[i].first) + " = " + Quote("__u") + "." +
+               Quote("__v" + std::to_string(i));
+    }
+    sql += " FROM (" + inner + ") AS " + Quote("__u") + " WHERE " + Quote("__t") +
+           ".rowid = " + Quote("__u") + "." + Quote("__rid");
+    return sql;
+}
+
+std::string Emitter::EmitDelete(const Stmt& stmt) {
+    std::string target = Lower(stmt.table);
+    if (stmt.from.empty()) {
+        const TableInfo& t = RequireTable(stmt.table);
+        Scope scope;
+        Source s;
+        s.table = &t;
+        s.tableName = target;
+        s.alias = target;
+        s.sqlAlias = Quote("__t");
+        for (const auto& c : t.columns) {
+            s.columns.push_back({c.name, c.type, t.collated && c.type.kind == TypeKind::Text});
+        }
+        scope.sources.push_back(s);
+        std::string sql = "DELETE FROM " + t.SqlName() + " AS " + Quote("__t");
+        if (stmt.where) {
+            sql += " WHERE " + EmitCondition(*stmt.where, scope);
+        }
+        return sql;
+    }
+    Scope scope;
+    std::string fromSql = EmitFrom(stmt.from, scope);
+    const Source* targetSource = nullptr;
+    for (const auto& s : scope.sources) {
+        if (s.alias == target && s.table) {
+            targetSource = &s;
+            break;
+        }
+    }
+    if (!targetSource) {
+        for (const auto& s : scope.sources) {
+            if (s.table && s.tableName == target) {
+                if (targetSource) {
+                    RaiseSql(8154, "The table '" + stmt.table + "' is ambiguous.");
+                }
+                targetSource = &s;
+            }
+        }
+    }
+    std::string where = stmt.where ? " WHERE " + EmitCondition(*stmt.where, scope) : std::string();
+    if (targetSource) {
+        return "DELETE FROM " + targetSource->table->SqlName() + " WHERE rowid IN (SELECT " +
+               targetSource->sqlAlias + ".rowid FROM " + fromSql + where + ")";
+    }
+    const TableInfo& t = RequireTable(stmt.table);
+    return "DELETE FROM " + t.SqlName() + " WHERE EXISTS (SELECT 1 FROM " + fromSql + where + ")";
+}
+
+std::string Emitter::EmitColumnDef(const ColumnDef& def) {
+    std::string sql = Quote(def.name) + " " + def.type.Declaration();
+    if (def.type.kind == TypeKind::Text) {
+        sql += " COLLATE TSQL";
+    }
+    if (def.notNull) {
+        sql += " NOT NULL";
+    }
+    if (def.defaultValue) {
+        Scope empty;
+        Typed v = EmitExpr(*def.defaultValue, empty);
+        sql += " DEFAULT (" + Convert(v, def.type, 0, false).sql + ")";
+    }
+    return sql;
+}
+
+std::string Emitter::EmitCreateTable(const std::string& name, const std::vector<ColumnDef>& columns,
+                                     const std::vector<std::string>& primaryKey) {
+    bool temp = !name.empty() && name[0] == '#';
+    std::string sql =
+        std::string("CREATE ") + (temp ? "TABLE temp." : "TABLE main.") + Quote(name) + " (";
+    std::vector<std::string> pk = primaryKey;
+    std::set<std::string> seen;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!seen.insert(Lower(columns[i].name)).second) {
+            RaiseSql(2705, "Column names in each table must be unique. Column name '" +
+                               columns[i].name + "' in table '" + name +
+                               "' is specified more than once.");
+        }
+        sql += (i ? ", " : "") + EmitColumnDef(columns[i]);
+        if (columns[i].primaryKey) {
+            pk.push_back(columns[i].name);
+        }
+    }
+    if (!pk.empty()) {
+        sql += ", PRIMARY KEY (";
+        for (size_t i = 0; i < pk.size(); ++i) {
+            sql += (i ? ", " : "") + Quote(pk[i]);
+        }
+        sql += ")";
+    }
+    return sql + ")";
+}
+
+std::vector<std::string> Emitter::EmitSelectInto(const SelectStmt& select) {
+    SelectStmt copy = select;
+    std::string into = copy.parts[0].into;
+    copy.parts[0].into.clear();
+    if (m_catalog.Find(into)) {
+        RaiseSql(2714, "There is already an object named '" + into + "' in the database.");
+    }
+    Query q = EmitSelect(copy, nullptr, true);
+    std::vector<ColumnDef> defs;
+    for (size_t i = 0; i < q.columns.size(); ++i) {
+        const ColumnMeta& c = q.columns[i];
+        if (c.name.empty()) {
+            RaiseSql(1038,
+                     "An object or column name is missing or empty. For SELECT INTO statements, "
+                     "verify each column has a name. For other statements, look for empty alias "
+                     "names. Aliases defined as \"\" or [] are not allowed. Change the alias to a "
+                     "valid name.");
+        }
+        ColumnDef d;
+        d.name = c.name;
+        d.type = c.type;
+        d.type.identity = false;
+        if (d.type.kind == TypeKind::Null || d.type.kind == TypeKind::Unknown) {
+            d.type = SqlType::Of(TypeKind::Int);
+        }
+        if (d.type.kind == TypeKind::Decimal && d.type.precision > 38) {
+            d.type.precision = 38;
+        }
+        defs.push_back(d);
+    }
+    std::vector<std::string> out;
+    out.push_back(EmitCreateTable(into, defs, {}));
+    bool temp = into[0] == '#';
+    out.push_back(std::string("INSERT INTO ") + (temp ? "temp." : "main.") + Quote(into) + " " +
+                  q.sql);
+    return out;
+}
+
+} // namespace tsql

@@ -1,0 +1,127 @@
+#pragma once
+// Translates the syntax tree into SQLite SQL with SQL Server's semantics: resolves names
+// against the catalog, infers expression types, and places conversions, the TSQL collation
+// and checks (division by zero, subquery with several rows) where SQL Server has them.
+// Variables become named parameters (@name) bound by the interpreter.
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/tsql/Ast.h"
+#include "platform/tsql/Catalog.h"
+
+namespace tsql {
+
+struct ColumnMeta {
+    std::string name;
+    SqlType type;
+    bool collated = false;
+};
+
+struct Typed {
+    std::string sql;
+    SqlType type;
+    bool collated = false;
+    const Expr* expr = nullptr;
+    std::string columnName; // real name when the expression is a column
+};
+
+struct Source {
+    std::string alias;     // lower-case qualifier that names it
+    std::string tableName; // lower-case table name (tables only)
+    std::string sqlAlias;  // quoted alias in the emitted SQL
+    std::vector<ColumnMeta> columns;
+    const TableInfo* table = nullptr;
+    bool hasAlias = false;
+};
+
+struct Scope {
+    std::vector<Source> sources;
+    Scope* outer = nullptr;
+};
+
+struct Query {
+    std::string sql;
+    std::vector<ColumnMeta> columns;
+};
+
+// Plan of `SELECT @a = ..., @b = ... FROM ...`: the first query yields, per row, the values
+// that do not depend on variables; each assignment is then computed from them and the
+// variables' current values, row by row.
+struct AssignPlan {
+    std::string rowSql; // yields the leaves; columns named "__l0".."__lN"
+    size_t leafCount = 0;
+    struct Assignment {
+        std::string variable;
+        std::string sql;     // SELECT over @__l<i> parameters and variables
+        int directLeaf = -1; // assignment is exactly this leaf (already converted)
+    };
+    std::vector<Assignment> assignments;
+};
+
+class Emitter {
+public:
+    using VariableTypes = std::function<const SqlType*(const std::string&)>;
+
+    Emitter(Catalog& catalog, VariableTypes variables);
+
+    Query EmitSelect(const SelectStmt& select, Scope* outer, bool positionalNames = false);
+    Typed EmitExpr(const Expr& expr, Scope& scope);
+    std::string EmitCondition(const Expr& expr, Scope& scope);
+    Typed Convert(const Typed& value, const SqlType& to, int style, bool store);
+    AssignPlan EmitAssignSelect(const SelectStmt& select);
+
+    // Statements that become one SQLite statement (or a few, for SELECT INTO).
+    struct InsertPlan {
+        std::string sql;
+        const TableInfo* identityTable = nullptr;
+    };
+    InsertPlan EmitInsert(const Stmt& stmt);
+    std::string EmitUpdate(const Stmt& stmt);
+    std::string EmitDelete(const Stmt& stmt);
+    std::string EmitCreateTable(const std::string& name, const std::vector<ColumnDef>& columns,
+                                const std::vector<std::string>& primaryKey);
+    std::string EmitColumnDef(const ColumnDef& def);
+    // CREATE TABLE for SELECT ... INTO plus the INSERT that fills it.
+    std::vector<std::string> EmitSelectInto(const SelectStmt& select);
+
+    const TableInfo& RequireTable(const std::string& name);
+    static std::string Quote(const std::string& identifier) { return Catalog::Quote(identifier); }
+    static std::string Literal(const std::string& text);
+
+private:
+    Query EmitQuerySpec(const QuerySpec& spec, Scope* outer, const std::vector<OrderItem>* orderBy,
+                        bool positionalNames);
+    Query EmitRollup(const QuerySpec& spec, Scope& scope, const std::string& fromSql,
+                     const std::vector<OrderItem>* orderBy, bool positionalNames);
+    std::string EmitFrom(const std::vector<TableRefPtr>& from, Scope& scope);
+    std::string EmitTableRef(const TableRef& ref, Scope& scope);
+    void ExpandItems(const QuerySpec& spec, Scope& scope, std::vector<Typed>& items,
+                     std::vector<std::string>& names);
+    std::string EmitOrderBy(const std::vector<OrderItem>& orderBy,
+                            const std::vector<ColumnMeta>& columns, Scope* scope);
+    Typed ResolveColumn(const Expr& expr, Scope& scope);
+    Typed EmitFunction(const Expr& expr, Scope& scope);
+    Typed EmitBinary(const Expr& expr, Scope& scope);
+    std::string EmitCompare(const std::string& op, Typed a, Typed b);
+    void Coerce(Typed& a, Typed& b);
+    Typed ToDate(const Typed& v);
+    Typed ToNumberFor(const Typed& text, const SqlType& other);
+    Typed EmitScalarSubquery(const SelectStmt& select, Scope& scope);
+    std::string Collated(const Typed& t);
+    Typed EmitTyped(const Expr& expr, Scope& scope);
+
+    Catalog& m_catalog;
+    VariableTypes m_variables;
+    // Rollup levels: group expressions (as SQL) shown as NULL on this level.
+    std::set<std::string> m_rolledUp;
+    int m_aggregateDepth = 0;
+    // Assignment plans: collect variable-free parts as leaves.
+    bool m_leafMode = false;
+    std::vector<Typed>* m_leaves = nullptr;
+    int m_uniqueCounter = 0;
+};
+
+} // namespace tsql

@@ -1,0 +1,1222 @@
+#include "platform/tsql/Parser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "platform/tsql/Lexer.h"
+#include "platform/tsql/TsqlError.h"
+
+namespace tsql {
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+const std::set<std::string>& ReservedWords() {
+    static const std::set<std::string> words = {
+        "SELECT",  "FROM",     "WHERE",    "GROUP",   "HAVING",     "ORDER",    "UNION",
+        "INTO",    "JOIN",     "INNER",    "LEFT",    "RIGHT",      "FULL",     "CROSS",
+        "OUTER",   "ON",       "AND",      "OR",      "NOT",        "AS",       "SET",
+        "INSERT",  "UPDATE",   "DELETE",   "CREATE",  "DROP",       "ALTER",    "IF",
+        "ELSE",    "WHILE",    "BEGIN",    "END",     "BREAK",      "CONTINUE", "RETURN",
+        "EXEC",    "EXECUTE",  "DECLARE",  "PRINT",   "TRUNCATE",   "WITH",     "VALUES",
+        "CASE",    "WHEN",     "THEN",     "IS",      "NULL",       "IN",       "LIKE",
+        "BETWEEN", "EXISTS",   "DISTINCT", "TOP",     "ALL",        "BY",       "ASC",
+        "DESC",    "COLLATE",  "OPTION",   "EXCEPT",  "INTERSECT",  "GO",       "USE",
+        "COMMIT",  "ROLLBACK", "DEFAULT",  "PRIMARY", "CONSTRAINT", "UNIQUE",   "TABLE",
+        "INDEX",   "KEY",
+    };
+    return words;
+}
+
+ExprPtr MakeExpr(ExprKind kind) {
+    auto e = std::make_shared<Expr>();
+    e->kind = kind;
+    return e;
+}
+
+} // namespace
+
+Parser::Parser(std::vector<Token> tokens) : m_tokens(std::move(tokens)) {}
+
+std::vector<StmtPtr> Parser::ParseBatch(const std::string& text) {
+    Parser parser(Lexer::Tokenize(text));
+    return parser.ParseStatements();
+}
+
+const Token& Parser::Peek(size_t ahead) const {
+    size_t i = std::min(m_pos + ahead, m_tokens.size() - 1);
+    return m_tokens[i];
+}
+
+const Token& Parser::Next() {
+    const Token& t = m_tokens[m_pos];
+    if (m_pos + 1 < m_tokens.size()) {
+        ++m_pos;
+    }
+    return t;
+}
+
+bool Parser::IsKeyword(const char* word, size_t ahead) const {
+    const Token& t = Peek(ahead);
+    return t.kind == TokenKind::Identifier && !t.quoted && t.upper == word;
+}
+
+bool Parser::AcceptKeyword(const char* word) {
+    if (IsKeyword(word)) {
+        Next();
+        return true;
+    }
+    return false;
+}
+
+void Parser::ExpectKeyword(const char* word) {
+    if (!AcceptKeyword(word)) {
+        Fail();
+    }
+}
+
+bool Parser::IsSymbol(const char* symbol, size_t ahead) const {
+    const Token& t = Peek(ahead);
+    return t.kind == TokenKind::Symbol && t.text == symbol;
+}
+
+bool Parser::AcceptSymbol(const char* symbol) {
+    if (IsSymbol(symbol)) {
+        Next();
+        return true;
+    }
+    return false;
+}
+
+void Parser::ExpectSymbol(const char* symbol) {
+    if (!AcceptSymbol(symbol)) {
+        Fail();
+    }
+}
+
+void Parser::Fail() const {
+    const Token& t = Peek();
+    if (t.kind == TokenKind::End) {
+        // At the end of the batch SQL Server names the last token.
+        if (m_pos > 0) {
+            const Token& last = m_tokens[m_pos - 1];
+            RaiseSyntax(last.kind == TokenKind::String ? last.text : last.text);
+        }
+        RaiseSyntax("");
+    }
+    RaiseSyntax(t.text);
+}
+
+bool Parser::IsReserved(const Token& token) const {
+    return token.kind == TokenKind::Identifier && !token.quoted &&
+           ReservedWords().count(token.upper) > 0;
+}
+
+bool Parser::AtStatementStart() const {
+    static const char* const starts[] = {
+        "SELECT",  "INSERT", "UPDATE",   "DELETE", "CREATE", "DROP",     "ALTER",   "DECLARE",
+        "SET",     "IF",     "WHILE",    "BEGIN",  "BREAK",  "CONTINUE", "RETURN",  "EXEC",
+        "EXECUTE", "PRINT",  "TRUNCATE", "END",    "ELSE",   "COMMIT",   "ROLLBACK"};
+    if (Peek().kind == TokenKind::End || IsSymbol(";")) {
+        return true;
+    }
+    for (const char* s : starts) {
+        if (IsKeyword(s)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<StmtPtr> Parser::ParseStatements() {
+    std::vector<StmtPtr> list;
+    while (true) {
+        while (AcceptSymbol(";")) {
+        }
+        if (Peek().kind == TokenKind::End) {
+            break;
+        }
+        StmtPtr s = ParseStatement();
+        if (s) {
+            list.push_back(s);
+        }
+    }
+    return list;
+}
+
+StmtPtr Parser::ParseStatement() {
+    while (AcceptSymbol(";")) {
+    }
+    const Token& t = Peek();
+    int line = t.line;
+    StmtPtr s;
+    if (t.kind != TokenKind::Identifier || t.quoted) {
+        if (IsSymbol("(")) {
+            s = ParseSelectStatement();
+        } else {
+            Fail();
+        }
+    } else if (t.upper == "SELECT") {
+        s = ParseSelectStatement();
+    } else if (t.upper == "INSERT") {
+        s = ParseInsert();
+    } else if (t.upper == "UPDATE") {
+        s = ParseUpdate();
+    } else if (t.upper == "DELETE") {
+        s = ParseDelete();
+    } else if (t.upper == "CREATE") {
+        s = ParseCreate();
+    } else if (t.upper == "DROP") {
+        s = ParseDrop();
+    } else if (t.upper == "ALTER") {
+        s = ParseAlter();
+    } else if (t.upper == "TRUNCATE") {
+        Next();
+        ExpectKeyword("TABLE");
+        s = std::make_shared<Stmt>();
+        s->kind = StmtKind::Truncate;
+        s->table = ParseObjectName();
+    } else if (t.upper == "DECLARE") {
+        s = ParseDeclare();
+    } else if (t.upper == "SET") {
+        s = ParseSet();
+    } else if (t.upper == "IF") {
+        s = ParseIf();
+    } else if (t.upper == "WHILE") {
+        s = ParseWhile();
+    } else if (t.upper == "BEGIN") {
+        if (IsKeyword("TRAN", 1) || IsKeyword("TRANSACTION", 1)) {
+            Next();
+            Next();
+            s = std::make_shared<Stmt>();
+            s->kind = StmtKind::Block;
+        } else {
+            s = ParseBlock();
+        }
+    } else if (t.upper == "COMMIT" || t.upper == "ROLLBACK") {
+        // Transactions are not part of the batches; the words are accepted and ignored.
+        Next();
+        AcceptKeyword("TRAN") || AcceptKeyword("TRANSACTION");
+        s = std::make_shared<Stmt>();
+        s->kind = StmtKind::Block;
+    } else if (t.upper == "BREAK" || t.upper == "CONTINUE") {
+        Next();
+        s = std::make_shared<Stmt>();
+        s->kind = t.upper == "BREAK" ? StmtKind::Break : StmtKind::Continue;
+    } else if (t.upper == "RETURN") {
+        Next();
+        s = std::make_shared<Stmt>();
+        s->kind = StmtKind::Return;
+    } else if (t.upper == "EXEC" || t.upper == "EXECUTE") {
+        s = ParseExec();
+    } else if (t.upper == "PRINT") {
+        Next();
+        s = std::make_shared<Stmt>();
+        s->kind = StmtKind::Print;
+        s->value = ParseExpr();
+    } else {
+        Fail();
+    }
+    s->line = line;
+    // Statements end where the next one starts; anything else here is a syntax error.
+    if (!AtStatementStart()) {
+        Fail();
+    }
+    return s;
+}
+
+StmtPtr Parser::ParseSelectStatement() {
+    auto s = std::make_shared<Stmt>();
+    s->kind = StmtKind::Select;
+    s->select = ParseSelect();
+    return s;
+}
+
+SelectPtr Parser::ParseSelect() {
+    auto sel = std::make_shared<SelectStmt>();
+    while (true) {
+        QuerySpec spec;
+        if (AcceptSymbol("(")) {
+            // A parenthesised query as one part of a union.
+            SelectPtr inner = ParseSelect();
+            ExpectSymbol(")");
+            if (inner->parts.size() != 1 || !inner->orderBy.empty()) {
+                Fail();
+            }
+            spec = inner->parts[0];
+        } else {
+            ParseQuerySpec(spec);
+        }
+        sel->parts.push_back(std::move(spec));
+        if (AcceptKeyword("UNION")) {
+            sel->unionAll.push_back(AcceptKeyword("ALL"));
+            continue;
+        }
+        break;
+    }
+    if (AcceptKeyword("ORDER")) {
+        ExpectKeyword("BY");
+        do {
+            OrderItem item;
+            item.expr = ParseExpr();
+            if (AcceptKeyword("DESC")) {
+                item.desc = true;
+            } else {
+                AcceptKeyword("ASC");
+            }
+            sel->orderBy.push_back(item);
+        } while (AcceptSymbol(","));
+    }
+    return sel;
+}
+
+void Parser::ParseQuerySpec(QuerySpec& spec) {
+    ExpectKeyword("SELECT");
+    if (AcceptKeyword("DISTINCT")) {
+        spec.distinct = true;
+    } else {
+        AcceptKeyword("ALL");
+    }
+    if (AcceptKeyword("TOP")) {
+        if (AcceptSymbol("(")) {
+            spec.top = ParseExpr();
+            ExpectSymbol(")");
+        } else {
+            spec.top = ParsePrimary();
+        }
+        if (IsKeyword("PERCENT")) {
+            Fail();
+        }
+    }
+    do {
+        spec.items.push_back(ParseSelectItem());
+    } while (AcceptSymbol(","));
+    if (AcceptKeyword("INTO")) {
+        spec.into = ParseObjectName();
+    }
+    if (AcceptKeyword("FROM")) {
+        spec.from = ParseFromList();
+    }
+    if (AcceptKeyword("WHERE")) {
+        spec.where = ParseExpr();
+    }
+    if (AcceptKeyword("GROUP")) {
+        ExpectKeyword("BY");
+        do {
+            spec.groupBy.push_back(ParseExpr());
+        } while (AcceptSymbol(","));
+        if (IsKeyword("WITH") && (IsKeyword("ROLLUP", 1))) {
+            Next();
+            Next();
+            spec.rollup = true;
+        }
+    }
+    if (AcceptKeyword("HAVING")) {
+        spec.having = ParseExpr();
+    }
+}
+
+SelectItem Parser::ParseSelectItem() {
+    SelectItem item;
+    size_t startOffset = Peek().offset;
+    if (AcceptSymbol("*")) {
+        item.star = true;
+        return item;
+    }
+    if (Peek().kind == TokenKind::Identifier && IsSymbol(".", 1) && IsSymbol("*", 2)) {
+        item.star = true;
+        item.starQualifier = Lower(Next().text);
+        Next();
+        Next();
+        return item;
+    }
+    if (Peek().kind == TokenKind::Variable && (IsSymbol("=", 1) || IsSymbol("+=", 1))) {
+        item.assignVar = Lower(Next().text);
+        std::string op = Next().text;
+        item.expr = ParseExpr();
+        if (op == "+=") {
+            auto v = MakeExpr(ExprKind::Variable);
+            v->text = item.assignVar;
+            auto sum = MakeExpr(ExprKind::Binary);
+            sum->op = "+";
+            sum->args = {v, item.expr};
+            item.expr = sum;
+        }
+        return item;
+    }
+    if ((Peek().kind == TokenKind::Identifier && !IsReserved(Peek())) && IsSymbol("=", 1)) {
+        item.alias = Next().text;
+        Next();
+        item.expr = ParseExpr();
+        return item;
+    }
+    if (Peek().kind == TokenKind::String && IsSymbol("=", 1)) {
+        item.alias = Next().text;
+        Next();
+        item.expr = ParseExpr();
+        return item;
+    }
+    item.expr = ParseExpr();
+    (void)startOffset;
+    if (AcceptKeyword("AS")) {
+        if (Peek().kind == TokenKind::Identifier || Peek().kind == TokenKind::String) {
+            item.alias = Next().text;
+        } else {
+            Fail();
+        }
+    } else if ((Peek().kind == TokenKind::Identifier && !IsReserved(Peek())) ||
+               Peek().kind == TokenKind::String) {
+        item.alias = Next().text;
+    }
+    return item;
+}
+
+std::vector<TableRefPtr> Parser::ParseFromList() {
+    std::vector<TableRefPtr> list;
+    do {
+        list.push_back(ParseTableRef());
+    } while (AcceptSymbol(","));
+    return list;
+}
+
+TableRefPtr Parser::ParseTableRef() {
+    TableRefPtr left = ParseTablePrimary();
+    while (true) {
+        JoinKind kind = JoinKind::None;
+        if (AcceptKeyword("JOIN")) {
+            kind = JoinKind::Inner;
+        } else if (IsKeyword("INNER")) {
+            Next();
+            ExpectKeyword("JOIN");
+            kind = JoinKind::Inner;
+        } else if (IsKeyword("LEFT") || IsKeyword("RIGHT") || IsKeyword("FULL")) {
+            std::string w = Next().upper;
+            AcceptKeyword("OUTER");
+            ExpectKeyword("JOIN");
+            kind = w == "LEFT" ? JoinKind::Left : w == "RIGHT" ? JoinKind::Right : JoinKind::Full;
+        } else if (IsKeyword("CROSS")) {
+            Next();
+            ExpectKeyword("JOIN");
+            kind = JoinKind::Cross;
+        } else {
+            break;
+        }
+        auto join = std::make_shared<TableRef>();
+        join->kind = TableRef::Kind::Join;
+        join->join = kind;
+        join->left = left;
+        join->right = ParseTablePrimary();
+        if (kind != JoinKind::Cross) {
+            ExpectKeyword("ON");
+            join->on = ParseExpr();
+        }
+        left = join;
+    }
+    return left;
+}
+
+TableRefPtr Parser::ParseTablePrimary() {
+    auto ref = std::make_shared<TableRef>();
+    ref->line = Peek().line;
+    if (AcceptSymbol("(")) {
+        if (IsKeyword("SELECT") || IsSymbol("(")) {
+            ref->kind = TableRef::Kind::Derived;
+            ref->derived = ParseSelect();
+            ExpectSymbol(")");
+            ref->alias = ParseAlias();
+            if (ref->alias.empty()) {
+                Fail();
+            }
+            return ref;
+        }
+        TableRefPtr inner = ParseTableRef();
+        ExpectSymbol(")");
+        return inner;
+    }
+    if (Peek().kind != TokenKind::Identifier || IsReserved(Peek())) {
+        Fail();
+    }
+    ref->kind = TableRef::Kind::Table;
+    ref->name = ParseObjectName();
+    ref->alias = ParseAlias();
+    // Table hints such as WITH (NOLOCK) change nothing here.
+    if (IsKeyword("WITH") && IsSymbol("(", 1)) {
+        Next();
+        Next();
+        while (!IsSymbol(")") && Peek().kind != TokenKind::End) {
+            Next();
+        }
+        ExpectSymbol(")");
+    }
+    return ref;
+}
+
+std::string Parser::ParseAlias() {
+    if (AcceptKeyword("AS")) {
+        if (Peek().kind != TokenKind::Identifier) {
+            Fail();
+        }
+        return Next().text;
+    }
+    if (Peek().kind == TokenKind::Identifier && !IsReserved(Peek())) {
+        return Next().text;
+    }
+    return {};
+}
+
+std::string Parser::ParseObjectName() {
+    // [db].[schema].[name], db..name, schema.name: the last part names the object.
+    if (Peek().kind != TokenKind::Identifier) {
+        Fail();
+    }
+    std::string name = Next().text;
+    while (IsSymbol(".")) {
+        Next();
+        while (AcceptSymbol(".")) {
+        }
+        if (Peek().kind != TokenKind::Identifier) {
+            Fail();
+        }
+        name = Next().text;
+    }
+    return name;
+}
+
+std::string Parser::ParseIdentifier() {
+    if (Peek().kind != TokenKind::Identifier) {
+        Fail();
+    }
+    return Next().text;
+}
+
+std::vector<std::string> Parser::ParseColumnNameList() {
+    std::vector<std::string> names;
+    ExpectSymbol("(");
+    do {
+        names.push_back(ParseIdentifier());
+        AcceptKeyword("ASC") || AcceptKeyword("DESC");
+    } while (AcceptSymbol(","));
+    ExpectSymbol(")");
+    return names;
+}
+
+SqlType Parser::ParseType(std::string* text) {
+    if (Peek().kind != TokenKind::Identifier) {
+        Fail();
+    }
+    std::string name = Next().text;
+    std::string written = name;
+    if (IsKeyword("VARYING")) {
+        Next();
+    }
+    if (AcceptSymbol("(")) {
+        written += "(";
+        bool first = true;
+        do {
+            if (!first) {
+                written += ",";
+            }
+            first = false;
+            if (Peek().kind == TokenKind::Number) {
+                written += Next().text;
+            } else if (IsKeyword("MAX")) {
+                Next();
+                written += "max";
+            } else {
+                Fail();
+            }
+        } while (AcceptSymbol(","));
+        ExpectSymbol(")");
+        written += ")";
+    }
+    SqlType type = SqlType::Parse(written);
+    if (type.kind == TypeKind::Unknown) {
+        RaiseSql(2715, "Column, parameter, or variable #1: Cannot find data type " + name + ".");
+    }
+    if (type.kind == TypeKind::Text && type.length < 0 &&
+        Lower(written).find("max") != std::string::npos) {
+        type.length = -1;
+    }
+    if (text) {
+        *text = written;
+    }
+    return type;
+}
+
+StmtPtr Parser::ParseInsert() {
+    ExpectKeyword("INSERT");
+    AcceptKeyword("INTO");
+    auto s = std::make_shared<Stmt>();
+    s->kind = StmtKind::Insert;
+    s->table = ParseObjectName();
+    if (IsSymbol("(") && !IsKeyword("SELECT", 1)) {
+        s->columns = ParseColumnNameList();
+    }
+    if (AcceptKeyword("VALUES")) {
+        s->select = std::make_shared<SelectStmt>();
+        do {
+            ExpectSymbol("(");
+            std::vector<ExprPtr> row;
+            do {
+                row.push_back(ParseExpr());
+            } while (AcceptSymbol(","));
+            ExpectSymbol(")");
+            s->select->values.push_back(std::move(row));
+        } while (AcceptSymbol(","));
+    } else if (IsKeyword("SELECT") || IsSymbol("(")) {
+        if (IsSymbol("(")) {
+            Next();
+            s->select = ParseSelect();
+            ExpectSymbol(")");
+        } else {
+            s->select = ParseSelect();
+        }
+    } else if (IsKeyword("DEFAULT") && IsKeyword("VALUES", 1)) {
+        Next();
+        Next();
+        s->select = std::make_shared<SelectStmt>();
+        s->select->values.push_back({});
+    } else {
+        Fail();
+    }
+    return s;
+}
+
+StmtPtr Parser::ParseUpdate() {
+    ExpectKeyword("UPDATE");
+    auto s = std::make_shared<Stmt>();
+    s->kind = StmtKind::Update;
+    s->table = ParseObjectName();
+    ExpectKeyword("SET");
+    do {
+        SetClause clause;
+        if (Peek().kind == TokenKind::Variable) {
+            clause.variable = Lower(Next().text);
+            ExpectSymbol("=");
+            if (Peek().kind == TokenKind::Identifier && IsSymbol("=", 1)) {
+                clause.column = Next().text;
+                Next();
+            }
+        } else {
+            clause.column = ParseIdentifier();
+            while (AcceptSymbol(".")) {
+                clause.column = ParseIdentifier();
+            }
+            if (AcceptSymbol("+=") || AcceptSymbol("-=")) {
+                // Compound assignment: col = col op value.
+                std::string op = m_tokens[m_pos - 1].text.substr(0, 1);
+                auto col = MakeExpr(ExprKind::Column);
+                col->text = clause.column;
+                auto bin = MakeExpr(ExprKind::Binary);
+                bin->op = op;
+                bin->args = {col, ParseExpr()};
+                clause.value = bin;
+                s->sets.push_back(clause);
+                continue;
+            }
+            ExpectSymbol("=");
+        }
+        clause.value = ParseExpr();
+        s->sets.push_back(clause);
+    } while (AcceptSymbol(","));
+    if (AcceptKeyword("FROM")) {
+        s->from = ParseFromList();
+    }
+    if (AcceptKeyword("WHERE")) {
+        s->where = ParseExpr();
+    }
+    return s;
+}
+
+StmtPtr Parser::ParseDelete() {
+    ExpectKeyword("DELETE");
+    AcceptKeyword("FROM");
+    auto s = std::make_shared<Stmt>();
+    s->kind = StmtKind::Delete;
+    s->table = ParseObjectName();
+    // DELETE FROM t alias WHERE ... is not T-SQL, but "DELETE t FROM ..." is.
+    if (AcceptKeyword("FROM")) {
+        s->from = ParseFromList();
+    }
+    if (AcceptKeyword("WHERE")) {
+        s->where = ParseExpr();
+    }
+    return s;
+}
+
+ColumnDef Parser::ParseColumnDef() {
+    ColumnDef def;
+    def.name = ParseIdentifier();
+    def.type = ParseType(&def.typeText);
+    while (true) {
+        if (AcceptKeyword("IDENTITY")) {
+            def.type.identity = true;
+            if (AcceptSymbol("(")) {
+                bool neg = AcceptSymbol("-");
+                if (Peek().kind != TokenKind::Number) {
+                    Fail();
+                }
+                def.type.identitySeed = std::stoll(Next().text) * (neg ? -1 : 1);
+                ExpectSymbol(",");
+                neg = AcceptSymbol("-");
+                if (Peek().kind != TokenKind::Number) {
+                    Fail();
+                }
+                def.type.identityStep = std::stoll(Next().text) * (neg ? -1 : 1);
+                ExpectSymbol(")");
+            }
+        } else if (AcceptKeyword("NOT")) {
+            ExpectKeyword("NULL");
+            def.notNull = true;
+        } else if (AcceptKeyword("NULL")) {
+            def.notNull = false;
+        } else if (AcceptKeyword("DEFAULT")) {
+            def.defaultValue = ParseUnary();
+        } else if (AcceptKeyword("CONSTRAINT")) {
+            ParseIdentifier();
+        } else if (AcceptKeyword("PRIMARY")) {
+            ExpectKeyword("KEY");
+            AcceptKeyword("CLUSTERED") || AcceptKeyword("NONCLUSTERED");
+            def.primaryKey = true;
+        } else if (AcceptKeyword("UNIQUE")) {
+            AcceptKeyword("CLUSTERED") || AcceptKeyword("NONCLUSTERED");
+        } else if (AcceptKeyword("COLLATE")) {
+            ParseIdentifier();
+        } else {
+            break;
+        }
+    }
+    return def;
+}
+
+StmtPtr Parser::ParseCreate() {
+    ExpectKeyword("CREATE");
+    auto s = std::make_shared<Stmt>();
+    if (AcceptKeyword("TABLE")) {
+        s->kind = StmtKind::CreateTable;
+        s->table = ParseObjectName();
+        ExpectSymbol("(");
+        do {
+            if (IsKeyword("CONSTRAINT") || IsKeyword("PRIMARY") || IsKeyword("UNIQUE")) {
+                if (AcceptKeyword("CONSTRAINT")) {
+                    ParseIdentifier();
+                }
+                bool primary = false;
+                if (AcceptKeyword("PRIMARY")) {
+                    ExpectKeyword("KEY");
+                    primary = true;
+                } else {
+                    ExpectKeyword("UNIQUE");
+                }
+                AcceptKeyword("CLUSTERED") || AcceptKeyword("NONCLUSTERED");
+                std::vector<std::string> cols = ParseColumnNameList();
+                if (primary) {
+                    s->primaryKey = cols;
+                }
+                continue;
+            }
+            s->columnDefs.push_back(ParseColumnDef());
+        } while (AcceptSymbol(","));
+        ExpectSymbol(")");
+        if (AcceptKeyword("ON")) {
+            ParseIdentifier();
+        }
+        return s;
+    }
+    s->kind = StmtKind::CreateIndex;
+    if (AcceptKeyword("UNIQUE")) {
+        s->uniqueIndex = true;
+    }
+    AcceptKeyword("CLUSTERED") || AcceptKeyword("NONCLUSTERED");
+    ExpectKeyword("INDEX");
+    s->indexName = ParseIdentifier();
+    ExpectKeyword("ON");
+    s->table = ParseObjectName();
+    s->columns = ParseColumnNameList();
+    return s;
+}
+
+StmtPtr Parser::ParseDrop() {
+    ExpectKeyword("DROP");
+    ExpectKeyword("TABLE");
+    auto s = std::make_shared<Stmt>();
+    s->kind = StmtKind::DropTable;
+    do {
+        s->columns.push_back(ParseObjectName());
+    } while (AcceptSymbol(","));
+    return s;
+}
+
+StmtPtr Parser::ParseAlter() {
+    ExpectKeyword("ALTER");
+    ExpectKeyword("TABLE");
+    auto s = std::make_shared<Stmt>();
+    s->kind = StmtKind::AlterAdd;
+    s->table = ParseObjectName();
+    ExpectKeyword("ADD");
+    do {
+        s->columnDefs.push_back(ParseColumnDef());
+    } while (AcceptSymbol(","));
+    return s;
+}
+
+StmtPtr Parser::ParseDeclare() {
+    ExpectKeyword("DECLARE");
+    auto s = std::make_shared<Stmt>();
+    s->kind = StmtKind::Declare;
+    do {
+        if (Peek().kind != TokenKind::Variable) {
+            Fail();
+        }
+        Stmt::VarDecl decl;
+        decl.name = Lower(Next().text);
+        AcceptKeyword("AS");
+        decl.type = ParseType();
+        if (AcceptSymbol("=")) {
+            decl.init = ParseExpr();
+        }
+        s->vars.push_back(decl);
+    } while (AcceptSymbol(","));
+    return s;
+}
+
+StmtPtr Parser::ParseSet() {
+    ExpectKeyword("SET");
+    auto s = std::make_shared<Stmt>();
+    if (Peek().kind == TokenKind::Variable) {
+        s->kind = StmtKind::SetVar;
+        s->variable = Lower(Next().text);
+        if (AcceptSymbol("=")) {
+            s->value = ParseExpr();
+        } else if (IsSymbol("+=") || IsSymbol("-=") || IsSymbol("*=") || IsSymbol("/=")) {
+            std::string op = Next().text.substr(0, 1);
+            auto v = MakeExpr(ExprKind::Variable);
+            v->text = s->variable;
+            auto bin = MakeExpr(ExprKind::Binary);
+            bin->op = op;
+            bin->args = {v, ParseExpr()};
+            s->value = bin;
+        } else {
+            Fail();
+        }
+        return s;
+    }
+    s->kind = StmtKind::SetOption;
+    if (Peek().kind != TokenKind::Identifier) {
+        Fail();
+    }
+    s->option = Next().upper;
+    while (AcceptSymbol(",")) {
+        ParseIdentifier();
+    }
+    const Token& v = Peek();
+    if (v.kind == TokenKind::Identifier || v.kind == TokenKind::Number) {
+        s->optionValue = v.kind == TokenKind::Identifier ? v.upper : v.text;
+        Next();
+    } else if (v.kind == TokenKind::Variable) {
+        s->value = ParsePrimary();
+    } else {
+        Fail();
+    }
+    return s;
+}
+
+StmtPtr Parser::ParseIf() {
+    ExpectKeyword("IF");
+    auto s = std::make_shared<Stmt>();
+    s->kind = StmtKind::If;
+    s->value = ParseExpr();
+    s->thenStmt = ParseStatement();
+    while (AcceptSymbol(";")) {
+    }
+    if (AcceptKeyword("ELSE")) {
+        s->elseStmt = ParseStatement();
+    }
+    return s;
+}
+
+StmtPtr Parser::ParseWhile() {
+    ExpectKeyword("WHILE");
+    auto s = std::make_shared<Stmt>();
+    s->kind = StmtKind::While;
+    s->value = ParseExpr();
+    s->thenStmt = ParseStatement();
+    return s;
+}
+
+StmtPtr Parser::ParseBlock() {
+    ExpectKeyword("BEGIN");
+    auto s = std::make_shared<Stmt>();
+    s->kind = StmtKind::Block;
+    while (true) {
+        while (AcceptSymbol(";")) {
+        }
+        if (AcceptKeyword("END")) {
+            break;
+        }
+        if (Peek().kind == TokenKind::End) {
+            Fail();
+        }
+        s->body.push_back(ParseStatement());
+    }
+    return s;
+}
+
+StmtPtr Parser::ParseExec() {
+    Next();
+    auto s = std::make_shared<Stmt>();
+    s->kind = StmtKind::Exec;
+    if (!AcceptSymbol("(")) {
+        // Stored procedures do not exist here.
+        const Token& t = Peek();
+        RaiseSql(2812, "Could not find stored procedure '" + t.text + "'.");
+    }
+    s->value = ParseExpr();
+    ExpectSymbol(")");
+    return s;
+}
+
+// ---- expressions ----
+
+ExprPtr Parser::ParseExpr() {
+    ExprPtr left = ParseAnd();
+    while (AcceptKeyword("OR")) {
+        auto e = MakeExpr(ExprKind::Or);
+        e->args = {left, ParseAnd()};
+        left = e;
+    }
+    return left;
+}
+
+ExprPtr Parser::ParseAnd() {
+    ExprPtr left = ParseNot();
+    while (AcceptKeyword("AND")) {
+        auto e = MakeExpr(ExprKind::And);
+        e->args = {left, ParseNot()};
+        left = e;
+    }
+    return left;
+}
+
+ExprPtr Parser::ParseNot() {
+    if (AcceptKeyword("NOT")) {
+        auto e = MakeExpr(ExprKind::Not);
+        e->args = {ParseNot()};
+        return e;
+    }
+    return ParsePredicate();
+}
+
+ExprPtr Parser::ParsePredicate() {
+    if (IsKeyword("EXISTS")) {
+        Next();
+        ExpectSymbol("(");
+        auto e = MakeExpr(ExprKind::Exists);
+        e->subquery = ParseSelect();
+        ExpectSymbol(")");
+        return e;
+    }
+    ExprPtr left = ParseAdditive();
+    const Token& t = Peek();
+    if (t.kind == TokenKind::Symbol &&
+        (t.text == "=" || t.text == "<>" || t.text == "!=" || t.text == "<" || t.text == ">" ||
+         t.text == "<=" || t.text == ">=" || t.text == "!<" || t.text == "!>")) {
+        std::string op = Next().text;
+        if (op == "!=") {
+            op = "<>";
+        } else if (op == "!<") {
+            op = ">=";
+        } else if (op == "!>") {
+            op = "<=";
+        }
+        auto e = MakeExpr(ExprKind::Compare);
+        e->op = op;
+        e->args = {left, ParseAdditive()};
+        return e;
+    }
+    bool negated = false;
+    if (IsKeyword("NOT") &&
+        (IsKeyword("IN", 1) || IsKeyword("LIKE", 1) || IsKeyword("BETWEEN", 1))) {
+        Next();
+        negated = true;
+    }
+    if (AcceptKeyword("IS")) {
+        auto e = MakeExpr(ExprKind::IsNull);
+        e->negated = AcceptKeyword("NOT");
+        ExpectKeyword("NULL");
+        e->args = {left};
+        return e;
+    }
+    if (AcceptKeyword("LIKE")) {
+        auto e = MakeExpr(ExprKind::Like);
+        e->negated = negated;
+        e->args = {left, ParseAdditive()};
+        if (AcceptKeyword("ESCAPE")) {
+            e->args.push_back(ParseAdditive());
+        }
+        return e;
+    }
+    if (AcceptKeyword("BETWEEN")) {
+        auto e = MakeExpr(ExprKind::Between);
+        e->negated = negated;
+        ExprPtr low = ParseAdditive();
+        ExpectKeyword("AND");
+        e->args = {left, low, ParseAdditive()};
+        return e;
+    }
+    if (AcceptKeyword("IN")) {
+        ExpectSymbol("(");
+        if (IsKeyword("SELECT")) {
+            auto e = MakeExpr(ExprKind::InSelect);
+            e->negated = negated;
+            e->args = {left};
+            e->subquery = ParseSelect();
+            ExpectSymbol(")");
+            return e;
+        }
+        auto e = MakeExpr(ExprKind::InList);
+        e->negated = negated;
+        e->args = {left};
+        do {
+            e->args.push_back(ParseExpr());
+        } while (AcceptSymbol(","));
+        ExpectSymbol(")");
+        return e;
+    }
+    if (negated) {
+        Fail();
+    }
+    return left;
+}
+
+ExprPtr Parser::ParseAdditive() {
+    ExprPtr left = ParseMultiplicative();
+    while (IsSymbol("+") || IsSymbol("-") || IsSymbol("&") || IsSymbol("|") || IsSymbol("^")) {
+        auto e = MakeExpr(ExprKind::Binary);
+        e->op = Next().text;
+        e->args = {left, ParseMultiplicative()};
+        left = e;
+    }
+    return left;
+}
+
+ExprPtr Parser::ParseMultiplicative() {
+    ExprPtr left = ParseUnary();
+    while (IsSymbol("*") || IsSymbol("/") || IsSymbol("%")) {
+        auto e = MakeExpr(ExprKind::Binary);
+        e->op = Next().text;
+        e->args = {left, ParseUnary()};
+        left = e;
+    }
+    return left;
+}
+
+ExprPtr Parser::ParseUnary() {
+    if (IsSymbol("-") || IsSymbol("+") || IsSymbol("~")) {
+        std::string op = Next().text;
+        ExprPtr operand = ParseUnary();
+        if (op == "+") {
+            return operand;
+        }
+        // A negative number literal stays a literal.
+        if (op == "-" &&
+            (operand->kind == ExprKind::Integer || operand->kind == ExprKind::Decimal ||
+             operand->kind == ExprKind::Float) &&
+            operand->text[0] != '-') {
+            operand->text = "-" + operand->text;
+            return operand;
+        }
+        auto e = MakeExpr(ExprKind::Unary);
+        e->op = op;
+        e->args = {operand};
+        return e;
+    }
+    return ParsePrimary();
+}
+
+ExprPtr Parser::ParsePrimary() {
+    const Token& t = Peek();
+    switch (t.kind) {
+    case TokenKind::Number: {
+        std::string text = Next().text;
+        ExprKind kind = ExprKind::Integer;
+        if (text.find_first_of("eE") != std::string::npos) {
+            kind = ExprKind::Float;
+        } else if (text.find('.') != std::string::npos) {
+            kind = ExprKind::Decimal;
+        } else if (text.size() > 18) {
+            kind = ExprKind::Decimal;
+        }
+        auto e = MakeExpr(kind);
+        e->text = text;
+        return e;
+    }
+    case TokenKind::String: {
+        auto e = MakeExpr(ExprKind::String);
+        e->unicode = t.unicode;
+        e->text = Next().text;
+        return e;
+    }
+    case TokenKind::Variable: {
+        auto e = MakeExpr(ExprKind::Variable);
+        e->text = Lower(Next().text);
+        return e;
+    }
+    case TokenKind::Symbol:
+        if (t.text == "(") {
+            Next();
+            if (IsKeyword("SELECT")) {
+                auto e = MakeExpr(ExprKind::Subquery);
+                e->subquery = ParseSelect();
+                ExpectSymbol(")");
+                return e;
+            }
+            ExprPtr inner = ParseExpr();
+            ExpectSymbol(")");
+            return inner;
+        }
+        Fail();
+    case TokenKind::Identifier:
+        break;
+    default:
+        Fail();
+    }
+    if (!t.quoted) {
+        if (t.upper == "NULL") {
+            Next();
+            return MakeExpr(ExprKind::Null);
+        }
+        if (t.upper == "CASE") {
+            return ParseCase();
+        }
+        if (IsReserved(t) && !IsSymbol("(", 1)) {
+            Fail();
+        }
+        if (IsReserved(t) && t.upper != "LEFT" && t.upper != "RIGHT") {
+            Fail();
+        }
+    }
+    std::string first = Next().text;
+    if (IsSymbol("(") && !t.quoted) {
+        return ParseFunction(t.upper);
+    }
+    std::vector<std::string> parts = {first};
+    while (IsSymbol(".")) {
+        Next();
+        while (AcceptSymbol(".")) {
+        }
+        if (Peek().kind != TokenKind::Identifier) {
+            Fail();
+        }
+        parts.push_back(Next().text);
+    }
+    if (IsSymbol("(") && parts.size() > 1) {
+        // dbo.function(...)
+        std::string name = parts.back();
+        for (char& c : name) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return ParseFunction(name);
+    }
+    auto e = MakeExpr(ExprKind::Column);
+    e->text = parts.back();
+    if (parts.size() >= 2) {
+        e->qualifier = Lower(parts[parts.size() - 2]);
+    }
+    return e;
+}
+
+ExprPtr Parser::ParseFunction(const std::string& name) {
+    ExpectSymbol("(");
+    // CAST/CONVERT to a text type without a length mean 30 characters.
+    auto castType = [this]() {
+        std::string written;
+        SqlType type = ParseType(&written);
+        if (type.kind == TypeKind::Text && written.find('(') == std::string::npos) {
+            type.length = 30;
+        }
+        return type;
+    };
+    if (name == "CAST") {
+        auto e = MakeExpr(ExprKind::Cast);
+        e->args = {ParseExpr()};
+        ExpectKeyword("AS");
+        e->type = castType();
+        ExpectSymbol(")");
+        return e;
+    }
+    if (name == "CONVERT") {
+        auto e = MakeExpr(ExprKind::Cast);
+        e->type = castType();
+        ExpectSymbol(",");
+        e->args = {ParseExpr()};
+        if (AcceptSymbol(",")) {
+            e->args.push_back(ParseExpr());
+        }
+        ExpectSymbol(")");
+        return e;
+    }
+    auto e = MakeExpr(ExprKind::Function);
+    e->text = name;
+    static const std::set<std::string> dateParts = {"DATEADD", "DATEDIFF", "DATEPART", "DATENAME"};
+    if (dateParts.count(name) && Peek().kind == TokenKind::Identifier) {
+        // The first argument is a date part keyword, kept as a string literal.
+        auto part = MakeExpr(ExprKind::String);
+        part->text = Lower(Next().text);
+        e->args.push_back(part);
+        if (!AcceptSymbol(",")) {
+            ExpectSymbol(")");
+            return e;
+        }
+    }
+    if (AcceptSymbol(")")) {
+        return e;
+    }
+    if (AcceptSymbol("*")) {
+        e->star = true;
+        ExpectSymbol(")");
+        return e;
+    }
+    if (AcceptKeyword("DISTINCT")) {
+        e->distinct = true;
+    } else {
+        AcceptKeyword("ALL");
+    }
+    do {
+        e->args.push_back(ParseExpr());
+    } while (AcceptSymbol(","));
+    ExpectSymbol(")");
+    return e;
+}
+
+ExprPtr Parser::ParseCase() {
+    ExpectKeyword("CASE");
+    auto e = MakeExpr(ExprKind::Case);
+    if (!IsKeyword("WHEN")) {
+        e->hasOperand = true;
+        e->args.push_back(ParseExpr());
+    }
+    if (!IsKeyword("WHEN")) {
+        Fail();
+    }
+    while (AcceptKeyword("WHEN")) {
+        e->args.push_back(ParseExpr());
+        ExpectKeyword("THEN");
+        e->args.push_back(ParseExpr());
+    }
+    if (AcceptKeyword("ELSE")) {
+        e->hasElse = true;
+        e->args.push_back(ParseExpr());
+    }
+    ExpectKeyword("END");
+    return e;
+}
+
+} // namespace tsql

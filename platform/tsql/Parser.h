@@ -1,0 +1,75 @@
+#pragma once
+// Recursive-descent parser from tokens to the syntax tree of a T-SQL batch.
+#include <string>
+#include <vector>
+
+#include "platform/tsql/Ast.h"
+#include "platform/tsql/Token.h"
+
+namespace tsql {
+
+class Parser {
+public:
+    explicit Parser(std::vector<Token> tokens);
+    // Parses the whole batch; raises 102 "Incorrect syntax near '...'." on bad input.
+    static std::vector<StmtPtr> ParseBatch(const std::string& text);
+
+    std::vector<StmtPtr> ParseStatements();
+
+private:
+    const Token& Peek(size_t ahead = 0) const;
+    const Token& Next();
+    bool IsKeyword(const char* word, size_t ahead = 0) const;
+    bool AcceptKeyword(const char* word);
+    void ExpectKeyword(const char* word);
+    bool IsSymbol(const char* symbol, size_t ahead = 0) const;
+    bool AcceptSymbol(const char* symbol);
+    void ExpectSymbol(const char* symbol);
+    [[noreturn]] void Fail() const;
+    bool IsReserved(const Token& token) const;
+    bool AtStatementStart() const;
+
+    StmtPtr ParseStatement();
+    StmtPtr ParseSelectStatement();
+    StmtPtr ParseInsert();
+    StmtPtr ParseUpdate();
+    StmtPtr ParseDelete();
+    StmtPtr ParseCreate();
+    StmtPtr ParseDrop();
+    StmtPtr ParseAlter();
+    StmtPtr ParseDeclare();
+    StmtPtr ParseSet();
+    StmtPtr ParseIf();
+    StmtPtr ParseWhile();
+    StmtPtr ParseBlock();
+    StmtPtr ParseExec();
+
+    SelectPtr ParseSelect();
+    void ParseQuerySpec(QuerySpec& spec);
+    SelectItem ParseSelectItem();
+    std::vector<TableRefPtr> ParseFromList();
+    TableRefPtr ParseTableRef();
+    TableRefPtr ParseTablePrimary();
+    std::string ParseObjectName();
+    std::string ParseAlias();
+    ColumnDef ParseColumnDef();
+    SqlType ParseType(std::string* text = nullptr);
+    std::string ParseIdentifier();
+    std::vector<std::string> ParseColumnNameList();
+
+    ExprPtr ParseExpr();
+    ExprPtr ParseAnd();
+    ExprPtr ParseNot();
+    ExprPtr ParsePredicate();
+    ExprPtr ParseAdditive();
+    ExprPtr ParseMultiplicative();
+    ExprPtr ParseUnary();
+    ExprPtr ParsePrimary();
+    ExprPtr ParseFunction(const std::string& name);
+    ExprPtr ParseCase();
+
+    std::vector<Token> m_tokens;
+    size_t m_pos = 0;
+};
+
+} // namespace tsql

@@ -1,0 +1,60 @@
+#include "platform/tsql/RecordsetSink.h"
+
+#include "platform/ado/Fields.h"
+
+namespace tsql {
+
+void RecordsetSink::Begin(const std::vector<ResultColumn>& columns) {
+    m_recordset = std::make_shared<Recordset>();
+    ::Fields& fields = m_recordset->Fields();
+    for (const auto& c : columns) {
+        FieldType type = FieldType::Text;
+        long size = 0;
+        int precision = 0, scale = 0;
+        switch (c.type.kind) {
+        case TypeKind::Int:
+            type = c.type.small ? FieldType::SmallInt : FieldType::Integer;
+            break;
+        case TypeKind::Bit:
+            type = FieldType::Boolean;
+            break;
+        case TypeKind::Decimal:
+            type = FieldType::Decimal;
+            precision = c.type.precision;
+            scale = c.type.scale;
+            break;
+        case TypeKind::Float:
+            type = FieldType::Double;
+            break;
+        case TypeKind::Date:
+            type = FieldType::Date;
+            break;
+        case TypeKind::Text:
+            size = c.type.length > 0 ? c.type.length : 0;
+            break;
+        default:
+            break;
+        }
+        // A recordset holds each name once; a repeated (or second empty) name gets a suffix.
+        std::string name = c.name;
+        for (int n = 2; fields.IndexOf(name) >= 0; ++n) {
+            name = c.name + "~" + std::to_string(n);
+        }
+        fields.Append(name, type, size, precision, scale);
+    }
+    m_recordset->Open();
+}
+
+void RecordsetSink::Row(std::vector<Variant>&& values) {
+    m_recordset->AppendRow(std::move(values));
+}
+
+std::shared_ptr<Recordset> RecordsetSink::Result() {
+    if (!m_recordset) {
+        m_recordset = std::make_shared<Recordset>();
+        m_recordset->Open();
+    }
+    return m_recordset;
+}
+
+} // namespace tsql

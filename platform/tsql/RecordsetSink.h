@@ -1,0 +1,22 @@
+#pragma once
+// Builds a Recordset from the runner's result sets: fields typed after the declared column
+// types, rows through the bulk AppendRow path. Only the last result set is kept.
+#include <memory>
+
+#include "platform/ado/Recordset.h"
+#include "platform/tsql/ResultTable.h"
+
+namespace tsql {
+
+class RecordsetSink : public ResultSink {
+public:
+    void Begin(const std::vector<ResultColumn>& columns) override;
+    void Row(std::vector<Variant>&& values) override;
+    // The last result set, or an open recordset without fields or rows when there was none.
+    std::shared_ptr<Recordset> Result();
+
+private:
+    std::shared_ptr<Recordset> m_recordset;
+};
+
+} // namespace tsql

@@ -1,0 +1,702 @@
+#include "platform/tsql/Session.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/tsql/Emitter.h"
+#include "platform/tsql/Parser.h"
+#include "platform/tsql/RecordsetSink.h"
+#include "platform/tsql/SqlFunctions.h"
+#include "platform/tsql/SqlText.h"
+#include "platform/tsql/TsqlError.h"
+
+namespace tsql {
+
+namespace {
+
+sqlite3* OpenDatabase(const std::string& path) {
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        RaiseSql(4060, "Cannot open database \"" + path + "\" requested by the login. " + message);
+    }
+    return db;
+}
+
+// The part of an SQLite message after "prefix", up to the end.
+bool After(const std::string& message, const char* prefix, std::string& rest) {
+    size_t p = message.find(prefix);
+    if (p == std::string::npos) {
+        return false;
+    }
+    rest = message.substr(p + std::strlen(prefix));
+    return true;
+}
+
+std::string StripSchema(std::string name) {
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        name = name.substr(dot + 1);
+    }
+    return name;
+}
+
+} // namespace
+
+class Session::Statement {
+public:
+    Statement(Session& session, const std::string& sql) : m_session(session) {
+        if (sqlite3_prepare_v2(session.m_db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            session.RaiseFromSqlite(sql);
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // true for a row, false at the end; raises on error.
+    bool Step() {
+        int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            return false;
+        }
+        std::string message = sqlite3_errmsg(m_session.m_db);
+        sqlite3_reset(m_stmt);
+        m_session.RaiseFromSqlite(message);
+    }
+    void Reset() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    sqlite3_stmt* Get() const { return m_stmt; }
+
+private:
+    Session& m_session;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+Session::Session(const std::string& path) : m_db(OpenDatabase(path)), m_catalog(m_db) {
+    m_state.catalog = &m_catalog;
+    SqlFunctions::Register(m_db, &m_state);
+    sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    // The system table of object names, as a view private to the session.
+    sqlite3_exec(m_db,
+                 "CREATE TEMP VIEW sysobjects (id, name, xtype) AS SELECT rowid, name, "
+                 "CASE type WHEN 'table' THEN 'U ' WHEN 'view' THEN 'V ' ELSE 'S ' END "
+                 "FROM main.sqlite_master WHERE type IN ('table', 'view') "
+                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                 nullptr, nullptr, nullptr);
+}
+
+Session::~Session() {
+    sqlite3_close_v2(m_db);
+}
+
+std::shared_ptr<Recordset> Session::Execute(const std::string& batch) {
+    RecordsetSink sink;
+    Run(batch, sink);
+    return sink.Result();
+}
+
+ResultTable Session::ExecuteTable(const std::string& batch) {
+    ResultTable table;
+    Run(batch, table);
+    return table;
+}
+
+void Session::Run(const std::string& batch, ResultSink& sink) {
+    m_sink = &sink;
+    Frame frame;
+    try {
+        RunText(batch, frame);
+    } catch (...) {
+        m_sink = nullptr;
+        throw;
+    }
+    m_sink = nullptr;
+}
+
+void Session::RunText(const std::string& batch, Frame& frame) {
+    std::vector<StmtPtr> statements = Parser::ParseBatch(batch);
+    ExecList(statements, frame);
+}
+
+Session::Flow Session::ExecList(const std::vector<StmtPtr>& list, Frame& frame) {
+    for (const auto& s : list) {
+        Flow flow = ExecStatement(*s, frame);
+        if (flow != Flow::Normal) {
+            return flow;
+        }
+    }
+    return Flow::Normal;
+}
+
+Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
+    switch (s.kind) {
+    case StmtKind::Block:
+        return ExecList(s.body, frame);
+    case StmtKind::If:
+        if (EvalCondition(*s.value, frame)) {
+            return ExecStatement(*s.thenStmt, frame);
+        }
+        if (s.elseStmt) {
+            return ExecStatement(*s.elseStmt, frame);
+        }
+        return Flow::Normal;
+    case StmtKind::While:
+        while (EvalCondition(*s.value, frame)) {
+            Flow flow = ExecStatement(*s.thenStmt, frame);
+            if (flow == Flow::Break) {
+                break;
+            }
+            if (flow == Flow::Return) {
+                return flow;
+            }
+        }
+        return Flow::Normal;
+    case StmtKind::Break:
+        return Flow::Break;
+    case StmtKind::Continue:
+        return Flow::Continue;
+    case StmtKind::Return:
+        return Flow::Return;
+    case StmtKind::Declare:
+        ExecDeclare(s, frame);
+        return Flow::Normal;
+    case StmtKind::SetVar: {
+        auto it = frame.variables.find(s.variable);
+        if (it == frame.variables.end()) {
+            RaiseSql(137, "Must declare the scalar variable \"" + s.variable + "\".");
+        }
+        SqlType type = it->second.type;
+        Assign(frame, s.variable, EvalScalar(*s.value, frame, &type));
+        m_rowCount = 1;
+        return Flow::Normal;
+    }
+    case StmtKind::SetOption: {
+        const std::string& v = s.optionValue;
+        if (s.option == "ANSI_WARNINGS") {
+            m_state.ansiWarnings = v != "OFF";
+        } else if (s.option == "DATEFIRST") {
+            int n = s.value ? static_cast<int>(EvalScalar(*s.value, frame, nullptr).i)
+                            : std::atoi(v.c_str());
+            if (n < 1 || n > 7) {
+                RaiseSql(1005, "Line 1: Invalid parameter " + std::to_string(n) +
+                                   " specified for SET DATEFIRST.");
+            }
+            m_state.dateFirst = n;
+        }
+        return Flow::Normal;
+    }
+    case StmtKind::Print:
+        EvalScalar(*s.value, frame, nullptr);
+        return Flow::Normal;
+    case StmtKind::Exec: {
+        Value text = EvalScalar(*s.value, frame, nullptr);
+        if (text.kind == Value::Kind::Null) {
+            return Flow::Normal;
+        }
+        std::string batch = text.kind == Value::Kind::Text      ? text.s
+                            : text.kind == Value::Kind::Integer ? std::to_string(text.i)
+                                                                : SqlText::FormatNumber(text.r);
+        // The generated batch has variables of its own; #temp tables it creates end with it.
+        Frame inner;
+        if (++m_depth > 32) {
+            --m_depth;
+            RaiseSql(217, "Maximum stored procedure, function, trigger, or view nesting level "
+                          "exceeded (limit 32).");
+        }
+        try {
+            RunText(batch, inner);
+        } catch (...) {
+            --m_depth;
+            for (const auto& t : inner.createdTemps) {
+                if (m_catalog.Find(t)) {
+                    sqlite3_exec(m_db, ("DROP TABLE temp." + Catalog::Quote(t)).c_str(), nullptr,
+                                 nullptr, nullptr);
+                }
+            }
+            SchemaChanged();
+            throw;
+        }
+        --m_depth;
+        for (const auto& t : inner.createdTemps) {
+            if (m_catalog.Find(t)) {
+                ExecSql("DROP TABLE temp." + Catalog::Quote(m_catalog.Find(t)->name), nullptr);
+                m_state.identities.erase(Catalog::Lower(t));
+            }
+        }
+        SchemaChanged();
+        return Flow::Normal;
+    }
+    case StmtKind::Select:
+        if (!s.select->parts[0].into.empty()) {
+            ExecAtomic(s, frame);
+        } else {
+            bool assigns = false;
+            for (const auto& item : s.select->parts[0].items) {
+                assigns = assigns || !item.assignVar.empty();
+            }
+            if (assigns) {
+                ExecAssignSelect(s, frame);
+            } else {
+                ExecResultSelect(s, frame);
+            }
+        }
+        return Flow::Normal;
+    default:
+        ExecAtomic(s, frame);
+        return Flow::Normal;
+    }
+}
+
+void Session::ExecAtomic(const Stmt& stmt, Frame& frame) {
+    ExecSql("SAVEPOINT tsql_statement", nullptr);
+    try {
+        ExecDml(stmt, frame);
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO tsql_statement", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE tsql_statement", nullptr, nullptr, nullptr);
+        SchemaChanged();
+        throw;
+    }
+    ExecSql("RELEASE tsql_statement", nullptr);
+}
+
+void Session::SchemaChanged() {
+    m_catalog.Invalidate();
+}
+
+void Session::ExecDml(const Stmt& s, Frame& frame) {
+    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
+        auto it = frame.variables.find(name);
+        return it == frame.variables.end() ? nullptr : &it->second.type;
+    });
+    switch (s.kind) {
+    case StmtKind::Select: {
+        const std::string& into = s.select->parts[0].into;
+        std::vector<std::string> sql = emitter.EmitSelectInto(*s.select);
+        ExecSql(sql[0], &frame);
+        SchemaChanged();
+        if (into[0] == '#') {
+            frame.createdTemps.push_back(into);
+        }
+        ExecSql(sql[1], &frame);
+        m_rowCount = sqlite3_changes64(m_db);
+        break;
+    }
+    case StmtKind::Insert: {
+        Emitter::InsertPlan plan = emitter.EmitInsert(s);
+        if (plan.identityTable) {
+            PrepareIdentity(*plan.identityTable);
+        }
+        ExecSql(plan.sql, &frame);
+        m_rowCount = sqlite3_changes64(m_db);
+        break;
+    }
+    case StmtKind::Update:
+        ExecSql(emitter.EmitUpdate(s), &frame);
+        m_rowCount = sqlite3_changes64(m_db);
+        break;
+    case StmtKind::Delete:
+        ExecSql(emitter.EmitDelete(s), &frame);
+        m_rowCount = sqlite3_changes64(m_db);
+        break;
+    case StmtKind::CreateTable:
+        if (m_catalog.Find(s.table)) {
+            RaiseSql(2714, "There is already an object named '" + s.table + "' in the database.");
+        }
+        ExecSql(emitter.EmitCreateTable(s.table, s.columnDefs, s.primaryKey), &frame);
+        m_state.identities.erase(Catalog::Lower(s.table));
+        if (s.table[0] == '#') {
+            frame.createdTemps.push_back(s.table);
+        }
+        SchemaChanged();
+        break;
+    case StmtKind::DropTable:
+        for (const auto& name : s.columns) {
+            const TableInfo* t = m_catalog.Find(name);
+            if (!t || t->view || (name[0] != '#' && t->temp)) {
+                RaiseSql(3701, "Cannot drop the table '" + name +
+                                   "', because it does not exist or you do not have permission.");
+            }
+            ExecSql("DROP TABLE " + t->SqlName(), nullptr);
+            m_state.identities.erase(Catalog::Lower(name));
+            SchemaChanged();
+        }
+        break;
+    case StmtKind::AlterAdd: {
+        const TableInfo& t = emitter.RequireTable(s.table);
+        std::string sqlName = t.SqlName();
+        for (const auto& def : s.columnDefs) {
+            if (t.FindColumn(def.name) >= 0) {
+                RaiseSql(2705, "Column names in each table must be unique. Column name '" +
+                                   def.name + "' in table '" + s.table +
+                                   "' is specified more than once.");
+            }
+            ExecSql("ALTER TABLE " + sqlName + " ADD COLUMN " + emitter.EmitColumnDef(def),
+                    nullptr);
+        }
+        SchemaChanged();
+        break;
+    }
+    case StmtKind::CreateIndex: {
+        const TableInfo& t = emitter.RequireTable(s.table);
+        std::string cols;
+        for (const auto& c : s.columns) {
+            int index = t.FindColumn(c);
+            if (index < 0) {
+                RaiseSql(1911,
+                         "Column name '" + c + "' does not exist in the target table or view.");
+            }
+            cols += (cols.empty() ? "" : ", ") +
+                    Catalog::Quote(t.columns[static_cast<size_t>(index)].name);
+        }
+        // Index names belong to their table in SQL Server; SQLite wants them unique per schema.
+        std::string indexName = t.name + "$" + s.indexName;
+        ExecSql(std::string("CREATE ") + (s.uniqueIndex ? "UNIQUE " : "") + "INDEX " +
+                    (t.temp ? "temp." : "main.") + Catalog::Quote(indexName) + " ON " +
+                    Catalog::Quote(t.name) + " (" + cols + ")",
+                nullptr);
+        SchemaChanged();
+        break;
+    }
+    case StmtKind::Truncate: {
+        const TableInfo& t = emitter.RequireTable(s.table);
+        ExecSql("DELETE FROM " + t.SqlName(), nullptr);
+        m_state.identities.erase(Catalog::Lower(t.name));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Session::PrepareIdentity(const TableInfo& table) {
+    std::string key = Catalog::Lower(table.name);
+    if (m_state.identities.count(key)) {
+        return;
+    }
+    const ColumnInfo& col = table.columns[static_cast<size_t>(table.identityColumn)];
+    IdentityCounter counter;
+    counter.step = col.type.identityStep == 0 ? 1 : col.type.identityStep;
+    counter.next = col.type.identitySeed;
+    Statement st(*this, "SELECT " + std::string(counter.step > 0 ? "max(" : "min(") +
+                            Catalog::Quote(col.name) + ") FROM " + table.SqlName());
+    if (st.Step() && sqlite3_column_type(st.Get(), 0) != SQLITE_NULL) {
+        counter.next = sqlite3_column_int64(st.Get(), 0) + counter.step;
+    }
+    m_state.identities[key] = counter;
+}
+
+void Session::ExecResultSelect(const Stmt& s, Frame& frame) {
+    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
+        auto it = frame.variables.find(name);
+        return it == frame.variables.end() ? nullptr : &it->second.type;
+    });
+    Query q = emitter.EmitSelect(*s.select, nullptr);
+    Statement st(*this, q.sql);
+    Bind(st.Get(), &frame, nullptr);
+    std::vector<ResultColumn> columns;
+    for (const auto& c : q.columns) {
+        columns.push_back({c.name, c.type});
+    }
+    if (m_sink) {
+        m_sink->Begin(columns);
+    }
+    int64_t count = 0;
+    const int n = static_cast<int>(columns.size());
+    while (st.Step()) {
+        ++count;
+        if (m_sink) {
+            std::vector<Variant> row;
+            row.reserve(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                row.push_back(ToVariant(st.Get(), i, columns[static_cast<size_t>(i)].type));
+            }
+            m_sink->Row(std::move(row));
+        }
+    }
+    m_rowCount = count;
+}
+
+void Session::ExecAssignSelect(const Stmt& s, Frame& frame) {
+    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
+        auto it = frame.variables.find(name);
+        return it == frame.variables.end() ? nullptr : &it->second.type;
+    });
+    AssignPlan plan = emitter.EmitAssignSelect(*s.select);
+    Statement rows(*this, plan.rowSql);
+    Bind(rows.Get(), &frame, nullptr);
+    std::vector<std::unique_ptr<Statement>> steps;
+    for (const auto& a : plan.assignments) {
+        steps.push_back(a.directLeaf >= 0 ? nullptr : std::make_unique<Statement>(*this, a.sql));
+    }
+    std::vector<Value> leaves(plan.leafCount);
+    int64_t count = 0;
+    while (rows.Step()) {
+        ++count;
+        for (size_t i = 0; i < plan.leafCount; ++i) {
+            leaves[i] = ColumnValue(rows.Get(), static_cast<int>(i));
+        }
+        // Left to right: a later assignment sees the earlier ones of the same row.
+        for (size_t k = 0; k < plan.assignments.size(); ++k) {
+            const auto& a = plan.assignments[k];
+            if (a.directLeaf >= 0) {
+                Assign(frame, a.variable, leaves[static_cast<size_t>(a.directLeaf)]);
+                continue;
+            }
+            Statement& st = *steps[k];
+            st.Reset();
+            Bind(st.Get(), &frame, &leaves);
+            Value v;
+            if (st.Step()) {
+                v = ColumnValue(st.Get(), 0);
+            }
+            st.Reset();
+            Assign(frame, a.variable, v);
+        }
+    }
+    m_rowCount = count;
+}
+
+void Session::ExecDeclare(const Stmt& s, Frame& frame) {
+    for (const auto& decl : s.vars) {
+        Variable v;
+        v.type = decl.type;
+        frame.variables[decl.name] = v;
+        if (decl.init) {
+            Assign(frame, decl.name, EvalScalar(*decl.init, frame, &decl.type));
+        }
+    }
+}
+
+void Session::Assign(Frame& frame, const std::string& name, Value value) {
+    auto it = frame.variables.find(name);
+    if (it == frame.variables.end()) {
+        RaiseSql(137, "Must declare the scalar variable \"" + name + "\".");
+    }
+    it->second.value = std::move(value);
+}
+
+bool Session::EvalCondition(const Expr& expr, Frame& frame) {
+    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
+        auto it = frame.variables.find(name);
+        return it == frame.variables.end() ? nullptr : &it->second.type;
+    });
+    Scope scope;
+    std::string sql =
+        "SELECT CASE WHEN " + emitter.EmitCondition(expr, scope) + " THEN 1 ELSE 0 END";
+    Statement st(*this, sql);
+    Bind(st.Get(), &frame, nullptr);
+    return st.Step() && sqlite3_column_int(st.Get(), 0) == 1;
+}
+
+Session::Value Session::EvalScalar(const Expr& expr, Frame& frame, const SqlType* convertTo) {
+    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
+        auto it = frame.variables.find(name);
+        return it == frame.variables.end() ? nullptr : &it->second.type;
+    });
+    Scope scope;
+    Typed t = emitter.EmitExpr(expr, scope);
+    if (convertTo) {
+        t = emitter.Convert(t, *convertTo, 0, false);
+    }
+    Statement st(*this, "SELECT " + t.sql);
+    Bind(st.Get(), &frame, nullptr);
+    if (!st.Step()) {
+        return {};
+    }
+    return ColumnValue(st.Get(), 0);
+}
+
+void Session::ExecSql(const std::string& sql, Frame* frame, const std::vector<Value>* leaves) {
+    Statement st(*this, sql);
+    Bind(st.Get(), frame, leaves);
+    while (st.Step()) {
+    }
+}
+
+void Session::Bind(sqlite3_stmt* st, Frame* frame, const std::vector<Value>* leaves) {
+    int count = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= count; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(st, i);
+        if (!raw) {
+            continue;
+        }
+        std::string name = raw;
+        const Value* v = nullptr;
+        Value temp;
+        if (name.rfind("@__l", 0) == 0 && leaves) {
+            size_t index = static_cast<size_t>(std::atoi(name.c_str() + 4));
+            if (index < leaves->size()) {
+                v = &(*leaves)[index];
+            }
+        } else if (name == "@__rowcount") {
+            temp.kind = Value::Kind::Integer;
+            temp.i = m_rowCount;
+            v = &temp;
+        } else if (name.rfind("@__", 0) == 0) {
+            temp.kind = Value::Kind::Integer;
+            temp.i = 0;
+            v = &temp;
+        } else if (frame) {
+            auto it = frame->variables.find(Catalog::Lower(name));
+            if (it != frame->variables.end()) {
+                v = &it->second.value;
+            }
+        }
+        if (!v) {
+            RaiseSql(137, "Must declare the scalar variable \"" + name + "\".");
+        }
+        switch (v->kind) {
+        case Value::Kind::Null:
+            sqlite3_bind_null(st, i);
+            break;
+        case Value::Kind::Integer:
+            sqlite3_bind_int64(st, i, v->i);
+            break;
+        case Value::Kind::Real:
+            sqlite3_bind_double(st, i, v->r);
+            break;
+        case Value::Kind::Text:
+            sqlite3_bind_text(st, i, v->s.data(), static_cast<int>(v->s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+    }
+}
+
+Session::Value Session::ColumnValue(sqlite3_stmt* st, int column) {
+    Value v;
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        v.kind = Value::Kind::Integer;
+        v.i = sqlite3_column_int64(st, column);
+        break;
+    case SQLITE_FLOAT:
+        v.kind = Value::Kind::Real;
+        v.r = sqlite3_column_double(st, column);
+        break;
+    case SQLITE_NULL:
+        break;
+    default: {
+        v.kind = Value::Kind::Text;
+        const unsigned char* t = sqlite3_column_text(st, column);
+        v.s.assign(reinterpret_cast<const char*>(t),
+                   static_cast<size_t>(sqlite3_column_bytes(st, column)));
+    }
+    }
+    return v;
+}
+
+Variant Session::ToVariant(sqlite3_stmt* st, int column, const SqlType& type) const {
+    int storage = sqlite3_column_type(st, column);
+    if (storage == SQLITE_NULL) {
+        return Variant::Null();
+    }
+    auto text = [&]() {
+        const unsigned char* t = sqlite3_column_text(st, column);
+        return std::string(reinterpret_cast<const char*>(t),
+                           static_cast<size_t>(sqlite3_column_bytes(st, column)));
+    };
+    switch (type.kind) {
+    case TypeKind::Int: {
+        int64_t v = storage == SQLITE_INTEGER
+                        ? sqlite3_column_int64(st, column)
+                        : static_cast<int64_t>(sqlite3_column_double(st, column));
+        if (storage == SQLITE_TEXT) {
+            return Variant(text());
+        }
+        if (type.small && v >= INT16_MIN && v <= INT16_MAX) {
+            return Variant(static_cast<int16_t>(v));
+        }
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+            return Variant(static_cast<int32_t>(v));
+        }
+        return Variant(static_cast<double>(v));
+    }
+    case TypeKind::Bit:
+        if (storage == SQLITE_TEXT) {
+            return Variant(text());
+        }
+        return Variant(sqlite3_column_double(st, column) != 0);
+    case TypeKind::Decimal:
+    case TypeKind::Float:
+        if (storage == SQLITE_TEXT) {
+            return Variant(text());
+        }
+        return Variant(sqlite3_column_double(st, column));
+    case TypeKind::Date: {
+        if (storage != SQLITE_TEXT) {
+            return Variant(sqlite3_column_double(st, column));
+        }
+        DateParts p;
+        std::string s = text();
+        if (SqlText::ParseDate(s, p)) {
+            return Variant::FromDate(SqlText::ToSerial(p));
+        }
+        return Variant(s);
+    }
+    case TypeKind::Text:
+        if (storage == SQLITE_FLOAT) {
+            return Variant(SqlText::FormatNumber(sqlite3_column_double(st, column)));
+        }
+        return Variant(text());
+    default:
+        if (storage == SQLITE_INTEGER) {
+            int64_t v = sqlite3_column_int64(st, column);
+            if (v >= INT32_MIN && v <= INT32_MAX) {
+                return Variant(static_cast<int32_t>(v));
+            }
+            return Variant(static_cast<double>(v));
+        }
+        if (storage == SQLITE_FLOAT) {
+            return Variant(sqlite3_column_double(st, column));
+        }
+        return Variant(text());
+    }
+}
+
+void Session::RaiseFromSqlite(const std::string& context) {
+    std::string message = sqlite3_errmsg(m_db);
+    long number = 0;
+    std::string text;
+    if (SqlFunctions::DecodeError(message, number, text)) {
+        RaiseSql(number, text);
+    }
+    std::string rest;
+    if (After(message, "no such table: ", rest)) {
+        RaiseSql(208, "Invalid object name '" + StripSchema(rest) + "'.");
+    }
+    if (After(message, "no such column: ", rest)) {
+        RaiseSql(207, "Invalid column name '" + StripSchema(rest) + "'.");
+    }
+    if (After(message, "NOT NULL constraint failed: ", rest)) {
+        size_t dot = rest.rfind('.');
+        std::string table = dot == std::string::npos ? rest : rest.substr(0, dot);
+        std::string column = dot == std::string::npos ? rest : rest.substr(dot + 1);
+        RaiseSql(515, "Cannot insert the value NULL into column '" + column + "', table '" + table +
+                          "'; column does not allow nulls. INSERT fails.");
+    }
+    if (After(message, "UNIQUE constraint failed: ", rest)) {
+        size_t dot = rest.find('.');
+        std::string table = dot == std::string::npos ? rest : rest.substr(0, dot);
+        RaiseSql(2627,
+                 "Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object '" +
+                     table + "'.");
+    }
+    RaiseSql(50000, message + " [" + context.substr(0, 2000) + "]");
+}
+
+} // namespace tsql

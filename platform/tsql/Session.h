@@ -1,0 +1,90 @@
+#pragma once
+// A T-SQL session on an SQLite database: runs batches statement by statement with SQL Server's
+// semantics (variables, control flow, EXEC, #temp tables private to the session) and hands on
+// the last result set a SELECT sent. Errors leave as AutomationError with SQL Server's number
+// and words; a failed statement leaves the database as it was before that statement.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ado/Recordset.h"
+#include "platform/tsql/Ast.h"
+#include "platform/tsql/Catalog.h"
+#include "platform/tsql/ResultTable.h"
+#include "platform/tsql/SessionState.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tsql {
+
+class Emitter;
+
+class Session {
+public:
+    // Opens (or creates) the SQLite database file; ":memory:" for a private one.
+    explicit Session(const std::string& path);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Runs the batch and returns the last result set a SELECT sent (no fields, no rows when
+    // none).
+    std::shared_ptr<Recordset> Execute(const std::string& batch);
+    // Runs the batch; every result set goes to the sink (Begin starts a new one).
+    void Run(const std::string& batch, ResultSink& sink);
+    // Runs the batch and returns its last result set (hasResult false when it sent none).
+    ResultTable ExecuteTable(const std::string& batch);
+
+    sqlite3* Handle() const { return m_db; }
+
+private:
+    struct Value {
+        enum class Kind { Null, Integer, Real, Text } kind = Kind::Null;
+        int64_t i = 0;
+        double r = 0;
+        std::string s;
+    };
+    struct Variable {
+        SqlType type;
+        Value value;
+    };
+    struct Frame {
+        std::map<std::string, Variable> variables;
+        std::vector<std::string> createdTemps;
+    };
+    enum class Flow { Normal, Break, Continue, Return };
+
+    class Statement; // prepared SQLite statement, finalized on scope exit
+
+    Flow ExecStatement(const Stmt& stmt, Frame& frame);
+    Flow ExecList(const std::vector<StmtPtr>& list, Frame& frame);
+    void RunText(const std::string& batch, Frame& frame);
+    void ExecAtomic(const Stmt& stmt, Frame& frame);
+    void ExecDml(const Stmt& stmt, Frame& frame);
+    void ExecResultSelect(const Stmt& stmt, Frame& frame);
+    void ExecAssignSelect(const Stmt& stmt, Frame& frame);
+    void ExecDeclare(const Stmt& stmt, Frame& frame);
+    bool EvalCondition(const Expr& expr, Frame& frame);
+    Value EvalScalar(const Expr& expr, Frame& frame, const SqlType* convertTo);
+    void Assign(Frame& frame, const std::string& name, Value value);
+
+    void ExecSql(const std::string& sql, Frame* frame, const std::vector<Value>* leaves = nullptr);
+    void Bind(sqlite3_stmt* st, Frame* frame, const std::vector<Value>* leaves);
+    static Value ColumnValue(sqlite3_stmt* st, int column);
+    Variant ToVariant(sqlite3_stmt* st, int column, const SqlType& type) const;
+    [[noreturn]] void RaiseFromSqlite(const std::string& context);
+    void PrepareIdentity(const TableInfo& table);
+    void SchemaChanged();
+
+    sqlite3* m_db = nullptr;
+    Catalog m_catalog;
+    SessionState m_state;
+    ResultSink* m_sink = nullptr;
+    int64_t m_rowCount = 0;
+    int m_depth = 0;
+};
+
+} // namespace tsql

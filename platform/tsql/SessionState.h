@@ -1,0 +1,24 @@
+#pragma once
+// Settings and counters of one session that the SQL functions registered on its connection
+// read: SET options, identity counters, the catalog.
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace tsql {
+
+class Catalog;
+
+struct IdentityCounter {
+    int64_t next = 1;
+    int64_t step = 1;
+};
+
+struct SessionState {
+    bool ansiWarnings = true;
+    int dateFirst = 7;
+    Catalog* catalog = nullptr;
+    std::map<std::string, IdentityCounter> identities; // lower-case table name
+};
+
+} // namespace tsql

@@ -1,0 +1,287 @@
+#include "platform/tsql/SqlText.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace tsql {
+
+namespace {
+
+bool ReadInt(std::string_view s, size_t& i, int digitsMin, int digitsMax, int& out) {
+    size_t start = i;
+    int v = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) &&
+           static_cast<int>(i - start) < digitsMax) {
+        v = v * 10 + (s[i] - '0');
+        ++i;
+    }
+    int n = static_cast<int>(i - start);
+    if (n < digitsMin) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+int DaysInMonth(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) {
+        return 29;
+    }
+    return days[month - 1];
+}
+
+} // namespace
+
+bool SqlText::ParseDate(std::string_view text, DateParts& p) {
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) {
+        ++b;
+    }
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) {
+        --e;
+    }
+    std::string_view s = text.substr(b, e - b);
+    if (s.empty()) {
+        // An empty text converts to 1900-01-01.
+        p = DateParts{};
+        return true;
+    }
+    DateParts r;
+    size_t i = 0;
+    int a = 0;
+    size_t startA = i;
+    if (!ReadInt(s, i, 1, 8, a)) {
+        return false;
+    }
+    size_t lenA = i - startA;
+    if (lenA == 8 && (i == s.size() || s[i] == ' ' || s[i] == 'T')) {
+        r.year = a / 10000;
+        r.month = a / 100 % 100;
+        r.day = a % 100;
+    } else if (lenA == 4 && i < s.size() && (s[i] == '-' || s[i] == '/' || s[i] == '.')) {
+        char sep = s[i++];
+        r.year = a;
+        if (!ReadInt(s, i, 1, 2, r.month) || i >= s.size() || s[i] != sep) {
+            return false;
+        }
+        ++i;
+        if (!ReadInt(s, i, 1, 2, r.day)) {
+            return false;
+        }
+    } else if (lenA <= 2 && i < s.size() && (s[i] == '/' || s[i] == '-' || s[i] == '.')) {
+        char sep = s[i++];
+        r.month = a;
+        if (!ReadInt(s, i, 1, 2, r.day) || i >= s.size() || s[i] != sep) {
+            return false;
+        }
+        ++i;
+        if (!ReadInt(s, i, 4, 4, r.year)) {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    if (i < s.size()) {
+        if (s[i] != ' ' && s[i] != 'T') {
+            return false;
+        }
+        while (i < s.size() && (s[i] == ' ' || s[i] == 'T')) {
+            ++i;
+        }
+        if (!ReadInt(s, i, 1, 2, r.hour) || i >= s.size() || s[i] != ':') {
+            return false;
+        }
+        ++i;
+        if (!ReadInt(s, i, 1, 2, r.minute)) {
+            return false;
+        }
+        if (i < s.size() && s[i] == ':') {
+            ++i;
+            if (!ReadInt(s, i, 1, 2, r.second)) {
+                return false;
+            }
+            if (i < s.size() && s[i] == '.') {
+                ++i;
+                size_t fs = i;
+                int frac = 0;
+                if (!ReadInt(s, i, 1, 9, frac)) {
+                    return false;
+                }
+                int digits = static_cast<int>(i - fs);
+                double ms = frac / std::pow(10.0, digits) * 1000.0;
+                r.millisecond = static_cast<int>(std::lround(ms));
+                if (r.millisecond >= 1000) {
+                    r.millisecond = 999;
+                }
+            }
+        }
+        while (i < s.size() && s[i] == ' ') {
+            ++i;
+        }
+        if (i + 1 < s.size() + 1 && i < s.size()) {
+            std::string_view rest = s.substr(i);
+            if ((rest == "PM" || rest == "pm") && r.hour < 12) {
+                r.hour += 12;
+            } else if ((rest == "AM" || rest == "am") && r.hour == 12) {
+                r.hour = 0;
+            } else if (rest != "AM" && rest != "am" && rest != "PM" && rest != "pm") {
+                return false;
+            }
+        }
+    }
+    if (r.month < 1 || r.month > 12 || r.day < 1 || r.year < 1753 || r.year > 9999 ||
+        r.day > DaysInMonth(r.year, r.month) || r.hour > 23 || r.minute > 59 || r.second > 59) {
+        return false;
+    }
+    p = r;
+    return true;
+}
+
+std::string SqlText::FormatDate(const DateParts& p) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day,
+                  p.hour, p.minute, p.second, p.millisecond);
+    return buf;
+}
+
+int64_t SqlText::DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void SqlText::CivilFromDays(int64_t z, int& year, int& month, int& day) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t y = static_cast<int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    year = static_cast<int>(y + (m <= 2));
+    month = static_cast<int>(m);
+    day = static_cast<int>(d);
+}
+
+int64_t SqlText::ToMilliseconds(const DateParts& p) {
+    return DaysFromCivil(p.year, p.month, p.day) * 86400000LL +
+           ((p.hour * 60LL + p.minute) * 60LL + p.second) * 1000LL + p.millisecond;
+}
+
+DateParts SqlText::FromMilliseconds(int64_t ms) {
+    int64_t days = ms >= 0 ? ms / 86400000LL : -((-ms + 86399999LL) / 86400000LL);
+    int64_t rest = ms - days * 86400000LL;
+    DateParts p;
+    CivilFromDays(days, p.year, p.month, p.day);
+    p.hour = static_cast<int>(rest / 3600000);
+    p.minute = static_cast<int>(rest / 60000 % 60);
+    p.second = static_cast<int>(rest / 1000 % 60);
+    p.millisecond = static_cast<int>(rest % 1000);
+    return p;
+}
+
+double SqlText::ToSerial(const DateParts& p) {
+    int64_t base = DaysFromCivil(1899, 12, 30);
+    double days = static_cast<double>(DaysFromCivil(p.year, p.month, p.day) - base);
+    double frac = ((p.hour * 60.0 + p.minute) * 60.0 + p.second + p.millisecond / 1000.0) / 86400.0;
+    return days + frac;
+}
+
+DateParts SqlText::FromSerial(double serial) {
+    int64_t base = DaysFromCivil(1899, 12, 30);
+    int64_t ms = static_cast<int64_t>(std::llround(serial * 86400000.0)) + base * 86400000LL;
+    return FromMilliseconds(ms);
+}
+
+std::string SqlText::FormatNumber(double value) {
+    if (value == 0 || !std::isfinite(value)) {
+        return value == 0 ? "0"
+                          : (std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity"));
+    }
+    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    // Round to 15 significant digits first; the exponent may move by one.
+    char probe[64];
+    std::snprintf(probe, sizeof probe, "%.14e", value);
+    const char* e = std::strchr(probe, 'e');
+    if (e) {
+        exponent = std::atoi(e + 1);
+    }
+    int decimals = 14 - exponent;
+    if (decimals < 0) {
+        decimals = 0;
+    }
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') {
+            s.pop_back();
+        }
+        if (!s.empty() && s.back() == '.') {
+            s.pop_back();
+        }
+    }
+    if (s == "-0") {
+        s = "0";
+    }
+    return s;
+}
+
+double SqlText::RoundDecimal(double value, int digits, bool truncate) {
+    if (!std::isfinite(value)) {
+        return value;
+    }
+    if (digits > 15) {
+        digits = 15;
+    }
+    if (value == std::trunc(value) && digits >= 0) {
+        return value;
+    }
+    // Work on the 15-digit decimal text so that stored binary noise does not decide.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    double clean = std::strtod(buf, nullptr);
+    double scale = std::pow(10.0, digits);
+    double scaled = clean * scale;
+    // Remove the noise multiplication adds before deciding the half.
+    std::snprintf(buf, sizeof buf, "%.14e", scaled);
+    scaled = std::strtod(buf, nullptr);
+    double r = truncate ? std::trunc(scaled) : std::round(scaled);
+    double result = r / scale;
+    std::snprintf(buf, sizeof buf, "%.14e", result);
+    return std::strtod(buf, nullptr);
+}
+
+size_t SqlText::CharCount(std::string_view text) {
+    size_t n = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+size_t SqlText::ByteOffset(std::string_view text, size_t index) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (n == index) {
+                return i;
+            }
+            ++n;
+        }
+    }
+    return text.size();
+}
+
+} // namespace tsql

@@ -1,0 +1,39 @@
+#pragma once
+// Text forms of values as SQL Server shows them: dates ("YYYY-MM-DD HH:MM:SS.mmm"), numbers in
+// plain decimal notation, and the date arithmetic the date functions need.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tsql {
+
+struct DateParts {
+    int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+class SqlText {
+public:
+    // Accepts YYYY-MM-DD, YYYY/MM/DD, YYYYMMDD, MM/DD/YYYY, each with an optional time
+    // "HH:MM[:SS[.fff]]" (or 'T' between), surrounding blanks allowed.
+    static bool ParseDate(std::string_view text, DateParts& parts);
+    static std::string FormatDate(const DateParts& parts); // canonical stored form
+    // Days since 1970-01-01 of a civil date, and back.
+    static int64_t DaysFromCivil(int year, int month, int day);
+    static void CivilFromDays(int64_t days, int& year, int& month, int& day);
+    static int64_t ToMilliseconds(const DateParts& parts); // since 1970-01-01
+    static DateParts FromMilliseconds(int64_t ms);
+    // Serial days since 1899-12-30 (the automation date) of a date.
+    static double ToSerial(const DateParts& parts);
+    static DateParts FromSerial(double serial);
+    // Plain decimal notation with at most 15 significant digits, no exponent, no trailing zeros.
+    static std::string FormatNumber(double value);
+    // Rounds half away from zero to `digits` places (negative digits: tens, hundreds...),
+    // on the value's 15-digit decimal form so that 2.675 rounds to 2.68; or truncates.
+    static double RoundDecimal(double value, int digits, bool truncate = false);
+    // Characters of a UTF-8 text.
+    static size_t CharCount(std::string_view text);
+    // Byte offset of character `index` (0-based); text size when beyond.
+    static size_t ByteOffset(std::string_view text, size_t index);
+};
+
+} // namespace tsql
