@@ -80,13 +80,27 @@ clsPass& Bar::Pass() {
     return *m_clsPass;
 }
 
-void Bar::SetMsg(const std::string& message) { Pass().SetMsg(message); }
-void Bar::SetBarMaxValue(int32_t value) { Pass().SetBarMaxValue(value); }
-void Bar::SetBarMinValue(int32_t value) { Pass().SetBarMinValue(value); }
-void Bar::SetBarValue(int32_t value) { Pass().SetBarValue(value); }
-void Bar::SetBarValueWithMax() { Pass().SetBarValueWithMax(); }
-void Bar::ShowProgBar() { Pass().ShowProgBar(); }
-void Bar::HideProgBar() { Pass().HideProgBar(); }
+void Bar::SetMsg(const std::string& message) {
+    Pass().SetMsg(message);
+}
+void Bar::SetBarMaxValue(int32_t value) {
+    Pass().SetBarMaxValue(value);
+}
+void Bar::SetBarMinValue(int32_t value) {
+    Pass().SetBarMinValue(value);
+}
+void Bar::SetBarValue(int32_t value) {
+    Pass().SetBarValue(value);
+}
+void Bar::SetBarValueWithMax() {
+    Pass().SetBarValueWithMax();
+}
+void Bar::ShowProgBar() {
+    Pass().ShowProgBar();
+}
+void Bar::HideProgBar() {
+    Pass().HideProgBar();
+}
 
 void Bar::Unload() {
     Pass().Unload();

@@ -22,7 +22,9 @@ PlanListView::PlanListView(QWidget* parent) : QListWidget(parent) {
             [this](QListWidgetItem* item) { emit ItemClick(item->text()); });
 }
 
-void PlanListView::ClearItems() { clear(); }
+void PlanListView::ClearItems() {
+    clear();
+}
 
 void PlanListView::AddItem(const std::string& key, const std::string& text, int icon) {
     if (FindKey(key) != 0) {
@@ -46,9 +48,13 @@ std::string PlanListView::ItemKey(int index) const {
     return At(index)->data(KeyRole).toString().toStdString();
 }
 
-std::string PlanListView::ItemText(int index) const { return At(index)->text().toStdString(); }
+std::string PlanListView::ItemText(int index) const {
+    return At(index)->text().toStdString();
+}
 
-int PlanListView::ItemIcon(int index) const { return At(index)->data(IconRole).toInt(); }
+int PlanListView::ItemIcon(int index) const {
+    return At(index)->data(IconRole).toInt();
+}
 
 void PlanListView::SetItemIcon(int index, int icon) {
     QListWidgetItem* it = At(index);

@@ -4,6 +4,7 @@
 #include "platform/automation/Automation.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
+#include "platform/suite/WidgetObject.h"
 #include "platform/ui/ListControl.h"
 
 #include <QCloseEvent>
@@ -16,6 +17,7 @@ frmList::frmList(QWidget* parent) : QDialog(parent) {
     setWindowTitle("##");
     resize(6690 / 15, 5070 / 15);
     setFont(QFont(QStringLiteral("宋体"), 9));
+    SetFormFont(WidgetObject::Wrap(this));
 
     m_control = std::dynamic_pointer_cast<ListControl>(CreateObject("NorvList.ICList"));
     if (!m_control) {
@@ -52,20 +54,46 @@ Variant frmList::GetProp(const std::string& member) const {
 void frmList::SetDestBillTransType(const std::string& value) {
     Let("DestBillTransType", Variant(value));
 }
-std::string frmList::DestBillTransType() const { return GetProp("DestBillTransType").ToString(); }
-void frmList::SetSystemName(const std::string& value) { Let("SystemName", Variant(value)); }
-std::string frmList::SystemName() const { return GetProp("SystemName").ToString(); }
-void frmList::SetListShowStatus(int32_t value) { Let("ListShowStatus", Variant(value)); }
-void frmList::SetSelectFlag(int32_t value) { Let("SelectFlag", Variant(value)); }
-int32_t frmList::SelectFlag() const { return GetProp("SelectFlag").ToLong(); }
-void frmList::SetListID(int32_t value) { Let("ListID", Variant(value)); }
-void frmList::SetBaseInfo(const std::string& value) { Let("BaseInfo", Variant(value)); }
+std::string frmList::DestBillTransType() const {
+    return GetProp("DestBillTransType").ToString();
+}
+void frmList::SetSystemName(const std::string& value) {
+    Let("SystemName", Variant(value));
+}
+std::string frmList::SystemName() const {
+    return GetProp("SystemName").ToString();
+}
+void frmList::SetListShowStatus(int32_t value) {
+    Let("ListShowStatus", Variant(value));
+}
+void frmList::SetSelectFlag(int32_t value) {
+    Let("SelectFlag", Variant(value));
+}
+int32_t frmList::SelectFlag() const {
+    return GetProp("SelectFlag").ToLong();
+}
+void frmList::SetListID(int32_t value) {
+    Let("ListID", Variant(value));
+}
+void frmList::SetBaseInfo(const std::string& value) {
+    Let("BaseInfo", Variant(value));
+}
 // Passed by value as a 32-bit whole number: True -1, False 0.
-void frmList::SetMultiSelect(bool value) { Let("MultiSelect", Variant(int32_t(value ? -1 : 0))); }
-void frmList::SetCanSelectMultiRow(bool value) { Let("CanSelectMultiRow", Variant(value)); }
-void frmList::SetFilter(const std::string& value) { Let("Filter", Variant(value)); }
-void frmList::SetFreeFilter(bool value) { Let("FreeFilter", Variant(value)); }
-void frmList::SetLocalCnn(const std::string& value) { Let("LocalCnn", Variant(value)); }
+void frmList::SetMultiSelect(bool value) {
+    Let("MultiSelect", Variant(int32_t(value ? -1 : 0)));
+}
+void frmList::SetCanSelectMultiRow(bool value) {
+    Let("CanSelectMultiRow", Variant(value));
+}
+void frmList::SetFilter(const std::string& value) {
+    Let("Filter", Variant(value));
+}
+void frmList::SetFreeFilter(bool value) {
+    Let("FreeFilter", Variant(value));
+}
+void frmList::SetLocalCnn(const std::string& value) {
+    Let("LocalCnn", Variant(value));
+}
 
 std::shared_ptr<ItemList> frmList::Selected() const {
     VariantArgs args;
@@ -130,4 +158,6 @@ void frmList::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-void frmList::reject() { FormUnload(); }
+void frmList::reject() {
+    FormUnload();
+}

@@ -1,5 +1,9 @@
 #include "core/dialogs/frmProgBar.h"
 
+#include "core/MMTS.h"
+#include "platform/files/PathHelper.h"
+#include "platform/suite/WidgetObject.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +15,9 @@
 
 namespace {
 // Design sizes are in twips; 15 twips make one pixel at 96 dpi.
-constexpr int Px(int twips) { return twips / 15; }
+constexpr int Px(int twips) {
+    return twips / 15;
+}
 } // namespace
 
 frmProgBar::frmProgBar(std::shared_ptr<clsPass> pass) : m_clsPass(std::move(pass)) {
@@ -89,14 +95,17 @@ frmProgBar::~frmProgBar() {
 }
 
 QString frmProgBar::AnimationPath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath("VydBook.gif");
+    return QString::fromStdString(PathHelper::Join(PathHelper::ProgramFolder(), "VydBook.gif"));
 }
 
 void frmProgBar::FormLoad() {
     // Font and animation are decoration: any failure leaves the window without them.
     try {
-        QFont font(QStringLiteral("宋体"), 9);
-        setFont(font);
+        setFont(QFont(QStringLiteral("宋体"), 9));
+        SetFormFont(WidgetObject::Wrap(this));
+    } catch (...) {
+    }
+    try {
         const QString path = AnimationPath();
         if (QFileInfo::exists(path)) {
             m_movie = new QMovie(path, QByteArray(), this);
@@ -151,7 +160,9 @@ void frmProgBar::HandleUnload() {
     done(QDialog::Accepted);
 }
 
-void frmProgBar::DoEvents() { QCoreApplication::processEvents(); }
+void frmProgBar::DoEvents() {
+    QCoreApplication::processEvents();
+}
 
 std::exception_ptr frmProgBar::TakeError() {
     std::exception_ptr error = m_error;

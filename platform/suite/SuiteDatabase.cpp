@@ -1,0 +1,235 @@
+#include "platform/suite/SuiteDatabase.h"
+
+#include "platform/ado/Recordset.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationError.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+// The error a data provider reports for a failed command.
+constexpr long ProviderError = static_cast<long>(0x80004005);
+
+[[noreturn]] void RaiseDbError(sqlite3* db, const std::string& what) {
+    RaiseError(ProviderError, what + ": " + (db ? sqlite3_errmsg(db) : "no database"),
+               "SuiteDatabase");
+}
+
+FieldType KindOfDeclared(const char* declared, int storage) {
+    if (declared != nullptr) {
+        const std::string t = LowerAscii(declared);
+        if (t.rfind("bit", 0) == 0) {
+            return FieldType::Boolean;
+        }
+        if (t.rfind("smallint", 0) == 0 || t.rfind("tinyint", 0) == 0) {
+            return FieldType::SmallInt;
+        }
+        if (t.rfind("int", 0) == 0 || t.rfind("bigint", 0) == 0) {
+            return FieldType::Integer;
+        }
+        if (t.rfind("decimal", 0) == 0 || t.rfind("numeric", 0) == 0 || t.rfind("money", 0) == 0 ||
+            t.rfind("float", 0) == 0 || t.rfind("real", 0) == 0) {
+            return FieldType::Double;
+        }
+        if (t.rfind("datetime", 0) == 0 || t.rfind("date", 0) == 0) {
+            return FieldType::Date;
+        }
+        return FieldType::Text;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return FieldType::Integer;
+    case SQLITE_FLOAT:
+        return FieldType::Double;
+    default:
+        return FieldType::Text;
+    }
+}
+
+Variant ColumnValue(sqlite3_stmt* st, int col, FieldType kind) {
+    const int storage = sqlite3_column_type(st, col);
+    if (storage == SQLITE_NULL) {
+        return Variant::Null();
+    }
+    switch (kind) {
+    case FieldType::Boolean:
+        return Variant(sqlite3_column_int(st, col) != 0);
+    case FieldType::SmallInt:
+        return Variant(static_cast<int16_t>(sqlite3_column_int(st, col)));
+    case FieldType::Integer:
+        return Variant(static_cast<int32_t>(sqlite3_column_int64(st, col)));
+    case FieldType::Double:
+    case FieldType::Decimal:
+        return Variant(sqlite3_column_double(st, col));
+    case FieldType::Date: {
+        if (storage == SQLITE_TEXT) {
+            std::string text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            if (auto dot = text.find('.'); dot != std::string::npos && dot > 10) {
+                text.erase(dot); // milliseconds
+            }
+            double serial = 0;
+            if (TryParseDate(text, serial)) {
+                return Variant::FromDate(serial);
+            }
+            return Variant(text);
+        }
+        return Variant::FromDate(sqlite3_column_double(st, col));
+    }
+    default:
+        return Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, col))));
+    }
+}
+
+void Bind(sqlite3* db, sqlite3_stmt* st, const std::vector<Variant>& params) {
+    for (size_t i = 0; i < params.size(); ++i) {
+        const int at = static_cast<int>(i) + 1;
+        const Variant& v = params[i];
+        int rc = SQLITE_OK;
+        switch (v.Type()) {
+        case VarType::Empty:
+        case VarType::Null:
+            rc = sqlite3_bind_null(st, at);
+            break;
+        case VarType::Boolean:
+            rc = sqlite3_bind_int(st, at, v.ToBoolean() ? 1 : 0);
+            break;
+        case VarType::Integer:
+        case VarType::Long:
+            rc = sqlite3_bind_int64(st, at, v.ToLong());
+            break;
+        case VarType::Double:
+            rc = sqlite3_bind_double(st, at, v.ToDouble());
+            break;
+        case VarType::Date: {
+            const std::string text = FormatDateTime(v.ToDate());
+            rc = sqlite3_bind_text(st, at, text.c_str(), -1, SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const std::string text = v.ToString();
+            rc = sqlite3_bind_text(st, at, text.c_str(), static_cast<int>(text.size()),
+                                   SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) {
+            RaiseDbError(db, "bind");
+        }
+    }
+}
+
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    ~Statement() { sqlite3_finalize(st); }
+};
+
+} // namespace
+
+SuiteDatabase::SuiteDatabase(const std::string& connection) {
+    const std::string path = PathOf(connection);
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
+        std::string why = m_db ? sqlite3_errmsg(m_db) : "cannot open";
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        RaiseError(ProviderError, "Cannot open the database: " + why, "SuiteDatabase");
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+}
+
+SuiteDatabase::~SuiteDatabase() {
+    sqlite3_close(m_db);
+}
+
+std::string SuiteDatabase::PathOf(const std::string& connection) {
+    const std::string upper = UpperAscii(connection);
+    const std::string marker = "DATA SOURCE=";
+    const size_t at = upper.find(marker);
+    if (at == std::string::npos) {
+        return TrimText(connection);
+    }
+    const size_t begin = at + marker.size();
+    const size_t end = connection.find(';', begin);
+    return TrimText(connection.substr(begin, end == std::string::npos ? end : end - begin));
+}
+
+std::string SuiteDatabase::ConnectionOfContext(const std::string& propsString) {
+    const size_t open = propsString.find('{');
+    if (open == std::string::npos) {
+        return {};
+    }
+    const size_t close = propsString.find('}', open + 1);
+    return propsString.substr(open + 1, close == std::string::npos ? close : close - open - 1);
+}
+
+std::string SuiteDatabase::CurrentConnection() {
+    ObjectRef props = CreateObject("Quenta.ShareProps");
+    VariantArgs args{Variant(static_cast<int32_t>(getpid())), Variant("PropsString")};
+    return ConnectionOfContext(props->Invoke("GetProperty", CallKind::Method, args).ToString());
+}
+
+std::shared_ptr<Recordset> SuiteDatabase::Query(const std::string& sql,
+                                                const std::vector<Variant>& params) {
+    Statement s;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) {
+        RaiseDbError(m_db, "prepare");
+    }
+    Bind(m_db, s.st, params);
+    auto rs = std::make_shared<Recordset>();
+    const int cols = sqlite3_column_count(s.st);
+    std::vector<FieldType> kinds;
+    int rc = sqlite3_step(s.st);
+    for (int c = 0; c < cols; ++c) {
+        const int storage = rc == SQLITE_ROW ? sqlite3_column_type(s.st, c) : SQLITE_TEXT;
+        kinds.push_back(KindOfDeclared(sqlite3_column_decltype(s.st, c), storage));
+        rs->Fields().Append(sqlite3_column_name(s.st, c), kinds.back());
+    }
+    rs->Open();
+    while (rc == SQLITE_ROW) {
+        std::vector<Variant> row;
+        row.reserve(static_cast<size_t>(cols));
+        for (int c = 0; c < cols; ++c) {
+            row.push_back(ColumnValue(s.st, c, kinds[static_cast<size_t>(c)]));
+        }
+        rs->AppendRow(std::move(row));
+        rc = sqlite3_step(s.st);
+    }
+    if (rc != SQLITE_DONE) {
+        RaiseDbError(m_db, "query");
+    }
+    if (rs->RecordCount() > 0) {
+        rs->MoveFirst();
+    }
+    return rs;
+}
+
+int SuiteDatabase::Execute(const std::string& sql, const std::vector<Variant>& params) {
+    Statement s;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s.st, nullptr) != SQLITE_OK) {
+        RaiseDbError(m_db, "prepare");
+    }
+    Bind(m_db, s.st, params);
+    int rc = sqlite3_step(s.st);
+    while (rc == SQLITE_ROW) {
+        rc = sqlite3_step(s.st);
+    }
+    if (rc != SQLITE_DONE) {
+        RaiseDbError(m_db, "execute");
+    }
+    return sqlite3_changes(m_db);
+}
+
+bool SuiteDatabase::HasTable(const std::string& table) {
+    auto rs = Query("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND "
+                    "lower(name) = lower(?1)",
+                    {Variant(table)});
+    return rs->RecordCount() > 0;
+}
+
+std::shared_ptr<Recordset> SuiteDatabase::RunBatch(const std::string& connection,
+                                                   const std::string& batch) {
+    SuiteDatabase db(connection);
+    return db.Query(batch);
+}

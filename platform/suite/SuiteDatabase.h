@@ -1,0 +1,56 @@
+#pragma once
+// The production database as the suite's windows and the profile component reach it: a
+// SQLite file named by a connection string ("...;Data Source=PATH;..." or a bare path).
+// Statements take their values as bound parameters (?1, ?2 ...), never spliced into the text.
+#include "platform/automation/Variant.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Recordset;
+struct sqlite3;
+
+class SuiteDatabase {
+public:
+    // Opens an existing database file; a missing or unreadable one raises an automation error.
+    explicit SuiteDatabase(const std::string& connection);
+    ~SuiteDatabase();
+    SuiteDatabase(const SuiteDatabase&) = delete;
+    SuiteDatabase& operator=(const SuiteDatabase&) = delete;
+
+    // The file a connection string names: its "Data Source" (any case), else the whole text.
+    static std::string PathOf(const std::string& connection);
+    // The first braced value of a host context string (the database connection), "" when
+    // there is none.
+    static std::string ConnectionOfContext(const std::string& propsString);
+    // The connection of the host context that this process published (`Quenta.ShareProps`).
+    static std::string CurrentConnection();
+
+    // Rows of a select; column kinds from the declared types (int, smallint, bit, decimal,
+    // money, float, datetime, text).
+    std::shared_ptr<Recordset> Query(const std::string& sql,
+                                     const std::vector<Variant>& params = {});
+    // A statement without rows; returns the number of rows changed.
+    int Execute(const std::string& sql, const std::vector<Variant>& params = {});
+    // Runs `work` in one transaction: all of it or none.
+    template <class Fn> void InTransaction(Fn&& work) {
+        Execute("BEGIN");
+        try {
+            work();
+        } catch (...) {
+            Execute("ROLLBACK");
+            throw;
+        }
+        Execute("COMMIT");
+    }
+    bool HasTable(const std::string& table);
+
+    // Runs a T-SQL batch (a condition of the suite's dialogs may use T-SQL functions) on the
+    // database of the connection and gives the rows of its last select.
+    static std::shared_ptr<Recordset> RunBatch(const std::string& connection,
+                                               const std::string& batch);
+
+private:
+    sqlite3* m_db = nullptr;
+};
