@@ -2,11 +2,11 @@
 // The report's side of the filter-dialog contract (`FilterForm`): the report sets the report
 // id, shows the dialog modally and then reads `m_Result`. Every filter dialog implements it;
 // the report never sees the dialog's widgets.
-#include "platform/automation/NamedValues.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+class NamedValues;
 
 class FilterDialog {
 public:

@@ -1,0 +1,180 @@
+#pragma once
+// The frame every filter dialog follows: the contract with its report (`m_RptID`, `m_Result`,
+// `m_profile`, `m_sSubID`; GetCondition, GetProjectData, SaveProfile, SetDtpPro), the scheme
+// list and toolbar, the last-used criteria in the INI section "NorvShopRpt" + report id
+// (loaded first, then the default scheme "默认方案" over it, written on every close), the
+// keys (F1 help, F7/F8 lookups in code boxes, Enter as Tab in them, no window-wide Enter or
+// Escape), the OK checks and the test switch.
+//
+// An instance lays out its own controls on the "条件" page, registers its criteria in the
+// order of its key list (AddCriterion and the typed helpers), and implements
+// ValidateCondition (its checks, then "OK" True and its criteria keys into m_Result) and
+// ClearCondition. Controls carry their names as object names ("txtItem(3)" in an array).
+#include "reports/frame/FilterDialog.h"
+
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DispatchObject;
+class ItemList;
+class NamedValues;
+class PlanListView;
+class PlanToolBar;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class Recordset;
+
+class FilterForm : public QDialog, public FilterDialog {
+    Q_OBJECT
+public:
+    // The points in which the dialogs differ (see each dialog's own description).
+    struct Options {
+        std::string caption;    // the window caption (a literal, localised at load)
+        long helpTopic = 0;     // F1 topic; 0: no form-level key handling
+        bool iniSection = true; // keeps the last-used criteria in the INI file
+        bool testSwitch = true; // confirms itself when the test switch is on
+        std::string cancelName = "cmdCacel";
+        std::string illegalCaption = "输入"; // "" lets the check use its default caption
+    };
+
+    ~FilterForm() override;
+
+    // FilterDialog (the report's side).
+    void SetRptID(int32_t rptId) override { m_RptID = rptId; }
+    void SetSubID(const std::string& subId) override { m_sSubID = subId; }
+    void ShowModal() override;
+    std::shared_ptr<NamedValues> ResultObject() const override { return m_Result; }
+
+    // The contract members.
+    int32_t m_RptID = 0;
+    std::shared_ptr<NamedValues> m_Result;
+    std::shared_ptr<ItemList> m_profile;
+    std::string m_sSubID;
+
+    // Recreates m_Result ("OK" False), fills the lists and loads the criteria from the INI
+    // section.
+    virtual void GetCondition();
+    // Loads the criteria from the saved scheme of that name; falls back to GetCondition.
+    virtual void GetProjectData(const std::string& strProjName);
+    // Saves the criteria as the scheme of that name; errors are shown, never raised.
+    virtual void SaveProfile(const std::string& strProjName);
+    // The server date into g_dSysDate, m_Result anew, the earliest date of every date picker.
+    virtual void SetDtpPro();
+
+    // The automation view of the dialog that the core's scheme functions and checks call by
+    // member name (Name, Text, Controls, GetCondition, GetProjectData, SaveProfile).
+    std::shared_ptr<DispatchObject> AsObject();
+
+    // The OK button's handler (also run by the test switch and the host's automation).
+    void PressOK();
+    // The dialog's INI section name.
+    std::string IniSection() const;
+    // The file of the last-used criteria.
+    static std::string IniFileName();
+
+    // A control of this dialog by its name, "name(index)" in an array; nullptr when none.
+    QWidget* Control(const std::string& name) const;
+
+    // Frame controls.
+    QLabel* lblProject = nullptr;
+    PlanToolBar* tlbProject = nullptr;
+    PlanListView* lvwProject = nullptr;
+    QTabWidget* SSTab1 = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr; // named cmdCacel or cmdCancel as Options say
+
+    // The host drives a dialog without a screen through this: when set, it runs on the first
+    // activation instead of the test switch.
+    using Automation = std::function<void(FilterForm&)>;
+    static Automation SetAutomation(Automation automation);
+
+protected:
+    explicit FilterForm(Options options, QWidget* parent = nullptr);
+
+    // The page of the "条件" tab, where the instance lays out its controls.
+    QWidget* ConditionPage() const { return m_conditionPage; }
+
+    // A criterion: its key (INI and scheme), how its control's value reads as text and is set
+    // from text, and its default when the INI or the scheme lacks it.
+    enum class CriterionKind { FirstDatePair, Date, Text, List, Check, Other };
+    struct Criterion {
+        std::string key;
+        CriterionKind kind = CriterionKind::Other;
+        QWidget* control = nullptr;
+        std::function<std::string()> read;
+        std::function<void(const std::string&)> write;
+        std::function<std::string()> defaultText;
+    };
+    void AddCriterion(Criterion criterion);
+    // Typed helpers: a date (the first pair applies the earliest-date rule when loading), a
+    // text box, a list (by index) and a check box (by value 0/1).
+    void AddDateCriterion(const std::string& key, QDateEdit* picker, bool firstPair);
+    void AddTextCriterion(const std::string& key, QLineEdit* box);
+    void AddListCriterion(const std::string& key, QComboBox* list);
+    void AddCheckCriterion(const std::string& key, QCheckBox* box);
+    const std::vector<Criterion>& Criteria() const { return m_criteria; }
+
+    // Code and bill boxes with their buttons: object names "txtItem(i)"/"cmdItem(i)" and
+    // "txtBillNo(i)"/"cmdBillNo(i)"; F7 and F8 (F7 alone when `f8` is false) and the button
+    // run LookupItem / PickBill; Enter moves on as Tab would.
+    struct CodeBox {
+        QLineEdit* box = nullptr;
+        QToolButton* button = nullptr;
+    };
+    CodeBox NewCodeBox(int index, QWidget* parent);
+    CodeBox NewBillBox(int index, QWidget* parent);
+    QLineEdit* CodeBoxAt(int index) const;
+    QLineEdit* BillBoxAt(int index) const;
+    void SetLookupKeys(bool withF8) { m_bF8 = withF8; }
+
+    // A date picker as the dialogs use it ("yyyy-MM-dd", calendar pop-up).
+    QDateEdit* NewDatePicker(const std::string& name, QWidget* parent);
+
+    // Instance hooks.
+    virtual void LoadCaptions() {}
+    // Fills the dialog's lists (GetCondition step 3).
+    virtual void FillLists() {}
+    // The checks of OK; on success writes "OK" True and the criteria keys into m_Result.
+    virtual bool ValidateCondition() = 0;
+    virtual void ClearCondition() = 0;
+    // The lookup or picker of a code box; `key` is 0 (button), 118 (F7) or 119 (F8).
+    virtual void LookupItem(int index, long key) {}
+    virtual void PickBill(int index) {}
+
+    // Shows an error's description in the information message box ("岚鹭提示").
+    static void ShowError(const std::exception& error);
+
+    void done(int result) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void Load();
+    void Activate();
+    void Unload();
+    void ApplyDate(QDateEdit* picker, const std::string& text, bool minDateRule);
+    void OnToolbarButton(const QString& key);
+    void OnToolbarMenu(int entry);
+    void InstallKeyPreview();
+
+    Options m_options;
+    QWidget* m_conditionPage = nullptr;
+    std::vector<Criterion> m_criteria;
+    std::shared_ptr<class FilterFormObject> m_object;
+    bool m_bF8 = true;
+    bool m_bLoaded = false;
+    bool m_bShownOnce = false;
+    bool m_bInActivate = false;
+};

@@ -1,0 +1,240 @@
+#include "reports/frame/ReportObject.h"
+
+#include "core/MMTS.h"
+#include "core/MRpt.h"
+#include "core/modVydLogMsg.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationError.h"
+#include "reports/frame/ColumnDescriptor.h"
+#include "reports/frame/Result.h"
+
+#include <QCoreApplication>
+#include <cmath>
+
+namespace {
+
+// The description of whatever a run procedure caught.
+std::string DescriptionOf(const std::exception& error) {
+    if (auto automation = dynamic_cast<const AutomationError*>(&error)) {
+        return automation->Description();
+    }
+    return error.what();
+}
+
+ObjectRef ObjectArg(const Variant& value) {
+    if (value.IsNothing() || value.IsEmpty()) {
+        return nullptr;
+    }
+    return value.ToObject();
+}
+
+} // namespace
+
+ReportObject::ReportObject(std::string className, FrameVariant variant)
+    : m_sClassName(std::move(className)), m_variant(variant) {}
+
+ReportObject::~ReportObject() = default;
+
+void ReportObject::InitializeFrame(const std::string& defaultExtFirter, Settings settings) {
+    m_Result = std::make_shared<NamedValues>();
+    m_ExtFirter = defaultExtFirter;
+    g_bLongNumber = IsLongNumber();
+    if (settings.doubleUnit) {
+        g_lDoubleUnit = GetDoubleUnitMode();
+    }
+    if (settings.sysDate) {
+        g_dSysDate = std::floor(GetServerDate(true));
+    }
+    Result::Set(*m_Result, false, "");
+}
+
+int32_t ReportObject::ReportIdOf(const std::string& text) {
+    return Variant(Val(text)).ToLong();
+}
+
+void ReportObject::SetExtFirter(const std::string& text) {
+    m_ExtFirter = text;
+    InitProperty(ReportIdOf(text));
+}
+
+void ReportObject::SetFilter(std::shared_ptr<NamedValues> criteria) {
+    m_Filter = std::move(criteria);
+    Result::Set(*m_Result, true, "");
+}
+
+std::unique_ptr<FilterDialog> ReportObject::CreateFilterDialog() {
+    RaiseError(ErrorNumber::NoSuchMember);
+}
+
+void ReportObject::ShowFilter() {
+    bool accepted = false;
+    try {
+        std::unique_ptr<FilterDialog> dialog = CreateFilterDialog();
+        dialog->SetRptID(ReportIdOf(m_ExtFirter));
+        PrepareFilterDialog(*dialog);
+        dialog->ShowModal();
+        std::shared_ptr<NamedValues> result = dialog->ResultObject();
+        if (!result) {
+            Result::Set(*m_Result, false, LocalizeText("过滤条件有误，请重新过滤！"));
+            return;
+        }
+        if (!Result::IsOK(*result)) {
+            Result::SetOK(*m_Result, false);
+            return;
+        }
+        accepted = true;
+        Result::Set(*m_Result, true, "");
+        m_Filter = result;
+        dialog.reset();
+        AfterFilterAccepted();
+    } catch (const std::exception& error) {
+        // A dialog that fails before the user accepted it must not leave an earlier "OK"
+        // standing, or the host would run the previous criteria again.
+        if (!accepted) {
+            Result::Set(*m_Result, false, LocalizeText(DescriptionOf(error)));
+        }
+    }
+}
+
+void ReportObject::GetReportData() {
+    if (!Result::IsOK(*m_Result)) {
+        return;
+    }
+    try {
+        BeforeTitle();
+        BuildTitle();
+        PrepareRun();
+        if (DoEventsBeforeRefresh()) {
+            DoEvents();
+        }
+        Refresh();
+        AfterRefresh();
+    } catch (const std::exception&) {
+        Result::Set(*m_Result, false, "");
+    }
+}
+
+void ReportObject::Refresh() {
+    if (!m_ProgBar) {
+        m_ProgBar = ProgressWindow::Create();
+    }
+    m_ProgBar->Show([this] { OnProgBarActive(); });
+}
+
+void ReportObject::OnProgBarActive() {
+    m_ProgBar->SetMsg(LocalizeText(ActiveMessage()));
+    std::shared_ptr<Recordset> data = QueryData();
+    if (m_variant == FrameVariant::ReturnedRecordset) {
+        m_rs = std::move(data);
+    }
+}
+
+std::string ReportObject::ActiveMessage() const {
+    return m_variant == FrameVariant::ReturnedRecordset ? "正在连接中间层"
+                                                        : "正在连接中间层服务器...";
+}
+
+bool ReportObject::DoEventsBeforeRefresh() const {
+    return m_variant == FrameVariant::StoredRecordset;
+}
+
+std::shared_ptr<Recordset> ReportObject::QueryData() {
+    const bool stored = m_variant == FrameVariant::StoredRecordset;
+    try {
+        m_Header = std::make_shared<ItemList>();
+        BuildRequest();
+        if (!stored) {
+            m_ProgBar->HideProgBar();
+        }
+        m_ProgBar->SetMsg(LocalizeText("正在从服务器读取数据..."));
+        if (stored) {
+            m_rs = nullptr;
+        }
+        std::shared_ptr<Recordset> data = AfterRequest(RequestData());
+        if (stored) {
+            m_rs = data;
+        }
+        m_ProgBar->Unload();
+        Result::Set(*m_Result, true, "");
+        return data;
+    } catch (const std::exception& error) {
+        const std::string description = DescriptionOf(error);
+        try {
+            m_ProgBar->Unload();
+        } catch (const std::exception&) {
+            // The window is gone already; the outcome below is what counts.
+        }
+        Result::Set(*m_Result, false, LocalizeText(description));
+        return stored ? m_rs : nullptr;
+    }
+}
+
+void ReportObject::AddHeader(const std::string& caption, const std::string& subCaption,
+                             const std::string& colType, const std::string& fieldName,
+                             int32_t visible) {
+    m_Header->Add(ColumnDescriptor::Create(caption, subCaption, colType, fieldName, visible));
+}
+
+std::shared_ptr<Recordset> ReportObject::CallMiddleTier(const std::string& operation,
+                                                        VariantArgs args) {
+    ObjectRef middleTier = CreateObject("NorvMShopRpt.data");
+    args.insert(args.begin(), Variant(GetPropsString()));
+    Variant data = CallByName(middleTier, operation, CallKind::Method, args);
+    return data.As<Recordset>();
+}
+
+void ReportObject::DoEvents() {
+    if (QCoreApplication::instance()) {
+        QCoreApplication::processEvents();
+    }
+}
+
+void ReportObject::DefineFrameMembers(std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) {
+        if (name == "RptID") {
+            DefineProperty(
+                "RptID", [this] { return Variant(m_RptID); },
+                [this](const Variant& value) { m_RptID = value.ToLong(); });
+        } else if (name == "ExtFirter") {
+            DefineProperty("ExtFirter", {},
+                           [this](const Variant& value) { SetExtFirter(value.ToString()); });
+        } else if (name == "Filter") {
+            auto put = [this](const Variant& value) {
+                ObjectRef object = ObjectArg(value);
+                auto criteria = std::dynamic_pointer_cast<NamedValues>(object);
+                if (object && !criteria) {
+                    RaiseError(ErrorNumber::TypeMismatch);
+                }
+                SetFilter(criteria);
+            };
+            DefineProperty("Filter", {}, put, put);
+        } else if (name == "Title") {
+            DefineProperty("Title", [this] { return Variant(m_Title); });
+        } else if (name == "Property") {
+            DefineProperty("Property", [this] { return Variant(m_Property); });
+        } else if (name == "Result") {
+            DefineProperty("Result", [this] { return Variant(m_Result); });
+        } else if (name == "Header") {
+            DefineProperty("Header", [this] { return Variant(m_Header); });
+        } else if (name == "rs") {
+            DefineProperty("rs", [this] { return Variant(m_rs); });
+        } else if (name == "ShowFilter") {
+            DefineMethod("ShowFilter", [this](VariantArgs&) {
+                ShowFilter();
+                return Variant();
+            });
+        } else if (name == "Refresh") {
+            DefineMethod("Refresh", [this](VariantArgs&) {
+                Refresh();
+                return Variant();
+            });
+        } else if (name == "GetReportData") {
+            DefineMethod("GetReportData", [this](VariantArgs&) {
+                GetReportData();
+                return Variant();
+            });
+        } else {
+            RaiseError(ErrorNumber::NoSuchMember, "Unknown frame member: " + std::string(name));
+        }
+    }
+}
