@@ -1,0 +1,606 @@
+#include "platform/suite/ShopNamedQueries.h"
+
+#include "platform/ado/Recordset.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/ItemList.h"
+#include "platform/automation/NamedValues.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace ShopNamedQueries {
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+// --- Criteria as literals ---------------------------------------------------------------
+
+// A criterion as text: missing, Empty, Null and objects read as "".
+std::string CriterionText(const NamedValues& criteria, const std::string& key) {
+    const Variant value = criteria.GetValue(key);
+    if (value.IsEmpty() || value.IsNull() || value.IsObject()) {
+        return {};
+    }
+    return value.ToString();
+}
+
+// A text literal: N'...' with every quote doubled.
+std::string Quoted(const std::string& text) {
+    std::string out = "N'";
+    for (char ch : text) {
+        out += ch;
+        if (ch == '\'') {
+            out += '\'';
+        }
+    }
+    out += '\'';
+    return out;
+}
+
+// A date criterion as 'YYYY-MM-DD'; "" when the criterion is empty.
+std::string DateLiteral(const NamedValues& criteria, const std::string& key) {
+    const Variant value = criteria.GetValue(key);
+    if (value.IsEmpty() || value.IsNull() || value.IsObject()) {
+        return {};
+    }
+    double serial = 0;
+    if (value.Type() == VarType::Date) {
+        serial = value.ToDate();
+    } else {
+        const std::string text = TrimText(value.ToString());
+        if (text.empty()) {
+            return {};
+        }
+        if (!TryParseDate(text, serial)) {
+            RaiseError(241, "Conversion failed when converting date and/or time from character "
+                            "string.");
+        }
+    }
+    return "'" + FormatDateYMD(std::floor(serial)) + "'";
+}
+
+// A number criterion in plain decimal form; "" when the criterion is empty.
+std::string NumberLiteral(const NamedValues& criteria, const std::string& key) {
+    const Variant value = criteria.GetValue(key);
+    if (value.IsEmpty() || value.IsNull() || value.IsObject()) {
+        return {};
+    }
+    double number = 0;
+    if (value.IsNumeric()) {
+        number = value.ToDouble();
+    } else {
+        const std::string text = TrimText(value.ToString());
+        if (text.empty()) {
+            return {};
+        }
+        if (!IsNumericText(text)) {
+            RaiseError(8114, "Error converting data type varchar to numeric.");
+        }
+        number = Val(text);
+    }
+    if (!std::isfinite(number)) {
+        RaiseError(8114, "Error converting data type varchar to numeric.");
+    }
+    return FormatDouble(number);
+}
+
+bool LongCodes(const NamedValues& criteria) {
+    const Variant value = criteria.GetValue("bLongNumber");
+    if (value.IsEmpty() || value.IsNull() || value.IsObject()) {
+        return true;
+    }
+    return value.ToBoolean();
+}
+
+bool Flag(const NamedValues& criteria, const std::string& key, bool fallback) {
+    const Variant value = criteria.GetValue(key);
+    if (value.IsEmpty() || value.IsNull() || value.IsObject()) {
+        return fallback;
+    }
+    return value.ToBoolean();
+}
+
+// The conditions of a WHERE clause, each added with " AND ".
+class Conditions {
+public:
+    void Add(const std::string& condition) { m_text += " AND " + condition; }
+    // column >= begin and column <= end, each only when set.
+    void TextRange(const std::string& column, const std::string& begin, const std::string& end) {
+        if (!begin.empty()) {
+            Add(column + ">=" + Quoted(begin));
+        }
+        if (!end.empty()) {
+            Add(column + "<=" + Quoted(end));
+        }
+    }
+    // Days from begin to end, both included.
+    void DateRange(const std::string& column, const std::string& begin, const std::string& end) {
+        if (!begin.empty()) {
+            Add("DateDiff(DAY," + column + "," + begin + ")<=0");
+        }
+        if (!end.empty()) {
+            Add("DateDiff(DAY," + column + "," + end + ")>=0");
+        }
+    }
+    void NumberRange(const std::string& column, const std::string& low, const std::string& high) {
+        if (!low.empty()) {
+            Add(column + ">=" + low);
+        }
+        if (!high.empty()) {
+            Add(column + "<=" + high);
+        }
+    }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+// The texts of the entries of a selection object: an ItemList of texts or of records with
+// `field`, or a NamedValues whose values are the texts.
+std::vector<std::string> SelectionTexts(const Variant& selection, const std::string& field) {
+    std::vector<std::string> texts;
+    auto take = [&](const Variant& entry) {
+        if (auto record = entry.As<NamedValues>()) {
+            texts.push_back(record->Text(field));
+        } else if (!entry.IsObject() && !entry.IsEmpty() && !entry.IsNull()) {
+            texts.push_back(entry.ToString());
+        }
+    };
+    if (auto list = selection.As<ItemList>()) {
+        for (long i = 1; i <= list->Count(); ++i) {
+            take(list->Item(i));
+        }
+    } else if (auto values = selection.As<NamedValues>()) {
+        for (size_t i = 0; i < static_cast<size_t>(values->Count()); ++i) {
+            take(values->ValueAt(i));
+        }
+    }
+    return texts;
+}
+
+std::string WholeNumber(const std::string& text) {
+    const std::string trimmed = TrimText(text);
+    if (trimmed.empty() || trimmed.find_first_not_of("0123456789") != std::string::npos ||
+        trimmed.size() > 9) {
+        RaiseError(245, "Conversion failed when converting the varchar value '" + trimmed +
+                            "' to data type int.");
+    }
+    return trimmed;
+}
+
+// The host's selection of task orders (bill numbers) when "FromList" is True.
+void AddOrderSelection(Conditions& where, const NamedValues& criteria) {
+    if (!Flag(criteria, "FromList", false)) {
+        return;
+    }
+    const Variant selection = criteria.GetValue("MOBillNo");
+    if (!selection.IsObject() || selection.IsNothing()) {
+        return;
+    }
+    std::vector<std::string> bills = SelectionTexts(selection, "FBillNo");
+    if (bills.empty()) {
+        where.Add("1<>1");
+        return;
+    }
+    std::string list;
+    for (const std::string& bill : bills) {
+        list += (list.empty() ? "" : ",") + Quoted(bill);
+    }
+    where.Add("m.FBillNo IN (" + list + ")");
+}
+
+// The host's selection of subcontract order lines when "FromList" is True: entries
+// "FInterID,FEntryID" (or "FInterID-FEntryID") or records with "FInterID" and "FEntryID".
+void AddLineSelection(Conditions& where, const NamedValues& criteria) {
+    if (!Flag(criteria, "FromList", false)) {
+        return;
+    }
+    const Variant selection = criteria.GetValue("WWDetailID");
+    if (!selection.IsObject() || selection.IsNothing()) {
+        return;
+    }
+    std::vector<std::string> pairs;
+    auto takePair = [&](const std::string& inter, const std::string& entry) {
+        pairs.push_back("(m.FInterID=" + WholeNumber(inter) +
+                        " AND l.FEntryID=" + WholeNumber(entry) + ")");
+    };
+    auto takeText = [&](const std::string& text) {
+        const size_t cut = text.find_first_of(",-|");
+        if (cut == std::string::npos) {
+            RaiseError(245, "Conversion failed when converting the varchar value '" + text +
+                                "' to data type int.");
+        }
+        takePair(text.substr(0, cut), text.substr(cut + 1));
+    };
+    auto take = [&](const Variant& entry) {
+        if (auto record = entry.As<NamedValues>()) {
+            takePair(record->Text("FInterID"), record->Text("FEntryID"));
+        } else if (!entry.IsObject() && !entry.IsEmpty() && !entry.IsNull()) {
+            takeText(entry.ToString());
+        }
+    };
+    if (auto list = selection.As<ItemList>()) {
+        for (long i = 1; i <= list->Count(); ++i) {
+            take(list->Item(i));
+        }
+    } else if (auto values = selection.As<NamedValues>()) {
+        for (size_t i = 0; i < static_cast<size_t>(values->Count()); ++i) {
+            take(values->ValueAt(i));
+        }
+    }
+    if (pairs.empty()) {
+        where.Add("1<>1");
+        return;
+    }
+    std::string any;
+    for (const std::string& pair : pairs) {
+        any += (any.empty() ? "" : " OR ") + pair;
+    }
+    where.Add("(" + any + ")");
+}
+
+// Task orders of the module: "CJ" every type but 11060, "REPM" type 11060, others all.
+void AddModule(Conditions& where, const NamedValues& criteria) {
+    const std::string module = UpperAscii(TrimText(CriterionText(criteria, "SubID")));
+    if (module == "CJ") {
+        where.Add("m.FType<>11060");
+    } else if (module == "REPM") {
+        where.Add("m.FType=11060");
+    }
+}
+
+// --- Issue variance ---------------------------------------------------------------------
+
+const char* const kDiffTable =
+    "CREATE TABLE #DiffData (FICMONumber nvarchar(80) NULL, FOrderEntryID int NULL,\r\n"
+    " FNumber nvarchar(80) NULL, FShortNumber nvarchar(80) NULL, FName nvarchar(255) NULL,\r\n"
+    " FModel nvarchar(255) NULL, FUnitName nvarchar(80) NULL,\r\n"
+    " FCItemNumber nvarchar(80) NULL, FCItemShortNumber nvarchar(80) NULL,\r\n"
+    " FCItemName nvarchar(255) NULL, FCItemModel nvarchar(255) NULL,\r\n"
+    " FCUnitName nvarchar(80) NULL, FCUnitNameCu nvarchar(80) NULL,\r\n"
+    " FStandardQty decimal(28,10) NULL, FRequestQty decimal(28,10) NULL,\r\n"
+    " FTrueQty decimal(28,10) NULL, FScrapQty decimal(28,10) NULL,\r\n"
+    " FQtyDiff decimal(28,10) NULL, FStockQtyDiff decimal(28,10) NULL,\r\n"
+    " FStandardQtyCu decimal(28,10) NULL, FRequestQtyCu decimal(28,10) NULL,\r\n"
+    " FTrueQtyCu decimal(28,10) NULL, FScrapQtyCu decimal(28,10) NULL,\r\n"
+    " FQtyDiffCu decimal(28,10) NULL, FStockQtyDiffCu decimal(28,10) NULL,\r\n"
+    " FDiffPer decimal(28,2) NULL, FPer decimal(28,2) NULL, FCuRate float NULL)\r\n";
+
+std::string DiffInsertColumns() {
+    return "INSERT INTO #DiffData (FICMONumber,FOrderEntryID,FNumber,FShortNumber,FName,FModel,"
+           "FUnitName,FCItemNumber,FCItemShortNumber,FCItemName,FCItemModel,FCUnitName,"
+           "FCUnitNameCu,FStandardQty,FRequestQty,FTrueQty,FScrapQty,FCuRate)\r\n";
+}
+
+// The select list after the order number and line: product, material, figures.
+std::string DiffSelectTail(const std::string& orderQty, bool plusScrap) {
+    return " p.FNumber,p.FShortNumber,p.FName,p.FModel,pu.FName,\r\n"
+           " c.FNumber,c.FShortNumber,c.FName,c.FModel,cu.FName,cc.FName,\r\n"
+           " " +
+           orderQty + "*e.FQtyScrap," + (plusScrap ? "e.FQtyMust+e.FDiscardQty" : "e.FQtyMust") +
+           ",e.FStockQty,e.FDiscardQty,\r\n"
+           " convert(float,isnull(cu.FCoefficient,1))/isnull(nullif(cc.FCoefficient,0),1)\r\n";
+}
+
+const char* const kDiffJoins =
+    " INNER JOIN t_ICItem c ON c.FItemID=e.FItemID\r\n"
+    " LEFT JOIN t_MeasureUnit pu ON pu.FMeasureUnitID=p.FUnitID\r\n"
+    " LEFT JOIN t_MeasureUnit cu ON cu.FMeasureUnitID=c.FUnitID\r\n"
+    " LEFT JOIN t_MeasureUnit cc ON cc.FMeasureUnitID=c.FProductUnitID\r\n";
+
+std::string DiffFinish(const NamedValues& criteria) {
+    Conditions rate;
+    rate.NumberRange("FPer", NumberLiteral(criteria, "BPer"), NumberLiteral(criteria, "EPer"));
+    return "UPDATE #DiffData SET FQtyDiff=FRequestQty-FStandardQty,"
+           "FStockQtyDiff=FTrueQty-FRequestQty,\r\n"
+           " FStandardQtyCu=FStandardQty*FCuRate,FRequestQtyCu=FRequestQty*FCuRate,"
+           "FTrueQtyCu=FTrueQty*FCuRate,FScrapQtyCu=FScrapQty*FCuRate,\r\n"
+           " FQtyDiffCu=(FRequestQty-FStandardQty)*FCuRate,"
+           "FStockQtyDiffCu=(FTrueQty-FRequestQty)*FCuRate,\r\n"
+           " FDiffPer=CASE WHEN FStandardQty=0 THEN 0 ELSE "
+           "round((FRequestQty-FStandardQty)*100/FStandardQty,2) END,\r\n"
+           " FPer=CASE WHEN FRequestQty=0 THEN 0 ELSE "
+           "round((FTrueQty-FRequestQty)*100/FRequestQty,2) END\r\n"
+           "SELECT FICMONumber,FOrderEntryID,FNumber,FShortNumber,FName,FModel,FUnitName,"
+           "FCItemNumber,FCItemShortNumber,FCItemName,FCItemModel,FCUnitName,FCUnitNameCu,\r\n"
+           " FStandardQty,FRequestQty,FTrueQty,FScrapQty,FQtyDiff,FStockQtyDiff,"
+           "FStandardQtyCu,FRequestQtyCu,FTrueQtyCu,FScrapQtyCu,FQtyDiffCu,FStockQtyDiffCu,"
+           "FDiffPer,FPer\r\n"
+           " FROM #DiffData WHERE 1=1" +
+           rate.Text() +
+           "\r\n ORDER BY FICMONumber,FOrderEntryID,FCItemNumber\r\n"
+           "DROP TABLE #DiffData\r\n";
+}
+
+// Material and product code ranges on the code kind the criteria ask for.
+void AddCodeRanges(Conditions& where, const NamedValues& criteria) {
+    const std::string code = LongCodes(criteria) ? "FNumber" : "FShortNumber";
+    where.TextRange("c." + code, CriterionText(criteria, "BItemNumber"),
+                    CriterionText(criteria, "EItemNumber"));
+    where.TextRange("p." + code, CriterionText(criteria, "BProc"),
+                    CriterionText(criteria, "EProc"));
+}
+
+std::string GetICMODataDiffBatch(const NamedValues& criteria) {
+    Conditions where;
+    where.DateRange("m.FCommitDate", DateLiteral(criteria, "BDate"),
+                    DateLiteral(criteria, "EDate"));
+    AddCodeRanges(where, criteria);
+    where.TextRange("m.FBillNo", TrimText(CriterionText(criteria, "BBill")),
+                    TrimText(CriterionText(criteria, "EBill")));
+    AddModule(where, criteria);
+    AddOrderSelection(where, criteria);
+    const bool plusScrap = Flag(criteria, "PlusScrap", true);
+    return std::string("SET NOCOUNT ON\r\n") + kDiffTable + DiffInsertColumns() +
+           "SELECT m.FBillNo,0,\r\n" + DiffSelectTail("m.FQty", plusScrap) +
+           " FROM ICMO m\r\n"
+           " INNER JOIN PPBOMEntry e ON e.FICMOInterID=m.FInterID AND e.FOrderEntryID=0\r\n"
+           " INNER JOIN t_ICItem p ON p.FItemID=m.FItemID\r\n" +
+           kDiffJoins +
+           " WHERE m.FStatus>0 AND m.FCancellation=0 AND m.FTranType IN (85,571)"
+           " AND e.FMaterielType NOT IN (373,374)" +
+           where.Text() + "\r\n" + DiffFinish(criteria);
+}
+
+std::string GetWWOrderDataDiffBatch(const NamedValues& criteria) {
+    Conditions where;
+    where.DateRange("m.FCheckDate", DateLiteral(criteria, "BDate"), DateLiteral(criteria, "EDate"));
+    AddCodeRanges(where, criteria);
+    where.TextRange("m.FBillNo", TrimText(CriterionText(criteria, "BBill")),
+                    TrimText(CriterionText(criteria, "EBill")));
+    AddLineSelection(where, criteria);
+    const bool plusScrap = Flag(criteria, "PlusScrap", true);
+    return std::string("SET NOCOUNT ON\r\n") + kDiffTable + DiffInsertColumns() +
+           "SELECT m.FBillNo,l.FEntryID,\r\n" + DiffSelectTail("l.FQty", plusScrap) +
+           " FROM ICSubContract m\r\n"
+           " INNER JOIN ICSubContractEntry l ON l.FInterID=m.FInterID\r\n"
+           " INNER JOIN PPBOMEntry e ON e.FICMOInterID=m.FInterID AND "
+           "e.FOrderEntryID=l.FEntryID\r\n"
+           " INNER JOIN t_ICItem p ON p.FItemID=l.FItemID\r\n" +
+           kDiffJoins +
+           " WHERE m.FStatus>0 AND m.FCancellation=0 AND m.FClassTypeID=1007105"
+           " AND e.FMaterielType NOT IN (373,374)" +
+           where.Text() + "\r\n" + DiffFinish(criteria);
+}
+
+// --- Execution detail -------------------------------------------------------------------
+
+// The production type criterion: the dialog's text, "全部" (or an empty text) for every type.
+bool AllOrderTypes(const std::string& type) {
+    const std::string trimmed = TrimText(type);
+    return trimmed.empty() || trimmed == "全部" || EqualsNoCase(trimmed, "All");
+}
+
+std::string Rate(const std::string& part, const std::string& whole) {
+    return "CASE WHEN " + whole + "=0 THEN 0 ELSE round(" + part + "*100/" + whole + ",2) END";
+}
+
+std::string GetICMOExecBatch(const NamedValues& criteria) {
+    Conditions where;
+    const std::string type = CriterionText(criteria, "FOrderType");
+    if (!AllOrderTypes(type)) {
+        where.Add("wt.FName=" + Quoted(type));
+    }
+    where.DateRange("m.FCommitDate", DateLiteral(criteria, "BDate"),
+                    DateLiteral(criteria, "EDate"));
+    where.DateRange("m.FPlanCommitDate", DateLiteral(criteria, "PlanBDate"),
+                    DateLiteral(criteria, "PlanEDate"));
+    where.DateRange("m.FPlanFinishDate", DateLiteral(criteria, "FinBDate"),
+                    DateLiteral(criteria, "FinEDate"));
+    const std::string code = LongCodes(criteria) ? "FNumber" : "FShortNumber";
+    where.TextRange("p." + code, CriterionText(criteria, "BItemNumber"),
+                    CriterionText(criteria, "EItemNumber"));
+    where.TextRange("m.FBillNo", TrimText(CriterionText(criteria, "BBill")),
+                    TrimText(CriterionText(criteria, "EBill")));
+    where.TextRange("isnull(so.FBillNo,isnull(m.FOrderBillNo,''))",
+                    TrimText(CriterionText(criteria, "BORDER")),
+                    TrimText(CriterionText(criteria, "EORDER")));
+    where.TextRange("d." + code, TrimText(CriterionText(criteria, "BWorkShop")),
+                    TrimText(CriterionText(criteria, "EWorkShop")));
+
+    const std::string cu =
+        "*convert(float,isnull(pu.FCoefficient,1))/isnull(nullif(pc.FCoefficient,0),1)";
+    std::ostringstream sql;
+    sql << "SET NOCOUNT ON\r\n"
+        << "SELECT isnull(d.FName,'') AS FWorkShop,isnull(wt.FName,'') AS FOrderType,"
+           "isnull(so.FBillNo,isnull(m.FOrderBillNo,'')) AS FOrderBillNo,m.FBillNo,\r\n"
+           " p.FNumber,p.FShortNumber,p.FName,p.FModel,pu.FName AS FUnitName,"
+           "pc.FName AS FUnitNameCu,\r\n"
+           " convert(varchar(10),m.FPlanCommitDate,23) AS FPlanCommitDate,"
+           "convert(varchar(10),m.FPlanFinishDate,23) AS FPlanFinishDate,\r\n"
+           " convert(varchar(10),m.FCommitDate,23) AS FCommitDate,"
+           "convert(varchar(10),m.FStartDate,23) AS FStartDate,"
+           "convert(varchar(10),m.FFinishDate,23) AS FFinishDate,\r\n"
+           " m.FQty AS FPlanQty,m.FQtyFinish AS FFinishQty,m.FQtyFinish-m.FQty AS FDiffQty,"
+           "m.FQtyPass AS FPassQty,m.FStockQty AS FInStockQty,m.FQtyLost AS FLostQty,"
+           "m.FQtyScrap AS FScrapQty,\r\n"
+        << " m.FQty" << cu << " AS FPlanQtyCu,m.FQtyFinish" << cu << " AS FFinishQtyCu,"
+        << "(m.FQtyFinish-m.FQty)" << cu << " AS FDiffQtyCu,\r\n"
+        << " m.FQtyPass" << cu << " AS FPassQtyCu,m.FStockQty" << cu << " AS FInStockQtyCu,"
+        << "m.FQtyLost" << cu << " AS FLostQtyCu,m.FQtyScrap" << cu << " AS FScrapQtyCu,\r\n"
+        << " " << Rate("m.FQtyFinish", "m.FQty") << " AS FPlanPer,\r\n"
+        << " " << Rate("m.FStockQty", "m.FQtyFinish") << " AS FInStockPer,\r\n"
+        << " " << Rate("m.FQtyPass", "m.FQtyFinish") << " AS FPassPer,\r\n"
+        << " " << Rate("m.FQtyScrap", "m.FQtyFinish") << " AS FScrapPer,\r\n"
+        << " " << Rate("m.FQtyLost", "m.FQtyFinish") << " AS FLostPer\r\n"
+        << " FROM ICMO m\r\n"
+           " INNER JOIN t_ICItem p ON p.FItemID=m.FItemID\r\n"
+           " LEFT JOIN t_Department d ON d.FItemID=m.FWorkShop\r\n"
+           " LEFT JOIN t_WorkType wt ON wt.FInterID=m.FWorkTypeID\r\n"
+           " LEFT JOIN SEOrder so ON so.FInterID=m.FOrderInterID AND m.FOrderInterID<>0\r\n"
+           " LEFT JOIN t_MeasureUnit pu ON pu.FMeasureUnitID=p.FUnitID\r\n"
+           " LEFT JOIN t_MeasureUnit pc ON pc.FMeasureUnitID=p.FProductUnitID\r\n"
+           " WHERE m.FStatus>0 AND m.FCancellation=0 AND m.FTranType IN (85,571)"
+        << where.Text() << "\r\n ORDER BY m.FBillNo\r\n";
+    return sql.str();
+}
+
+// --- Material requirement summary -------------------------------------------------------
+
+std::string PPBOMMaterialNeedBatch(const NamedValues& criteria) {
+    // Criteria the host may give: release dates, material, product and order ranges.
+    const std::string code = LongCodes(criteria) ? "FNumber" : "FShortNumber";
+    const std::string bDate = DateLiteral(criteria, "BDate");
+    const std::string eDate = DateLiteral(criteria, "EDate");
+    auto orderConditions = [&](const std::string& dateColumn) {
+        Conditions where;
+        where.DateRange(dateColumn, bDate, eDate);
+        where.TextRange("c." + code, CriterionText(criteria, "BItemNumber"),
+                        CriterionText(criteria, "EItemNumber"));
+        where.TextRange("p." + code, CriterionText(criteria, "BProc"),
+                        CriterionText(criteria, "EProc"));
+        where.TextRange("m.FBillNo", TrimText(CriterionText(criteria, "BBill")),
+                        TrimText(CriterionText(criteria, "EBill")));
+        return where.Text();
+    };
+    const char* const itemColumns =
+        " c.FNumber,c.FShortNumber,c.FName,c.FModel,cu.FName,cc.FName,\r\n";
+    const char* const figureColumns =
+        " e.FQtyMust,e.FStockQty,s.FNumber,s.FShortNumber,s.FName,c.FQtyDecimal,\r\n"
+        " convert(float,isnull(cu.FCoefficient,1))/isnull(nullif(cc.FCoefficient,0),1),\r\n"
+        " convert(float,isnull(pu.FCoefficient,1))/isnull(nullif(pc.FCoefficient,0),1)\r\n";
+    const char* const unitJoins =
+        " INNER JOIN t_ICItem c ON c.FItemID=e.FItemID\r\n"
+        " LEFT JOIN t_MeasureUnit cu ON cu.FMeasureUnitID=c.FUnitID\r\n"
+        " LEFT JOIN t_MeasureUnit cc ON cc.FMeasureUnitID=c.FProductUnitID\r\n"
+        " LEFT JOIN t_MeasureUnit pu ON pu.FMeasureUnitID=p.FUnitID\r\n"
+        " LEFT JOIN t_MeasureUnit pc ON pc.FMeasureUnitID=p.FProductUnitID\r\n"
+        " LEFT JOIN t_Stock s ON s.FItemID=e.FStockID\r\n";
+    const char* const insertColumns =
+        "INSERT INTO #NeedData (FItemID,FNumber,FShortNumber,FName,FModel,FUnitName,FUnitNameCu,"
+        "FIcmoBillNo,FWorkTypeName,FProcName,FProcModel,FProcUnit,FProcUnitCu,FWorkShopName,"
+        "FProcQty,FQty,FQtyOut,FStockNumber,FStockShortNumber,FStockName,FQtyDecimal,FCuRate,"
+        "FProcCuRate)\r\n";
+
+    std::ostringstream sql;
+    sql << "SET NOCOUNT ON\r\n"
+           "CREATE TABLE #NeedData (FID int IDENTITY(1,1) NOT NULL, FItemID int NULL,\r\n"
+           " FNumber nvarchar(80) NULL, FShortNumber nvarchar(80) NULL, FName nvarchar(255) "
+           "NULL,\r\n"
+           " FModel nvarchar(255) NULL, FUnitName nvarchar(80) NULL, FUnitNameCu nvarchar(80) "
+           "NULL,\r\n"
+           " FIcmoBillNo nvarchar(80) NULL, FWorkTypeName nvarchar(80) NULL,\r\n"
+           " FProcName nvarchar(255) NULL, FProcModel nvarchar(255) NULL,\r\n"
+           " FProcUnit nvarchar(80) NULL, FProcUnitCu nvarchar(80) NULL,\r\n"
+           " FWorkShopName nvarchar(255) NULL,\r\n"
+           " FProcQty decimal(28,10) NULL, FProcQtyCu decimal(28,10) NULL,\r\n"
+           " FQty decimal(28,10) NULL, FQtyCu decimal(28,10) NULL,\r\n"
+           " FQtyInv decimal(28,10) NULL, FQtyInvCu decimal(28,10) NULL,\r\n"
+           " FStockNumber nvarchar(80) NULL, FStockShortNumber nvarchar(80) NULL,\r\n"
+           " FStockName nvarchar(255) NULL,\r\n"
+           " FQtyOut decimal(28,10) NULL, FQtyOutCu decimal(28,10) NULL,\r\n"
+           " FQtyPro decimal(28,10) NULL, FQtyProCu decimal(28,10) NULL,\r\n"
+           " FQtyLack decimal(28,10) NULL, FQtyLackCu decimal(28,10) NULL,\r\n"
+           " FSumSort int NOT NULL DEFAULT(0), FQtyDecimal int NULL,\r\n"
+           " FCuRate float NULL, FProcCuRate float NULL)\r\n"
+        // open task orders
+        << insertColumns << "SELECT e.FItemID,\r\n"
+        << itemColumns
+        << " m.FBillNo,isnull(wt.FName,''),p.FName,p.FModel,pu.FName,pc.FName,isnull(d.FName,''),"
+           "m.FQty,\r\n"
+        << figureColumns
+        << " FROM ICMO m\r\n"
+           " INNER JOIN PPBOMEntry e ON e.FICMOInterID=m.FInterID AND e.FOrderEntryID=0\r\n"
+           " INNER JOIN t_ICItem p ON p.FItemID=m.FItemID\r\n"
+           " LEFT JOIN t_WorkType wt ON wt.FInterID=m.FWorkTypeID\r\n"
+           " LEFT JOIN t_Department d ON d.FItemID=m.FWorkShop\r\n"
+        << unitJoins
+        << " WHERE m.FStatus>0 AND m.FStatus<>3 AND m.FCancellation=0 AND m.FTranType IN (85,571)"
+           " AND e.FMaterielType NOT IN (373,374)"
+        << orderConditions("m.FCommitDate")
+        << "\r\n"
+        // open subcontract order lines
+        << insertColumns << "SELECT e.FItemID,\r\n"
+        << itemColumns
+        << " m.FBillNo,isnull(k.FName,''),p.FName,p.FModel,pu.FName,pc.FName,isnull(v.FName,''),"
+           "l.FQty,\r\n"
+        << figureColumns
+        << " FROM ICSubContract m\r\n"
+           " INNER JOIN ICSubContractEntry l ON l.FInterID=m.FInterID\r\n"
+           " INNER JOIN PPBOMEntry e ON e.FICMOInterID=m.FInterID AND "
+           "e.FOrderEntryID=l.FEntryID\r\n"
+           " INNER JOIN t_ICItem p ON p.FItemID=l.FItemID\r\n"
+           " LEFT JOIN t_SubMessage k ON k.FInterID=m.FInvStyle\r\n"
+           " LEFT JOIN t_Supplier v ON v.FItemID=m.FSupplyID\r\n"
+        << unitJoins
+        << " WHERE m.FStatus>0 AND m.FStatus<>3 AND m.FCancellation=0 AND l.FMrpClosed=0"
+           " AND m.FClassTypeID=1007105 AND e.FMaterielType NOT IN (373,374)"
+        << orderConditions("m.FCheckDate")
+        << "\r\n"
+        // stock on hand, still to issue, and the lack when the stock serves the orders in
+        // the order of their numbers
+        << "UPDATE n SET n.FQtyInv=isnull(i.FQty,0),\r\n"
+           " n.FQtyPro=CASE WHEN n.FQty>n.FQtyOut THEN n.FQty-n.FQtyOut ELSE 0 END\r\n"
+           " FROM #NeedData n LEFT JOIN (SELECT FItemID,sum(FQty) AS FQty FROM ICInventory"
+           " GROUP BY FItemID) i ON i.FItemID=n.FItemID\r\n"
+           "UPDATE n SET n.FQtyLack=CASE WHEN n.FQtyPro<=0 THEN 0\r\n"
+           " WHEN isnull(a.FBefore,0)>=n.FQtyInv THEN n.FQtyPro\r\n"
+           " WHEN isnull(a.FBefore,0)+n.FQtyPro<=n.FQtyInv THEN 0\r\n"
+           " ELSE isnull(a.FBefore,0)+n.FQtyPro-n.FQtyInv END\r\n"
+           " FROM #NeedData n LEFT JOIN (SELECT n1.FID,sum(n2.FQtyPro) AS FBefore FROM #NeedData n1"
+           " INNER JOIN #NeedData n2 ON n2.FItemID=n1.FItemID AND (n2.FIcmoBillNo<n1.FIcmoBillNo"
+           " OR (n2.FIcmoBillNo=n1.FIcmoBillNo AND n2.FID<n1.FID)) GROUP BY n1.FID) a"
+           " ON a.FID=n.FID\r\n"
+           "UPDATE #NeedData SET FProcQtyCu=FProcQty*FProcCuRate,FQtyCu=FQty*FCuRate,"
+           "FQtyInvCu=FQtyInv*FCuRate,FQtyOutCu=FQtyOut*FCuRate,FQtyProCu=FQtyPro*FCuRate,"
+           "FQtyLackCu=FQtyLack*FCuRate\r\n"
+           "SELECT FNumber,FShortNumber,FName,FModel,FUnitName,FUnitNameCu,FIcmoBillNo,"
+           "FWorkTypeName,FProcName,FProcModel,FProcUnit,FProcUnitCu,FWorkShopName,\r\n"
+           " FProcQty,FProcQtyCu,FQty,FQtyCu,FQtyInv,FQtyInvCu,FStockNumber,FStockShortNumber,"
+           "FStockName,FQtyOut,FQtyOutCu,FQtyPro,FQtyProCu,FQtyLack,FQtyLackCu,FSumSort,"
+           "FQtyDecimal\r\n"
+           " FROM #NeedData ORDER BY FNumber,FIcmoBillNo,FID\r\n"
+           "DROP TABLE #NeedData\r\n";
+    return sql.str();
+}
+
+} // namespace
+
+const std::vector<std::string>& Names() {
+    static const std::vector<std::string> names = {"PPBOMMaterialNeed", "GetICMODataDiff",
+                                                   "GetWWOrderDataDiff", "GetICMOExec"};
+    return names;
+}
+
+bool IsNamedQuery(const std::string& member) {
+    for (const std::string& name : Names()) {
+        if (EqualsNoCase(name, member)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string BuildBatch(const std::string& member, const NamedValues& criteria) {
+    if (EqualsNoCase(member, "PPBOMMaterialNeed")) {
+        return PPBOMMaterialNeedBatch(criteria);
+    }
+    if (EqualsNoCase(member, "GetICMODataDiff")) {
+        return GetICMODataDiffBatch(criteria);
+    }
+    if (EqualsNoCase(member, "GetWWOrderDataDiff")) {
+        return GetWWOrderDataDiffBatch(criteria);
+    }
+    if (EqualsNoCase(member, "GetICMOExec")) {
+        return GetICMOExecBatch(criteria);
+    }
+    RaiseError(ErrorNumber::NoSuchMember);
+}
+
+Variant Call(const std::string& member, VariantArgs& args, const BatchRunner& run) {
+    DispatchObject::RequireArgs(args, 1);
+    std::shared_ptr<NamedValues> criteria;
+    if (args.size() > 1 && args[1].IsObject()) {
+        criteria = args[1].As<NamedValues>();
+        if (!criteria && !args[1].IsNothing()) {
+            RaiseError(ErrorNumber::TypeMismatch);
+        }
+    }
+    if (!criteria) {
+        criteria = std::make_shared<NamedValues>();
+    }
+    return Variant(run(BuildBatch(member, *criteria)));
+}
+
+} // namespace ShopNamedQueries
