@@ -1,0 +1,151 @@
+// The progress window: the report's work runs inside the modal window's activation, Show
+// returns after it, and no run can leave the window open.
+#include "DialogFixture.h"
+
+#include "core/dialogs/Bar.h"
+#include "core/dialogs/frmProgBar.h"
+#include "platform/automation/AutomationError.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMovie>
+#include <QPointer>
+#include <QProgressBar>
+
+using namespace dialogtest;
+
+namespace {
+class BarTest : public DialogTest {};
+} // namespace
+
+TEST_F(BarTest, WorkRunsInsideTheModalWindowAndShowReturnsAfterIt) {
+    Bar bar;
+    std::vector<std::string> steps;
+    bar.SetActiveHandler([&] {
+        steps.push_back("active");
+        frmProgBar* window = bar.Window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), window);
+        bar.SetMsg("正在连接中间层服务器...");
+        EXPECT_EQ(window->lblMsg->text().toStdString(), "正在连接中间层服务器...");
+        bar.ShowProgBar();
+        EXPECT_TRUE(window->ProgressBar1->isVisible());
+        bar.HideProgBar();
+        EXPECT_FALSE(window->ProgressBar1->isVisible());
+        bar.SetMsg("正在从服务器读取数据...");
+        bar.Unload();
+        steps.push_back("unloaded");
+        EXPECT_FALSE(bar.IsOpen());
+        steps.push_back("handler returns");
+    });
+    bar.Show();
+    steps.push_back("show returned");
+    EXPECT_EQ(steps, (std::vector<std::string>{"active", "unloaded", "handler returns",
+                                               "show returned"}));
+    EXPECT_FALSE(bar.IsOpen());
+    EXPECT_EQ(bar.Window(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(VisibleWindows<frmProgBar>(), 0);
+}
+
+TEST_F(BarTest, AFailedOrUnfinishedRunStillClosesTheWindow) {
+    // How the work ends: raises before Unload, raises after Unload, returns without Unload.
+    enum class End { RaiseOpen, RaiseAfterUnload, ForgetUnload };
+    for (End end : {End::RaiseOpen, End::RaiseAfterUnload, End::ForgetUnload}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        Bar bar;
+        QPointer<frmProgBar> window;
+        bar.SetActiveHandler([&] {
+            window = bar.Window();
+            bar.SetMsg("正在连接中间层");
+            if (end == End::RaiseAfterUnload) {
+                bar.Unload();
+            }
+            if (end != End::ForgetUnload) {
+                RaiseError(208, "Invalid object name '#DATA'.", "tsql");
+            }
+        });
+        if (end == End::ForgetUnload) {
+            EXPECT_NO_THROW(bar.Show());
+        } else {
+            try {
+                bar.Show();
+                ADD_FAILURE() << "the error did not reach the caller";
+            } catch (const AutomationError& e) {
+                EXPECT_EQ(e.Number(), 208);
+                EXPECT_EQ(e.Description(), "Invalid object name '#DATA'.");
+            }
+        }
+        EXPECT_TRUE(window.isNull()); // the window is gone, not merely hidden
+        EXPECT_FALSE(bar.IsOpen());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(VisibleWindows<frmProgBar>(), 0);
+    }
+}
+
+TEST_F(BarTest, TwoRunsThroughOneBarOpenTwoWindows) {
+    Bar bar;
+    int runs = 0;
+    QPointer<frmProgBar> first;
+    bar.SetActiveHandler([&] {
+        ++runs;
+        if (runs == 1) {
+            first = bar.Window();
+        } else {
+            EXPECT_TRUE(first.isNull()); // the first window was destroyed by its Unload
+            EXPECT_TRUE(bar.Window()->lblMsg->text().isEmpty());
+        }
+        bar.SetMsg("第" + std::to_string(runs) + "次");
+        bar.Unload();
+        EXPECT_EQ(bar.Window(), nullptr);
+    });
+    bar.Show();
+    EXPECT_FALSE(bar.IsOpen());
+    bar.Show();
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(bar.IsOpen());
+}
+
+TEST_F(BarTest, OperationsNeedAnOpenWindow) {
+    Bar bar;
+    auto number = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const AutomationError& e) {
+            return e.Number();
+        }
+        return 0L;
+    };
+    EXPECT_EQ(number([&] { bar.SetMsg("x"); }), ErrorNumber::ObjectVariableNotSet);
+    EXPECT_EQ(number([&] { bar.HideProgBar(); }), ErrorNumber::ObjectVariableNotSet);
+    EXPECT_EQ(number([&] { bar.Unload(); }), ErrorNumber::ObjectVariableNotSet);
+    // While open the members are reachable by name as well; after Unload they fail again.
+    long afterUnload = 0;
+    bar.SetActiveHandler([&] {
+        bar.Call("SetBarMaxValue", {Variant(int32_t{50})});
+        bar.Call("SetBarValue", {Variant(int32_t{20})});
+        EXPECT_EQ(bar.Window()->ProgressBar1->value(), 20);
+        bar.Call("Unload");
+        afterUnload = number([&] { bar.Call("SetMsg", {Variant("late")}); });
+    });
+    bar.Call("Show");
+    EXPECT_EQ(afterUnload, ErrorNumber::ObjectVariableNotSet);
+}
+
+TEST_F(BarTest, TheAnimationShipsAsAFileQtPlays) {
+    QMovie shipped(QString(NORV_SOURCE_DIR) + "/demo/share/VydBook.gif");
+    ASSERT_TRUE(shipped.isValid());
+    EXPECT_GT(shipped.frameCount(), 1);
+
+    // Beside the program the window plays it; without it the window works all the same.
+    const bool beside = QFileInfo::exists(frmProgBar::AnimationPath());
+    Bar bar;
+    bool playing = false;
+    bar.SetActiveHandler([&] {
+        playing = bar.Window()->Animation1->movie() != nullptr;
+        bar.Unload();
+    });
+    bar.Show();
+    EXPECT_EQ(playing, beside);
+}
