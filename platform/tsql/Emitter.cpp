@@ -70,6 +70,7 @@ SqlType Common(const SqlType& a, const SqlType& b) {
         } else if (a.kind == TypeKind::Decimal) {
             r.scale = std::max(a.scale, b.scale);
             r.precision = std::max(a.precision, b.precision);
+            r.money = a.money && b.money;
         }
         r.identity = false;
         return r;
@@ -77,6 +78,58 @@ SqlType Common(const SqlType& a, const SqlType& b) {
     SqlType r = TypePrecedence(a.kind) >= TypePrecedence(b.kind) ? a : b;
     r.identity = false;
     return r;
+}
+
+// Integers and bits as the decimals SQL Server takes them for in arithmetic.
+SqlType AsDecimal(const SqlType& t) {
+    if (t.kind == TypeKind::Decimal) {
+        return t;
+    }
+    if (t.kind == TypeKind::Bit) {
+        return SqlType::Dec(1, 0);
+    }
+    return SqlType::Dec(t.small ? 5 : 10, 0);
+}
+
+// Precision and scale of a decimal result, by SQL Server's rules (at most 38 digits).
+SqlType DecimalResult(const std::string& op, const SqlType& ta, const SqlType& tb) {
+    bool moneyA = ta.money || ta.IsIntegral(), moneyB = tb.money || tb.IsIntegral();
+    if ((ta.money || tb.money) && moneyA && moneyB) {
+        SqlType m = SqlType::Dec(19, 4);
+        m.money = true;
+        return m;
+    }
+    SqlType a = AsDecimal(ta), b = AsDecimal(tb);
+    int p1 = a.precision, s1 = a.scale, p2 = b.precision, s2 = b.scale;
+    int p = 0, s = 0;
+    bool multiplicative = false;
+    if (op == "+" || op == "-") {
+        s = std::max(s1, s2);
+        p = s + std::max(p1 - s1, p2 - s2) + 1;
+    } else if (op == "*") {
+        p = p1 + p2 + 1;
+        s = s1 + s2;
+        multiplicative = true;
+    } else if (op == "/") {
+        s = std::max(6, s1 + p2 + 1);
+        p = p1 - s1 + s2 + s;
+        multiplicative = true;
+    } else { // %
+        s = std::max(s1, s2);
+        p = std::min(p1 - s1, p2 - s2) + s;
+    }
+    if (p > 38) {
+        int integral = p - s;
+        if (!multiplicative) {
+            s = std::max(0, 38 - integral);
+        } else if (integral < 32) {
+            s = std::min(s, 38 - integral);
+        } else if (s > 6) {
+            s = 6;
+        }
+        p = 38;
+    }
+    return SqlType::Dec(p, s);
 }
 
 Typed Make(std::string sql, SqlType type) {
@@ -559,28 +612,22 @@ Typed Emitter::EmitBinary(const Expr& e, Scope& scope) {
         return Make("((" + a.sql + " | " + b.sql + ") - (" + a.sql + " & " + b.sql + "))",
                     SqlType::Of(TypeKind::Int));
     }
+    if (t.kind == TypeKind::Decimal) {
+        t = DecimalResult(op, a.type, b.type);
+    }
+    std::string sql;
     if (op == "/" || op == "%") {
         if (t.kind == TypeKind::Int) {
             return Make("(" + a.sql + " " + op + " t_nz(" + b.sql + "))", t);
         }
-        if (op == "%") {
-            return Make("(" + a.sql + " % t_nz(" + b.sql + "))", t);
-        }
-        if (t.kind == TypeKind::Decimal) {
-            // SQL Server keeps at least 6 places on a decimal division.
-            t.scale = std::min(38, std::max(6, a.type.scale + b.type.precision + 1));
-            t.precision = 38;
-        }
-        return Make("(CAST(" + a.sql + " AS REAL) / t_nz(" + b.sql + "))", t);
+        sql = op == "%" ? "(" + a.sql + " % t_nz(" + b.sql + "))"
+                        : "(CAST(" + a.sql + " AS REAL) / t_nz(" + b.sql + "))";
+    } else {
+        sql = "(" + a.sql + " " + op + " " + b.sql + ")";
     }
-    std::string sql = "(" + a.sql + " " + op + " " + b.sql + ")";
-    if (t.kind == TypeKind::Decimal) {
-        int scale = op == "*" ? a.type.scale + b.type.scale : std::max(a.type.scale, b.type.scale);
-        t.scale = std::min(scale, 38);
-        if ((ka == TypeKind::Decimal || kb == TypeKind::Decimal) && scale > 0 && scale <= 12) {
-            // Decimal arithmetic is exact: take the binary noise away.
-            sql = "round(" + sql + ", " + std::to_string(scale) + ")";
-        }
+    if (t.kind == TypeKind::Decimal && t.scale <= 15) {
+        // Decimal arithmetic is exact to the result's scale: no binary noise.
+        sql = "round(" + sql + ", " + std::to_string(t.scale) + ")";
     }
     return Make(sql, t);
 }
@@ -731,7 +778,7 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
                 std::string sql = "sum(" + distinct + inner + ")";
                 if (t.kind == TypeKind::Decimal) {
                     t.precision = 38;
-                    if (t.scale > 0 && t.scale <= 12) {
+                    if (t.scale <= 15) {
                         sql = "round(" + sql + ", " + std::to_string(t.scale) + ")";
                     }
                 }
@@ -742,11 +789,17 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
                                   SqlType::Of(TypeKind::Int));
                 } else {
                     SqlType t = a.type;
+                    std::string sql = "avg(" + distinct + inner + ")";
                     if (t.kind == TypeKind::Decimal) {
-                        t.scale = std::max(6, t.scale);
+                        if (!t.money) {
+                            t.scale = std::max(6, t.scale);
+                        }
                         t.precision = 38;
+                        if (t.scale <= 15) {
+                            sql = "round(" + sql + ", " + std::to_string(t.scale) + ")";
+                        }
                     }
-                    result = Make("avg(" + distinct + inner + ")", t);
+                    result = Make(sql, t);
                 }
             } else {
                 result = Make(Lower(name) + "(" + distinct + inner + ")", a.type);
@@ -760,11 +813,9 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
         need(2, 2);
         Typed a = arg(0), b = arg(1);
         SqlType t = a.type.kind == TypeKind::Null ? b.type : a.type;
-        if (t.kind == TypeKind::Text && b.type.kind == TypeKind::Text) {
-            t.length = (t.length < 0 || b.type.length < 0) ? -1 : std::max(t.length, b.type.length);
-        }
+        // The replacement takes the type of the first argument, text length included.
         if (a.type.kind != TypeKind::Null && b.type.kind != TypeKind::Null &&
-            b.type.kind != t.kind) {
+            (b.type.kind != t.kind || t.kind == TypeKind::Text)) {
             b = Convert(b, t, 0, false);
         }
         return Make("ifnull(" + a.sql + ", " + b.sql + ")", t);
@@ -1390,6 +1441,11 @@ Emitter::InsertPlan Emitter::EmitInsert(const Stmt& stmt) {
         Scope empty;
         for (size_t r = 0; r < src.values.size(); ++r) {
             const auto& row = src.values[r];
+            if (row.size() != targets.size() && stmt.columns.empty()) {
+                RaiseSql(
+                    213,
+                    "Column name or number of supplied values does not match table definition.");
+            }
             if (row.size() != targets.size()) {
                 RaiseSql(
                     row.size() > targets.size() ? 110 : 109,

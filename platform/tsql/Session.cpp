@@ -89,14 +89,18 @@ private:
 Session::Session(const std::string& path) : m_db(OpenDatabase(path)), m_catalog(m_db) {
     m_state.catalog = &m_catalog;
     SqlFunctions::Register(m_db, &m_state);
+    // SQLite 3.40's Bloom filters hash join keys byte for byte and so miss rows that are equal
+    // under a collation ('A' and 'a '); the optimisation is switched off for this connection.
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, m_db, 0x00080000);
     sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     // The system table of object names, as a view private to the session.
-    sqlite3_exec(m_db,
-                 "CREATE TEMP VIEW sysobjects (id, name, xtype) AS SELECT rowid, name, "
-                 "CASE type WHEN 'table' THEN 'U ' WHEN 'view' THEN 'V ' ELSE 'S ' END "
-                 "FROM main.sqlite_master WHERE type IN ('table', 'view') "
-                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        m_db,
+        "CREATE TEMP VIEW sysobjects (id, name, xtype) AS SELECT rowid, name COLLATE TSQL, "
+        "(CASE type WHEN 'table' THEN 'U ' WHEN 'view' THEN 'V ' ELSE 'S ' END) COLLATE TSQL "
+        "FROM main.sqlite_master WHERE type IN ('table', 'view') "
+        "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+        nullptr, nullptr, nullptr);
 }
 
 Session::~Session() {

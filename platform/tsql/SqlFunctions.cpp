@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iconv.h>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/SessionState.h"
@@ -1189,6 +1192,60 @@ int Collate(void*, int na, const void* a, int nb, const void* b) {
 
 } // namespace
 
+namespace {
+
+// Sort rank of a character of the Basic Multilingual Plane under the Chinese collation: its
+// GBK code, which orders the common characters by pinyin; characters outside GBK after them.
+const std::vector<uint32_t>& ChineseRanks() {
+    static std::vector<uint32_t> ranks;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ranks.resize(0x10000);
+        iconv_t cd = iconv_open("GBK", "UTF-32LE");
+        for (uint32_t cp = 0; cp < 0x10000; ++cp) {
+            ranks[cp] = 0x10000 + cp;
+            if (cp < 0x80 || cd == reinterpret_cast<iconv_t>(-1) || (cp >= 0xD800 && cp < 0xE000)) {
+                continue;
+            }
+            unsigned char in[4] = {static_cast<unsigned char>(cp & 0xFF),
+                                   static_cast<unsigned char>((cp >> 8) & 0xFF), 0, 0};
+            unsigned char out[8];
+            char* pin = reinterpret_cast<char*>(in);
+            char* pout = reinterpret_cast<char*>(out);
+            size_t inLeft = 4, outLeft = sizeof out;
+            if (iconv(cd, &pin, &inLeft, &pout, &outLeft) != static_cast<size_t>(-1) &&
+                sizeof out - outLeft == 2) {
+                ranks[cp] = static_cast<uint32_t>(out[0]) << 8 | out[1];
+            }
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            iconv_close(cd);
+        }
+    });
+    return ranks;
+}
+
+uint32_t DecodeUtf8(const unsigned char* s, int n, int& i) {
+    uint32_t c = s[i];
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
+    ++i;
+    for (int k = 0; k < extra && i < n; ++k, ++i) {
+        c = (c << 6) | (s[i] & 0x3F);
+    }
+    return c;
+}
+
+uint32_t RankOf(uint32_t cp) {
+    if (cp < 0x10000) {
+        return ChineseRanks()[cp];
+    }
+    return 0x10000 + cp;
+}
+
+} // namespace
+
 int SqlFunctions::CompareText(const char* a, int na, const char* b, int nb) {
     while (na > 0 && a[na - 1] == ' ') {
         --na;
@@ -1207,6 +1264,19 @@ int SqlFunctions::CompareText(const char* a, int na, const char* b, int nb) {
             cb = static_cast<unsigned char>(cb + 32);
         }
         if (ca != cb) {
+            if (ca >= 0x80 && cb >= 0x80) {
+                // Both differ inside a multi-byte character: compare whole characters.
+                int start = i;
+                while (start > 0 && (static_cast<unsigned char>(a[start]) & 0xC0) == 0x80) {
+                    --start;
+                }
+                int ia = start, ib = start;
+                uint32_t ra = RankOf(DecodeUtf8(reinterpret_cast<const unsigned char*>(a), na, ia));
+                uint32_t rb = RankOf(DecodeUtf8(reinterpret_cast<const unsigned char*>(b), nb, ib));
+                if (ra != rb) {
+                    return ra < rb ? -1 : 1;
+                }
+            }
             return ca < cb ? -1 : 1;
         }
     }

@@ -89,8 +89,10 @@ SqlType SqlType::Parse(const std::string& declared) {
         t.scale = numbers.size() > 1 ? static_cast<int>(numbers[1]) : 0;
     } else if (name == "money") {
         t = Dec(19, 4);
+        t.money = true;
     } else if (name == "smallmoney") {
         t = Dec(10, 4);
+        t.money = true;
     } else if (name == "float" || name == "real" || name == "double") {
         t.kind = TypeKind::Float;
     } else if (name == "varchar" || name == "nvarchar" || name == "char" || name == "nchar" ||
@@ -132,7 +134,8 @@ std::string SqlType::Declaration() const {
         d = "bit";
         break;
     case TypeKind::Decimal:
-        d = "decimal(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+        d = money ? "money"
+                  : "decimal(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
         break;
     case TypeKind::Float:
         d = "float";

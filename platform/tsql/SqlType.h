@@ -14,6 +14,7 @@ struct SqlType {
     int precision = 0;  // decimal
     int scale = 0;      // decimal
     bool small = false; // smallint / tinyint
+    bool money = false; // money / smallmoney: decimal(19,4) that stays money in arithmetic
     bool identity = false;
     int64_t identitySeed = 1;
     int64_t identityStep = 1;
