@@ -119,8 +119,7 @@ void Field::SetValue(const Variant& value) {
     Variant converted = d.Coerce(m_index, value);
     const size_t row = d.CurrentRow();
     if (d.edit == RecordsetData::Edit::None) {
-        d.saved.assign(d.values.begin() + static_cast<std::ptrdiff_t>(row * d.fields.size()),
-                       d.values.begin() + static_cast<std::ptrdiff_t>((row + 1) * d.fields.size()));
+        d.saved = d.rows[row];
         d.edit = RecordsetData::Edit::InProgress;
     }
     *d.Cell(row, m_index) = std::move(converted);

@@ -180,9 +180,8 @@ void Recordset::Close() {
     RecordsetData& d = *m_data;
     d.RequireOpen();
     d.open = false;
-    d.values.clear();
-    d.values.shrink_to_fit();
-    d.rowCount = 0;
+    d.rows.clear();
+    d.rows.shrink_to_fit();
     d.filter.clear();
     d.terms.clear();
     d.filtered = false;
@@ -299,7 +298,7 @@ void Recordset::SetFilter(const std::string& filter) {
         d.filter = filter;
         d.filtered = true;
         d.visible.clear();
-        for (size_t row = 0; row < d.rowCount; ++row) {
+        for (size_t row = 0; row < d.rows.size(); ++row) {
             if (d.Matches(row)) {
                 d.visible.push_back(row);
             }
@@ -312,8 +311,8 @@ void Recordset::AddNew() {
     RecordsetData& d = *m_data;
     d.RequireOpen();
     EndEdit(d);
-    d.values.resize(d.values.size() + d.fields.size(), Variant::Null());
-    const size_t row = d.rowCount++;
+    d.rows.emplace_back(d.fields.size(), Variant::Null());
+    const size_t row = d.rows.size() - 1;
     if (d.filtered) {
         d.visible.push_back(row); // a new row stays visible until the filter is set again
     }
@@ -335,16 +334,14 @@ void Recordset::CancelUpdate() {
     d.RequireOpen();
     if (d.edit == RecordsetData::Edit::Add) {
         // The added row is the last one.
-        d.rowCount--;
-        d.values.resize(d.rowCount * d.fields.size());
+        d.rows.pop_back();
         if (d.filtered) {
             d.visible.pop_back();
         }
         d.position = d.VisibleCount() > 0 ? d.VisibleCount() - 1 : -1;
     } else if (d.edit == RecordsetData::Edit::InProgress) {
         const size_t row = d.CurrentRow();
-        std::move(d.saved.begin(), d.saved.end(),
-                  d.values.begin() + static_cast<std::ptrdiff_t>(row * d.fields.size()));
+        d.rows[row] = std::move(d.saved);
     }
     EndEdit(d);
 }
@@ -362,9 +359,8 @@ void Recordset::AppendRow(std::vector<Variant> values) {
     }
     d.open = true;
     const bool wasEmpty = d.VisibleCount() == 0;
-    d.values.insert(d.values.end(), std::make_move_iterator(values.begin()),
-                    std::make_move_iterator(values.end()));
-    const size_t row = d.rowCount++;
+    d.rows.push_back(std::move(values));
+    const size_t row = d.rows.size() - 1;
     if (d.filtered && d.Matches(row)) {
         d.visible.push_back(row);
     }
@@ -374,7 +370,7 @@ void Recordset::AppendRow(std::vector<Variant> values) {
 }
 
 void Recordset::Reserve(size_t rows) {
-    m_data->values.reserve(rows * m_data->fields.size());
+    m_data->rows.reserve(rows);
 }
 
 Variant Recordset::Value(size_t index) const {

@@ -180,7 +180,7 @@ bool RecordsetData::FitsAsIs(size_t field, const Variant& value) const {
 
 bool RecordsetData::Matches(size_t row) const {
     for (const FilterTerm& t : terms) {
-        const Variant& cell = values[row * fields.size() + t.field];
+        const Variant& cell = rows[row][t.field];
         if (cell.IsNull() || cell.IsEmpty()) {
             return false;
         }

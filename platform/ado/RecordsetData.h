@@ -24,9 +24,8 @@ struct FilterTerm {
 struct RecordsetData {
     std::vector<FieldInfo> fields;
     std::unordered_map<std::string, size_t> fieldIndex; // upper-case name -> position
-    // Rows one after another, fields.size() values each.
-    std::vector<Variant> values;
-    size_t rowCount = 0;
+    // One vector of fields.size() values per row: a producer's row moves in without a copy.
+    std::vector<std::vector<Variant>> rows;
     bool open = false;
 
     // Filter: the rows visible through it (all rows when unfiltered).
@@ -42,12 +41,12 @@ struct RecordsetData {
     enum class Edit { None, InProgress, Add } edit = Edit::None;
     std::vector<Variant> saved; // the row as it was before editing
 
-    long VisibleCount() const { return static_cast<long>(filtered ? visible.size() : rowCount); }
+    long VisibleCount() const { return static_cast<long>(filtered ? visible.size() : rows.size()); }
     bool HasCurrent() const { return position >= 0 && position < VisibleCount(); }
     size_t CurrentRow() const {
         return filtered ? visible[static_cast<size_t>(position)] : static_cast<size_t>(position);
     }
-    Variant* Cell(size_t row, size_t field) { return &values[row * fields.size() + field]; }
+    Variant* Cell(size_t row, size_t field) { return &rows[row][field]; }
 
     long FindField(const std::string& name) const;
     // Converts a value for a field; raises 3721/3421 when it does not fit.

@@ -3,6 +3,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/DispatchObject.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -301,54 +302,71 @@ double RoundDecimal(double value, int digits) {
     if (!std::isfinite(value)) {
         return value;
     }
-    // Round the shortest decimal text of the value, so 2.675 is treated as written.
+    if (digits < 0) {
+        digits = 0;
+    }
+    // Round the shortest decimal text of the value, so 2.675 is treated as written. Fixed
+    // buffers only: producers round every decimal cell of large results through here.
     char buf[400];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     if (ec != std::errc()) {
         return value;
     }
-    std::string s(buf, end);
-    const bool negative = !s.empty() && s[0] == '-';
+    const char* p = buf;
+    const bool negative = *p == '-';
     if (negative) {
-        s.erase(0, 1);
+        ++p;
     }
-    size_t dot = s.find('.');
-    std::string intPart = dot == std::string::npos ? s : s.substr(0, dot);
-    std::string frac = dot == std::string::npos ? std::string() : s.substr(dot + 1);
-    if (digits < 0) {
-        digits = 0;
-    }
-    if (static_cast<int>(frac.size()) <= digits) {
+    const char* dot = std::find(p, static_cast<const char*>(end), '.');
+    const int fracLen = dot == end ? 0 : static_cast<int>(end - dot - 1);
+    if (fracLen <= digits) {
         return value;
     }
-    std::string kept = intPart + frac.substr(0, digits);
-    const std::string rest = frac.substr(digits);
+    // kept: the integer digits and `digits` fraction digits, without the point.
+    char kept[420];
+    int n = 0;
+    kept[n++] = '0'; // room for a carry
+    for (const char* q = p; q < dot; ++q) {
+        kept[n++] = *q;
+    }
+    for (int i = 0; i < digits; ++i) {
+        kept[n++] = dot[1 + i];
+    }
+    const char* rest = dot + 1 + digits;
     bool up = false;
-    if (rest[0] > '5') {
+    if (*rest > '5') {
         up = true;
-    } else if (rest[0] == '5') {
-        const bool moreThanHalf = rest.find_first_not_of('0', 1) != std::string::npos;
-        up = moreThanHalf || ((kept.back() - '0') % 2 == 1);
+    } else if (*rest == '5') {
+        bool moreThanHalf = false;
+        for (const char* q = rest + 1; q < end; ++q) {
+            moreThanHalf = moreThanHalf || *q != '0';
+        }
+        up = moreThanHalf || ((kept[n - 1] - '0') % 2 == 1);
     }
     if (up) {
-        int i = static_cast<int>(kept.size()) - 1;
-        while (i >= 0 && kept[i] == '9') {
-            kept[i] = '0';
-            --i;
+        int i = n - 1;
+        while (kept[i] == '9') {
+            kept[i--] = '0';
         }
-        if (i < 0) {
-            kept.insert(kept.begin(), '1');
-        } else {
-            ++kept[i];
-        }
+        ++kept[i];
     }
-    const size_t intLen = kept.size() - digits;
-    std::string text = (negative ? "-" : "") + kept.substr(0, intLen);
+    char text[440];
+    int t = 0;
+    if (negative) {
+        text[t++] = '-';
+    }
+    const int intLen = n - digits;
+    for (int i = 0; i < intLen; ++i) {
+        text[t++] = kept[i];
+    }
     if (digits > 0) {
-        text += "." + kept.substr(intLen);
+        text[t++] = '.';
+        for (int i = intLen; i < n; ++i) {
+            text[t++] = kept[i];
+        }
     }
     double r = 0;
-    std::from_chars(text.data(), text.data() + text.size(), r);
+    std::from_chars(text, text + t, r);
     return r == 0 ? 0.0 : r; // no negative zero
 }
 
