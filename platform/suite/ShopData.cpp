@@ -1,0 +1,147 @@
+#include "platform/suite/ShopData.h"
+
+#include "platform/ado/Recordset.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/suite/DataConnection.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const kSource = "NorvMShopRpt.data";
+
+std::vector<std::pair<std::string, ShopData::NamedQuery>>& NamedQueries() {
+    static std::vector<std::pair<std::string, ShopData::NamedQuery>> list;
+    return list;
+}
+
+std::shared_ptr<Recordset> Run(const VariantArgs& args, const std::string& batch) {
+    return DataConnection::RunForContext(DispatchObject::ArgAt(args, 0), batch, kSource);
+}
+
+// The first field of the first row; Empty when there is no row.
+Variant FirstValue(const std::shared_ptr<Recordset>& rs) {
+    if (!rs || rs->Fields().Count() == 0 || rs->RecordCount() == 0) {
+        return {};
+    }
+    rs->MoveFirst();
+    return rs->Value(size_t(0));
+}
+
+double DateOf(const Variant& value) {
+    if (value.IsString()) {
+        return ParseDate(TrimText(value.ToString()));
+    }
+    return value.ToDate();
+}
+
+std::string DateLiteral(const Variant& value) {
+    return "'" + FormatDateYMD(DateOf(value)) + "'";
+}
+
+long CycleSeq(const VariantArgs& args, const Variant& cycle, const Variant& date) {
+    const Variant seq = FirstValue(Run(args, "SELECT FSeqID FROM t_WoCycle WHERE FCycleName = " +
+                                                 DataConnection::Quote(cycle.ToString()) +
+                                                 " AND FStartDate <= " + DateLiteral(date) +
+                                                 " AND FEndDate >= " + DateLiteral(date)));
+    if (seq.IsEmpty() || seq.IsNull()) {
+        RaiseError(ErrorNumber::InvalidProcedureCall,
+                   "No planning cycle \"" + cycle.ToString() + "\" holds " +
+                       FormatDateYMD(DateOf(date)) + ".",
+                   kSource);
+    }
+    return seq.ToLong();
+}
+
+} // namespace
+
+ShopData::ShopData() {
+    DefineMethod("Getdata", [](VariantArgs& args) {
+        RequireArgs(args, 2);
+        return Variant(Run(args, args[1].ToString()));
+    });
+    DefineMethod("GetRptSchedule", [](VariantArgs& args) {
+        RequireArgs(args, 2);
+        return Variant(Run(args, args[1].ToString()));
+    });
+    DefineMethod("GetSysDouble", [](VariantArgs& args) {
+        RequireArgs(args, 1);
+        const Variant v = FirstValue(Run(
+            args,
+            "SELECT FValue FROM t_SystemProfile WHERE FCategory = 'IC' AND FKey = 'DoubleUnit'"));
+        return Variant(
+            static_cast<int32_t>(v.IsEmpty() || v.IsNull() ? 0 : RoundHalfEven(Val(v.ToString()))));
+    });
+    DefineMethod("GetPeriodStartDate", [](VariantArgs& args) {
+        RequireArgs(args, 3);
+        const int32_t year = args[1].ToLong(), period = args[2].ToLong();
+        const Variant v = FirstValue(Run(
+            args, "SELECT FPeriodStart FROM t_PeriodDate WHERE FYear = " + std::to_string(year) +
+                      " AND FPeriod = " + std::to_string(period)));
+        if (v.IsEmpty() || v.IsNull()) {
+            RaiseError(ErrorNumber::InvalidProcedureCall,
+                       "No inventory period " + std::to_string(year) + "." +
+                           std::to_string(period) + ".",
+                       kSource);
+        }
+        return Variant::FromDate(DateOf(v));
+    });
+    DefineMethod("GetItemMaxLevel", [](VariantArgs& args) {
+        RequireArgs(args, 2);
+        const Variant v = FirstValue(
+            Run(args, "SELECT max(FLevel) FROM t_Item WHERE FDetail = 0 AND FItemClassID = " +
+                          std::to_string(args[1].ToLong())));
+        return Variant(static_cast<int32_t>(v.IsEmpty() || v.IsNull() ? 0 : v.ToLong()));
+    });
+    DefineMethod("GetCycleSeqID", [](VariantArgs& args) {
+        RequireArgs(args, 3);
+        return Variant(static_cast<int32_t>(CycleSeq(args, args[1], args[2])));
+    });
+    DefineMethod("CycleCount", [](VariantArgs& args) {
+        RequireArgs(args, 4);
+        return Variant(static_cast<int32_t>(CycleSeq(args, args[1], args[3]) -
+                                            CycleSeq(args, args[1], args[2]) + 1));
+    });
+    DefineMethod("GetCycleStartDay", [](VariantArgs& args) {
+        RequireArgs(args, 4);
+        const long seq = CycleSeq(args, args[1], args[3]) + args[2].ToLong();
+        const Variant v =
+            FirstValue(Run(args, "SELECT FStartDate FROM t_WoCycle WHERE FCycleName = " +
+                                     DataConnection::Quote(args[1].ToString()) +
+                                     " AND FSeqID = " + std::to_string(seq)));
+        if (v.IsEmpty() || v.IsNull()) {
+            RaiseError(ErrorNumber::InvalidProcedureCall,
+                       "No planning cycle " + std::to_string(seq) + ".", kSource);
+        }
+        return Variant::FromDate(DateOf(v));
+    });
+    for (const auto& [name, query] : NamedQueries()) {
+        NamedQuery q = query;
+        DefineMethod(name, [q](VariantArgs& args) {
+            std::unique_ptr<DataConnection> connection;
+            BatchRunner run = [&](const std::string& batch) {
+                try {
+                    if (!connection) {
+                        connection = DataConnection::OpenForContext(ArgAt(args, 0));
+                    }
+                    return connection->Execute(batch);
+                } catch (AutomationError& e) {
+                    e.SetSource(kSource);
+                    throw;
+                }
+            };
+            return q(args, run);
+        });
+    }
+}
+
+void ShopData::AddNamedQuery(const std::string& name, NamedQuery query) {
+    for (auto& entry : NamedQueries()) {
+        if (EqualsNoCase(entry.first, name)) {
+            entry.second = std::move(query);
+            return;
+        }
+    }
+    NamedQueries().emplace_back(name, std::move(query));
+}

@@ -1,0 +1,23 @@
+#pragma once
+// A connection to an SQLite database file on which T-SQL batches run through the runner. Each
+// connection is its own session, so temporary tables never outlive it.
+#include "platform/suite/DataConnection.h"
+
+#include <memory>
+#include <string>
+
+namespace tsql {
+class Session;
+}
+
+class TsqlConnection : public DataConnection {
+public:
+    // Opens an existing file; a missing file raises 0x80004005 (it is never created).
+    explicit TsqlConnection(const std::string& path);
+    ~TsqlConnection() override;
+
+    std::shared_ptr<Recordset> Execute(const std::string& batch) override;
+
+private:
+    std::unique_ptr<tsql::Session> m_session;
+};
