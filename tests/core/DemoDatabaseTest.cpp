@@ -1,0 +1,175 @@
+// The core's SQL on the demo database, run by the T-SQL runner: the item levels of the demo's
+// item tree, the item lookups, the server date and the device id.
+#include "CoreFakes.h"
+
+#include "core/MRpt.h"
+#include "core/modVydLogMsg.h"
+#include "demo/DemoGenerator.h"
+#include "platform/ado/Recordset.h"
+
+#if __has_include("platform/tsql/Session.h")
+#include "platform/tsql/Session.h"
+#define NORV_HAVE_TSQL_SESSION 1
+#endif
+
+namespace {
+
+#ifdef NORV_HAVE_TSQL_SESSION
+
+// One small demo database for all the tests of this file.
+class DemoDatabaseTest : public CoreTest {
+protected:
+    static void SetUpTestSuite() {
+        s_path = (std::filesystem::temp_directory_path() /
+                  ("norv-core-demo-" + std::to_string(::getpid()) + ".db"))
+                     .string();
+        DemoOptions options;
+        options.orders = 30;
+        options.seed = 7;
+        DemoGenerator(options).Create(s_path);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove(s_path); }
+
+    void SetUp() override {
+        CoreTest::SetUp();
+        UseFakeLoader();
+        host.SetContext("{Data Source=" + s_path + "};UserID=16394;SubID=CJ;Language=CHS");
+        m_bSavedLongNumber = g_bLongNumber;
+        session = std::make_unique<tsql::Session>(s_path);
+        // The middle tiers run every statement on the demo database.
+        auto data = std::make_shared<FakeObject>("data");
+        data->Method("Getdata", [this](VariantArgs& args) {
+            return Variant(session->Execute(args.at(1).ToString()));
+        });
+        m_fakes.AddShared("NorvMShopRpt.data", data);
+        m_fakes.AddShared("NorvMPlanMrp.MrpRuntime", data);
+    }
+    void TearDown() override {
+        g_bLongNumber = m_bSavedLongNumber;
+        session.reset();
+        CoreTest::TearDown();
+    }
+
+    // Rows of a select as texts ("NULL" for a null), fields in order.
+    std::vector<std::vector<std::string>> Rows(const std::string& sql) {
+        auto rs = session->Execute(sql);
+        std::vector<std::vector<std::string>> rows;
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            std::vector<std::string> row;
+            for (long i = 0; i < rs->Fields().Count(); ++i) {
+                const Variant v = rs->Value(static_cast<size_t>(i));
+                row.push_back(v.IsNull() ? "NULL" : v.ToString());
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    static std::string s_path;
+    std::unique_ptr<tsql::Session> session;
+    bool m_bSavedLongNumber = true;
+};
+
+std::string DemoDatabaseTest::s_path;
+
+TEST_F(DemoDatabaseTest, ItemLevelsOfEveryDemoItemMatchItsCategories) {
+    g_bLongNumber = true;
+    std::string sql = ItemLevelSql(4, "", "", "", true, 1, 3, 1);
+    sql.replace(sql.find("##ITEMFILTER##"), 14, "");
+    const auto levels = Rows(sql + "SELECT FItemID, FNumber1, FName1, FNumber2, FName2, FNumber3, "
+                                   "FName3, FNumber FROM #ItemLevel ORDER BY FItemID");
+    const auto items = Rows("SELECT FItemID, FNumber, FLevel FROM t_Item WHERE FItemClassID=4 "
+                            "AND FDetail=1 ORDER BY FItemID");
+    ASSERT_FALSE(items.empty());
+    ASSERT_EQ(levels.size(), items.size());
+
+    std::map<std::string, std::string> categories; // code -> name
+    for (const auto& row :
+         Rows("SELECT FNumber, FName FROM t_Item WHERE FItemClassID=4 AND FDetail=0")) {
+        categories[row[0]] = row[1];
+    }
+    int withCategory = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
+        const auto& row = levels[i];
+        SCOPED_TRACE("item " + item[1]);
+        EXPECT_EQ(row[0], item[0]);
+        EXPECT_EQ(row[7], item[1]);
+        const int itemLevel = std::stoi(item[2]);
+        for (int n = 1; n <= 3; ++n) {
+            const std::string& code = row[static_cast<size_t>(2 * n - 1)];
+            const std::string& name = row[static_cast<size_t>(2 * n)];
+            if (n >= itemLevel) {
+                EXPECT_EQ(code, "NULL") << "level " << n;
+                continue;
+            }
+            // The code before the n-th "." of the item's code, named "[code]name".
+            size_t dot = std::string::npos;
+            for (int k = 0; k < n; ++k) {
+                dot = item[1].find('.', dot == std::string::npos ? 0 : dot + 1);
+            }
+            ASSERT_NE(dot, std::string::npos);
+            EXPECT_EQ(code, item[1].substr(0, dot)) << "level " << n;
+            ASSERT_TRUE(categories.count(code)) << code;
+            EXPECT_EQ(name, "[" + code + "]" + categories[code]);
+            ++withCategory;
+        }
+    }
+    EXPECT_GT(withCategory, 0);
+}
+
+TEST_F(DemoDatabaseTest, ItemLevelsForAShortCodeRange) {
+    const auto items = Rows("SELECT FShortNumber FROM t_Item WHERE FItemClassID=4 AND FDetail=1 "
+                            "ORDER BY FShortNumber");
+    ASSERT_GE(items.size(), 3u);
+    const std::string begin = items[1][0], end = items[items.size() - 2][0];
+    g_bLongNumber = false;
+    std::string sql = ItemLevelSql(4, "", begin, end, true, 2, 2, 0);
+    sql.replace(sql.find("##ITEMFILTER##"), 14, "");
+    const auto rows = Rows(sql + "SELECT FNumber FROM #ItemLevel ORDER BY FNumber");
+    const auto expected =
+        Rows("SELECT FShortNumber FROM t_Item WHERE FItemClassID=4 AND "
+             "FDetail=1 AND FShortNumber>='" +
+             SqlQuote(begin) + "' AND FShortNumber<='" + SqlQuote(end) + "' ORDER BY FShortNumber");
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(DemoDatabaseTest, ItemIdAndMasterData) {
+    const auto item = Rows("SELECT TOP 1 i.FItemID, i.FNumber, i.FName, u.FName FROM t_ICItem i "
+                           "JOIN t_MeasureUnit u ON u.FMeasureUnitID = i.FUnitID "
+                           "WHERE u.FStandard = 1 ORDER BY i.FItemID");
+    ASSERT_EQ(item.size(), 1u);
+    const int32_t itemID = std::stoi(item[0][0]);
+    EXPECT_EQ(GetItemIDByNumber(4, item[0][1]), itemID);
+    EXPECT_EQ(GetItemIDByNumber(4, "no'such"), -10);
+
+    auto info = GetItemInfo(itemID);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Value("FNumber").ToString(), item[0][1]);
+    EXPECT_EQ(info->Value("FName").ToString(), item[0][2]);
+    EXPECT_EQ(info->Value("FBaseUnit").ToString(), item[0][3]);
+    EXPECT_FALSE(info->Value("FModel").IsNull());
+    for (const char* field : {"FShortNumber", "FQtyDecimal", "FProductUnitID", "FCUUnitName",
+                              "FCoefficient", "FUnitGroupID", "FBOMInterID", "FBomNumber"}) {
+        EXPECT_GE(info->Fields().IndexOf(field), 0) << field;
+    }
+    EXPECT_EQ(GetItemInfo(-1), nullptr);
+    EXPECT_TRUE(prompter->Messages().empty());
+}
+
+TEST_F(DemoDatabaseTest, ServerDateAndDeviceID) {
+    EXPECT_DOUBLE_EQ(GetServerDate(true), TodaySerial());
+    EXPECT_TRUE(prompter->Messages().empty());
+    const auto device = Rows("SELECT FInterID FROM t_SubMessage WHERE FTypeID = 281 AND FID = '0'");
+    EXPECT_EQ(GetDeviceID(), device.empty() ? 0 : std::stoi(device[0][0]));
+}
+
+#else
+
+TEST(DemoDatabaseTest, CoreSqlOnTheDemoDatabase) {
+    GTEST_SKIP() << "the T-SQL runner (platform/tsql/Session.h) is not built yet";
+}
+
+#endif
+
+} // namespace
