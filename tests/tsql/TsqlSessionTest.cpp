@@ -1,0 +1,205 @@
+// The runner seen from its callers: the Recordset it returns, permanent tables in a database
+// file (made by the runner or by plain SQLite), sessions side by side, and the tsqlrun command.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/ado/Recordset.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/tsql/Session.h"
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tsql_session_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto path = dir / name;
+    std::filesystem::remove(path);
+    return path.string();
+}
+
+long ErrorOf(tsql::Session& session, const std::string& batch) {
+    try {
+        session.Execute(batch);
+    } catch (const AutomationError& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+TEST(TsqlSession, RecordsetFieldsFollowTheDeclaredTypes) {
+    tsql::Session session(":memory:");
+    auto rs = session.Execute(
+        "CREATE TABLE #t (i int, s smallint, b bit, d decimal(28,10), f float, v varchar(20), "
+        "dt datetime)\r\n"
+        "INSERT INTO #t VALUES (7, 3, 1, 12.5, 0.25, 'abc', '2024/03/05 14:30')\r\n"
+        "INSERT INTO #t (i) VALUES (8)\r\n"
+        "SELECT * FROM #t ORDER BY i");
+    ASSERT_EQ(rs->Fields().Count(), 7);
+    struct Expected {
+        const char* name;
+        FieldType type;
+    };
+    const Expected expected[] = {{"i", FieldType::Integer}, {"s", FieldType::SmallInt},
+                                 {"b", FieldType::Boolean}, {"d", FieldType::Decimal},
+                                 {"f", FieldType::Double},  {"v", FieldType::Text},
+                                 {"dt", FieldType::Date}};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(rs->Fields().Item(i)->Name(), expected[i].name);
+        EXPECT_EQ(rs->Fields().Item(i)->Type(), expected[i].type) << expected[i].name;
+    }
+    EXPECT_EQ(rs->Fields().Item(size_t{3})->NumericScale(), 10);
+    EXPECT_EQ(rs->Fields().Item(size_t{5})->DefinedSize(), 20);
+    ASSERT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->Value("i").ToLong(), 7);
+    EXPECT_EQ(rs->Value("s").ToLong(), 3);
+    EXPECT_TRUE(rs->Value("b").ToBoolean());
+    EXPECT_DOUBLE_EQ(rs->Value("d").ToDouble(), 12.5);
+    EXPECT_EQ(rs->Value("v").ToString(), "abc");
+    EXPECT_EQ(rs->Value("dt").Type(), VarType::Date);
+    EXPECT_EQ(FormatDateTime(rs->Value("dt").ToDate()), "2024-03-05 14:30:00");
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Value("d").IsNull());
+    EXPECT_TRUE(rs->Value("dt").IsNull());
+}
+
+TEST(TsqlSession, OnlyTheLastSelectSentToTheClientIsReturned) {
+    tsql::Session session(":memory:");
+    // SELECT INTO and assignments send nothing; the last plain SELECT wins.
+    auto rs = session.Execute("DECLARE @n int\r\n"
+                              "SELECT 1 AS first\r\n"
+                              "SELECT 2 AS second, 'x' AS third\r\n"
+                              "SELECT 3 AS k INTO #t\r\n"
+                              "SELECT @n = k FROM #t");
+    ASSERT_EQ(rs->Fields().Count(), 2);
+    EXPECT_EQ(rs->Fields().Item(size_t{0})->Name(), "second");
+    EXPECT_EQ(rs->Value("second").ToLong(), 2);
+
+    auto none = session.Execute("DECLARE @m int SET @m = 1 UPDATE #t SET k = @m");
+    EXPECT_EQ(none->Fields().Count(), 0);
+    EXPECT_EQ(none->RecordCount(), 0);
+}
+
+TEST(TsqlSession, RepeatedColumnNamesStayReadableByPosition) {
+    tsql::Session session(":memory:");
+    auto rs = session.Execute("SELECT 1, 2, 3 AS a, 4 AS a");
+    ASSERT_EQ(rs->Fields().Count(), 4);
+    EXPECT_EQ(rs->Fields().Item(size_t{0})->Name(), "");
+    EXPECT_EQ(rs->Value(size_t{1}).ToLong(), 2);
+    EXPECT_EQ(rs->Value("a").ToLong(), 3);
+    EXPECT_EQ(rs->Value(size_t{3}).ToLong(), 4);
+}
+
+TEST(TsqlSession, PermanentTablesKeepTypesIdentityAndStateAcrossSessions) {
+    std::string path = TempPath("perm.db");
+    {
+        tsql::Session session(path);
+        session.Execute("CREATE TABLE t_Log (FID int IDENTITY(10, 5) NOT NULL, FName varchar(5), "
+                        "FQty decimal(18,2))\r\n"
+                        "INSERT INTO t_Log (FName, FQty) VALUES ('a', 1.005)\r\n"
+                        "INSERT INTO t_Log (FName, FQty) VALUES ('b', 2)");
+        // A failing statement changes nothing, the ones before it stay.
+        EXPECT_EQ(ErrorOf(session, "INSERT INTO t_Log (FName) VALUES ('c')\r\n"
+                                   "UPDATE t_Log SET FName = FName + 'toolong'"),
+                  8152);
+    }
+    tsql::Session session(path);
+    auto rs = session.Execute("INSERT INTO t_Log (FName, FQty) VALUES ('D', 4)\r\n"
+                              "SELECT FID, FName, FQty FROM t_Log WHERE FName IN ('A', 'c', 'd') "
+                              "ORDER BY FID");
+    ASSERT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->Value("FID").ToLong(), 10);
+    EXPECT_DOUBLE_EQ(rs->Value("FQty").ToDouble(), 1.01);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Value("FID").ToLong(), 20);
+    EXPECT_EQ(rs->Value("FName").ToString(), "c");
+    rs->MoveNext();
+    EXPECT_EQ(rs->Value("FID").ToLong(), 25);
+    EXPECT_EQ(rs->Fields().Item(std::string("FQty"))->Type(), FieldType::Decimal);
+}
+
+TEST(TsqlSession, TablesMadeByPlainSqliteCompareAsSqlServer) {
+    std::string path = TempPath("plain.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE t_Item (FItemID int, FNumber varchar(20), FQty decimal(28,10), "
+                     "FDate datetime);"
+                     "INSERT INTO t_Item VALUES (1, 'ab', 1.5, '2024-03-05 00:00:00.000');"
+                     "INSERT INTO t_Item VALUES (2, 'AB ', 2.5, '2024-03-06 00:00:00.000');"
+                     "INSERT INTO t_Item VALUES (3, 'b', 4, '2024-03-07 00:00:00.000');",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    tsql::Session session(path);
+    auto rs = session.Execute("SELECT FNumber, SUM(FQty) AS q, COUNT(*) AS n FROM t_Item "
+                              "WHERE FDate >= '20240305' AND FNumber = 'Ab' GROUP BY FNumber");
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(rs->Value("q").ToDouble(), 4.0);
+    EXPECT_EQ(rs->Value("n").ToLong(), 2);
+}
+
+TEST(TsqlSession, TempTablesArePrivateToTheirSession) {
+    std::string path = TempPath("private.db");
+    tsql::Session first(path);
+    tsql::Session second(path);
+    first.Execute("CREATE TABLE #t (a int) INSERT INTO #t VALUES (1)");
+    EXPECT_EQ(ErrorOf(second, "SELECT * FROM #t"), 208);
+    second.Execute("CREATE TABLE #t (b varchar(3)) INSERT INTO #t VALUES ('x')");
+    EXPECT_EQ(first.Execute("SELECT a FROM #t")->Value("a").ToLong(), 1);
+    EXPECT_EQ(second.Execute("SELECT b FROM #t")->Value("b").ToString(), "x");
+}
+
+TEST(TsqlSession, VariablesReachSqlAsValuesNotAsText) {
+    tsql::Session session(":memory:");
+    auto rs = session.Execute("CREATE TABLE #t (s varchar(50))\r\n"
+                              "INSERT INTO #t VALUES ('a')\r\n"
+                              "DECLARE @v varchar(50)\r\n"
+                              "SET @v = ''' OR 1=1 --'\r\n"
+                              "SELECT COUNT(*) AS n FROM #t WHERE s = @v");
+    EXPECT_EQ(rs->Value("n").ToLong(), 0);
+}
+
+// The command: CSV on standard output and exit 0, or "Msg N: ..." on standard error and exit 1.
+TEST(TsqlRunCommand, PrintsRowsOrTheError) {
+    std::filesystem::path exe = std::filesystem::path(NORV_BINARY_DIR) / "bin" / "tsqlrun";
+    if (!std::filesystem::exists(exe)) {
+        GTEST_SKIP() << "tsqlrun not built";
+    }
+    std::string db = TempPath("cmd.db");
+    std::string batch = TempPath("batch.sql");
+    std::string out = TempPath("out.txt");
+    std::string err = TempPath("err.txt");
+    auto run = [&](const std::string& text) {
+        std::ofstream(batch, std::ios::binary) << text;
+        std::string cmd = exe.string() + " " + db + " " + batch + " >" + out + " 2>" + err;
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_EQ(run("CREATE TABLE t (a int, b varchar(10), c decimal(18,2), d datetime)\r\n"
+                  "INSERT INTO t VALUES (1, 'x,y', 0.1 + 0.2, '2024-03-05')\r\n"
+                  "INSERT INTO t VALUES (2, '', NULL, NULL)\r\n"
+                  "SELECT * FROM t ORDER BY a"),
+              0);
+    EXPECT_EQ(slurp(out), "a,b,c,d\n1,\"x,y\",0.3,2024-03-05 00:00:00.000\n2,\"\",,\n");
+    EXPECT_EQ(run("SELECT * FROM nothing"), 1);
+    EXPECT_EQ(slurp(err), "Msg 208: Invalid object name 'nothing'.\n");
+    EXPECT_EQ(slurp(out), "");
+}
+
+} // namespace
