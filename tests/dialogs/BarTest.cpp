@@ -41,8 +41,8 @@ TEST_F(BarTest, WorkRunsInsideTheModalWindowAndShowReturnsAfterIt) {
     });
     bar.Show();
     steps.push_back("show returned");
-    EXPECT_EQ(steps, (std::vector<std::string>{"active", "unloaded", "handler returns",
-                                               "show returned"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"active", "unloaded", "handler returns", "show returned"}));
     EXPECT_FALSE(bar.IsOpen());
     EXPECT_EQ(bar.Window(), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -55,7 +55,8 @@ inline void ExecSql(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string batch = "BEGIN;" + sql + ";COMMIT;"; // one sync for the whole fixture
+    const int rc = sqlite3_exec(db, batch.c_str(), nullptr, nullptr, &error);
     const std::string why = error ? error : "";
     sqlite3_free(error);
     sqlite3_close(db);
