@@ -6,6 +6,9 @@
 #include "core/modVydLogMsg.h"
 #include "demo/DemoGenerator.h"
 #include "platform/ado/Recordset.h"
+#include "platform/automation/ItemList.h"
+#include "platform/automation/NamedValues.h"
+#include "platform/suite/DataAccess.h"
 
 #if __has_include("platform/tsql/Session.h")
 #include "platform/tsql/Session.h"
@@ -162,6 +165,47 @@ TEST_F(DemoDatabaseTest, ServerDateAndDeviceID) {
     EXPECT_TRUE(prompter->Messages().empty());
     const auto device = Rows("SELECT FInterID FROM t_SubMessage WHERE FTypeID = 281 AND FID = '0'");
     EXPECT_EQ(GetDeviceID(), device.empty() ? 0 : std::stoi(device[0][0]));
+}
+
+// The demo's clerk sees two workshops only; the administrator sees every order.
+TEST_F(DemoDatabaseTest, DataRightsRestrictTheOrdersOfTheDemosClerk) {
+    m_fakes.Add("TuvoBase.DataAccess", [] { return std::make_shared<DataAccess>(); });
+    auto tables = std::make_shared<ItemList>();
+    tables->Add(Variant("t_Department"));
+    auto descriptors = std::make_shared<ItemList>();
+    auto workshop = std::make_shared<NamedValues>();
+    workshop->SetValue("DataTable", Variant("t_Department"));
+    workshop->SetValue("DataCol", Variant("FItemID"));
+    workshop->SetValue("BillTableAs", Variant("v1"));
+    workshop->SetValue("BillCol", Variant("FWorkShop"));
+    descriptors->Add(Variant(workshop));
+
+    auto orders = [&](int32_t user, bool firstForm) {
+        host.SetContext("{Data Source=" + s_path + "};UserID=" + std::to_string(user) +
+                        ";SubID=CJ;Language=CHS");
+        std::string from, where;
+        EXPECT_TRUE(DataRightRpt(tables, descriptors, from, where, firstForm));
+        return Rows("SELECT v1.FBillNo, v1.FWorkShop FROM ICMO v1" + from + " WHERE 1=1" +
+                    (where.empty() ? "" : " and " + where) + " ORDER BY v1.FBillNo");
+    };
+    const auto all = Rows("SELECT FBillNo, FWorkShop FROM ICMO ORDER BY FBillNo");
+    std::set<std::string> allowed;
+    for (const auto& row : Rows("SELECT FItemID FROM t_UserDataAccess WHERE FUserID = " +
+                                std::to_string(DemoGenerator::ClerkUserID))) {
+        allowed.insert(row[0]);
+    }
+    ASSERT_FALSE(allowed.empty());
+    std::vector<std::vector<std::string>> visible;
+    for (const auto& row : all) {
+        if (allowed.count(row[1])) {
+            visible.push_back(row);
+        }
+    }
+    ASSERT_LT(visible.size(), all.size());
+
+    EXPECT_EQ(orders(DemoGenerator::AdminUserID, true), all);
+    EXPECT_EQ(orders(DemoGenerator::ClerkUserID, true), visible);
+    EXPECT_EQ(orders(DemoGenerator::ClerkUserID, false), visible);
 }
 
 #else
