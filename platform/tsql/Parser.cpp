@@ -111,6 +111,9 @@ void Parser::Fail() const {
         }
         RaiseSyntax("");
     }
+    if (IsReserved(t)) {
+        RaiseSql(156, "Incorrect syntax near the keyword '" + t.text + "'.");
+    }
     RaiseSyntax(t.text);
 }
 
