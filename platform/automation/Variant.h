@@ -83,7 +83,9 @@ private:
         double serial;
     };
     template <class T> static int32_t CheckedLong(T value) {
-        if constexpr (std::is_signed_v<T>) {
+        if constexpr (sizeof(T) < sizeof(int32_t)) {
+            return static_cast<int32_t>(value); // always fits
+        } else if constexpr (std::is_signed_v<T>) {
             if (value < INT32_MIN || value > INT32_MAX) {
                 RaiseOverflow();
             }
