@@ -9,11 +9,18 @@
 #include "platform/suite/ProcedureLog.h"
 #include "platform/suite/ShareProps.h"
 #include "platform/suite/ShopData.h"
+#include "platform/suite/ShopNamedQueries.h"
 #include "platform/suite/SystemProfile.h"
 
 #include <memory>
 
 void RegisterSuiteDataClasses() {
+    // the middle tier's named queries of the task-order reports
+    for (const std::string& name : ShopNamedQueries::Names()) {
+        ShopData::AddNamedQuery(name, [name](VariantArgs& args, const ShopData::BatchRunner& run) {
+            return ShopNamedQueries::Call(name, args, run);
+        });
+    }
     auto& registry = ClassRegistry::Instance();
     registry.Register("Quenta.ShareProps", [] { return std::make_shared<ShareProps>(); });
     registry.Register("NorvMShopRpt.data", [] { return std::make_shared<ShopData>(); });

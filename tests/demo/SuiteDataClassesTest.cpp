@@ -371,3 +371,23 @@ TEST(SuiteProcedureLog, WritesStartAndEndEntriesOnlyWhenSwitchedOn) {
         unsetenv("NORV_DATA_DIR");
     }
 }
+
+TEST_F(SuiteData, TaskOrderNamedQueriesRunOnTheDemoDatabase) {
+    for (const char* member :
+         {"PPBOMMaterialNeed", "GetICMODataDiff", "GetWWOrderDataDiff", "GetICMOExec"}) {
+        auto criteria = std::make_shared<NamedValues>();
+        criteria->SetValue("bLongNumber", true);
+        std::string description;
+        std::shared_ptr<Recordset> rs;
+        const long error = ErrorOf(
+            [&] {
+                rs =
+                    CallOn("NorvMShopRpt.data", member, {Variant(DemoContext()), Variant(criteria)})
+                        .As<Recordset>();
+            },
+            &description);
+        EXPECT_EQ(error, 0) << member << ": " << description;
+        ASSERT_TRUE(rs) << member;
+        EXPECT_GT(rs->RecordCount(), 0) << member;
+    }
+}
