@@ -2,7 +2,7 @@
 // through the runner and as equivalent hand-written SQLite SQL on the same data. Prints the
 // runner's own share of the run time and the peak memory of each way (each in a child
 // process so that the figures do not mix).
-//   tsql_bench [--orders N] [--repeat R]
+//   tsql_bench [--orders N] [--repeat R] [--keep PATH]   (--keep leaves the database at PATH)
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -146,6 +146,7 @@ double RunHand(const std::string& path, int repeat, size_t& rows) {
         double t0 = Now();
         rows = 0;
         for (const char* sql : kHand) {
+            double s0 = Now();
             sqlite3_stmt* st = nullptr;
             if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
                 std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
@@ -164,6 +165,9 @@ double RunHand(const std::string& path, int repeat, size_t& rows) {
                 ++rows;
             }
             sqlite3_finalize(st);
+            if (std::getenv("NORV_TSQL_TRACE")) {
+                std::fprintf(stderr, "[hand %.2f ms] %.200s\n", (Now() - s0) * 1000, sql);
+            }
         }
         best = std::min(best, Now() - t0);
     }
@@ -224,6 +228,13 @@ int main(int argc, char** argv) {
         }
     }
     std::string path = "/tmp/tsql_bench_" + std::to_string(getpid()) + ".db";
+    bool keep = false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--keep") == 0) {
+            path = argv[i + 1];
+            keep = true;
+        }
+    }
     double t0 = Now();
     Generate(path, orders);
     std::printf("database: %ld task orders, generated in %.2f s\n", orders, Now() - t0);
@@ -237,6 +248,8 @@ int main(int argc, char** argv) {
     std::printf("runner's own cost: %.1f %% of the run (goal: under 5 %%)\n", share * 100);
     std::printf("runner memory beyond hand-written SQLite: %ld KiB\n",
                 runner.maxRssKb - hand.maxRssKb);
-    std::remove(path.c_str());
+    if (!keep) {
+        std::remove(path.c_str());
+    }
     return 0;
 }

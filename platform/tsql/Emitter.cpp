@@ -1201,6 +1201,8 @@ Query Emitter::EmitRollup(const QuerySpec& spec, Scope& scope, const std::string
     }
     std::string where = spec.where ? " WHERE " + EmitCondition(*spec.where, scope) : "";
     size_t n = spec.groupBy.size();
+    // Without an ORDER BY the rows come in group order, each subtotal after its group.
+    const bool naturalOrder = !(orderBy && !orderBy->empty()) && !spec.distinct;
     std::vector<ColumnMeta> columns;
     std::string unionSql;
     for (size_t level = 0; level <= n; ++level) {
@@ -1228,7 +1230,7 @@ Query Emitter::EmitRollup(const QuerySpec& spec, Scope& scope, const std::string
                 columns.push_back(m);
             }
         }
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n && naturalOrder; ++i) {
             bool rolled = i >= kept;
             sql +=
                 ", " + std::string(rolled ? "1" : "0") + " AS " + Quote("__f" + std::to_string(i));
@@ -1262,7 +1264,7 @@ Query Emitter::EmitRollup(const QuerySpec& spec, Scope& scope, const std::string
     outer += " FROM (" + unionSql + ") AS " + Quote("__r");
     if (orderBy && !orderBy->empty()) {
         outer += EmitOrderBy(*orderBy, columns, nullptr);
-    } else if (!spec.distinct) {
+    } else if (naturalOrder) {
         outer += " ORDER BY ";
         for (size_t i = 0; i < n; ++i) {
             outer += (i ? ", " : "") + Quote("__f" + std::to_string(i)) + ", " +

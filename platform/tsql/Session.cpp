@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/tsql/Emitter.h"
@@ -51,6 +54,10 @@ std::string StripSchema(std::string name) {
 class Session::Statement {
 public:
     Statement(Session& session, const std::string& sql) : m_session(session) {
+        if (Trace()) {
+            m_sql = sql;
+            m_start = std::chrono::steady_clock::now();
+        }
         if (sqlite3_prepare_v2(session.m_db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt,
                                nullptr) != SQLITE_OK) {
             sqlite3_finalize(m_stmt);
@@ -58,7 +65,20 @@ public:
             session.RaiseFromSqlite(sql);
         }
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() {
+        sqlite3_finalize(m_stmt);
+        if (Trace()) {
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  m_start)
+                            .count();
+            std::fprintf(stderr, "[tsql %.2f ms] %s\n", ms, m_sql.c_str());
+        }
+    }
+    // NORV_TSQL_TRACE=1 prints every SQLite statement with its time to standard error.
+    static bool Trace() {
+        static const bool trace = std::getenv("NORV_TSQL_TRACE") != nullptr;
+        return trace;
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -84,6 +104,8 @@ public:
 private:
     Session& m_session;
     sqlite3_stmt* m_stmt = nullptr;
+    std::string m_sql;
+    std::chrono::steady_clock::time_point m_start;
 };
 
 Session::Session(const std::string& path) : m_db(OpenDatabase(path)), m_catalog(m_db) {

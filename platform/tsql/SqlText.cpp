@@ -1,5 +1,6 @@
 #include "platform/tsql/SqlText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -245,6 +246,22 @@ double SqlText::RoundDecimal(double value, int digits, bool truncate) {
     }
     if (value == std::trunc(value) && digits >= 0) {
         return value;
+    }
+    static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (digits >= 0) {
+        // Fast path: far from a half (or, truncating, from a whole number) the binary
+        // noise of the value cannot change the result.
+        double p = powers[digits];
+        double scaled = value * p;
+        if (std::fabs(scaled) < 1e14) {
+            double whole = std::floor(scaled);
+            double frac = scaled - whole;
+            double distance = truncate ? std::min(frac, 1 - frac) : std::fabs(frac - 0.5);
+            if (distance > 1e-6) {
+                return (truncate ? std::trunc(scaled) : std::round(scaled)) / p;
+            }
+        }
     }
     // Work on the 15-digit decimal text so that stored binary noise does not decide.
     char buf[64];
