@@ -384,7 +384,7 @@ Typed Emitter::EmitTyped(const Expr& e, Scope& scope) {
         size_t end = e.args.size() - (e.hasElse ? 1 : 0);
         std::vector<std::string> whens;
         std::vector<Typed> thens;
-        for (; i + 1 < end + 1 && i < end; i += 2) {
+        for (; i + 1 < end; i += 2) {
             if (e.hasOperand) {
                 whens.push_back(EmitCompare("=", operand, EmitExpr(*e.args[i], scope)));
             } else {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/ado/Recordset.h"
-#include "platform/tsql/ResultTable.h"
+#include "platform/tsql/ResultSink.h"
 
 namespace tsql {
 

@@ -1,25 +1,10 @@
 #pragma once
-// Rows of one result set as the runner hands them on: named, typed columns and the values.
-#include <string>
+// The last result set of a batch held in memory: named, typed columns and the values.
 #include <vector>
 
-#include "platform/automation/Variant.h"
-#include "platform/tsql/SqlType.h"
+#include "platform/tsql/ResultSink.h"
 
 namespace tsql {
-
-struct ResultColumn {
-    std::string name;
-    SqlType type;
-};
-
-// Receives the result sets of a batch; each Begin starts a new set that replaces the last.
-class ResultSink {
-public:
-    virtual ~ResultSink() = default;
-    virtual void Begin(const std::vector<ResultColumn>& columns) = 0;
-    virtual void Row(std::vector<Variant>&& values) = 0;
-};
 
 class ResultTable : public ResultSink {
 public:
