@@ -1,6 +1,7 @@
 #include "reports/frame/ReportClasses.h"
 
 #include "platform/automation/Variant.h"
+#include "reports/taskorder/TaskOrderReports.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ std::vector<ReportClassInfo>& Listed() {
 
 void RegisterReportClasses() {
     // Report groups register their classes here as they are added.
+    RegisterTaskOrderReports();
 }
 
 void RegisterReportClass(const std::string& className, const std::string& displayName,

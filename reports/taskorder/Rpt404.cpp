@@ -1,0 +1,219 @@
+#include "reports/taskorder/Rpt404.h"
+
+#include "core/MMTS.h"
+#include "core/MRpt.h"
+#include "reports/frame/ColumnDescriptor.h"
+#include "reports/frame/Property.h"
+#include "reports/taskorder/TaskOrderText.h"
+
+namespace {
+
+constexpr const char* T = ColumnDescriptor::TypeText;
+constexpr const char* Q = ColumnDescriptor::TypeQuantity;
+
+enum class Copy { Text, Stock, Quantity, Whole };
+
+Copy CopyKind(size_t index) {
+    if (index < 13) {
+        return Copy::Text;
+    }
+    if (index < 19) {
+        return Copy::Quantity;
+    }
+    if (index < 22) {
+        return Copy::Stock;
+    }
+    if (index < 28) {
+        return Copy::Quantity;
+    }
+    return Copy::Whole;
+}
+
+// The number a value's text starts with; Null, an empty text or no number give 0.
+double LeadingNumber(const Variant& value) {
+    if (value.IsNull() || value.IsEmpty()) {
+        return 0;
+    }
+    if (value.IsNumeric()) {
+        return value.ToDouble();
+    }
+    return Val(value.ToString());
+}
+
+} // namespace
+
+Rpt404::Rpt404() : ReportObject("Rpt404", FrameVariant::ReturnedRecordset) {
+    DefineFrameMembers({"RptID"});
+    DefineMethod("CheckAccess", [this](VariantArgs& args) {
+        RequireArgs(args, 1);
+        return Variant(CheckAccess(args[0].ToLong()));
+    });
+    DefineFrameMembers({"ExtFirter", "Filter", "Title", "Property", "Result", "Header", "rs",
+                        "Refresh", "GetReportData"});
+    InitializeFrame("404", Settings{true, false});
+    InitProperty(404);
+}
+
+const std::vector<Rpt404::FieldDef>& Rpt404::Fields() {
+    static const std::vector<FieldDef> fields = {
+        {"FNumber", FieldType::Text, 355},
+        {"FShortNumber", FieldType::Text, 355},
+        {"FName", FieldType::Text, 355},
+        {"FModel", FieldType::Text, 355},
+        {"FUnitName", FieldType::Text, 355},
+        {"FUnitNameCu", FieldType::Text, 355},
+        {"FIcmoBillNo", FieldType::Text, 355},
+        {"FWorkTypeName", FieldType::Text, 355},
+        {"FProcName", FieldType::Text, 355},
+        {"FProcModel", FieldType::Text, 355},
+        {"FProcUnit", FieldType::Text, 355},
+        {"FProcUnitCu", FieldType::Text, 355},
+        {"FWorkShopName", FieldType::Text, 355},
+        {"FProcQty", FieldType::Double, 200},
+        {"FProcQtyCu", FieldType::Double, 200},
+        {"FQty", FieldType::Double, 200},
+        {"FQtyCu", FieldType::Double, 200},
+        {"FQtyInv", FieldType::Double, 200},
+        {"FQtyInvCu", FieldType::Double, 200},
+        {"FStockNumber", FieldType::Text, 355},
+        {"FStockShortNumber", FieldType::Text, 355},
+        {"FStockName", FieldType::Text, 355},
+        {"FQtyOut", FieldType::Double, 200},
+        {"FQtyOutCu", FieldType::Double, 200},
+        {"FQtyPro", FieldType::Double, 200},
+        {"FQtyProCu", FieldType::Double, 200},
+        {"FQtyLack", FieldType::Double, 200},
+        {"FQtyLackCu", FieldType::Double, 200},
+        {"FSumSort", FieldType::Integer, 0},
+        {"FQtyDecimal", FieldType::Integer, 0},
+    };
+    return fields;
+}
+
+bool Rpt404::CheckAccess(int32_t lAccess) {
+    return AccessCheck(122, lAccess);
+}
+
+void Rpt404::InitProperty(int32_t) {
+    m_Property = std::make_shared<NamedValues>();
+    Property::SetTools(*m_Property, {{"iFilter", true}});
+    m_Property->SetValue("Name", LocalizeText("物料需求汇总表"));
+    m_Property->SetValue("RptProperty", int16_t{15});
+}
+
+void Rpt404::AddColumns() {
+    const int32_t m = g_lDoubleUnit;
+    const bool two = m != 0;
+    auto add = [this](const std::string& caption, const std::string& second, const char* type,
+                      const std::string& field) {
+        AddHeader(caption.empty() ? std::string() : LocalizeText(caption),
+                  second.empty() ? std::string() : LocalizeText(second), type, field, 1);
+    };
+    add("物料代码$", "", T, g_bLongNumber ? "FNumber" : "FShortNumber");
+    add("物料名称$", "", T, "FName");
+    add("规格型号$", "", T, "FModel");
+    if (two) {
+        add("单位+|", "基本计量单位", T, "FUnitName");
+        add("", "常用计量单位", T, "FUnitNameCu");
+    } else {
+        add("单位$", "", T, "FUnitName");
+    }
+    add("生产任务单/委外订单号$", "", T, "FIcmoBillNo");
+    add("生产类型$", "", T, "FWorkTypeName");
+    add("产品名称$", "", T, "FProcName");
+    add("规格型号$", "", T, "FProcModel");
+    if (two) {
+        add("产品单位+|", "基本计量单位", T, "FProcUnit");
+        add("", "常用计量单位", T, "FProcUnitCu");
+    } else {
+        add("产品单位$", "", T, "FProcUnit");
+    }
+    add("生产车间/供应商$", "", T, "FWorkShopName");
+    // The product quantity is split only in two-unit mode proper.
+    if (m == 1) {
+        add("产品生产数量+|", "生产数量(基本)", Q, "FProcQty");
+        add("", "生产数量(常用)", Q, "FProcQtyCu");
+    } else {
+        add("产品基本生产数量$", "", Q, "FProcQty");
+    }
+    if (two) {
+        add("需求数量+|", "需求数量(基本)", Q, "FQty");
+        add("", "需求数量(常用)", Q, "FQtyCu");
+        add("当前库存+|", "当前库存(基本)", Q, "FQtyInv");
+        add("", "当前库存(常用)", Q, "FQtyInvCu");
+    } else {
+        add("需求数量$", "", Q, "FQty");
+        add("当前库存$", "", Q, "FQtyInv");
+    }
+    const std::string stockCode = g_bLongNumber ? "FStockNumber" : "FStockShortNumber";
+    add(two ? "已发料+|+|+|" : "已发料+|+|", "仓库代码", T, stockCode);
+    add("", "仓库名称", T, "FStockName");
+    if (two) {
+        add("", "已领料数量(基本)", Q, "FQtyOut");
+        add("", "已领料数量(常用)", Q, "FQtyOutCu");
+        add("未发量+|", "未发数量(基本)", Q, "FQtyPro");
+        add("", "未发数量(常用)", Q, "FQtyProCu");
+        add("建议订单量+|", "建议订单量(基本)", Q, "FQtyLack");
+        add("", "建议订单量(常用)", Q, "FQtyLackCu");
+    } else {
+        add("", "已领料数量", Q, "FQtyOut");
+        add("未发量$", "", Q, "FQtyPro");
+        add("建议订单量$", "", Q, "FQtyLack");
+    }
+}
+
+void Rpt404::BuildRequest() {
+    m_copy = std::make_shared<Recordset>();
+    AddColumns();
+    for (const FieldDef& field : Fields()) {
+        m_copy->Fields().Append(field.name, field.type, field.definedSize);
+    }
+    m_copy->Open();
+}
+
+std::shared_ptr<Recordset> Rpt404::RequestData() {
+    ObjectRef criteria = m_Filter;
+    std::shared_ptr<Recordset> source = MiddleTier::NamedQuery("PPBOMMaterialNeed", criteria);
+    m_Filter = std::dynamic_pointer_cast<NamedValues>(criteria);
+    if (!source) {
+        RaiseError(ErrorNumber::ObjectRequired);
+    }
+    return source;
+}
+
+std::shared_ptr<Recordset> Rpt404::AfterRequest(std::shared_ptr<Recordset> source) {
+    const std::vector<FieldDef>& fields = Fields();
+    std::vector<size_t> from;
+    for (const FieldDef& field : fields) {
+        const long index = source->Fields().IndexOf(field.name);
+        if (index < 0) {
+            RaiseError(ErrorNumber::ItemNotFound,
+                       "Item cannot be found in the collection corresponding to the requested "
+                       "name or ordinal.");
+        }
+        from.push_back(static_cast<size_t>(index));
+    }
+    while (!source->IsEOF()) {
+        m_copy->AddNew();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const Variant value = source->Value(from[i]);
+            switch (CopyKind(i)) {
+            case Copy::Text:
+            case Copy::Stock:
+                m_copy->SetValue(i, Variant(value.IsNull() || value.IsEmpty() ? std::string()
+                                                                              : value.ToString()));
+                break;
+            case Copy::Quantity:
+                m_copy->SetValue(i, Variant(LeadingNumber(value)));
+                break;
+            case Copy::Whole:
+                m_copy->SetValue(i, Variant(Variant(LeadingNumber(value)).ToLong()));
+                break;
+            }
+        }
+        m_copy->Update();
+        source->MoveNext();
+    }
+    std::shared_ptr<Recordset> copy = std::move(m_copy);
+    return copy;
+}

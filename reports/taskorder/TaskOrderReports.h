@@ -1,0 +1,3 @@
+#pragma once
+// The task-order report classes: NorvShopRpt.Rpt400, Rpt401 and Rpt404.
+void RegisterTaskOrderReports();

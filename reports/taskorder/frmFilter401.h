@@ -1,0 +1,32 @@
+#pragma once
+// The filter dialog of the execution-detail report: production type, three date ranges
+// (release, planned start, planned finish) and four code ranges (product, task order, sales
+// order, workshop), with the last-used criteria in its INI section. The rules live in
+// frmFilter401Rules; this class lays out the controls and wires them.
+#include "reports/frame/FilterForm.h"
+#include "reports/taskorder/frmFilter401Rules.h"
+
+class frmFilter401 : public FilterForm {
+    Q_OBJECT
+public:
+    explicit frmFilter401(QWidget* parent = nullptr);
+
+    QComboBox* cmbFtype = nullptr;
+    QDateEdit* DtpBDate = nullptr;
+    QDateEdit* DtpEDate = nullptr;
+    QDateEdit* DtpPlanBDate = nullptr;
+    QDateEdit* DtpPlanEDate = nullptr;
+    QDateEdit* DtpFinBDate = nullptr;
+    QDateEdit* DtpFinEDate = nullptr;
+
+protected:
+    void LoadCaptions() override;
+    void FillLists() override;
+    bool ValidateCondition() override;
+    void ClearCondition() override;
+    void LookupItem(int index, long key) override;
+    void PickBill(int index) override;
+
+private:
+    std::vector<std::pair<QLabel*, std::string>> m_captions;
+};
