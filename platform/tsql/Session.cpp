@@ -144,6 +144,8 @@ ResultTable Session::ExecuteTable(const std::string& batch) {
 
 void Session::Run(const std::string& batch, ResultSink& sink) {
     m_sink = &sink;
+    // Other connections may have changed the schema since the last batch.
+    SchemaChanged();
     Frame frame;
     try {
         RunText(batch, frame);
