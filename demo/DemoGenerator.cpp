@@ -397,7 +397,8 @@ private:
 
     // running bill numbers per kind
     int m_nReq = 0, m_nReceipt = 0, m_nRpt = 0, m_nConsume = 0, m_nScrap = 0, m_nOpRpt = 0,
-        m_nSubcIn = 0, m_nSubcOut = 0, m_nPlanned = 0, m_nLock = 0, m_nPpbom = 0, m_nSubcPpbom = 0;
+        m_nSubcIn = 0, m_nSubcOut = 0, m_nPlanned = 0, m_nLock = 0, m_nPpbom = 0, m_nSubcPpbom = 0,
+        m_nTransfer = 0;
 
     DemoSummary m_summary;
 };
@@ -978,7 +979,7 @@ void Factory::SalesAndForecasts() {
 
 struct Writers {
     int icmo, ppbom, ppe, bill, billEntry, rpt, rptEntry, consume, consumeEntry, scrap, scrapEntry,
-        opRpt, schedule, scheduleDetail, planned, planRel;
+        opRpt, schedule, scheduleDetail, planned, planRel, transfer, transferEntry;
 };
 
 void Factory::TaskOrders() {
@@ -1060,6 +1061,11 @@ void Factory::TaskOrders() {
                                      "FPlanType", "FStatus", "FBeginWorkDate", "FFinishWorkDate",
                                      "FOrgPPOInterID", "FOrgSaleInterID", "FOrgEntyrID"});
     w.planRel = m_db.Prepare("ICPlanOrderRel", {"FSrcInterID", "FDstInterID"});
+    w.transfer = m_db.Prepare(
+        "ICShop_SubcOut", {"FInterID", "FBillNo", "FTranType", "FDate", "FSupplyID", "FStatus"});
+    w.transferEntry =
+        m_db.Prepare("ICShop_SubcOutEntry", {"FInterID", "FEntryID", "FIndex", "FICMOInterID",
+                                             "FItemID", "FUnitID", "FTranOutQty", "FOperName"});
 
     // the Monday that starts weekly cycle 1 (as Calendar() numbers them)
     int cycleStart = m_anchor - 760;
@@ -1273,14 +1279,29 @@ void Factory::TaskOrders() {
         for (const auto& r : reports) {
             const int64_t in = status == 3 ? r.pass : r.pass * m_rnd.Between(70, 100) / 100;
             if (traced) {
-                // process-tracked orders report their last operation, and consume by it
+                // process-tracked orders report their last operation (or a process card), and
+                // consume by it
+                const bool card = m_rnd.Chance(0.3);
                 const int opId = NextBill();
-                const std::string opNo = Code("OPRPT", ++m_nOpRpt);
-                m_db.Insert(w.opRpt, {int64_t(opId), int64_t(1), opNo, int64_t(582),
-                                      DateText(r.date), int64_t(id), int64_t(20),
-                                      std::string("总装"), int64_t(m_rnd.Pick(m_employees)),
-                                      double(r.finish), double(r.pass), int64_t(1)});
-                sources.push_back({582, opId, 1, opNo, r.finish, r.date});
+                const std::string opNo = Code(card ? "PCARD" : "OPRPT", ++m_nOpRpt);
+                m_db.Insert(w.opRpt,
+                            {int64_t(opId), int64_t(1), opNo, int64_t(card ? 1002520 : 582),
+                             DateText(r.date), int64_t(id), int64_t(20), std::string("总装"),
+                             int64_t(m_rnd.Pick(m_employees)), double(r.finish), double(r.pass),
+                             int64_t(1)});
+                sources.push_back({card ? 1002520 : 582, opId, 1, opNo, r.finish, r.date});
+            } else if (type == kTypeOutside && supplier != 0) {
+                // the outside operation sends the parts back with a transfer-out, counted in
+                // the product's production unit
+                const int tid = NextBill();
+                const std::string tno = Code("TOUT", ++m_nTransfer);
+                m_db.Insert(w.transfer, {int64_t(tid), tno, int64_t(1002521), DateText(r.date),
+                                         int64_t(supplier), int64_t(1)});
+                m_db.Insert(w.transferEntry,
+                            {int64_t(tid), int64_t(1), int64_t(1), int64_t(id), int64_t(prod.id),
+                             int64_t(prod.productUnit), Aux(prod, double(r.finish)),
+                             std::string("外协加工")});
+                sources.push_back({1002521, tid, 1, tno, r.finish, r.date});
             } else if (consumeByReport) {
                 sources.push_back({551, r.bill, 1, r.billNo, r.finish, r.date});
             }
@@ -1299,7 +1320,7 @@ void Factory::TaskOrders() {
                  int64_t(id), billNo, int64_t(0), int64_t(orderId), int64_t(orderEntry),
                  orderBill.empty() ? DemoValue() : DemoValue(orderBill), int64_t(m_stockGoods)});
             sumStock += in;
-            if (!traced && !consumeByReport) {
+            if (!traced && !consumeByReport && !(type == kTypeOutside && supplier != 0)) {
                 sources.push_back({2, rid, 1, rno, in, r.date});
             }
         }

@@ -125,6 +125,11 @@ TEST(DemoGenerator, SizeFollowsTheOrderCount) {
     EXPECT_EQ(db.Scalar("SELECT count(DISTINCT FType) FROM ICMO"), "7");
     EXPECT_NE(db.Scalar("SELECT count(*) FROM ICMO WHERE FSuspend = 1"), "0");
     EXPECT_NE(db.Scalar("SELECT count(*) FROM ICSubContract"), "0");
+    // consumption recorded from every kind of source bill the consumption report reads
+    EXPECT_EQ(db.Scalar("SELECT group_concat(t) FROM (SELECT DISTINCT FSourceTranType AS t FROM "
+                        "ICShop_ItemConsume "
+                        "ORDER BY t)"),
+              "2,5,551,582,1002520,1002521");
     EXPECT_NE(db.Scalar("SELECT count(*) FROM ICStockBill WHERE FTranType = 24 AND FRob = -1"),
               "0");
 }
