@@ -4,6 +4,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
+#include "platform/suite/ShopData.h"
 
 #include <cmath>
 #include <sstream>
@@ -601,6 +602,14 @@ Variant Call(const std::string& member, VariantArgs& args, const BatchRunner& ru
         criteria = std::make_shared<NamedValues>();
     }
     return Variant(run(BuildBatch(member, *criteria)));
+}
+
+void Register() {
+    for (const std::string& name : Names()) {
+        ShopData::AddNamedQuery(name, [name](VariantArgs& args, const ShopData::BatchRunner& run) {
+            return Call(name, args, run);
+        });
+    }
 }
 
 } // namespace ShopNamedQueries

@@ -58,4 +58,7 @@ std::string BuildBatch(const std::string& member, const NamedValues& criteria);
 // reference; left as given). A missing criteria object counts as empty criteria.
 Variant Call(const std::string& member, VariantArgs& args, const BatchRunner& run);
 
+// Adds the four queries to the middle tier (ShopData) as members of its later objects.
+void Register();
+
 } // namespace ShopNamedQueries

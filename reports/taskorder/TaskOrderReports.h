@@ -1,3 +1,4 @@
 #pragma once
-// The task-order report classes: NorvShopRpt.Rpt400, Rpt401 and Rpt404.
+// The task-order report classes: NorvShopRpt.Rpt400, Rpt401 and Rpt404, and the middle
+// tier's named queries behind them.
 void RegisterTaskOrderReports();
