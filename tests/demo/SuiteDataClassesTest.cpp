@@ -151,6 +151,42 @@ TEST_F(SuiteData, FailuresReachTheCallerWithNumberAndDescription) {
     }
 }
 
+TEST_F(SuiteData, EveryDataComponentReportsTheDatabasesError) {
+    struct Member {
+        const char* progId;
+        const char* member;
+    };
+    const Member members[] = {{"NorvMShopRpt.data", "GetRptSchedule"},
+                              {"NorvMplanRpt.Data", "Getdata"},
+                              {"NorvMPlanMrp.MrpRuntime", "Getdata"},
+                              {"NorvListServer.clsListServer", "Users_GetDataFreely"}};
+    for (const auto& m : members) {
+        EXPECT_EQ(
+            ErrorOf([&] {
+                CallOn(m.progId, m.member, {Variant(DemoContext()), Variant("SELECT FROM WHERE")});
+            }),
+            DataConnection::SyntaxErrorNumber)
+            << m.progId;
+        EXPECT_EQ(ErrorOf([&] {
+                      CallOn(m.progId, m.member,
+                             {Variant(DemoContext()), Variant("SELECT * FROM t_Nothing")});
+                  }),
+                  208)
+            << m.progId;
+    }
+    // settings and rights need their database too; without one they fail rather than guess
+    EXPECT_EQ(ErrorOf([] {
+                  CallOn("TuvoBase.SystemProfile", "GetProfile",
+                         {Variant("UserID=1"), Variant("IC"), Variant("UseShortNumber")});
+              }),
+              DataConnection::OpenFailedNumber);
+    EXPECT_EQ(ErrorOf([] {
+                  CallOn("TuvoBase.DataAccess", "IsUsed",
+                         {Variant(Context(1, "Data Source=/no/such.db")), Variant(int32_t(1))});
+              }),
+              DataConnection::OpenFailedNumber);
+}
+
 TEST_F(SuiteData, MiddleTierSettingsPeriodsLevelsAndCycles) {
     const Variant ctx(DemoContext());
     EXPECT_EQ(CallOn("NorvMShopRpt.data", "GetSysDouble", {ctx}).ToLong(), 1);
