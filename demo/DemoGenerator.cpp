@@ -1203,7 +1203,7 @@ void Factory::TaskOrders() {
                 std::round(double(r.finish) * m_rnd.RealBetween(0.1, 0.6) * 100) / 100;
             m_db.Insert(w.rptEntry, {int64_t(r.bill),
                                      int64_t(1),
-                                     int64_t(85),
+                                     int64_t(tranType),
                                      int64_t(id),
                                      billNo,
                                      int64_t(id),
@@ -1241,7 +1241,7 @@ void Factory::TaskOrders() {
                                 int64_t(admin), int64_t(0), DemoValue()});
             m_db.Insert(w.rptEntry, {int64_t(rptId),
                                      int64_t(1),
-                                     int64_t(85),
+                                     int64_t(tranType),
                                      int64_t(id),
                                      billNo,
                                      int64_t(id),
@@ -1316,8 +1316,8 @@ void Factory::TaskOrders() {
             m_db.Insert(
                 w.billEntry,
                 {int64_t(rid), int64_t(1), int64_t(prod.id), int64_t(prod.unit), double(in),
-                 Aux(prod, double(in)), double(in), int64_t(85), int64_t(id), int64_t(0), billNo,
-                 int64_t(id), billNo, int64_t(0), int64_t(orderId), int64_t(orderEntry),
+                 Aux(prod, double(in)), double(in), int64_t(tranType), int64_t(id), int64_t(0),
+                 billNo, int64_t(id), billNo, int64_t(0), int64_t(orderId), int64_t(orderEntry),
                  orderBill.empty() ? DemoValue() : DemoValue(orderBill), int64_t(m_stockGoods)});
             sumStock += in;
             if (!traced && !consumeByReport && !(type == kTypeOutside && supplier != 0)) {

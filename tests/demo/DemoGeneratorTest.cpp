@@ -178,7 +178,8 @@ TEST(DemoGenerator, FiguresReconcile) {
          "FROM ICMORptEntry "
          "e JOIN ICMORpt r ON r.FInterID = e.FInterID WHERE r.FStatus > 0 AND e.FSourceInterID = "
          "m.FInterID AND "
-         "e.FSourceTranType = 85), 0)) > 1e-6 OR abs(m.FQtyPass - coalesce((SELECT sum(e.FQtyPass) "
+         "e.FSourceTranType = m.FTranType), 0)) > 1e-6 OR abs(m.FQtyPass - coalesce((SELECT "
+         "sum(e.FQtyPass) "
          "FROM "
          "ICMORptEntry e JOIN ICMORpt r ON r.FInterID = e.FInterID WHERE r.FStatus > 0 AND "
          "e.FSourceInterID = "
@@ -196,7 +197,7 @@ TEST(DemoGenerator, FiguresReconcile) {
          "SELECT count(*) FROM ICMO m WHERE abs(m.FStockQty - coalesce((SELECT sum(e.FQty) FROM "
          "ICStockBillEntry e "
          "JOIN ICStockBill b ON b.FInterID = e.FInterID WHERE b.FTranType = 2 AND e.FSourceInterID "
-         "= m.FInterID), "
+         "= m.FInterID AND e.FSourceTranType = m.FTranType), "
          "0)) > 1e-6 OR m.FStockQty > m.FQtyPass + 1e-6"},
         {"subcontract line received = its subcontract receipts",
          "SELECT count(*) FROM ICSubContractEntry s WHERE abs(s.FStockQty - coalesce((SELECT "
