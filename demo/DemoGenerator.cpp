@@ -51,11 +51,17 @@ int WeekDay(int serial) {
 
 // Dates are stored as text in the one form the runner writes: 'YYYY-MM-DD HH:MM:SS.mmm'.
 std::string DateText(int serial) {
+    // the same few thousand days are written millions of times: keep their texts
+    static thread_local std::map<int, std::string> cache;
+    auto found = cache.find(serial);
+    if (found != cache.end()) {
+        return found->second;
+    }
     int y, m, d;
     Civil(serial, y, m, d);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d 00:00:00.000", y, m, d);
-    return buf;
+    return cache.emplace(serial, buf).first->second;
 }
 
 int TodaySerial() {
