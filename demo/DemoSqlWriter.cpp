@@ -84,7 +84,7 @@ void DemoSqlWriter::Bind(sqlite3_stmt* stmt, int index, const DemoValue& value) 
     default: {
         const auto& text = std::get<std::string>(value);
         sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
+                          SQLITE_STATIC); // the value outlives the step that follows
         break;
     }
     }
