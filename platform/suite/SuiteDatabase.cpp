@@ -3,6 +3,9 @@
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/tsql/Session.h"
+
+#include <filesystem>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -230,6 +233,10 @@ bool SuiteDatabase::HasTable(const std::string& table) {
 
 std::shared_ptr<Recordset> SuiteDatabase::RunBatch(const std::string& connection,
                                                    const std::string& batch) {
-    SuiteDatabase db(connection);
-    return db.Query(batch);
+    const std::string path = PathOf(connection);
+    if (path != ":memory:" && !std::filesystem::exists(path)) {
+        RaiseError(ProviderError, "Cannot open the database: " + path, "SuiteDatabase");
+    }
+    tsql::Session session(path);
+    return session.Execute(batch);
 }

@@ -96,6 +96,9 @@ void ICListView::SelectRows(const std::vector<int>& rows) {
     const auto mode = m_table->selectionMode();
     m_table->setSelectionMode(QAbstractItemView::MultiSelection);
     for (int r : rows) {
+        if (r < 0 || r >= m_table->rowCount() || m_table->isRowHidden(r)) {
+            continue; // a click cannot reach a row the search hides
+        }
         m_table->selectRow(r);
         if (mode == QAbstractItemView::SingleSelection) {
             break;

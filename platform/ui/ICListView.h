@@ -26,7 +26,8 @@ public:
     // Positions (0-based, in the order given to SetRows) of the chosen rows, in list order;
     // rows hidden by the search are never chosen.
     std::vector<int> SelectedRows() const;
-    // Chooses the rows at these positions (as a click would).
+    // Chooses the rows at these positions (as clicks would; rows hidden by the search are
+    // skipped, and only the first one counts without multiple selection).
     void SelectRows(const std::vector<int>& rows);
     // Narrows the rows shown to those holding the text in any column (any case).
     void SetSearchText(const QString& text);

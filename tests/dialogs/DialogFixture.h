@@ -11,6 +11,7 @@
 #include "platform/ui/ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -175,6 +176,14 @@ template <class T> void OnNextModal(std::function<void(T*)> act) {
             timer->stop();
             timer->deleteLater();
             act(window);
+            // A test whose action left the window open would hang: close it and say so.
+            QPointer<T> guard(window);
+            QTimer::singleShot(3000, [guard] {
+                if (guard && guard->isVisible()) {
+                    ADD_FAILURE() << "the modal window was left open";
+                    guard->close();
+                }
+            });
             return;
         }
         if (++*tries > 200) {
