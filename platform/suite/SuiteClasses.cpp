@@ -15,12 +15,7 @@
 #include <memory>
 
 void RegisterSuiteDataClasses() {
-    // the middle tier's named queries of the task-order reports
-    for (const std::string& name : ShopNamedQueries::Names()) {
-        ShopData::AddNamedQuery(name, [name](VariantArgs& args, const ShopData::BatchRunner& run) {
-            return ShopNamedQueries::Call(name, args, run);
-        });
-    }
+    ShopNamedQueries::Register(); // the named queries of the task-order reports
     auto& registry = ClassRegistry::Instance();
     registry.Register("Quenta.ShareProps", [] { return std::make_shared<ShareProps>(); });
     registry.Register("NorvMShopRpt.data", [] { return std::make_shared<ShopData>(); });
