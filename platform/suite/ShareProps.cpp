@@ -23,12 +23,22 @@ ShareProps::ShareProps() {
         RequireArgs(args, 2);
         return Lookup(args[0].ToLong(), args[1].ToString());
     });
+    // How a host publishes: SetProperty(process id, name, value).
+    DefineMethod("SetProperty", [](VariantArgs& args) {
+        RequireArgs(args, 3);
+        Store(args[0].ToLong(), args[1].ToString(), args[2]);
+        return Variant();
+    });
+}
+
+void ShareProps::Store(long processId, const std::string& name, const Variant& value) {
+    auto& s = TheStore();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.values[processId][UpperAscii(name)] = value;
 }
 
 void ShareProps::Publish(const std::string& name, const Variant& value) {
-    auto& s = TheStore();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.values[CurrentProcessId()][UpperAscii(name)] = value;
+    Store(CurrentProcessId(), name, value);
 }
 
 void ShareProps::ClearAll() {

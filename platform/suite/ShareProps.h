@@ -1,7 +1,8 @@
 #pragma once
 // `Quenta.ShareProps`: the shared properties a host publishes for its own process.
 // GetProperty(process id, name) gives the value published under that name (names without
-// regard to case) for that process, or Empty when there is none.
+// regard to case) for that process, or Empty when there is none; the host publishes with
+// SetProperty(process id, name, value) or, in code, with Publish.
 #include "platform/automation/DispatchObject.h"
 
 #include <string>
@@ -13,6 +14,7 @@ public:
 
     // What the host publishes for the current process ("PropsString", "AcctName").
     static void Publish(const std::string& name, const Variant& value);
+    static void Store(long processId, const std::string& name, const Variant& value);
     // Forgets everything published (tests).
     static void ClearAll();
     static Variant Lookup(long processId, const std::string& name);

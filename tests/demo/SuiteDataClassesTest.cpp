@@ -89,6 +89,10 @@ TEST_F(SuiteData, SharePropsAnswersWhatThisProcessPublished) {
     EXPECT_TRUE(
         CallOn("Quenta.ShareProps", "GetProperty", {Variant(int32_t(1)), Variant("PropsString")})
             .IsEmpty());
+    // a host publishing through the component itself
+    CallOn("Quenta.ShareProps", "SetProperty", {pid, Variant("AcctName"), Variant("第二账套")});
+    EXPECT_EQ(CallOn("Quenta.ShareProps", "GetProperty", {pid, Variant("acctname")}).ToString(),
+              "第二账套");
 }
 
 TEST_F(SuiteData, MiddleTierRunsBatchesAndReturnsTheLastSelect) {
