@@ -13,14 +13,27 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const double kAnchor = 46310; // 2026-10-15: fixed, so that runs on any day agree
 
+// A folder of this test process (ctest runs the tests of a file in parallel processes),
+// removed when the process ends.
+struct TempFolder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("norv_demo_test_" + std::to_string(::getpid()));
+    TempFolder() { std::filesystem::create_directories(path); }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 std::string TempPath(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() / "norv_demo_test";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static TempFolder folder;
+    return (folder.path / name).string();
 }
 
 class Db {

@@ -18,20 +18,31 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
-const std::string& DemoPath() {
-    static const std::string path = [] {
-        const auto dir = std::filesystem::temp_directory_path() / "norv_suite_test";
-        std::filesystem::create_directories(dir);
-        const std::string p = (dir / "demo.db").string();
+// One small demo database for this test process, removed when the process ends.
+struct DemoFile {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("norv_suite_test_" + std::to_string(::getpid()));
+    std::string path = (folder / "demo.db").string();
+    DemoFile() {
+        std::filesystem::create_directories(folder);
         DemoOptions options;
         options.orders = 60;
         options.anchorDate = 46310; // 2026-10-15
-        DemoGenerator(options).Create(p);
-        return p;
-    }();
-    return path;
+        DemoGenerator(options).Create(path);
+    }
+    ~DemoFile() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+const std::string& DemoPath() {
+    static DemoFile file;
+    return file.path;
 }
 
 std::string Context(int user, const std::string& connection) {
@@ -374,7 +385,8 @@ TEST(SuiteContext, ContextValuesHonourBraces) {
 }
 
 TEST(SuiteProcedureLog, WritesStartAndEndEntriesOnlyWhenSwitchedOn) {
-    const auto dir = std::filesystem::temp_directory_path() / "norv_log_test";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("norv_log_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const char* old = std::getenv("NORV_DATA_DIR");
@@ -410,6 +422,7 @@ TEST(SuiteProcedureLog, WritesStartAndEndEntriesOnlyWhenSwitchedOn) {
     } else {
         unsetenv("NORV_DATA_DIR");
     }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SuiteData, TaskOrderNamedQueriesRunOnTheDemoDatabase) {
