@@ -498,12 +498,12 @@ Typed Emitter::ToDate(const Typed& v) {
         return v;
     }
     if (v.expr && v.expr->kind == ExprKind::String) {
+        // A literal is converted here; one that is no date fails when it is evaluated, as
+        // SQL Server defers errors of constant folding to run time.
         DateParts p;
-        if (!SqlText::ParseDate(v.expr->text, p)) {
-            RaiseSql(241,
-                     "Conversion failed when converting date and/or time from character string.");
+        if (SqlText::ParseDate(v.expr->text, p)) {
+            return Make(Literal(SqlText::FormatDate(p)), SqlType::Of(TypeKind::Date));
         }
-        return Make(Literal(SqlText::FormatDate(p)), SqlType::Of(TypeKind::Date));
     }
     return Make("t_date(" + v.sql + ")", SqlType::Of(TypeKind::Date));
 }
@@ -514,10 +514,6 @@ Typed Emitter::ToNumberFor(const Typed& text, const SqlType& other) {
         long long whole;
         if (ParseWhole(text.expr->text, whole)) {
             return Make(std::to_string(whole), SqlType::Of(TypeKind::Int));
-        }
-        if (integral) {
-            RaiseSql(245, "Conversion failed when converting the varchar value '" +
-                              text.expr->text + "' to data type int.");
         }
     }
     if (integral) {

@@ -283,6 +283,25 @@ void FnDec(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // t_str(x, length, mode, scale): mode 1 = storing (8152 unless ANSI_WARNINGS OFF), 0 = cut;
 // scale >= 0 writes a decimal with that many places, -1 a float.
+// A float as CONVERT(varchar, float) writes it: six significant digits, exponent form with
+// three exponent digits when the value is very large or small ("1.23457e+006").
+std::string FloatText(double d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", d);
+    std::string s = buf;
+    size_t e = s.find('e');
+    if (e != std::string::npos) {
+        std::string mantissa = s.substr(0, e);
+        char sign = s[e + 1];
+        std::string digits = s.substr(e + 2);
+        while (digits.size() < 3) {
+            digits = "0" + digits;
+        }
+        s = mantissa + "e" + sign + digits;
+    }
+    return s;
+}
+
 void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_value* v = argv[0];
     int t = sqlite3_value_type(v);
@@ -312,7 +331,7 @@ void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             std::snprintf(buf, sizeof buf, "%.*f", scale, d);
             s = buf;
         } else {
-            s = SqlText::FormatNumber(d);
+            s = FloatText(d);
         }
     } else {
         s = std::string(TextOf(v));
@@ -1311,15 +1330,15 @@ void SqlFunctions::Register(sqlite3* db, SessionState* state) {
     };
     static const Def defs[] = {
         {"t_nz", 1, FnNz, false},
-        {"t_int", 1, FnInt, true},
-        {"t_bit", 1, FnBit, true},
-        {"t_num", 1, FnNum, true},
-        {"t_flt", 1, FnFlt, true},
-        {"t_dec", 2, FnDec, true},
+        {"t_int", 1, FnInt, false},
+        {"t_bit", 1, FnBit, false},
+        {"t_num", 1, FnNum, false},
+        {"t_flt", 1, FnFlt, false},
+        {"t_dec", 2, FnDec, false},
         {"t_str", 2, FnStr, false},
         {"t_str", 3, FnStr, false},
         {"t_str", 4, FnStr, false},
-        {"t_date", 1, FnDate, true},
+        {"t_date", 1, FnDate, false},
         {"t_datestr", 2, FnDateStr, true},
         {"t_datestr", 3, FnDateStr, true},
         {"t_add", 2, FnAdd, true},
@@ -1353,6 +1372,8 @@ void SqlFunctions::Register(sqlite3* db, SessionState* state) {
         {"t_err", 1, FnError, false},
         {"t_ident", 1, FnIdentity, false},
     };
+    // Conversions are not marked deterministic: SQLite would evaluate a constant call once
+    // up front, raising a conversion error even where the row or branch never uses it.
     for (const Def& d : defs) {
         int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, d.name, d.args, flags, state, d.fn, nullptr, nullptr,
