@@ -1,0 +1,203 @@
+// The task-order reports end to end on the demo database: the suite's real components (the
+// middle tier running the named queries through the T-SQL runner, the rights object, the
+// settings), the rows checked against the database's own figures.
+#include "core/MRpt.h"
+#include "demo/DemoGenerator.h"
+#include "platform/ado/Recordset.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/NamedValues.h"
+#include "platform/suite/ShareProps.h"
+#include "platform/suite/SuiteClasses.h"
+#include "platform/tsql/Session.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "reports/frame/ProgressWindow.h"
+#include "reports/frame/ReportClasses.h"
+#include "reports/frame/Result.h"
+#include "reports/taskorder/Rpt401.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+class InstantWindow : public ProgressWindow {
+public:
+    void Show(const std::function<void()>& onActive) override { onActive(); }
+    void SetMsg(const std::string&) override {}
+    void HideProgBar() override {}
+    void Unload() override {}
+};
+
+class AcceptedRpt401 : public Rpt401 {
+public:
+    void Accept(std::shared_ptr<NamedValues> criteria) {
+        m_Filter = std::move(criteria);
+        Result::Set(*m_Result, true, "");
+    }
+};
+
+class DemoRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::filesystem::path dir = std::filesystem::path(NORV_BINARY_DIR) / "testdata";
+        std::filesystem::create_directories(dir);
+        s_path = (dir / "taskorder-demo.db").string();
+        DemoOptions options;
+        options.orders = 120;
+        options.seed = 7;
+        options.anchorDate = DateSerial(2024, 6, 15);
+        DemoGenerator(options).Create(s_path);
+    }
+
+    void SetUp() override {
+        RegisterSuiteClasses();
+        RegisterReportClasses();
+        m_previous = ProgressWindow::SetFactory([] { return std::make_unique<InstantWindow>(); });
+        Publish(16394);
+    }
+    void TearDown() override {
+        ProgressWindow::SetFactory(std::move(m_previous));
+        ShareProps::ClearAll();
+    }
+    static void Publish(int user, const std::string& subId = "CJ") {
+        ShareProps::Publish("PropsString", "Data={Provider=SQLite;Data Source=" + s_path +
+                                               "};UserID=" + std::to_string(user) +
+                                               ";UserName=demo;SubID=" + subId + ";Language=CHS");
+        ShareProps::Publish("AcctName", "demo");
+    }
+    // One number from the demo database.
+    static double Scalar(const std::string& sql) {
+        tsql::Session session(s_path);
+        auto rs = session.Execute(sql);
+        if (rs->RecordCount() > 0) {
+            rs->MoveFirst();
+        }
+        return rs->IsEOF() || rs->Value(size_t{0}).IsNull() ? 0 : rs->Value(size_t{0}).ToDouble();
+    }
+    static double Sum(Recordset& rs, const std::string& field) {
+        double total = 0;
+        if (rs.RecordCount() == 0) {
+            return 0;
+        }
+        rs.MoveFirst();
+        while (!rs.IsEOF()) {
+            const Variant v = rs.Value(field);
+            total += v.IsNull() ? 0 : v.ToDouble();
+            rs.MoveNext();
+        }
+        return total;
+    }
+    static std::shared_ptr<NamedValues> ResultOf(const ObjectRef& report) {
+        return report->Get("Result").As<NamedValues>();
+    }
+
+    static inline std::string s_path;
+    ProgressWindow::Factory m_previous;
+    ScopedScriptedPrompter prompter;
+};
+
+TEST_F(DemoRun, MaterialRequirementMatchesThePlans) {
+    ObjectRef report = CreateObject("NorvShopRpt.Rpt404");
+    auto criteria = std::make_shared<NamedValues>();
+    report->Set("Filter", criteria);
+    report->Call("GetReportData");
+    ASSERT_EQ(ResultOf(report)->Value("OK"), Variant(true)) << ResultOf(report)->Text("Error");
+    auto rs = report->Get("rs").As<Recordset>();
+    ASSERT_TRUE(rs);
+    ASSERT_GT(rs->RecordCount(), 0);
+    const double need =
+        Scalar("SELECT sum(e.FQtyMust) FROM ICMO m INNER JOIN PPBOMEntry e ON "
+               "e.FICMOInterID=m.FInterID AND e.FOrderEntryID=0 WHERE m.FStatus>0 AND "
+               "m.FStatus<>3 AND m.FCancellation=0 AND e.FMaterielType NOT IN (373,374)") +
+        Scalar("SELECT sum(e.FQtyMust) FROM ICSubContract m INNER JOIN ICSubContractEntry l ON "
+               "l.FInterID=m.FInterID INNER JOIN PPBOMEntry e ON e.FICMOInterID=m.FInterID AND "
+               "e.FOrderEntryID=l.FEntryID WHERE m.FStatus>0 AND m.FStatus<>3 AND "
+               "m.FCancellation=0 AND l.FMrpClosed=0 AND e.FMaterielType NOT IN (373,374)");
+    EXPECT_NEAR(Sum(*rs, "FQty"), need, 1e-6);
+    // Every row: still to issue is need less issued, never below 0; the lack at most that.
+    rs->MoveFirst();
+    while (!rs->IsEOF()) {
+        const double pro = rs->Value("FQtyPro").ToDouble();
+        EXPECT_NEAR(pro,
+                    std::max(0.0, rs->Value("FQty").ToDouble() - rs->Value("FQtyOut").ToDouble()),
+                    1e-6);
+        EXPECT_LE(rs->Value("FQtyLack").ToDouble(), pro + 1e-9);
+        rs->MoveNext();
+    }
+}
+
+TEST_F(DemoRun, IssueVarianceInBothModules) {
+    for (const char* subId : {"CJ", "SUBC"}) {
+        Publish(16394, subId);
+        ObjectRef report = CreateObject("NorvShopRpt.Rpt400");
+        report->Let("ExtFirter", "400");
+        auto criteria = std::make_shared<NamedValues>();
+        for (const char* key : {"BDate", "EDate", "BItemNumber", "EItemNumber", "BProc", "EProc",
+                                "BBill", "EBill", "BPer", "EPer"}) {
+            criteria->SetValue(key, "");
+        }
+        report->Set("Filter", criteria);
+        report->Call("GetReportData");
+        ASSERT_EQ(ResultOf(report)->Value("OK"), Variant(true))
+            << subId << ResultOf(report)->Text("Error");
+        auto rs = report->Get("rs").As<Recordset>();
+        ASSERT_TRUE(rs);
+        ASSERT_GT(rs->RecordCount(), 0) << subId;
+        const bool subc = std::string(subId) == "SUBC";
+        const double issued =
+            subc ? Scalar("SELECT sum(e.FStockQty) FROM ICSubContract m INNER JOIN "
+                          "ICSubContractEntry l ON l.FInterID=m.FInterID INNER JOIN PPBOMEntry e "
+                          "ON e.FICMOInterID=m.FInterID AND e.FOrderEntryID=l.FEntryID WHERE "
+                          "m.FStatus>0 AND m.FCancellation=0 AND e.FMaterielType NOT IN (373,374)")
+                 : Scalar("SELECT sum(e.FStockQty) FROM ICMO m INNER JOIN PPBOMEntry e ON "
+                          "e.FICMOInterID=m.FInterID AND e.FOrderEntryID=0 WHERE m.FStatus>0 AND "
+                          "m.FCancellation=0 AND m.FType<>11060 AND m.FTranType IN (85,571) AND "
+                          "e.FMaterielType NOT IN (373,374)");
+        EXPECT_NEAR(Sum(*rs, "FTrueQty"), issued, 1e-6) << subId;
+        rs->MoveFirst();
+        while (!rs->IsEOF()) {
+            EXPECT_NEAR(rs->Value("FStockQtyDiff").ToDouble(),
+                        rs->Value("FTrueQty").ToDouble() - rs->Value("FRequestQty").ToDouble(),
+                        1e-6);
+            rs->MoveNext();
+        }
+    }
+}
+
+TEST_F(DemoRun, IssueVarianceRefusedToUsersWithoutTheRight) {
+    for (int user : {DemoGenerator::GuestUserID, DemoGenerator::ClerkUserID}) {
+        Publish(user);
+        ObjectRef report = CreateObject("NorvShopRpt.Rpt400");
+        report->Let("ExtFirter", "400");
+        report->Set("Filter", std::make_shared<NamedValues>());
+        report->Call("GetReportData");
+        EXPECT_EQ(ResultOf(report)->Value("OK"), Variant(false)) << user;
+        EXPECT_TRUE(report->Get("rs").IsNothing()) << user;
+    }
+}
+
+TEST_F(DemoRun, ExecutionDetailMatchesTheOrders) {
+    auto report = std::make_shared<AcceptedRpt401>();
+    auto criteria = std::make_shared<NamedValues>();
+    criteria->SetValue("FOrderType", "全部");
+    criteria->SetValue("BDate", "2024-01-01");
+    criteria->SetValue("EDate", "2024-12-31");
+    report->Accept(criteria);
+    report->Call("GetReportData");
+    ASSERT_EQ(ResultOf(report)->Value("OK"), Variant(true)) << ResultOf(report)->Text("Error");
+    auto rs = report->Get("rs").As<Recordset>();
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(),
+              static_cast<long>(Scalar(
+                  "SELECT count(*) FROM ICMO WHERE FStatus>0 AND FCancellation=0 AND FTranType IN "
+                  "(85,571) AND FCommitDate>='2024-01-01' AND FCommitDate<'2025-01-01'")));
+    EXPECT_NEAR(Sum(*rs, "FFinishQty"),
+                Scalar("SELECT sum(FQtyFinish) FROM ICMO WHERE FStatus>0 AND FCancellation=0 AND "
+                       "FTranType IN (85,571) AND FCommitDate>='2024-01-01' AND "
+                       "FCommitDate<'2025-01-01'"),
+                1e-6);
+}
+
+} // namespace
