@@ -35,6 +35,53 @@ int DaysInMonth(int year, int month) {
     return days[month - 1];
 }
 
+// "Mar  5 2024  2:30PM" / "March 5, 2024 14:30:00": the form CONVERT writes without a style.
+bool ParseMonthNameDate(std::string_view s, DateParts& out) {
+    static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                         "jul", "aug", "sep", "oct", "nov", "dec"};
+    size_t i = 0;
+    std::string word;
+    while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i]))) {
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++])));
+    }
+    int month = 0;
+    for (int m = 0; m < 12 && word.size() >= 3; ++m) {
+        if (word.compare(0, 3, months[m]) == 0) {
+            month = m + 1;
+        }
+    }
+    if (month == 0) {
+        return false;
+    }
+    auto blanks = [&] {
+        while (i < s.size() && (s[i] == ' ' || s[i] == ',')) {
+            ++i;
+        }
+    };
+    DateParts r;
+    r.month = month;
+    blanks();
+    if (!ReadInt(s, i, 1, 2, r.day)) {
+        return false;
+    }
+    blanks();
+    if (!ReadInt(s, i, 4, 4, r.year)) {
+        return false;
+    }
+    blanks();
+    if (i < s.size()) {
+        // The time part in the usual form, parsed on a numeric date of the same day.
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d ", r.year, r.month, r.day);
+        return SqlText::ParseDate(std::string(buf) + std::string(s.substr(i)), out);
+    }
+    if (r.day < 1 || r.day > DaysInMonth(r.year, r.month) || r.year < 1753) {
+        return false;
+    }
+    out = r;
+    return true;
+}
+
 } // namespace
 
 bool SqlText::ParseDate(std::string_view text, DateParts& p) {
@@ -55,6 +102,9 @@ bool SqlText::ParseDate(std::string_view text, DateParts& p) {
     size_t i = 0;
     int a = 0;
     size_t startA = i;
+    if (std::isalpha(static_cast<unsigned char>(s[0]))) {
+        return ParseMonthNameDate(s, p);
+    }
     if (!ReadInt(s, i, 1, 8, a)) {
         return false;
     }

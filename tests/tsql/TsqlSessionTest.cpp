@@ -14,6 +14,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/tsql/Session.h"
+#include "platform/tsql/SqlText.h"
 
 namespace {
 
@@ -203,3 +204,48 @@ TEST(TsqlRunCommand, PrintsRowsOrTheError) {
 }
 
 } // namespace
+
+TEST(TsqlSqlText, DateTextsInTheFormsSqlServerReads) {
+    struct Row {
+        const char* text;
+        const char* canonical; // nullptr: not a date
+    };
+    const Row rows[] = {
+        {"2024-03-05", "2024-03-05 00:00:00.000"},
+        {"2024/3/5", "2024-03-05 00:00:00.000"},
+        {"20240305", "2024-03-05 00:00:00.000"},
+        {" 2024-03-05 14:30 ", "2024-03-05 14:30:00.000"},
+        {"2024-03-05T14:30:15.5", "2024-03-05 14:30:15.500"},
+        {"03/05/2024", "2024-03-05 00:00:00.000"},
+        {"Mar  5 2024  2:30PM", "2024-03-05 14:30:00.000"},
+        {"Dec 31 2024 12:00AM", "2024-12-31 00:00:00.000"},
+        {"2024-02-30", nullptr},
+        {"2024-13-01", nullptr},
+        {"abc", nullptr},
+        {"2024-03-05 25:00", nullptr},
+    };
+    for (const Row& row : rows) {
+        tsql::DateParts parts;
+        bool ok = tsql::SqlText::ParseDate(row.text, parts);
+        if (!row.canonical) {
+            EXPECT_FALSE(ok) << row.text;
+            continue;
+        }
+        ASSERT_TRUE(ok) << row.text;
+        EXPECT_EQ(tsql::SqlText::FormatDate(parts), row.canonical) << row.text;
+    }
+}
+
+TEST(TsqlSqlText, NumbersInPlainDecimalAndDecimalRounding) {
+    EXPECT_EQ(tsql::SqlText::FormatNumber(0.1 + 0.2), "0.3");
+    EXPECT_EQ(tsql::SqlText::FormatNumber(1e20), "100000000000000000000");
+    EXPECT_EQ(tsql::SqlText::FormatNumber(0.0000001), "0.0000001");
+    EXPECT_EQ(tsql::SqlText::FormatNumber(-1.5), "-1.5");
+    EXPECT_EQ(tsql::SqlText::FormatNumber(-0.0), "0");
+    EXPECT_DOUBLE_EQ(tsql::SqlText::RoundDecimal(2.675, 2), 2.68);
+    EXPECT_DOUBLE_EQ(tsql::SqlText::RoundDecimal(1.005, 2), 1.01);
+    EXPECT_DOUBLE_EQ(tsql::SqlText::RoundDecimal(-2.5, 0), -3);
+    EXPECT_DOUBLE_EQ(tsql::SqlText::RoundDecimal(2.3, 2, true), 2.3);
+    EXPECT_DOUBLE_EQ(tsql::SqlText::RoundDecimal(2.567, 2, true), 2.56);
+    EXPECT_DOUBLE_EQ(tsql::SqlText::RoundDecimal(1234.5, -2), 1200);
+}
