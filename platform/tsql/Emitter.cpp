@@ -1523,7 +1523,6 @@ std::string Emitter::EmitUpdate(const Stmt& stmt) {
     if (t.view) {
         RaiseSql(4406, "Update or insert of view or function '" + stmt.table + "' failed.");
     }
-    Scope targetScope;
     if (!targetSource) {
         // The target alone (or implicitly joined to the FROM tables).
         Source s;
@@ -1534,12 +1533,8 @@ std::string Emitter::EmitUpdate(const Stmt& stmt) {
         for (const auto& c : t.columns) {
             s.columns.push_back({c.name, c.type, t.collated && c.type.kind == TypeKind::Text});
         }
-        targetScope.sources.push_back(s);
-        if (stmt.from.empty()) {
-            scope.sources.push_back(s);
-        } else {
-            scope.outer = &targetScope;
-        }
+        // Its columns are visible beside those of the FROM tables.
+        scope.sources.push_back(s);
     }
     std::vector<std::pair<std::string, Typed>> sets;
     for (const auto& clause : stmt.sets) {
@@ -1628,13 +1623,27 @@ std::string Emitter::EmitDelete(const Stmt& stmt) {
             }
         }
     }
-    std::string where = stmt.where ? " WHERE " + EmitCondition(*stmt.where, scope) : std::string();
     if (targetSource) {
+        std::string where =
+            stmt.where ? " WHERE " + EmitCondition(*stmt.where, scope) : std::string();
         return "DELETE FROM " + targetSource->table->SqlName() + " WHERE rowid IN (SELECT " +
                targetSource->sqlAlias + ".rowid FROM " + fromSql + where + ")";
     }
+    // The target is not among the FROM tables: each of its rows is deleted when the FROM
+    // clause yields a row for it.
     const TableInfo& t = RequireTable(stmt.table);
-    return "DELETE FROM " + t.SqlName() + " WHERE EXISTS (SELECT 1 FROM " + fromSql + where + ")";
+    Source s;
+    s.table = &t;
+    s.tableName = target;
+    s.alias = target;
+    s.sqlAlias = Quote("__t");
+    for (const auto& c : t.columns) {
+        s.columns.push_back({c.name, c.type, t.collated && c.type.kind == TypeKind::Text});
+    }
+    scope.sources.push_back(s);
+    std::string where = stmt.where ? " WHERE " + EmitCondition(*stmt.where, scope) : std::string();
+    return "DELETE FROM " + t.SqlName() + " AS " + Quote("__t") + " WHERE EXISTS (SELECT 1 FROM " +
+           fromSql + where + ")";
 }
 
 std::string Emitter::EmitColumnDef(const ColumnDef& def) {

@@ -249,3 +249,20 @@ TEST(TsqlSqlText, NumbersInPlainDecimalAndDecimalRounding) {
     EXPECT_DOUBLE_EQ(tsql::SqlText::RoundDecimal(2.567, 2, true), 2.56);
     EXPECT_DOUBLE_EQ(tsql::SqlText::RoundDecimal(1234.5, -2), 1200);
 }
+
+TEST(TsqlSession, TargetOutsideTheFromClauseJoinsItImplicitly) {
+    tsql::Session session(":memory:");
+    auto rs = session.Execute("CREATE TABLE #a (k int)\r\n"
+                              "INSERT #a VALUES (1), (2), (3)\r\n"
+                              "CREATE TABLE #b (k int)\r\n"
+                              "INSERT #b VALUES (2)\r\n"
+                              "DELETE #a FROM #b WHERE #b.k = #a.k\r\n"
+                              "UPDATE #a SET k = #a.k * 10 FROM #b WHERE #a.k > #b.k\r\n"
+                              "SELECT k FROM #a ORDER BY k");
+    ASSERT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->Value("k").ToLong(), 1);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Value("k").ToLong(), 30);
+    // Both tables have k: unqualified, it is ambiguous.
+    EXPECT_EQ(ErrorOf(session, "UPDATE #a SET k = k + 1 FROM #b"), 209);
+}
