@@ -71,7 +71,7 @@ bool ParseMonthNameDate(std::string_view s, DateParts& out) {
     blanks();
     if (i < s.size()) {
         // The time part in the usual form, parsed on a numeric date of the same day.
-        char buf[32];
+        char buf[64];
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d ", r.year, r.month, r.day);
         return SqlText::ParseDate(std::string(buf) + std::string(s.substr(i)), out);
     }
