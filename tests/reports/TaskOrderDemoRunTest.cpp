@@ -5,11 +5,17 @@
 #include "demo/DemoGenerator.h"
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Automation.h"
+#include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
+#include "platform/suite/CoreSupportClasses.h"
+#include "platform/suite/LanguageClasses.h"
+#include "platform/suite/ReportProfile.h"
 #include "platform/suite/ShareProps.h"
 #include "platform/suite/SuiteClasses.h"
+#include "platform/suite/WindowClasses.h"
 #include "platform/tsql/Session.h"
 #include "platform/ui/ScriptedPrompter.h"
+#include "reports/frame/FilterForm.h"
 #include "reports/frame/ProgressWindow.h"
 #include "reports/frame/ReportClasses.h"
 #include "reports/frame/Result.h"
@@ -17,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateEdit>
+#include <QLineEdit>
 #include <cmath>
 #include <filesystem>
 
@@ -52,6 +60,10 @@ protected:
     }
 
     void SetUp() override {
+        RegisterLanguageClasses();
+        RegisterCoreSupportClasses();
+        RegisterWindowClasses();
+        RegisterProfileClasses();
         RegisterSuiteClasses();
         RegisterReportClasses();
         m_previous = ProgressWindow::SetFactory([] { return std::make_unique<InstantWindow>(); });
@@ -198,6 +210,61 @@ TEST_F(DemoRun, ExecutionDetailMatchesTheOrders) {
                        "FTranType IN (85,571) AND FCommitDate>='2024-01-01' AND "
                        "FCommitDate<'2025-01-01'"),
                 1e-6);
+}
+
+// The filter dialogs on the real components: loaded with their scheme list, filled as a user
+// would, confirmed; the report then runs on what they returned.
+TEST_F(DemoRun, DialogsReturnTheirCriteriaToTheReports) {
+    struct Case {
+        const char* progId;
+        const char* subId;
+        std::vector<std::pair<const char*, const char*>> texts;
+        std::string titleLine; // one line the run must show
+        size_t titleIndex;
+    };
+    const Case cases[] = {
+        {"NorvShopRpt.Rpt400", "SUBC", {{"txtPer(0)", "-100"}}, "委外订单范围：所有委外订单", 4},
+        {"NorvShopRpt.Rpt400",
+         "CJ",
+         {{"txtBillNo(0)", " WORK0001 "}},
+         "任务单范围: WORK0001 -- ",
+         4},
+        {"NorvShopRpt.Rpt401", "CJ", {{"txtItem(2)", " D "}}, "生产车间范围：D -- ", 7},
+    };
+    for (const Case& c : cases) {
+        Publish(16394, c.subId);
+        FilterForm::Automation previous = FilterForm::SetAutomation([&](FilterForm& form) {
+            for (const char* name : {"DtpBDate", "DtpPlanBDate", "DtpFinBDate"}) {
+                if (auto* picker = form.findChild<QDateEdit*>(name)) {
+                    picker->setDate(QDate(2023, 1, 1));
+                }
+            }
+            for (const char* name : {"DtpEDate", "DtpPlanEDate", "DtpFinEDate"}) {
+                if (auto* picker = form.findChild<QDateEdit*>(name)) {
+                    picker->setDate(QDate(2025, 12, 31));
+                }
+            }
+            for (const auto& [name, text] : c.texts) {
+                auto* box = form.findChild<QLineEdit*>(name);
+                ASSERT_TRUE(box) << name;
+                box->setText(QString::fromUtf8(text));
+            }
+            form.PressOK();
+        });
+        ObjectRef report = CreateObject(c.progId);
+        report->Call("ShowFilter");
+        FilterForm::SetAutomation(std::move(previous));
+        ASSERT_EQ(ResultOf(report)->Value("OK"), Variant(true)) << c.progId << c.subId;
+        report->Call("GetReportData");
+        ASSERT_EQ(ResultOf(report)->Value("OK"), Variant(true))
+            << c.progId << ResultOf(report)->Text("Error");
+        auto title = report->Get("Title").As<ItemList>();
+        ASSERT_TRUE(title);
+        EXPECT_EQ(
+            title->Item(static_cast<long>(c.titleIndex) + 1).As<NamedValues>()->Text("FCaption"),
+            c.titleLine);
+        EXPECT_TRUE(report->Get("rs").As<Recordset>());
+    }
 }
 
 } // namespace
