@@ -1,6 +1,7 @@
 #include "reports/frame/ReportClasses.h"
 
 #include "platform/automation/Variant.h"
+#include "reports/materialplan/MaterialPlanReports.h"
 #include "reports/taskorder/TaskOrderReports.h"
 
 namespace {
@@ -14,6 +15,7 @@ std::vector<ReportClassInfo>& Listed() {
 
 void RegisterReportClasses() {
     // Report groups register their classes here as they are added.
+    RegisterMaterialPlanReports();
     RegisterTaskOrderReports();
 }
 

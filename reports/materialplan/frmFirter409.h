@@ -1,0 +1,74 @@
+#pragma once
+// The filter dialog of the work-in-process report: bill-date range, material, product, order,
+// workshop and processing-unit ranges, order status, suspend flag, work-in-process scope and
+// summary basis; last criteria in the INI section, schemes with module-specific keys, and
+// the other module's schemes hidden. The rules live in frmFirter409Rules; this class lays
+// out the controls and wires them.
+#include "reports/frame/FilterForm.h"
+#include "reports/materialplan/frmFirter409Rules.h"
+
+#include <utility>
+#include <vector>
+
+class QSpinBox;
+
+class frmFirter409 : public FilterForm {
+    Q_OBJECT
+public:
+    explicit frmFirter409(QWidget* parent = nullptr);
+
+    void GetCondition() override;
+    void GetProjectData(const std::string& strProjName) override;
+    void SaveProfile(const std::string& strProjName) override;
+
+    // Optional properties the report sets.
+    bool NeedGroup() const { return m_bNeedGroup; }
+    void SetNeedGroup(bool value) { m_bNeedGroup = value; }
+    bool StatusVisible() const { return m_bStatusVisible; }
+    void SetStatusVisible(bool value) { m_bStatusVisible = value; }
+    int32_t StatusValue() const { return m_lStatusValue; }
+    void SetStatusValue(int32_t value) { m_lStatusValue = value; }
+
+    QDateEdit* DtpBDate = nullptr;
+    QDateEdit* DtpEDate = nullptr;
+    QComboBox* cmbCheckState = nullptr;
+    QComboBox* cmbSuspend = nullptr;
+    QComboBox* cmbCheckMode = nullptr;
+    QComboBox* cobSum = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label12 = nullptr;
+    // The grouping controls, outside the visible part of the dialog.
+    QComboBox* cmbGroupBy = nullptr;
+    QLineEdit* txtlevel[2] = {nullptr, nullptr};
+    QSpinBox* udBLevel = nullptr;
+    QSpinBox* udELevel = nullptr;
+    QCheckBox* chkGroupBy = nullptr;
+    QCheckBox* chkOnlyShowSum = nullptr;
+
+protected:
+    void LoadCaptions() override;
+    bool ValidateCondition() override;
+    void ClearCondition() override;
+    void LookupItem(int index, long key) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void ShowBillType();
+    void FilterPlanList();
+    void OnStatusClick();
+    void PickTaskOrder(int index);
+    void FillList(QComboBox* list, const std::vector<std::string>& entries);
+    void ApplyLevels(bool asText);
+    // Sets a list's index from stored text when the list has it; false otherwise.
+    static bool SetListIndex(QComboBox* list, const std::string& text);
+
+    bool m_bNeedGroup = false;
+    bool m_bStatusVisible = true;
+    int32_t m_lStatusValue = 0;
+    bool m_bLoading = false;
+    bool m_bInLevels = false;
+    std::vector<std::pair<QLabel*, std::string>> m_captions;
+};

@@ -1,0 +1,273 @@
+// The work-in-process batch on a small production database whose figures are known by hand:
+// task orders under workshops and processing units, subcontract order lines, every grouping
+// choice, and the sums that must count each quantity once.
+#include "reports/materialplan/Rpt409Batch.h"
+#include "platform/ado/Recordset.h"
+#include "platform/automation/NamedValues.h"
+#include "platform/tsql/Session.h"
+#include "reports/materialplan/Rpt409Clauses.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+const char* const kFixture = R"SQL(
+INSERT INTO t_UnitGroup VALUES (1, 'G1', '数量组', 10);
+INSERT INTO t_MeasureUnit (FMeasureUnitID, FUnitGroupID, FNumber, FName, FCoefficient) VALUES
+ (10, 1, 'PCS', '个', 1), (11, 1, 'BOX', '箱', 10), (12, 1, 'BAD', '坏单位', 0);
+INSERT INTO t_ICItem (FItemID, FNumber, FShortNumber, FName, FModel, FUnitGroupID, FUnitID,
+  FProductUnitID, FOrderUnitID, FSaleUnitID, FStoreUnitID, FQtyDecimal, FPriceDecimal) VALUES
+ (100, '01.100', 'P100', '齿轮箱', 'GX-1', 1, 10, 10, 10, 10, 10, 0, 2),
+ (101, '01.101', 'P101', '传动轴', NULL, 1, 10, 10, 10, 10, 10, 0, 2),
+ (501, '03.501', 'M501', '轴承', 'B-6204', 1, 10, 11, 10, 10, 10, 2, 2),
+ (502, '03.502', 'M502', '螺栓', 'M8', 1, 10, 10, 10, 10, 10, 0, 2),
+ (503, '03.503', 'M503', '垫片', NULL, 1, 10, 12, 10, 10, 10, 0, 2);
+INSERT INTO t_ICItemBase (FItemID, FUnitGroupID, FUnitID, FQtyDecimal, FPriceDecimal)
+ SELECT FItemID, FUnitGroupID, FUnitID, FQtyDecimal, FPriceDecimal FROM t_ICItem;
+INSERT INTO t_Department (FItemID, FNumber, FShortNumber, FName) VALUES
+ (1, 'D01', 'D01', '机加车间'), (2, 'D02', 'D02', '装配车间');
+INSERT INTO t_Supplier (FItemID, FNumber, FShortNumber, FName) VALUES
+ (20001, 'S0001', 'S0001', '华东五金厂');
+INSERT INTO t_SubMessage (FInterID, FTypeID, FID, FName) VALUES
+ (1054, 243, 'LX1', '普通订单'), (1056, 243, 'LX3', '外协订单'), (11060, 243, 'LX7', '维修订单'),
+ (2001, 632, '01', '普通委外');
+INSERT INTO t_WorkType (FInterID, FName) VALUES (1, '普通');
+INSERT INTO ICMO (FInterID, FBillNo, FTranType, FStatus, FSuspend, FCancellation, FDate, FCheckDate,
+  FType, FWorkTypeID, FItemID, FUnitID, FQty, FStockQty, FWorkShop, FSupplyID) VALUES
+ (1, 'WO001', 85, 1, 0, 0, '2024-03-01', '2024-03-05 10:30:00', 1054, 1, 100, 10, 10, 4, 1, 0),
+ (2, 'WO002', 85, 2, 1, 0, '2024-03-01', '2024-03-06', 1054, 1, 101, 10, 5, 0, 1, 20001),
+ (3, 'WO003', 85, 3, 0, 0, '2024-03-01', '2024-03-31', 1054, 1, 100, 10, 8, 8, 2, 0),
+ (4, 'WO004', 85, 0, 0, 0, '2024-03-01', '2024-03-05', 1054, 1, 100, 10, 9, 0, 1, 0),
+ (5, 'WO005', 85, 1, 0, 1, '2024-03-01', '2024-03-05', 1054, 1, 100, 10, 9, 0, 1, 0),
+ (6, 'WO006', 85, 1, 0, 0, '2024-03-01', '2024-04-01', 1054, 1, 100, 10, 9, 0, 1, 0),
+ (7, 'WO007', 85, 1, 0, 0, '2024-03-01', '2024-03-05', 11060, 1, 100, 10, 9, 0, 1, 0);
+INSERT INTO PPBOM (FInterID, FBillNo, FICMOInterID, FOrderEntryID, FItemID, FUnitID) VALUES
+ (50, 'PP050', 1, 0, 100, 10), (51, 'PP051', 2, 0, 101, 10), (52, 'PP052', 3, 0, 100, 10),
+ (53, 'PP053', 4, 0, 100, 10), (54, 'PP054', 5, 0, 100, 10), (55, 'PP055', 6, 0, 100, 10),
+ (56, 'PP056', 7, 0, 100, 10),
+ (60, 'PP060', 1001, 1, 100, 10), (61, 'PP061', 1001, 2, 101, 10), (62, 'PP062', 1002, 1, 100, 10);
+INSERT INTO PPBOMEntry (FInterID, FEntryID, FICMOInterID, FOrderEntryID, FItemID, FUnitID,
+  FMaterielType, FQtyMust, FStockQty, FDiscardQty, FWIPQty, FMachinepos) VALUES
+ (50, 1, 1, 0, 501, 10, 371, 20, 15, 1, 14, 'A1'),
+ (50, 2, 1, 0, 502, 10, 371, 10, 10, 0, 10, 'A2'),
+ (50, 3, 1, 0, 503, 10, 372, 5, 5, 0, 5, NULL),
+ (51, 1, 2, 0, 501, 10, 371, 5, 2, 0, 2, NULL),
+ (51, 2, 2, 0, 501, 10, 371, 3, 3, 1, 2, NULL),
+ (52, 1, 3, 0, 502, 10, 371, 8, 8, 0, 8, NULL),
+ (53, 1, 4, 0, 501, 10, 371, 1, 1, 0, 1, NULL),
+ (54, 1, 5, 0, 501, 10, 371, 1, 1, 0, 1, NULL),
+ (55, 1, 6, 0, 501, 10, 371, 1, 1, 0, 1, NULL),
+ (56, 1, 7, 0, 501, 10, 371, 1, 1, 0, 1, NULL),
+ (60, 1, 1001, 1, 501, 10, 371, 12, 6, 0, 6, NULL),
+ (60, 2, 1001, 1, 502, 10, 371, 6, 6, 0, 6, NULL),
+ (61, 1, 1001, 2, 502, 10, 371, 4, 4, 0, 4, NULL),
+ (61, 2, 1001, 2, 502, 10, 371, 2, 1, 1, 0, NULL),
+ (62, 1, 1002, 1, 501, 10, 371, 7, 7, 0, 7, NULL);
+INSERT INTO ICSubContract (FInterID, FBillNo, FStatus, FCancellation, FDate, FSupplyID, FInvStyle,
+  FCheckerID, FCheckDate) VALUES
+ (1001, 'SC001', 1, 0, '2024-03-02', 20001, 2001, 16394, '2024-03-10'),
+ (1002, 'SC002', 1, 1, '2024-03-02', 20001, 2001, 16394, '2024-03-10');
+INSERT INTO ICSubContractEntry (FInterID, FEntryID, FItemID, FUnitID, FQty, FStockQty, FMrpClosed) VALUES
+ (1001, 1, 100, 10, 6, 2, 0), (1001, 2, 101, 10, 4, 1, 0), (1002, 1, 100, 10, 7, 0, 0);
+)SQL";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Cell(const Variant& value) {
+    if (value.IsNull() || value.IsEmpty()) {
+        return "";
+    }
+    if (value.IsNumeric()) {
+        return FormatDouble(value.ToDouble());
+    }
+    return value.ToString();
+}
+
+struct Rows {
+    std::vector<std::string> fields;
+    std::vector<std::map<std::string, Variant>> rows;
+};
+
+Rows ReadAll(Recordset& rs) {
+    Rows out;
+    for (size_t i = 0; i < rs.Fields().Count(); ++i) {
+        out.fields.push_back(rs.Fields().Item(i)->Name());
+    }
+    if (rs.RecordCount() == 0) {
+        return out;
+    }
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        std::map<std::string, Variant> row;
+        for (size_t i = 0; i < out.fields.size(); ++i) {
+            row[out.fields[i]] = rs.Value(i);
+        }
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+class Rpt409BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session = std::make_unique<tsql::Session>(":memory:");
+        const std::string schema = ReadFile(std::string(NORV_SOURCE_DIR) + "/demo/schema.sql");
+        ASSERT_FALSE(schema.empty());
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(session->Handle(), schema.c_str(), nullptr, nullptr, &error),
+                  SQLITE_OK)
+            << (error ? error : "");
+        ASSERT_EQ(sqlite3_exec(session->Handle(), kFixture, nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+    }
+
+    static std::shared_ptr<NamedValues> Criteria(int cobSum, int checkMode, int checkState,
+                                                 int suspend) {
+        auto f = std::make_shared<NamedValues>();
+        f->SetValue("OK", true);
+        f->SetValue("BDate", "2024-03-01");
+        f->SetValue("EDate", "2024-03-31");
+        for (const char* key :
+             {"BItemNumber", "EItemNumber", "BPItemNumber", "EPItemNumber", "BCustNumber",
+              "ECustNumber", "BDeptNumber", "EDeptNumber", "BSuplyNumber", "ESuplyNumber"}) {
+            f->SetValue(key, "");
+        }
+        f->SetValue("CheckState", int16_t(checkState));
+        f->SetValue("CheckMode", int16_t(checkMode));
+        f->SetValue("cobSum", int16_t(cobSum));
+        f->SetValue("SuspendState", int16_t(suspend));
+        return f;
+    }
+
+    Rows Run(const NamedValues& criteria, const std::string& module) {
+        const Rpt409Clauses clauses = Rpt409Clauses::Build(criteria, module, module, true);
+        Rpt409Batch::Inputs in{clauses.m_sDeptWhere, clauses.m_sUnitWhere, clauses.m_sItemWhere,
+                               criteria.Value("cobSum")};
+        std::shared_ptr<Recordset> rs = session->Execute(Rpt409Batch(in).BuildSql(module));
+        return ReadAll(*rs);
+    }
+
+    // One line per row: the given fields joined by "|"; the detail rows of one group sorted,
+    // since their order within the group is not defined.
+    static std::vector<std::string> Lines(const Rows& rows, const std::vector<std::string>& fields,
+                                          const std::vector<std::string>& groupKeys) {
+        std::vector<std::pair<std::string, std::string>> keyed;
+        for (const auto& row : rows.rows) {
+            std::string key, line;
+            for (const std::string& k : groupKeys) {
+                key += Cell(row.at(k)) + "|";
+            }
+            for (size_t i = 0; i < fields.size(); ++i) {
+                line += (i ? "|" : "") + Cell(row.at(fields[i]));
+            }
+            keyed.push_back({key, line});
+        }
+        std::vector<std::string> out;
+        for (size_t i = 0; i < keyed.size();) {
+            size_t j = i;
+            while (j < keyed.size() && keyed[j].first == keyed[i].first) {
+                ++j;
+            }
+            std::vector<std::string> group;
+            for (size_t k = i; k < j; ++k) {
+                group.push_back(keyed[k].second);
+            }
+            std::sort(group.begin(), group.end());
+            out.insert(out.end(), group.begin(), group.end());
+            i = j;
+        }
+        return out;
+    }
+
+    std::unique_ptr<tsql::Session> session;
+};
+
+const std::vector<std::string> kDataFields = {"FRow",
+                                              "FDeptID",
+                                              "FDeptNumber",
+                                              "FDeptName",
+                                              "FDeptType",
+                                              "FICMOInterID",
+                                              "FICMOBillNo",
+                                              "FBillNo",
+                                              "FPosPlace",
+                                              "FItemId",
+                                              "FChildItemId",
+                                              "FNumber",
+                                              "FShortNumber",
+                                              "FName",
+                                              "FModel",
+                                              "FUnitName",
+                                              "FProQtyDecimal",
+                                              "FPriceDecimal",
+                                              "FBillInterID",
+                                              "FStatus",
+                                              "FSuspend",
+                                              "FPlanQty",
+                                              "FProInQty",
+                                              "FLeaveQty",
+                                              "FQtyDecimal",
+                                              "FChildNumber",
+                                              "FChildShortNumber",
+                                              "FChildName",
+                                              "FChildModel",
+                                              "FChildUnitName",
+                                              "FChildNeedQty",
+                                              "FChildOutQty",
+                                              "FChildDiscardQty",
+                                              "FChildWIPQty",
+                                              "FUnitNameCu",
+                                              "FPlanQtyCu",
+                                              "FProInQtyCu",
+                                              "FLeaveQtyCu",
+                                              "FChildUnitNameCu",
+                                              "FChildNeedQtyCu",
+                                              "FChildOutQtyCu",
+                                              "FChildDiscardQtyCu",
+                                              "FChildWIPQtyCu",
+                                              "FSumSort",
+                                              "FInterID",
+                                              "FTranType"};
+
+const std::vector<std::string> kOrderFields = {"FDeptName",     "FICMOBillNo",  "FChildNumber",
+                                               "FChildNeedQty", "FChildOutQty", "FChildDiscardQty",
+                                               "FChildWIPQty",  "FPlanQty",     "FProInQty",
+                                               "FLeaveQty",     "FSumSort"};
+
+TEST_F(Rpt409BatchTest, TaskOrdersByWorkshopAndOrder) {
+    const Rows rows = Run(*Criteria(0, 1, 0, 0), "CJ");
+    ASSERT_FALSE(rows.fields.empty());
+    EXPECT_EQ(rows.fields, kDataFields);
+    const std::vector<std::string> expected = {
+        // WO002 has two plan lines of its smallest material: the product counts once
+        "机加车间|WO001|03.501|20|15|1|14|10|4|6|0",
+        "机加车间|WO001|03.502|10|10|0|10|10|4|6|0",
+        "机加车间|WO001(小计)||30|25|1|24|10|4|6|101",
+        "机加车间|WO002|03.501|3|3|1|2|5|0|5|0",
+        "机加车间|WO002|03.501|5|2|0|2|5|0|5|0",
+        "机加车间|WO002(小计)||8|5|1|4|5|0|5|101",
+        "机加车间(小计)|||38|30|2|28|15|4|11|110",
+        "装配车间|WO003|03.502|8|8|0|8|8|8|0|0",
+        "装配车间|WO003(小计)||8|8|0|8|8|8|0|101",
+        "装配车间(小计)|||8|8|0|8|8|8|0|110",
+        // WO002 is also given out to a processing unit
+        "华东五金厂|WO002|03.501|3|3|1|2|5|0|5|0",
+        "华东五金厂|WO002|03.501|5|2|0|2|5|0|5|0",
+        "华东五金厂|WO002(小计)||8|5|1|4|5|0|5|101",
+        "华东五金厂(小计)|||8|5|1|4|5|0|5|110",
+        "总计|||54|43|3|40|28|12|16|100",
+    };
+    EXPECT_EQ(Lines(rows, kOrderFields, {"FDeptType", "FDeptName", "FICMOBillNo"}), expected);
+}
+
+} // namespace
