@@ -125,13 +125,18 @@ void Generate(const std::string& path, long orders) {
 }
 
 // Runs one way `repeat` times; returns the best time and the rows of the final select.
-double RunRunner(const std::string& path, int repeat, size_t& rows) {
+double RunRunner(const std::string& path, int repeat, size_t& rows, double& ownSeconds) {
     tsql::Session session(path);
     double best = 1e9;
     for (int i = 0; i < repeat; ++i) {
+        double sqlite0 = session.SqliteSeconds();
         double t0 = Now();
         auto rs = session.Execute(kBatch);
-        best = std::min(best, Now() - t0);
+        double total = Now() - t0;
+        if (total < best) {
+            best = total;
+            ownSeconds = total - (session.SqliteSeconds() - sqlite0);
+        }
         rows = static_cast<size_t>(rs->RecordCount());
     }
     return best;
@@ -176,6 +181,7 @@ double RunHand(const std::string& path, int repeat, size_t& rows) {
 
 struct ChildResult {
     double seconds = 0;
+    double ownSeconds = 0; // runner: time outside SQLite statements
     size_t rows = 0;
     long maxRssKb = 0;
 };
@@ -191,7 +197,8 @@ ChildResult InChild(bool runner, const std::string& path, int repeat) {
         close(fds[0]);
         ChildResult r;
         try {
-            r.seconds = runner ? RunRunner(path, repeat, r.rows) : RunHand(path, repeat, r.rows);
+            r.seconds = runner ? RunRunner(path, repeat, r.rows, r.ownSeconds)
+                               : RunHand(path, repeat, r.rows);
         } catch (const AutomationError& e) {
             std::fprintf(stderr, "Msg %ld: %s\n", e.Number(), e.Description().c_str());
             _exit(3);
@@ -245,7 +252,12 @@ int main(int argc, char** argv) {
     std::printf("T-SQL runner:        %8.1f ms, %zu result rows, peak memory %ld KiB\n",
                 runner.seconds * 1000, runner.rows, runner.maxRssKb);
     double share = runner.seconds > 0 ? (runner.seconds - hand.seconds) / runner.seconds : 0;
-    std::printf("runner's own cost: %.1f %% of the run (goal: under 5 %%)\n", share * 100);
+    std::printf("runner against hand-written SQL: %+.1f %% of the run (goal: under 5 %%)\n",
+                share * 100);
+    std::printf("runner's own work outside SQLite (parse, translate, interpret, rows to the "
+                "Recordset): %.1f ms = %.2f %% of the run\n",
+                runner.ownSeconds * 1000,
+                runner.seconds > 0 ? runner.ownSeconds / runner.seconds * 100 : 0);
     std::printf("runner memory beyond hand-written SQLite: %ld KiB\n",
                 runner.maxRssKb - hand.maxRssKb);
     if (!keep) {

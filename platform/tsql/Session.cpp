@@ -54,12 +54,15 @@ std::string StripSchema(std::string name) {
 class Session::Statement {
 public:
     Statement(Session& session, const std::string& sql) : m_session(session) {
+        auto start = std::chrono::steady_clock::now();
         if (Trace()) {
             m_sql = sql;
-            m_start = std::chrono::steady_clock::now();
+            m_start = start;
         }
-        if (sqlite3_prepare_v2(session.m_db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt,
-                               nullptr) != SQLITE_OK) {
+        int rc = sqlite3_prepare_v2(session.m_db, sql.c_str(), static_cast<int>(sql.size()),
+                                    &m_stmt, nullptr);
+        session.m_sqliteSeconds += Since(start);
+        if (rc != SQLITE_OK) {
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
             session.RaiseFromSqlite(sql);
@@ -68,11 +71,11 @@ public:
     ~Statement() {
         sqlite3_finalize(m_stmt);
         if (Trace()) {
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                  m_start)
-                            .count();
-            std::fprintf(stderr, "[tsql %.2f ms] %s\n", ms, m_sql.c_str());
+            std::fprintf(stderr, "[tsql %.2f ms] %s\n", Since(m_start) * 1000, m_sql.c_str());
         }
+    }
+    static double Since(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     // NORV_TSQL_TRACE=1 prints every SQLite statement with its time to standard error.
     static bool Trace() {
@@ -84,7 +87,9 @@ public:
 
     // true for a row, false at the end; raises on error.
     bool Step() {
+        auto start = std::chrono::steady_clock::now();
         int rc = sqlite3_step(m_stmt);
+        m_session.m_sqliteSeconds += Since(start);
         if (rc == SQLITE_ROW) {
             return true;
         }

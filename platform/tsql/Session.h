@@ -39,6 +39,9 @@ public:
     ResultTable ExecuteTable(const std::string& batch);
 
     sqlite3* Handle() const { return m_db; }
+    // Time spent preparing and stepping SQLite statements since the session opened; the rest
+    // of a batch's time is the runner's own (parsing, translating, interpreting, rows out).
+    double SqliteSeconds() const { return m_sqliteSeconds; }
 
 private:
     struct Value {
@@ -85,6 +88,7 @@ private:
     ResultSink* m_sink = nullptr;
     int64_t m_rowCount = 0;
     int m_depth = 0;
+    double m_sqliteSeconds = 0;
 };
 
 } // namespace tsql
