@@ -10,8 +10,10 @@
 #include "reports/taskorder/frmFilter401Rules.h"
 #include "tests/reports/TaskOrderStandIns.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -187,6 +189,25 @@ TEST_F(TaskOrderDialogs, ExecutionOkChecksDatePairsInOrder) {
     EXPECT_EQ(result.Value("BWorkShop"), Variant("D.01"));
     EXPECT_EQ(result.Value("BItemNumber"), Variant(" P.01 "));
     EXPECT_EQ(result.Value("FinBDate"), Variant("2024-05-01"));
+}
+
+// The rate boxes apply the key rules to what is typed into them.
+TEST_F(TaskOrderDialogs, IssueVarianceRateBoxFiltersTypedKeys) {
+    frmFilter400 dialog;
+    dialog.GetCondition();
+    QLineEdit* box = dialog.txtPer[1];
+    auto type = [box](const QString& keys) {
+        for (QChar ch : keys) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(box, &release);
+        }
+    };
+    type(".1 2a-");
+    EXPECT_EQ(box->text().toStdString(), "-");
+    type("5.5.");
+    EXPECT_EQ(box->text().toStdString(), "-5.5");
 }
 
 } // namespace
