@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "platform/tsql/Emitter.h"
 #include "platform/tsql/Parser.h"
@@ -161,8 +162,32 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
     m_sink = nullptr;
 }
 
+namespace {
+
+// A variable is declared once per batch, wherever the DECLARE stands.
+void CheckDeclarations(const std::vector<StmtPtr>& list, std::set<std::string>& names) {
+    for (const auto& s : list) {
+        if (!s) {
+            continue;
+        }
+        for (const auto& decl : s->vars) {
+            if (!names.insert(decl.name).second) {
+                RaiseSql(134, "The variable name '" + decl.name +
+                                  "' has already been declared. Variable names must be unique "
+                                  "within a query batch or stored procedure.");
+            }
+        }
+        CheckDeclarations(s->body, names);
+        CheckDeclarations({s->thenStmt, s->elseStmt}, names);
+    }
+}
+
+} // namespace
+
 void Session::RunText(const std::string& batch, Frame& frame) {
     std::vector<StmtPtr> statements = Parser::ParseBatch(batch);
+    std::set<std::string> names;
+    CheckDeclarations(statements, names);
     ExecList(statements, frame);
 }
 
@@ -507,9 +532,12 @@ void Session::ExecAssignSelect(const Stmt& s, Frame& frame) {
 
 void Session::ExecDeclare(const Stmt& s, Frame& frame) {
     for (const auto& decl : s.vars) {
-        Variable v;
-        v.type = decl.type;
-        frame.variables[decl.name] = v;
+        // A DECLARE met again (in a loop) keeps the value; only an initial value is set anew.
+        if (!frame.variables.count(decl.name)) {
+            Variable v;
+            v.type = decl.type;
+            frame.variables[decl.name] = v;
+        }
         if (decl.init) {
             Assign(frame, decl.name, EvalScalar(*decl.init, frame, &decl.type));
         }

@@ -266,3 +266,18 @@ TEST(TsqlSession, TargetOutsideTheFromClauseJoinsItImplicitly) {
     // Both tables have k: unqualified, it is ambiguous.
     EXPECT_EQ(ErrorOf(session, "UPDATE #a SET k = k + 1 FROM #b"), 209);
 }
+
+TEST(TsqlSession, DeclarationsAreOncePerBatch) {
+    tsql::Session session(":memory:");
+    // A DECLARE inside a loop does not reset the variable on the next pass.
+    auto rs = session.Execute("DECLARE @i int = 0, @n int = 0\r\n"
+                              "WHILE @i < 3 BEGIN\r\n"
+                              "  DECLARE @x int\r\n"
+                              "  IF @i = 0 SET @x = 5\r\n"
+                              "  SET @n = @n + @x\r\n"
+                              "  SET @i = @i + 1\r\n"
+                              "END\r\n"
+                              "SELECT @n AS n");
+    EXPECT_EQ(rs->Value("n").ToLong(), 15);
+    EXPECT_EQ(ErrorOf(session, "DECLARE @a int\r\nDECLARE @A varchar(3)"), 134);
+}
