@@ -68,10 +68,10 @@ void LookupCodeBox(QLineEdit* box, int32_t kind, const std::string& extra) {
 bool PickFromList(const ListRequest& request, int32_t& interId) {
     frmList picker;
     picker.SetBaseInfo(PickerBaseInfo());
-    picker.SetListID(request.listId);
     if (!request.systemName.empty()) {
         picker.SetSystemName(request.systemName);
     }
+    picker.SetListID(request.listId);
     if (request.setFreeFilter) {
         picker.SetFreeFilter(request.freeFilter);
     }
