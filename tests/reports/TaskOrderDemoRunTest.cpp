@@ -7,6 +7,7 @@
 #include "platform/automation/Automation.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
+#include "platform/files/IniStore.h"
 #include "platform/suite/CoreSupportClasses.h"
 #include "platform/suite/LanguageClasses.h"
 #include "platform/suite/ReportProfile.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <cmath>
@@ -265,6 +267,42 @@ TEST_F(DemoRun, DialogsReturnTheirCriteriaToTheReports) {
             c.titleLine);
         EXPECT_TRUE(report->Get("rs").As<Recordset>());
     }
+}
+
+// The execution-detail dialog remembers its criteria: the INI section on closing (the type by
+// its index) and the default scheme on OK, from which the next dialog starts.
+TEST_F(DemoRun, ExecutionDialogRemembersItsCriteria) {
+    auto show = [](const std::function<void(FilterForm&)>& fill) {
+        FilterForm::Automation previous = FilterForm::SetAutomation([&](FilterForm& form) {
+            fill(form);
+            form.PressOK();
+        });
+        ObjectRef report = CreateObject("NorvShopRpt.Rpt401");
+        report->Call("ShowFilter");
+        FilterForm::SetAutomation(std::move(previous));
+        return report;
+    };
+    show([](FilterForm& form) {
+        auto* type = form.findChild<QComboBox*>("cmbFtype");
+        ASSERT_GT(type->count(), 1);
+        type->setCurrentIndex(1);
+        form.findChild<QLineEdit*>("txtItem(3)")->setText("D'9"); // refused: stays open
+        form.PressOK();
+        form.findChild<QLineEdit*>("txtItem(3)")->setText(" D.09 ");
+    });
+    IniStore& ini = IniStore::Instance();
+    ini.SetFileName(FilterForm::IniFileName());
+    EXPECT_EQ(ini.ReadValue("NorvShopRpt401", "FType", "?"), "1");
+    EXPECT_EQ(ini.ReadValue("NorvShopRpt401", "Eworkshop", "?"), " D.09 ");
+
+    std::string type;
+    std::string workshop;
+    show([&](FilterForm& form) {
+        type = form.findChild<QComboBox*>("cmbFtype")->currentText().toStdString();
+        workshop = form.findChild<QLineEdit*>("txtItem(3)")->text().toStdString();
+    });
+    EXPECT_NE(type, "全部");
+    EXPECT_EQ(workshop, " D.09 ");
 }
 
 } // namespace
