@@ -1,0 +1,307 @@
+// The work-in-process report end to end on the demo database, for task orders and subcontract
+// orders: the report object shows its dialog (filled as a user would), runs its batch through
+// the middle tier and the T-SQL runner, and every figure is checked against the production
+// tables: detail rows against the plan lines, subtotals and totals against their rows, the
+// rows and their order by grouping choice.
+#include "demo/DemoGenerator.h"
+#include "platform/ado/Recordset.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/ItemList.h"
+#include "platform/automation/NamedValues.h"
+#include "platform/suite/CoreSupportClasses.h"
+#include "platform/suite/LanguageClasses.h"
+#include "platform/suite/ReportProfile.h"
+#include "platform/suite/ShareProps.h"
+#include "platform/suite/SuiteClasses.h"
+#include "platform/suite/WindowClasses.h"
+#include "platform/tsql/Session.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "reports/frame/FilterForm.h"
+#include "reports/frame/ProgressWindow.h"
+#include "reports/frame/ReportClasses.h"
+#include "reports/materialplan/frmFirter409.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace {
+
+class InstantWindow : public ProgressWindow {
+public:
+    void Show(const std::function<void()>& onActive) override { onActive(); }
+    void SetMsg(const std::string&) override {}
+    void HideProgBar() override {}
+    void Unload() override {}
+};
+
+const char* const kQty[] = {"FChildNeedQty", "FChildOutQty", "FChildDiscardQty", "FChildWIPQty"};
+
+double Num(const Variant& v) {
+    return v.IsNull() || v.IsEmpty() ? 0 : v.ToDouble();
+}
+std::string Text(const Variant& v) {
+    return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
+}
+
+struct Row {
+    int sumSort = 0;
+    int deptType = 0;
+    int deptId = 0;
+    int orderId = 0;
+    std::string entry;
+    std::string deptName;
+    std::string billNo;
+    double q[4] = {0, 0, 0, 0};
+    double plan = 0;
+};
+
+class Rpt409DemoRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::filesystem::path dir = std::filesystem::path(NORV_BINARY_DIR) / "testdata";
+        std::filesystem::create_directories(dir);
+        s_path = (dir / "rpt409-demo.db").string();
+        DemoOptions options;
+        options.orders = 150;
+        options.seed = 11;
+        options.anchorDate = DateSerial(2024, 6, 15);
+        DemoGenerator(options).Create(s_path);
+    }
+
+    void SetUp() override {
+        RegisterLanguageClasses();
+        RegisterCoreSupportClasses();
+        RegisterWindowClasses();
+        RegisterProfileClasses();
+        RegisterSuiteClasses();
+        RegisterReportClasses();
+        m_previous = ProgressWindow::SetFactory([] { return std::make_unique<InstantWindow>(); });
+    }
+    void TearDown() override {
+        ProgressWindow::SetFactory(std::move(m_previous));
+        FilterForm::SetAutomation({});
+        ShareProps::ClearAll();
+    }
+    static void Publish(const std::string& subId) {
+        ShareProps::Publish("PropsString", "Data={Provider=SQLite;Data Source=" + s_path +
+                                               "};UserID=16394;UserName=demo;SubID=" + subId +
+                                               ";Language=CHS");
+        ShareProps::Publish("AcctName", "demo");
+    }
+    static double Scalar(const std::string& sql) {
+        tsql::Session session(s_path);
+        auto rs = session.Execute(sql);
+        if (rs->RecordCount() > 0) {
+            rs->MoveFirst();
+        }
+        return rs->IsEOF() ? 0 : Num(rs->Value(size_t{0}));
+    }
+
+    // Runs the report from its dialog: the whole year, the given grouping, OK.
+    std::vector<Row> RunReport(const std::string& subId, int cobSum, ObjectRef* keep = nullptr) {
+        Publish(subId);
+        FilterForm::SetAutomation([cobSum](FilterForm& form) {
+            auto& dialog = static_cast<frmFirter409&>(form);
+            dialog.DtpBDate->setDate(QDate(2023, 1, 1));
+            dialog.DtpEDate->setDate(QDate(2024, 12, 31));
+            dialog.cobSum->setCurrentIndex(cobSum);
+            form.PressOK();
+        });
+        ObjectRef report = CreateObject("NorvShopRpt.Rpt409");
+        report->Let("ExtFirter", Variant("409"));
+        report->Call("ShowFilter");
+        report->Call("GetReportData");
+        auto result = report->Get("Result").As<NamedValues>();
+        EXPECT_EQ(result->Value("OK"), Variant(true)) << Text(result->Value("Error"));
+        auto rs = report->Get("rs").As<Recordset>();
+        std::vector<Row> rows;
+        if (!rs) {
+            ADD_FAILURE() << "no recordset";
+            return rows;
+        }
+        if (rs->RecordCount() > 0) {
+            for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+                Row r;
+                r.sumSort = static_cast<int>(Num(rs->Value("FSumSort")));
+                r.deptType = static_cast<int>(Num(rs->Value("FDeptType")));
+                r.deptId = static_cast<int>(Num(rs->Value("FDeptID")));
+                r.orderId = static_cast<int>(Num(rs->Value("FICMOInterID")));
+                r.deptName = Text(rs->Value("FDeptName"));
+                r.billNo = Text(rs->Value("FICMOBillNo"));
+                if (subId == "SUBC") {
+                    r.entry = Text(rs->Value("FOrderEntryID"));
+                }
+                for (int i = 0; i < 4; ++i) {
+                    r.q[i] = Num(rs->Value(kQty[i]));
+                }
+                r.plan = Num(rs->Value("FPlanQty"));
+                rows.push_back(r);
+            }
+        }
+        if (keep) {
+            *keep = report;
+        }
+        return rows;
+    }
+
+    // Every subtotal and total equals the sum of its rows; the result ends with the total.
+    static void CheckSums(const std::vector<Row>& rows) {
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back().sumSort, 100);
+        std::map<std::tuple<int, int, int>, std::array<double, 4>> byOrder;
+        std::map<std::pair<int, int>, std::array<double, 4>> byDept, byDeptOrders;
+        std::array<double, 4> total{}, totalDepts{};
+        for (const Row& r : rows) {
+            for (int i = 0; i < 4; ++i) {
+                if (r.sumSort == 0) {
+                    byOrder[{r.deptType, r.deptId, r.orderId}][i] += r.q[i];
+                    byDept[{r.deptType, r.deptId}][i] += r.q[i];
+                    total[i] += r.q[i];
+                } else if (r.sumSort == 101) {
+                    byDeptOrders[{r.deptType, r.deptId}][i] += r.q[i];
+                } else if (r.sumSort == 110) {
+                    totalDepts[i] += r.q[i];
+                }
+            }
+        }
+        for (const Row& r : rows) {
+            for (int i = 0; i < 4; ++i) {
+                if (r.sumSort == 101) {
+                    EXPECT_NEAR(r.q[i], (byOrder[{r.deptType, r.deptId, r.orderId}][i]), 1e-6)
+                        << r.billNo << " " << kQty[i];
+                } else if (r.sumSort == 110) {
+                    EXPECT_NEAR(r.q[i], (byDept[{r.deptType, r.deptId}][i]), 1e-6)
+                        << r.deptName << " " << kQty[i];
+                    if (!byDeptOrders.empty()) {
+                        EXPECT_NEAR(r.q[i], (byDeptOrders[{r.deptType, r.deptId}][i]), 1e-6);
+                    }
+                } else if (r.sumSort == 100) {
+                    EXPECT_NEAR(r.q[i], total[i], 1e-6) << kQty[i];
+                    EXPECT_NEAR(r.q[i], totalDepts[i], 1e-6) << kQty[i];
+                }
+            }
+        }
+    }
+
+    // A subtotal row follows the rows of its group; departments keep together.
+    static void CheckOrder(const std::vector<Row>& rows) {
+        std::string lastDept;
+        std::set<std::string> closed;
+        for (const Row& r : rows) {
+            if (r.sumSort == 100) {
+                continue;
+            }
+            const std::string dept = std::to_string(r.deptType) + ":" + std::to_string(r.deptId);
+            EXPECT_EQ(closed.count(dept), 0u) << r.deptName << " appears after its subtotal";
+            if (r.sumSort == 110) {
+                closed.insert(dept);
+            }
+        }
+    }
+
+    static inline std::string s_path;
+    ProgressWindow::Factory m_previous;
+    ScopedScriptedPrompter prompter;
+};
+
+// The plan lines of the chosen task orders, summed in one query: each order once per side
+// (workshop, and processing unit when it has one).
+const char* const kTaskOrderTotals =
+    "SELECT sum(e.FQtyMust),sum(e.FStockQty),sum(e.FDiscardQty),sum(e.FWIPQty) "
+    "FROM (SELECT m.FInterID FROM ICMO m INNER JOIN t_Department d ON d.FItemID=m.FWorkShop "
+    "      INNER JOIN t_SubMessage t ON t.FInterID=m.FType AND t.FTypeID=243 "
+    "      WHERE m.FTranType=85 AND m.FType<>11060 AND m.FStatus IN (1,2,3) AND "
+    "m.FCancellation=0 "
+    "      AND t.FID IN ('LX1','LX2','LX4','LX6') AND m.FCheckDate>='2023-01-01' "
+    "      AND m.FCheckDate<'2025-01-01' "
+    "      UNION ALL "
+    "      SELECT m.FInterID FROM ICMO m INNER JOIN t_Supplier d ON d.FItemID=m.FSupplyID "
+    "      INNER JOIN t_SubMessage t ON t.FInterID=m.FType AND t.FTypeID=243 "
+    "      WHERE m.FTranType=85 AND m.FType<>11060 AND m.FStatus IN (1,2,3) AND "
+    "m.FCancellation=0 "
+    "      AND t.FID IN ('LX1','LX2','LX4','LX6') AND m.FCheckDate>='2023-01-01' "
+    "      AND m.FCheckDate<'2025-01-01') o "
+    "INNER JOIN PPBOM p ON p.FICMOInterID=o.FInterID "
+    "INNER JOIN PPBOMEntry e ON e.FInterID=p.FInterID WHERE e.FMaterielType=371";
+
+const char* const kSubcontractTotals =
+    "SELECT sum(e.FQtyMust),sum(e.FStockQty),sum(e.FDiscardQty),sum(e.FWIPQty) "
+    "FROM ICSubContract m INNER JOIN ICSubContractEntry l ON l.FInterID=m.FInterID "
+    "INNER JOIN t_Supplier s ON s.FItemID=m.FSupplyID "
+    "INNER JOIN PPBOM p ON p.FICMOInterID=m.FInterID AND p.FOrderEntryID=l.FEntryID "
+    "INNER JOIN PPBOMEntry e ON e.FInterID=p.FInterID "
+    "WHERE e.FMaterielType=371 AND m.FStatus IN (1,2,3) AND m.FCancellation=0 "
+    "AND m.FCheckDate>='2023-01-01' AND m.FCheckDate<'2025-01-01'";
+
+TEST_F(Rpt409DemoRun, TaskOrdersMatchThePlanLines) {
+    for (int cobSum : {0, 1}) {
+        SCOPED_TRACE(cobSum);
+        const std::vector<Row> rows = RunReport("CJ", cobSum);
+        CheckSums(rows);
+        CheckOrder(rows);
+        ASSERT_FALSE(rows.empty());
+        const Row& total = rows.back();
+        EXPECT_GT(total.q[0], 0);
+        tsql::Session session(s_path);
+        auto rs = session.Execute(kTaskOrderTotals);
+        rs->MoveFirst();
+        for (int i = 0; i < 4; ++i) {
+            // Detail quantities are rounded to the material's decimals, as the plan's are.
+            EXPECT_NEAR(total.q[i], Num(rs->Value(size_t(i))), 1e-6) << kQty[i];
+        }
+        // The workshop material view has no order rows.
+        const bool orderRows =
+            std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.sumSort == 101; });
+        EXPECT_EQ(orderRows, cobSum == 0);
+    }
+}
+
+TEST_F(Rpt409DemoRun, SubcontractOrdersMatchThePlanLines) {
+    for (int cobSum : {0, 1, 2}) {
+        SCOPED_TRACE(cobSum);
+        const std::vector<Row> rows = RunReport("SUBC", cobSum);
+        CheckSums(rows);
+        CheckOrder(rows);
+        ASSERT_FALSE(rows.empty());
+        tsql::Session session(s_path);
+        auto rs = session.Execute(kSubcontractTotals);
+        rs->MoveFirst();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(rows.back().q[i], Num(rs->Value(size_t(i))), 1e-6) << kQty[i];
+        }
+        EXPECT_GT(rows.back().q[0], 0);
+        bool lineRows = false;
+        for (const Row& r : rows) {
+            lineRows = lineRows || r.sumSort == 102;
+            EXPECT_EQ(r.deptType == 1 || r.sumSort == 100, true);
+        }
+        EXPECT_EQ(lineRows, cobSum == 2);
+        if (cobSum == 2) {
+            // A line subtotal follows its line's detail rows and equals their sum.
+            std::map<std::pair<int, std::string>, std::array<double, 4>> byLine;
+            for (const Row& r : rows) {
+                if (r.sumSort == 0) {
+                    for (int i = 0; i < 4; ++i) {
+                        byLine[{r.orderId, r.entry}][i] += r.q[i];
+                    }
+                } else if (r.sumSort == 102) {
+                    const std::string entry = r.entry.substr(0, r.entry.find('('));
+                    for (int i = 0; i < 4; ++i) {
+                        EXPECT_NEAR(r.q[i], (byLine[{r.orderId, entry}][i]), 1e-6);
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
