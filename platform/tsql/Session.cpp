@@ -120,7 +120,6 @@ Session::Session(const std::string& path) : m_db(OpenDatabase(path)), m_catalog(
     // SQLite 3.40's Bloom filters hash join keys byte for byte and so miss rows that are equal
     // under a collation ('A' and 'a '); the optimisation is switched off for this connection.
     sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, m_db, 0x00080000);
-    sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(m_db, 10000);
     // The system table of object names, as a view private to the session.
     sqlite3_exec(
