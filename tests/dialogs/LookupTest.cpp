@@ -22,6 +22,10 @@ namespace {
 
 class LookupTest : public DialogTest {
 protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        g_bLongNumber = true;
+    }
     void TearDown() override {
         g_bLongNumber = true;
         DialogTest::TearDown();
