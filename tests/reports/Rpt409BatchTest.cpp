@@ -270,4 +270,139 @@ TEST_F(Rpt409BatchTest, TaskOrdersByWorkshopAndOrder) {
     EXPECT_EQ(Lines(rows, kOrderFields, {"FDeptType", "FDeptName", "FICMOBillNo"}), expected);
 }
 
+TEST_F(Rpt409BatchTest, TaskOrdersByWorkshopAndMaterial) {
+    const Rows rows = Run(*Criteria(1, 1, 0, 0), "CJ");
+    const std::vector<std::string> expected = {
+        "机加车间|03.501|28|20|2|18|0",   "机加车间|03.502|10|10|0|10|0",
+        "机加车间(小计)||38|30|2|28|110", "装配车间|03.502|8|8|0|8|0",
+        "装配车间(小计)||8|8|0|8|110",    "华东五金厂|03.501|8|5|1|4|0",
+        "华东五金厂(小计)||8|5|1|4|110",  "总计||54|43|3|40|100",
+    };
+    EXPECT_EQ(Lines(rows,
+                    {"FDeptName", "FChildNumber", "FChildNeedQty", "FChildOutQty",
+                     "FChildDiscardQty", "FChildWIPQty", "FSumSort"},
+                    {"FDeptType", "FDeptName"}),
+              expected);
+}
+
+TEST_F(Rpt409BatchTest, SubcontractOrdersByUnitOrderAndLine) {
+    const std::vector<std::string> fields = {"FDeptName",        "FICMOBillNo",   "FOrderEntryID",
+                                             "FChildNumber",     "FChildNeedQty", "FChildOutQty",
+                                             "FChildDiscardQty", "FChildWIPQty",  "FPlanQty",
+                                             "FProInQty",        "FLeaveQty",     "FSumSort"};
+    const std::vector<std::string> keys = {"FDeptType", "FDeptName", "FICMOBillNo",
+                                           "FOrderEntryID"};
+    // Line 2 has two plan lines of its smallest material: its product counts once.
+    const std::vector<std::string> lines = {
+        "华东五金厂|SC001|1|03.501|12|6|0|6|6|2|4|0",
+        "华东五金厂|SC001|1|03.502|6|6|0|6|6|2|4|0",
+        "华东五金厂|SC001|1(小计)||18|12|0|12|6|2|4|102",
+        "华东五金厂|SC001|2|03.502|2|1|1|0|4|1|3|0",
+        "华东五金厂|SC001|2|03.502|4|4|0|4|4|1|3|0",
+        "华东五金厂|SC001|2(小计)||6|5|1|4|4|1|3|102",
+        "华东五金厂|SC001(小计)|||24|17|1|16|10|3|7|101",
+        "华东五金厂(小计)||||24|17|1|16|10|3|7|110",
+        "总计||||24|17|1|16|10|3|7|100",
+    };
+    const Rows byLine = Run(*Criteria(2, 2, 0, -1), "SUBC");
+    EXPECT_EQ(byLine.fields.size(), kDataFields.size() + 1);
+    EXPECT_EQ(byLine.fields[1], "FOrderEntryID");
+    EXPECT_EQ(Lines(byLine, fields, keys), lines);
+
+    std::vector<std::string> withoutLines;
+    for (const std::string& line : lines) {
+        if (line.find("(小计)||") == std::string::npos ||
+            line.find("SC001|") == std::string::npos) {
+            withoutLines.push_back(line);
+        }
+    }
+    EXPECT_EQ(Lines(Run(*Criteria(0, 2, 0, -1), "SUBC"), fields, keys), withoutLines);
+
+    const std::vector<std::string> byMaterial = {
+        "华东五金厂|03.501|12|6|0|6|0", "华东五金厂|03.502|12|11|1|10|0",
+        "华东五金厂(小计)||24|17|1|16|110", "总计||24|17|1|16|100"};
+    EXPECT_EQ(Lines(Run(*Criteria(1, 2, 0, -1), "subc"),
+                    {"FDeptName", "FChildNumber", "FChildNeedQty", "FChildOutQty",
+                     "FChildDiscardQty", "FChildWIPQty", "FSumSort"},
+                    {"FDeptType", "FDeptName"}),
+              byMaterial);
+}
+
+TEST_F(Rpt409BatchTest, NamesUnitsTextsAndCommonUnitSums) {
+    const Rows rows = Run(*Criteria(0, 1, 0, 0), "CJ");
+    const std::vector<std::string> fields = {"FDeptName",        "FICMOBillNo",
+                                             "FChildNumber",     "FNumber",
+                                             "FStatus",          "FSuspend",
+                                             "FChildUnitNameCu", "FChildNeedQtyCu",
+                                             "FChildOutQtyCu",   "FChildDiscardQtyCu",
+                                             "FChildWIPQtyCu",   "FPlanQtyCu",
+                                             "FQtyDecimal",      "FSumSort"};
+    const std::vector<std::string> expected = {
+        "机加车间|WO001|03.501|01.100|下达|未挂起|箱|2|1.5|0.1|1.4|10|2|0",
+        "机加车间|WO001|03.502|01.100|下达|未挂起|个|10|10|0|10|10|0|0",
+        // an order with several materials: no product on its subtotal
+        "机加车间|WO001(小计)||||||12|11.5|0.1|11.4|10|2|101",
+        "机加车间|WO002|03.501|01.101|下达|挂起|箱|0.3|0.3|0.1|0.2|5|2|0",
+        "机加车间|WO002|03.501|01.101|下达|挂起|箱|0.5|0.2|0|0.2|5|2|0",
+        // the same order under its processing unit is not counted into this subtotal
+        "机加车间|WO002(小计)||||||0.8|0.5|0.1|0.4|5|2|101",
+        "机加车间(小计)|||||||12.8|12|0.2|11.8|15|2|110",
+        "装配车间|WO003|03.502|01.100|结案|未挂起|个|8|8|0|8|8|0|0",
+        "装配车间|WO003(小计)||01.100||||8|8|0|8|8|2|101",
+        "装配车间(小计)|||||||8|8|0|8|8|2|110",
+        "华东五金厂|WO002|03.501|01.101|下达|挂起|箱|0.3|0.3|0.1|0.2|5|2|0",
+        "华东五金厂|WO002|03.501|01.101|下达|挂起|箱|0.5|0.2|0|0.2|5|2|0",
+        "华东五金厂|WO002(小计)||||||0.8|0.5|0.1|0.4|5|2|101",
+        "华东五金厂(小计)|||||||0.8|0.5|0.1|0.4|5|2|110",
+        "总计|||||||21.6|20.5|0.3|20.2|28|2|100",
+    };
+    EXPECT_EQ(Lines(rows, fields, {"FDeptType", "FDeptName", "FICMOBillNo"}), expected);
+}
+
+TEST_F(Rpt409BatchTest, CriteriaNarrowTheOrdersAndLines) {
+    struct Case {
+        const char* name;
+        const char* module;
+        const char* key;
+        const char* value;
+        int state;
+        int suspend;
+        int mode;
+        const char* total; // need|out|discard|wip of the total row
+    };
+    const Case cases[] = {
+        {"material range", "CJ", "BItemNumber", "03.502", 0, 0, 1, "18|18|0|18"},
+        {"order range", "CJ", "ECustNumber", "WO001", 0, 0, 1, "30|25|1|24"},
+        {"product range", "CJ", "BPItemNumber", "01.101", 0, 0, 1, "16|10|2|8"},
+        {"workshop range", "CJ", "BDeptNumber", "D02", 0, 0, 1, "16|13|1|12"},
+        {"closed orders", "CJ", "", "", 2, 0, 1, "8|8|0|8"},
+        {"suspended orders", "CJ", "", "", 0, 1, 1, "16|10|2|8"},
+        {"not suspended orders", "CJ", "", "", 0, 2, 1, "38|33|1|32"},
+        {"repair orders, any scope", "REPM", "", "", 0, 0, 0, "1|1|0|1"},
+        {"repair orders are not internal work", "REPM", "", "", 0, 0, 1, "|||"},
+        {"nothing chosen", "CJ", "BCustNumber", "ZZ", 0, 0, 1, "|||"},
+        {"no subcontract order chosen", "SUBC", "BCustNumber", "ZZ", 0, -1, 2, "|||"},
+        {"a quote in a code", "CJ", "EItemNumber", "0'3", 0, 0, 1, "|||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto criteria = Criteria(0, c.mode, c.state, c.suspend);
+        if (*c.key) {
+            criteria->SetValue(c.key, c.value);
+        }
+        const Rows rows = Run(*criteria, c.module);
+        ASSERT_FALSE(rows.rows.empty());
+        const auto& total = rows.rows.back();
+        EXPECT_EQ(Cell(total.at("FSumSort")), "100");
+        EXPECT_EQ(Cell(total.at("FDeptType")), "2");
+        EXPECT_EQ(Cell(total.at("FDeptName")), "总计");
+        EXPECT_EQ(Cell(total.at("FChildNeedQty")) + "|" + Cell(total.at("FChildOutQty")) + "|" +
+                      Cell(total.at("FChildDiscardQty")) + "|" + Cell(total.at("FChildWIPQty")),
+                  c.total);
+        if (std::string(c.total) == "|||") {
+            EXPECT_EQ(rows.rows.size(), 1u);
+        }
+    }
+}
+
 } // namespace
