@@ -143,6 +143,9 @@ ICList::ICList() {
 ICList::~ICList() {
     if (m_view) {
         QObject::disconnect(m_view, &ICListView::Action, nullptr, nullptr);
+        if (m_view->parent() == nullptr) {
+            delete m_view.data(); // no window adopted the view
+        }
     }
 }
 
