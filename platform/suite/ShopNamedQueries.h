@@ -29,7 +29,10 @@
 //     issued (the plan line's issue stock in FStock*); FQtyPro = FQty - FQtyOut, not below
 //     0; FQtyLack = the part of FQtyPro that the stock does not cover when the stock serves
 //     the open orders in the order of their numbers (so the lacks of one material add up to
-//     its total still to issue less its stock, not below 0).
+//     its total still to issue less its stock, not below 0). Criteria it reads, all
+//     optional: "BDate"/"EDate" (release date, subcontract orders their check date),
+//     "BItemNumber"/"EItemNumber" (material), "BProc"/"EProc" (product), "BBill"/"EBill"
+//     (order number) and "bLongNumber" (False: the code ranges are short codes).
 #include "platform/automation/DispatchObject.h"
 
 #include <functional>
