@@ -1,14 +1,11 @@
 #include "reports/taskorder/TaskOrderReports.h"
 
-#include "platform/suite/ShopNamedQueries.h"
 #include "reports/frame/ReportClasses.h"
 #include "reports/taskorder/Rpt400.h"
 #include "reports/taskorder/Rpt401.h"
 #include "reports/taskorder/Rpt404.h"
 
 void RegisterTaskOrderReports() {
-    // The middle tier's queries behind these reports.
-    ShopNamedQueries::Register();
     RegisterReportClass("Rpt400", "领料差异分析表", [] { return std::make_shared<Rpt400>(); });
     RegisterReportClass("Rpt401", "生产任务单执行明细表",
                         [] { return std::make_shared<Rpt401>(); });
