@@ -1,6 +1,7 @@
 #include "platform/suite/ICList.h"
 
 #include "platform/ado/Recordset.h"
+#include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/ICListView.h"
 
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +95,40 @@ std::string CellText(const Variant& v) {
     return v.ToString();
 }
 
+// The language of this process's host context ("" when it cannot be read).
+std::string ContextLanguage() {
+    try {
+        ObjectRef props = CreateObject("Quenta.ShareProps");
+        VariantArgs args{Variant(static_cast<int32_t>(getpid())), Variant("PropsString")};
+        const std::string context = props->Invoke("GetProperty", CallKind::Method, args).ToString();
+        const std::string upper = UpperAscii(context);
+        const size_t at = upper.find("LANGUAGE=");
+        if (at == std::string::npos) {
+            return {};
+        }
+        const size_t begin = at + 9;
+        const size_t end = context.find(';', begin);
+        return UpperAscii(
+            TrimText(context.substr(begin, end == std::string::npos ? end : end - begin)));
+    } catch (...) {
+        return {};
+    }
+}
+
+// The list's name in the user's language where the definition has it.
+std::string ListName(Recordset& definition) {
+    const std::string language = ContextLanguage();
+    const std::string field =
+        language == "CHT" ? "FName_CHT" : (language == "EN" ? "FName_EN" : "FName");
+    if (field != "FName" && definition.Fields().IndexOf(field) >= 0) {
+        const Variant name = definition.Value(field);
+        if (!name.IsNull() && !TrimText(name.ToString()).empty()) {
+            return name.ToString();
+        }
+    }
+    return definition.Value("FName").ToString();
+}
+
 } // namespace
 
 ICList::ICList() {
@@ -172,11 +208,10 @@ void ICList::LoadList() {
     {
         SuiteDatabase db(connection);
         if (db.HasTable("ICListDefine")) {
-            auto rs = db.Query("SELECT FName, FFieldList, FFromClause, FOrderBy FROM ICListDefine "
-                               "WHERE FListID = ?1",
-                               {Variant(m_lListID)});
+            auto rs =
+                db.Query("SELECT * FROM ICListDefine WHERE FListID = ?1", {Variant(m_lListID)});
             if (!rs->IsEOF()) {
-                def = {rs->Value("FName").ToString(), rs->Value("FFieldList").ToString(),
+                def = {ListName(*rs), rs->Value("FFieldList").ToString(),
                        rs->Value("FFromClause").ToString(),
                        rs->Value("FOrderBy").IsNull() ? std::string()
                                                       : rs->Value("FOrderBy").ToString()};

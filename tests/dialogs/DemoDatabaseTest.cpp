@@ -5,6 +5,8 @@
 #include "core/MRptLookup.h"
 #include "demo/DemoGenerator.h"
 #include "platform/automation/Automation.h"
+#include "platform/automation/ItemList.h"
+#include "platform/automation/NamedValues.h"
 #include "platform/suite/ICList.h"
 #include "platform/ui/LookupWindow.h"
 
@@ -64,5 +66,21 @@ TEST_F(DemoDatabaseTest, TheLookupsListTheDemoData) {
         });
         LookupBaseData(kind, "", kind == 2 ? "FDProperty=1070" : "", 1);
         EXPECT_GT(rows, 0);
+    }
+}
+
+TEST_F(DemoDatabaseTest, TheListNameFollowsTheContextsLanguage) {
+    struct Case {
+        const char* language;
+        const char* name;
+    } cases[] = {{"CHS", "生产任务单"}, {"CHT", "生產任務單"}, {"EN", "Task orders"}};
+    for (const auto& c : cases) {
+        Context() =
+            "DBConnection={Data Source=" + m_dbPath + "};UserID=16394;Language=" + c.language + ";";
+        ICList list;
+        list.Let("BaseInfo", Variant(BaseInfo()));
+        list.Let("ListID", Variant(int32_t{36}));
+        list.Call("LoadList");
+        EXPECT_EQ(list.ListInfo()->Item(1).As<NamedValues>()->Text("FName"), c.name);
     }
 }
