@@ -71,13 +71,24 @@ long Fields::IndexOf(const std::string& name) const {
 
 void Fields::Append(const std::string& name, FieldType type, long definedSize, int precision,
                     int scale) {
+    AppendField(name, type, definedSize, precision, scale, false);
+}
+
+void Fields::AppendAllowingDuplicate(const std::string& name, FieldType type, long definedSize,
+                                     int precision, int scale) {
+    AppendField(name, type, definedSize, precision, scale, true);
+}
+
+void Fields::AppendField(const std::string& name, FieldType type, long definedSize, int precision,
+                         int scale, bool allowDuplicate) {
     RecordsetData& d = *m_data;
     if (d.open) {
         RaiseError(ErrorNumber::ObjectOpen);
     }
-    if (d.FindField(name) >= 0) {
+    if (!allowDuplicate && d.FindField(name) >= 0) {
         RaiseError(ErrorNumber::ObjectAlreadyInCollection);
     }
+    // emplace keeps an existing entry: a repeated name stays with its first field.
     d.fieldIndex.emplace(UpperAscii(name), d.fields.size());
     d.fields.push_back(FieldInfo{name, type, definedSize, precision, scale});
 }

@@ -22,8 +22,16 @@ public:
     // exists already raises 3367 "Object is already in collection. Cannot append."
     void Append(const std::string& name, FieldType type, long definedSize = 0, int precision = 0,
                 int scale = 0);
+    // For producers of server result sets, which may repeat a name (two unnamed expressions,
+    // "SELECT a.x, b.x"): the name is kept as given and access by name finds the first field
+    // of that name. Otherwise as Append.
+    void AppendAllowingDuplicate(const std::string& name, FieldType type, long definedSize = 0,
+                                 int precision = 0, int scale = 0);
 
 private:
+    void AppendField(const std::string& name, FieldType type, long definedSize, int precision,
+                     int scale, bool allowDuplicate);
+
     std::shared_ptr<RecordsetData> m_data;
     mutable std::vector<std::shared_ptr<Field>> m_fieldObjects; // made on first use
 };

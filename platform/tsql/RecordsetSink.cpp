@@ -35,12 +35,8 @@ void RecordsetSink::Begin(const std::vector<ResultColumn>& columns) {
         default:
             break;
         }
-        // A recordset holds each name once; a repeated (or second empty) name gets a suffix.
-        std::string name = c.name;
-        for (int n = 2; fields.IndexOf(name) >= 0; ++n) {
-            name = c.name + "~" + std::to_string(n);
-        }
-        fields.Append(name, type, size, precision, scale);
+        // Names exactly as the server gives them, repeats included (by name: the first).
+        fields.AppendAllowingDuplicate(c.name, type, size, precision, scale);
     }
     m_recordset->Open();
 }

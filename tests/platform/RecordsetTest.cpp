@@ -215,6 +215,26 @@ TEST(RecordsetTest, AppendRowChecksLikeAnAssignmentAndKeepsTheRowWhole) {
     EXPECT_EQ(rs->RecordCount(), 1);
 }
 
+TEST(RecordsetTest, RepeatedNamesOnlyFromProducers) {
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("FQty", FieldType::Double);
+    EXPECT_EQ(ErrorOf([&] { rs->Fields().Append("fqty", FieldType::Text, 5); }),
+              ErrorNumber::ObjectAlreadyInCollection);
+    EXPECT_EQ(rs->Fields().Count(), 1);
+    // A server result set may repeat a name: kept as given, by name the first one.
+    rs->Fields().AppendAllowingDuplicate("FQTY", FieldType::Text, 5);
+    rs->Fields().AppendAllowingDuplicate("FName", FieldType::Text, 5);
+    rs->AppendRow({1.5, "x", "n"});
+    ASSERT_EQ(rs->Fields().Count(), 3);
+    EXPECT_EQ(rs->Fields().Item(size_t{1})->Name(), "FQTY");
+    EXPECT_EQ(rs->Value("FQty"), Variant(1.5));
+    EXPECT_EQ(rs->Value(size_t{1}), Variant("x"));
+    EXPECT_EQ(rs->Value("FName"), Variant("n"));
+    EXPECT_EQ(rs->Fields().IndexOf("fname"), 2);
+    rs->SetFilter("FQty > 1");
+    EXPECT_EQ(rs->RecordCount(), 1);
+}
+
 TEST(RecordsetTest, CancelUpdateTakesBackAnEditOrANewRow) {
     auto rs = MakeScheme();
     rs->SetValue("FValue", "changed");

@@ -89,14 +89,23 @@ TEST(TsqlSession, OnlyTheLastSelectSentToTheClientIsReturned) {
     EXPECT_EQ(none->RecordCount(), 0);
 }
 
-TEST(TsqlSession, RepeatedColumnNamesStayReadableByPosition) {
+TEST(TsqlSession, RepeatedColumnNamesKeepTheirNamesAndByNameFindsTheFirst) {
     tsql::Session session(":memory:");
-    auto rs = session.Execute("SELECT 1, 2, 3 AS a, 4 AS a");
-    ASSERT_EQ(rs->Fields().Count(), 4);
-    EXPECT_EQ(rs->Fields().Item(size_t{0})->Name(), "");
+    auto rs = session.Execute("CREATE TABLE #a (x int, y varchar(5))\r\n"
+                              "CREATE TABLE #b (x int)\r\n"
+                              "INSERT INTO #a VALUES (1, 'p') INSERT INTO #b VALUES (2)\r\n"
+                              "SELECT 1, 2, 3 AS a, 4 AS a, #a.x, #b.x, y FROM #a, #b");
+    ASSERT_EQ(rs->Fields().Count(), 7);
+    const char* names[] = {"", "", "a", "a", "x", "x", "y"};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(rs->Fields().Item(i)->Name(), names[i]) << i;
+    }
     EXPECT_EQ(rs->Value(size_t{1}).ToLong(), 2);
     EXPECT_EQ(rs->Value("a").ToLong(), 3);
     EXPECT_EQ(rs->Value(size_t{3}).ToLong(), 4);
+    EXPECT_EQ(rs->Value("X").ToLong(), 1);
+    EXPECT_EQ(rs->Value(size_t{5}).ToLong(), 2);
+    EXPECT_EQ(rs->Value("y").ToString(), "p");
 }
 
 TEST(TsqlSession, PermanentTablesKeepTypesIdentityAndStateAcrossSessions) {
