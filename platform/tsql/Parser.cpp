@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <set>
 
 #include "platform/tsql/Lexer.h"
@@ -654,6 +655,19 @@ StmtPtr Parser::ParseDelete() {
     return s;
 }
 
+int64_t Parser::ParseWholeNumber() {
+    const bool negative = AcceptSymbol("-");
+    const Token& t = Peek();
+    int64_t value = 0;
+    const char* end = t.text.data() + t.text.size();
+    const auto [stop, error] = std::from_chars(t.text.data(), end, value);
+    if (t.kind != TokenKind::Number || error != std::errc{} || stop != end) {
+        Fail(); // not a whole number, or too large
+    }
+    Next();
+    return negative ? -value : value;
+}
+
 ColumnDef Parser::ParseColumnDef() {
     ColumnDef def;
     def.name = ParseIdentifier();
@@ -662,17 +676,9 @@ ColumnDef Parser::ParseColumnDef() {
         if (AcceptKeyword("IDENTITY")) {
             def.type.identity = true;
             if (AcceptSymbol("(")) {
-                bool neg = AcceptSymbol("-");
-                if (Peek().kind != TokenKind::Number) {
-                    Fail();
-                }
-                def.type.identitySeed = std::stoll(Next().text) * (neg ? -1 : 1);
+                def.type.identitySeed = ParseWholeNumber();
                 ExpectSymbol(",");
-                neg = AcceptSymbol("-");
-                if (Peek().kind != TokenKind::Number) {
-                    Fail();
-                }
-                def.type.identityStep = std::stoll(Next().text) * (neg ? -1 : 1);
+                def.type.identityStep = ParseWholeNumber();
                 ExpectSymbol(")");
             }
         } else if (AcceptKeyword("NOT")) {

@@ -1,5 +1,6 @@
 #pragma once
 // Recursive-descent parser from tokens to the syntax tree of a T-SQL batch.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ private:
     std::string ParseObjectName();
     std::string ParseAlias();
     ColumnDef ParseColumnDef();
+    // An optionally negative whole number (IDENTITY seed and step); anything else is 102.
+    int64_t ParseWholeNumber();
     SqlType ParseType(std::string* text = nullptr);
     std::string ParseIdentifier();
     std::vector<std::string> ParseColumnNameList();

@@ -20,6 +20,10 @@ namespace tsql {
 
 namespace {
 
+[[noreturn]] void RaiseCannotOpen(const std::string& path, const std::string& message) {
+    RaiseSql(4060, "Cannot open database \"" + path + "\" requested by the login. " + message);
+}
+
 sqlite3* OpenDatabase(const std::string& path) {
     sqlite3* db = nullptr;
     int rc =
@@ -27,7 +31,7 @@ sqlite3* OpenDatabase(const std::string& path) {
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        RaiseSql(4060, "Cannot open database \"" + path + "\" requested by the login. " + message);
+        RaiseCannotOpen(path, message);
     }
     return db;
 }
@@ -121,14 +125,21 @@ Session::Session(const std::string& path) : m_db(OpenDatabase(path)), m_catalog(
     // under a collation ('A' and 'a '); the optimisation is switched off for this connection.
     sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, m_db, 0x00080000);
     sqlite3_busy_timeout(m_db, 10000);
-    // The system table of object names, as a view private to the session.
-    sqlite3_exec(
+    // The system table of object names, as a view private to the session. Making it reads
+    // the file's schema, so a file that is no database is refused here, not as a missing table.
+    const int rc = sqlite3_exec(
         m_db,
         "CREATE TEMP VIEW sysobjects (id, name, xtype) AS SELECT rowid, name COLLATE TSQL, "
         "(CASE type WHEN 'table' THEN 'U ' WHEN 'view' THEN 'V ' ELSE 'S ' END) COLLATE TSQL "
         "FROM main.sqlite_master WHERE type IN ('table', 'view') "
         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
         nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = sqlite3_errmsg(m_db);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        RaiseCannotOpen(path, message);
+    }
 }
 
 Session::~Session() {

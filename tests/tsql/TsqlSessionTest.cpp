@@ -169,6 +169,33 @@ TEST(TsqlSession, TempTablesArePrivateToTheirSession) {
     EXPECT_EQ(second.Execute("SELECT b FROM #t")->Value("b").ToString(), "x");
 }
 
+TEST(TsqlSession, AFileThatIsNoDatabaseIsRefusedOnOpening) {
+    std::string path = TempPath("not_a_database.db");
+    std::ofstream(path, std::ios::binary) << "[Para]\nDebug=1\n";
+    long number = 0;
+    try {
+        tsql::Session session(path);
+    } catch (const AutomationError& e) {
+        number = e.Number();
+    }
+    EXPECT_EQ(number, 4060); // not a later "Invalid object name" for every table
+}
+
+TEST(TsqlSession, AnIdentitySeedThatIsNoWholeNumberIsASyntaxError) {
+    tsql::Session session(":memory:");
+    for (const char* seed : {"99999999999999999999", "1.5", "x"}) {
+        EXPECT_EQ(
+            ErrorOf(session, std::string("CREATE TABLE #t (a int IDENTITY(") + seed + ", 1))"), 102)
+            << seed;
+    }
+    auto rs = session.Execute("CREATE TABLE #t (a int IDENTITY(-5, -2), b int)\r\n"
+                              "INSERT INTO #t (b) VALUES (1) INSERT INTO #t (b) VALUES (2)\r\n"
+                              "SELECT a FROM #t ORDER BY b");
+    EXPECT_EQ(rs->Value("a").ToLong(), -5);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Value("a").ToLong(), -7);
+}
+
 TEST(TsqlSession, VariablesReachSqlAsValuesNotAsText) {
     tsql::Session session(":memory:");
     auto rs = session.Execute("CREATE TABLE #t (s varchar(50))\r\n"
