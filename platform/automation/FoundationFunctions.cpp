@@ -24,19 +24,17 @@ std::string FoundationFunctions::FormatArgs(const std::string& tpl,
     while (i < tpl.size()) {
         if (tpl[i] == '%' && i + 1 < tpl.size() && tpl[i + 1] >= '1' && tpl[i + 1] <= '9') {
             // The longest run of digits that names an argument ("%12" with twelve arguments
-            // is the twelfth; with fewer it is the first followed by "2").
-            size_t end = i + 1;
-            while (end < tpl.size() && tpl[end] >= '0' && tpl[end] <= '9') {
+            // is the twelfth; with fewer it is the first followed by "2"). The value grows
+            // with each digit, so the run stops at the first digit that would pass the count.
+            size_t n = static_cast<size_t>(tpl[i + 1] - '0');
+            size_t end = i + 2;
+            while (end < tpl.size() && tpl[end] >= '0' && tpl[end] <= '9' &&
+                   n * 10 + static_cast<size_t>(tpl[end] - '0') <= args.size()) {
+                n = n * 10 + static_cast<size_t>(tpl[end] - '0');
                 ++end;
             }
-            for (; end > i + 1; --end) {
-                const size_t n = std::stoul(tpl.substr(i + 1, end - i - 1));
-                if (n <= args.size()) {
-                    break;
-                }
-            }
-            if (end > i + 1) {
-                const Variant& a = args[std::stoul(tpl.substr(i + 1, end - i - 1)) - 1];
+            if (n <= args.size()) {
+                const Variant& a = args[n - 1];
                 if (!a.IsNull()) {
                     out += a.ToString();
                 }

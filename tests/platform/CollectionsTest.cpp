@@ -105,10 +105,17 @@ TEST(FoundationFunctionsTest, FormatArgs) {
         {"%12", "甲2"},
         {"100%", "100%"},
         {"%0", "%0"},
+        {"%99999999999999999999999", "%99999999999999999999999"},
+        {"%199999999999999999999999", "甲99999999999999999999999"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FoundationFunctions::FormatArgs(c.tpl, args), c.expected) << c.tpl;
     }
+    std::vector<Variant> twelve;
+    for (int i = 1; i <= 12; ++i) {
+        twelve.emplace_back("a" + std::to_string(i));
+    }
+    EXPECT_EQ(FoundationFunctions::FormatArgs("%12|%10|%13|%120", twelve), "a12|a10|a13|a120");
     auto ff = std::make_shared<FoundationFunctions>();
     auto list = std::make_shared<ItemList>();
     list->Add("x");
