@@ -24,13 +24,29 @@ struct IniFile {
     bool bom = false;
 };
 
-bool ReadIniFile(const std::string& fileName, IniFile& file) {
+enum class ReadResult { Read, Missing, Failed };
+
+// Missing only when there is no file of that name; a file that exists but cannot be read is a
+// failure, so that a write does not replace it with a file that lacks its content.
+ReadResult ReadIniFile(const std::string& fileName, IniFile& file) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0) {
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return ReadResult::Failed;
+    }
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {
-        return false;
+        return ReadResult::Failed;
     }
     std::stringstream buffer;
-    buffer << in.rdbuf();
+    if (st.st_size > 0 && !(buffer << in.rdbuf())) {
+        return ReadResult::Failed;
+    }
+    if (in.bad()) {
+        return ReadResult::Failed;
+    }
     std::string text = buffer.str();
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
         file.bom = true;
@@ -52,7 +68,7 @@ bool ReadIniFile(const std::string& fileName, IniFile& file) {
         file.lines.push_back(std::move(line));
         start = end + 1;
     }
-    return true;
+    return ReadResult::Read;
 }
 
 std::string Trim(const std::string& s) {
@@ -189,7 +205,7 @@ std::string IniStore::UnescapeValue(const std::string& text) {
 std::string IniStore::ReadValue(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
     IniFile file;
-    if (!ReadIniFile(m_sFileName, file)) {
+    if (ReadIniFile(m_sFileName, file) != ReadResult::Read) {
         return defaultValue;
     }
     const size_t header = FindSection(file, section);
@@ -218,7 +234,12 @@ void IniStore::WriteValue(const std::string& section, const std::string& key,
         fail("no file name");
     }
     IniFile file;
-    ReadIniFile(m_sFileName, file); // a missing file starts empty
+    if (ReadIniFile(m_sFileName, file) == ReadResult::Failed) { // a missing file starts empty
+        fail("the file cannot be read");
+    }
+    struct stat existing {};
+    const mode_t mode =
+        ::stat(m_sFileName.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644;
     const std::string line = key + "=" + EscapeValue(value);
 
     size_t header = FindSection(file, section);
@@ -286,7 +307,7 @@ void IniStore::WriteValue(const std::string& section, const std::string& key,
         }
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::fchmod(fd, 0644) != 0) {
+    if (::fsync(fd) != 0 || ::fchmod(fd, mode) != 0) { // the file keeps its permissions
         const std::string why = std::strerror(errno);
         ::close(fd);
         ::unlink(tmpl.c_str());

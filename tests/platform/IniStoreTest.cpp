@@ -133,6 +133,30 @@ TEST_F(IniStoreTest, WriteGoesThroughATemporaryAndARename) {
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
+TEST_F(IniStoreTest, AWriteKeepsTheFilesPermissions) {
+    WriteFile("[A]\nx=1\n");
+    fs::permissions(m_store.FileName(), fs::perms::owner_read | fs::perms::owner_write);
+    m_store.WriteValue("A", "y", "2");
+    EXPECT_EQ(fs::status(m_store.FileName()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(IniStoreTest, AFileThatCannotBeReadIsNotReplaced) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    WriteFile("[A]\nx=1\n");
+    fs::permissions(m_store.FileName(), fs::perms::owner_write);
+    try {
+        m_store.WriteValue("A", "y", "2");
+        ADD_FAILURE() << "the write went through";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.Number(), 75);
+    }
+    fs::permissions(m_store.FileName(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(FileText(), "[A]\nx=1\n");
+}
+
 TEST(IniStoreInstanceTest, OneStorePerProcessInTheDataFolder) {
     EXPECT_EQ(&IniStore::Instance(), IniStore::InstanceRef().get());
     const std::string name = IniStore::Instance().FileName();
