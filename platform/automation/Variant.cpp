@@ -10,16 +10,10 @@
 #include <ctime>
 #include <ostream>
 
-namespace {
-
-template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Days from 1970-01-01 of a civil date (proleptic Gregorian).
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+// Civil dates (proleptic Gregorian) as days since 1970-01-01, shared with the T-SQL runner.
+long long DaysFromCivil(long long y, int month, int day) {
+    const auto m = static_cast<unsigned>(month);
+    const auto d = static_cast<unsigned>(day);
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -41,8 +35,6 @@ void CivilFromDays(long long z, int& y, int& m, int& d) {
     y = static_cast<int>(yy + (m <= 2));
 }
 
-const long long kEpochOffset = DaysFromCivil(1899, 12, 30); // serial 0 in days since 1970
-
 int DaysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) {
@@ -50,6 +42,16 @@ int DaysInMonth(int y, int m) {
     }
     return days[m - 1];
 }
+
+namespace {
+
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+const long long kEpochOffset = DaysFromCivil(1899, 12, 30); // serial 0 in days since 1970
 
 // Parses a whole text as a number (blanks around allowed; "&H" hex and "&O" octal).
 bool ParseNumber(std::string_view text, double& out) {
@@ -482,8 +484,7 @@ double DateSerial(int year, int month, int day) {
         m += 12;
         --y;
     }
-    return static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(m + 1), 1) - kEpochOffset +
-                               (day - 1));
+    return static_cast<double>(DaysFromCivil(y, m + 1, 1) - kEpochOffset + (day - 1));
 }
 
 double TimeSerial(int hour, int minute, int second) {

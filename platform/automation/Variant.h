@@ -127,6 +127,10 @@ bool TryParseDate(std::string_view text, double& serial); // "YYYY-MM-DD[ HH:MM[
 double ParseDate(std::string_view text); // as TryParseDate; 13 "Type mismatch" when not a date
 double NowSerial();                      // local date and time
 double TodaySerial();                    // local date
+// Civil dates (proleptic Gregorian): days since 1970-01-01 and back; days of a month.
+long long DaysFromCivil(long long year, int month, int day);
+void CivilFromDays(long long days, int& year, int& month, int& day);
+int DaysInMonth(int year, int month);
 
 // Text helpers shared by the keyed collections and name lookups (ASCII case folding).
 std::string UpperAscii(std::string_view text);

@@ -1,5 +1,7 @@
 #include "platform/tsql/SqlText.h"
 
+#include "platform/automation/Variant.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -25,14 +27,6 @@ bool ReadInt(std::string_view s, size_t& i, int digitsMin, int digitsMax, int& o
     }
     out = v;
     return true;
-}
-
-int DaysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) {
-        return 29;
-    }
-    return days[month - 1];
 }
 
 // "Mar  5 2024  2:30PM" / "March 5, 2024 14:30:00": the form CONVERT writes without a style.
@@ -200,27 +194,11 @@ std::string SqlText::FormatDate(const DateParts& p) {
 }
 
 int64_t SqlText::DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+    return ::DaysFromCivil(y, m, d);
 }
 
 void SqlText::CivilFromDays(int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t y = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<int>(y + (m <= 2));
-    month = static_cast<int>(m);
-    day = static_cast<int>(d);
+    ::CivilFromDays(z, year, month, day);
 }
 
 int64_t SqlText::ToMilliseconds(const DateParts& p) {
