@@ -7,17 +7,7 @@ int ScriptedPrompter::MsgBox(const std::string& prompt, int style, const std::st
         m_answers.pop_front();
         return answer;
     }
-    switch (style & MsgBoxStyle::ButtonsMask) {
-    case MsgBoxStyle::YesNo:
-    case MsgBoxStyle::YesNoCancel:
-        return MsgBoxResult::Yes;
-    case MsgBoxStyle::AbortRetryIgnore:
-        return MsgBoxResult::Ignore;
-    case MsgBoxStyle::RetryCancel:
-        return MsgBoxResult::Retry;
-    default:
-        return MsgBoxResult::OK;
-    }
+    return UnattendedAnswer(style);
 }
 
 std::string ScriptedPrompter::InputBox(const std::string& prompt, const std::string& title,

@@ -31,6 +31,20 @@ std::shared_ptr<UiPrompter> UiPrompter::SetCurrent(std::shared_ptr<UiPrompter> p
     return previous;
 }
 
+int UiPrompter::UnattendedAnswer(int style) {
+    switch (style & MsgBoxStyle::ButtonsMask) {
+    case MsgBoxStyle::YesNo:
+    case MsgBoxStyle::YesNoCancel:
+        return MsgBoxResult::Yes;
+    case MsgBoxStyle::AbortRetryIgnore:
+        return MsgBoxResult::Ignore;
+    case MsgBoxStyle::RetryCancel:
+        return MsgBoxResult::Retry;
+    default:
+        return MsgBoxResult::OK;
+    }
+}
+
 int MsgBox(const std::string& prompt, int style, const std::string& title) {
     return UiPrompter::Current().MsgBox(prompt, style, title);
 }

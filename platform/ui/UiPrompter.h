@@ -47,6 +47,9 @@ public:
     static UiPrompter& Current();
     // Replaces the current prompter (nullptr restores the default); returns the previous one.
     static std::shared_ptr<UiPrompter> SetCurrent(std::shared_ptr<UiPrompter> prompter);
+    // The button a box answers when nobody is there to press one: OK, Yes for a Yes/No box,
+    // Ignore for Abort/Retry/Ignore, Retry for Retry/Cancel.
+    static int UnattendedAnswer(int style);
 };
 
 // Shorthand for UiPrompter::Current().MsgBox / InputBox.
