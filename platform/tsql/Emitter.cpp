@@ -1159,6 +1159,20 @@ Query Emitter::EmitQuerySpec(const QuerySpec& spec, Scope* outer,
         sql += (i ? ", " : "") + Collated(items[i]) + " AS " + Quote(alias);
         q.columns.push_back(m);
     }
+    sql += EmitFromToHaving(spec, scope, fromSql);
+    if (orderBy && !orderBy->empty()) {
+        sql += EmitOrderBy(*orderBy, q.columns, &scope);
+    }
+    if (spec.top) {
+        sql += " LIMIT " + EmitExpr(*spec.top, scope).sql;
+    }
+    q.sql = sql;
+    return q;
+}
+
+std::string Emitter::EmitFromToHaving(const QuerySpec& spec, Scope& scope,
+                                      const std::string& fromSql) {
+    std::string sql;
     if (!fromSql.empty()) {
         sql += " FROM " + fromSql;
     }
@@ -1174,14 +1188,7 @@ Query Emitter::EmitQuerySpec(const QuerySpec& spec, Scope* outer,
     if (spec.having) {
         sql += " HAVING " + EmitCondition(*spec.having, scope);
     }
-    if (orderBy && !orderBy->empty()) {
-        sql += EmitOrderBy(*orderBy, q.columns, &scope);
-    }
-    if (spec.top) {
-        sql += " LIMIT " + EmitExpr(*spec.top, scope).sql;
-    }
-    q.sql = sql;
-    return q;
+    return sql;
 }
 
 Query Emitter::EmitRollup(const QuerySpec& spec, Scope& scope, const std::string& fromSql,
@@ -1356,21 +1363,7 @@ AssignPlan Emitter::EmitAssignSelect(const SelectStmt& select) {
     for (size_t i = 0; i < leaves.size(); ++i) {
         sql += (i ? ", " : "") + leaves[i].sql + " AS " + Quote("__l" + std::to_string(i));
     }
-    if (!fromSql.empty()) {
-        sql += " FROM " + fromSql;
-    }
-    if (spec.where) {
-        sql += " WHERE " + EmitCondition(*spec.where, scope);
-    }
-    if (!spec.groupBy.empty()) {
-        sql += " GROUP BY ";
-        for (size_t i = 0; i < spec.groupBy.size(); ++i) {
-            sql += (i ? ", " : "") + Collated(EmitExpr(*spec.groupBy[i], scope));
-        }
-    }
-    if (spec.having) {
-        sql += " HAVING " + EmitCondition(*spec.having, scope);
-    }
+    sql += EmitFromToHaving(spec, scope, fromSql);
     if (!select.orderBy.empty()) {
         std::string order;
         for (const auto& item : select.orderBy) {

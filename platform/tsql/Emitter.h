@@ -94,6 +94,8 @@ public:
 private:
     Query EmitQuerySpec(const QuerySpec& spec, Scope* outer, const std::vector<OrderItem>* orderBy,
                         bool positionalNames);
+    // " FROM ... WHERE ... GROUP BY ... HAVING ..." of a query, the parts it has.
+    std::string EmitFromToHaving(const QuerySpec& spec, Scope& scope, const std::string& fromSql);
     Query EmitRollup(const QuerySpec& spec, Scope& scope, const std::string& fromSql,
                      const std::vector<OrderItem>* orderBy, bool positionalNames);
     std::string EmitFrom(const std::vector<TableRefPtr>& from, Scope& scope);
