@@ -3,6 +3,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/NamedValues.h"
+#include "tests/platform/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +38,6 @@ public:
     int32_t m_RptID = 0;
     std::shared_ptr<NamedValues> m_Filter;
 };
-
-long ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const AutomationError& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 class DispatchTest : public ::testing::Test {
 protected:

@@ -2,19 +2,11 @@
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
+#include "tests/platform/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-long ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const AutomationError& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 // A recordset with one field of each kind, opened with no source, no rows yet.
 std::shared_ptr<Recordset> MakeTyped() {

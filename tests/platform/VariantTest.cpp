@@ -2,21 +2,13 @@
 #include "platform/automation/Variant.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/NamedValues.h"
+#include "tests/platform/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-long ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const AutomationError& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 struct LongCase {
     Variant input;

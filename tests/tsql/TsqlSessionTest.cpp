@@ -15,6 +15,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/tsql/Session.h"
 #include "platform/tsql/SqlText.h"
+#include "tests/platform/ErrorOf.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ std::string TempPath(const std::string& name) {
 }
 
 long ErrorOf(tsql::Session& session, const std::string& batch) {
-    try {
-        session.Execute(batch);
-    } catch (const AutomationError& e) {
-        return e.Number();
-    }
-    return 0;
+    return ::ErrorOf([&] { session.Execute(batch); });
 }
 
 TEST(TsqlSession, RecordsetFieldsFollowTheDeclaredTypes) {
@@ -172,13 +168,8 @@ TEST(TsqlSession, TempTablesArePrivateToTheirSession) {
 TEST(TsqlSession, AFileThatIsNoDatabaseIsRefusedOnOpening) {
     std::string path = TempPath("not_a_database.db");
     std::ofstream(path, std::ios::binary) << "[Para]\nDebug=1\n";
-    long number = 0;
-    try {
-        tsql::Session session(path);
-    } catch (const AutomationError& e) {
-        number = e.Number();
-    }
-    EXPECT_EQ(number, 4060); // not a later "Invalid object name" for every table
+    // Not a later "Invalid object name" for every table.
+    EXPECT_EQ(::ErrorOf([&] { tsql::Session session(path); }), 4060);
 }
 
 TEST(TsqlSession, AnIdentitySeedThatIsNoWholeNumberIsASyntaxError) {
