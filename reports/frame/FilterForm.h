@@ -13,6 +13,8 @@
 #include "reports/frame/FilterDialog.h"
 
 #include <QDialog>
+#include <QPushButton>
+#include <QToolButton>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,9 +31,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
-class QToolButton;
 class Recordset;
 
 class FilterForm : public QDialog, public FilterDialog {
@@ -84,6 +84,9 @@ public:
 
     // A control of this dialog by its name, "name(index)" in an array; nullptr when none.
     QWidget* Control(const std::string& name) const;
+    // The code box txtItem(index) and the bill box txtBillNo(index), or nullptr.
+    QLineEdit* CodeBoxAt(int index) const;
+    QLineEdit* BillBoxAt(int index) const;
 
     // Frame controls.
     QLabel* lblProject = nullptr;
@@ -133,8 +136,6 @@ protected:
     };
     CodeBox NewCodeBox(int index, QWidget* parent);
     CodeBox NewBillBox(int index, QWidget* parent);
-    QLineEdit* CodeBoxAt(int index) const;
-    QLineEdit* BillBoxAt(int index) const;
     void SetLookupKeys(bool withF8) { m_bF8 = withF8; }
 
     // A date picker as the dialogs use it ("yyyy-MM-dd", calendar pop-up).

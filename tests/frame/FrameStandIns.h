@@ -2,11 +2,17 @@
 // Stand-ins of the suite's components that a report run reaches: the shared properties of the
 // process (the host context) and the middle tier, registered under their ProgIDs.
 #include "platform/ado/Recordset.h"
+#include "platform/automation/AutomationError.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/DispatchObject.h"
 
+#include "platform/automation/ItemList.h"
+#include "platform/automation/NamedValues.h"
+
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace frametest {
@@ -18,6 +24,7 @@ inline std::string& TestContext() {
     return context;
 }
 
+// The shared properties of the process: the test context until a host publishes its own.
 class FakeShareProps : public DispatchObject {
 public:
     FakeShareProps() {
@@ -28,6 +35,12 @@ public:
             }
             if (EqualsNoCase(name, "AcctName")) {
                 return Variant("演示账套");
+            }
+            return Variant();
+        });
+        DefineMethod("SetProperty", [](VariantArgs& args) {
+            if (EqualsNoCase(ArgAt(args, 1).ToString(), "PropsString")) {
+                TestContext() = ArgAt(args, 2).ToString();
             }
             return Variant();
         });
@@ -75,7 +88,111 @@ public:
     }
 };
 
+// Saved schemes, by report id and scheme name as the user typed it: rows of key and value.
+struct ProfileStore {
+    std::map<std::pair<int32_t, std::string>, std::vector<std::pair<std::string, std::string>>>
+        schemes;
+    bool failPlanList = false;
+    bool failSave = false;
+    int saves = 0;
+};
+
+inline ProfileStore& Profiles() {
+    static ProfileStore store;
+    return store;
+}
+
+inline std::string Undoubled(const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        out += name[i];
+        if (name[i] == '\'' && i + 1 < name.size() && name[i + 1] == '\'') {
+            ++i;
+        }
+    }
+    return out;
+}
+
+class FakeProfile : public DispatchObject {
+public:
+    FakeProfile() {
+        DefineMethod("GetPlanList", [](VariantArgs& args) {
+            if (Profiles().failPlanList) {
+                RaiseError(-2147467259, "方案表不存在", "NorvMCaculateRpt.Profile");
+            }
+            auto rs = std::make_shared<Recordset>();
+            rs->Fields().Append("FPlan", FieldType::Text, 80);
+            rs->Open();
+            for (const auto& [id, rows] : Profiles().schemes) {
+                if (id.first == ArgAt(args, 1).ToLong()) {
+                    rs->AppendRow({Variant(id.second)});
+                }
+            }
+            if (rs->RecordCount() > 0) {
+                rs->MoveFirst();
+            }
+            return Variant(rs);
+        });
+        DefineMethod("GetPlanValue", [](VariantArgs& args) {
+            // A scheme that was never saved gives no row set at all.
+            auto found = Profiles().schemes.find(
+                {ArgAt(args, 1).ToLong(), Undoubled(ArgAt(args, 2).ToString())});
+            if (found == Profiles().schemes.end()) {
+                return Variant::Nothing();
+            }
+            auto rs = std::make_shared<Recordset>();
+            rs->Fields().Append("FKey", FieldType::Text, 80);
+            rs->Fields().Append("FValue", FieldType::Text, 255);
+            rs->Open();
+            for (const auto& [key, value] : found->second) {
+                rs->AppendRow({Variant(key), Variant(value)});
+            }
+            if (rs->RecordCount() > 0) {
+                rs->MoveFirst();
+            }
+            return Variant(rs);
+        });
+        DefineMethod("DelPlan", [](VariantArgs& args) {
+            Profiles().schemes.erase(
+                {ArgAt(args, 1).ToLong(), Undoubled(ArgAt(args, 2).ToString())});
+            return Variant();
+        });
+        DefineMethod("SaveProfile", [](VariantArgs& args) {
+            auto rows = ArgAt(args, 1).As<ItemList>();
+            ++Profiles().saves;
+            if (Profiles().failSave) {
+                RaiseError(-2147217900, "保存方案失败", "NorvMCaculateRpt.Profile");
+            }
+            if (!rows || rows->Count() == 0) {
+                return Variant();
+            }
+            auto first = rows->Item(1).As<NamedValues>();
+            const std::pair<int32_t, std::string> id{first->Value("RptID").ToLong(),
+                                                     Undoubled(first->Text("Plan"))};
+            auto& scheme = Profiles().schemes[id];
+            scheme.clear();
+            for (const Variant& item : rows->Items()) {
+                auto row = item.As<NamedValues>();
+                scheme.emplace_back(row->Text("Key"), row->Text("Value"));
+            }
+            return Variant();
+        });
+    }
+};
+
+// The font loader: the dialogs only need it to answer.
+class FakeFontLoader : public DispatchObject {
+public:
+    FakeFontLoader() {
+        DefineMethod("SetFrmFont", [](VariantArgs&) { return Variant(); });
+    }
+};
+
 inline void RegisterFrameStandIns() {
+    ClassRegistry::Instance().Register("NorvMCaculateRpt.Profile",
+                                       [] { return std::make_shared<FakeProfile>(); });
+    ClassRegistry::Instance().Register("Oplin.OplinLoader",
+                                       [] { return std::make_shared<FakeFontLoader>(); });
     ClassRegistry::Instance().Register("Quenta.ShareProps",
                                        [] { return std::make_shared<FakeShareProps>(); });
     ClassRegistry::Instance().Register("NorvMShopRpt.data",

@@ -7,6 +7,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "reports/frame/ColumnDescriptor.h"
 #include "reports/frame/Property.h"
+#include "reports/frame/RecordText.h"
 #include "reports/frame/ReportObject.h"
 #include "reports/frame/TitleLine.h"
 
@@ -153,8 +154,9 @@ protected:
         }
         m_Title = std::make_shared<ItemList>();
         m_Title->Add(TitleLine::Create(
-            "物料代码范围：" + TitleLine::RangeText(m_Filter->Text("BItemNumber"),
-                                                    m_Filter->Text("EItemNumber"), "所有物料"),
+            "物料代码范围：" + TitleLine::RangeText(RecordText(*m_Filter, "BItemNumber"),
+                                                    RecordText(*m_Filter, "EItemNumber"),
+                                                    "所有物料"),
             0));
     }
     std::unique_ptr<FilterDialog> CreateFilterDialog() override {

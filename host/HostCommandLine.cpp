@@ -1,0 +1,114 @@
+#include "host/HostCommandLine.h"
+
+#include <charconv>
+
+namespace {
+
+std::pair<std::string, std::string> SplitPair(const std::string& option, const std::string& text) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        throw HostUsageError(option + " expects NAME=VALUE, not '" + text + "'");
+    }
+    return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+} // namespace
+
+const char* HostCommandLine::Usage() {
+    return "usage: norvshop run PROGID [options]\n"
+           "       norvshop list\n"
+           "       norvshop demo create PATH [--orders N] [--seed S]\n"
+           "\n"
+           "run options:\n"
+           "  --db PATH            the database (default: the demo database, made on first use)\n"
+           "  --context TEXT       the whole host context string\n"
+           "  --subid ID           the module of the context (default CJ)\n"
+           "  --language CODE      the language of the context (default CHS)\n"
+           "  --user ID            the user id of the context (default: the demo user)\n"
+           "  --report-id N        sets RptID and ExtFirter\n"
+           "  --filter KEY=VALUE   a criterion handed to the report's Filter (repeatable)\n"
+           "  --set CONTROL=VALUE  fills a control of the filter dialog (repeatable; a control\n"
+           "                       array as name(index)); OK is pressed afterwards\n"
+           "  --scheme NAME        loads that saved scheme into the filter dialog first\n"
+           "  --format FORMAT      table, csv or json (default: table on a terminal, else csv)\n"
+           "  --output FILE        writes the output to FILE\n"
+           "  --gui                shows the filter dialog and the result window on screen\n"
+           "\n"
+           "exit status: 0 the report ran, 1 it did not (its Error on stderr), 2 a wrong\n"
+           "command line, an unknown ProgID or an unknown dialog control\n";
+}
+
+HostCommandLine HostCommandLine::Parse(const std::vector<std::string>& args) {
+    HostCommandLine line;
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        line.command = Command::Help;
+        return line;
+    }
+    if (args[0] == "list") {
+        if (args.size() > 1) {
+            throw HostUsageError("list takes no arguments");
+        }
+        line.command = Command::List;
+        return line;
+    }
+    if (args[0] != "run") {
+        throw HostUsageError("unknown command '" + args[0] + "'");
+    }
+    line.command = Command::Run;
+    if (args.size() < 2 || args[1].rfind("--", 0) == 0) {
+        throw HostUsageError("run needs a ProgID");
+    }
+    line.progId = args[1];
+
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) {
+                throw HostUsageError(option + " needs a value");
+            }
+            return args[++i];
+        };
+        if (option == "--db") {
+            line.db = value();
+        } else if (option == "--context") {
+            line.context = value();
+        } else if (option == "--subid") {
+            line.subId = value();
+        } else if (option == "--language") {
+            line.language = value();
+        } else if (option == "--user") {
+            line.user = value();
+        } else if (option == "--report-id") {
+            const std::string& text = value();
+            int32_t id = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+            if (error != std::errc() || end != text.data() + text.size()) {
+                throw HostUsageError("--report-id expects a whole number, not '" + text + "'");
+            }
+            line.reportId = id;
+        } else if (option == "--filter") {
+            line.filters.push_back(SplitPair(option, value()));
+        } else if (option == "--set") {
+            line.sets.push_back(SplitPair(option, value()));
+        } else if (option == "--scheme") {
+            line.scheme = value();
+        } else if (option == "--format") {
+            line.format = value();
+            if (line.format != "table" && line.format != "csv" && line.format != "json") {
+                throw HostUsageError("--format expects table, csv or json, not '" + line.format +
+                                     "'");
+            }
+        } else if (option == "--output") {
+            line.output = value();
+        } else if (option == "--gui") {
+            line.gui = true;
+        } else {
+            throw HostUsageError("unknown option '" + option + "'");
+        }
+    }
+    if (!line.filters.empty() && (!line.sets.empty() || line.scheme)) {
+        throw HostUsageError("--filter sets the criteria directly; it cannot be combined with "
+                             "--set or --scheme, which fill the filter dialog");
+    }
+    return line;
+}

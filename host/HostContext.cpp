@@ -1,0 +1,101 @@
+#include "host/HostContext.h"
+
+#include "demo/DemoGenerator.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/files/PathHelper.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// One pair of a context string: where it starts and ends, and its trimmed key.
+struct Pair {
+    size_t begin = 0;
+    size_t end = 0; // position of its ";" or the end of the text
+    std::string key;
+};
+
+std::vector<Pair> PairsOf(const std::string& context) {
+    std::vector<Pair> pairs;
+    size_t i = 0;
+    while (i < context.size()) {
+        Pair pair;
+        pair.begin = i;
+        const size_t equals = context.find('=', i);
+        size_t end = context.find(';', i);
+        if (equals != std::string::npos && (end == std::string::npos || equals < end)) {
+            pair.key = TrimText(context.substr(i, equals - i));
+            const size_t brace = context.find_first_not_of(" \t", equals + 1);
+            if (brace != std::string::npos && context[brace] == '{') {
+                const size_t close = context.find('}', brace);
+                end = close == std::string::npos ? std::string::npos : context.find(';', close);
+            }
+        }
+        pair.end = end == std::string::npos ? context.size() : end;
+        pairs.push_back(pair);
+        i = pair.end + 1;
+    }
+    return pairs;
+}
+
+} // namespace
+
+std::string HostContext::DatabasePath(const HostCommandLine& line) {
+    return line.db.empty() ? PathHelper::DataFile("demo.db") : line.db;
+}
+
+void HostContext::EnsureDatabase(const std::string& path, bool isDefault) {
+    if (std::filesystem::exists(path)) {
+        return;
+    }
+    if (!isDefault) {
+        RaiseError(ErrorNumber::FileNotFound, "File not found: " + path);
+    }
+    DemoGenerator(DemoOptions{}).Create(path);
+}
+
+std::string HostContext::WithValue(const std::string& context, const std::string& key,
+                                   const std::string& value) {
+    for (const Pair& pair : PairsOf(context)) {
+        if (EqualsNoCase(pair.key, key)) {
+            return context.substr(0, pair.begin) + key + "=" + value + context.substr(pair.end);
+        }
+    }
+    std::string out = context;
+    if (!out.empty() && out.back() != ';') {
+        out += ';';
+    }
+    return out + key + "=" + value;
+}
+
+std::string HostContext::Build(const HostCommandLine& line, const std::string& databasePath) {
+    std::string context;
+    if (line.context) {
+        context = *line.context;
+    } else {
+        context = "ConnectString={Provider=SQLite;Data Source=" + databasePath +
+                  "};UserID=" + std::to_string(kDemoUserID) + ";UserName=" + kDemoUserName +
+                  ";SubID=CJ;Language=CHS;NorvVersion=";
+    }
+    if (line.subId) {
+        context = WithValue(context, "SubID", *line.subId);
+    }
+    if (line.language) {
+        context = WithValue(context, "Language", *line.language);
+    }
+    if (line.user) {
+        context = WithValue(context, "UserID", *line.user);
+    }
+    return context;
+}
+
+void HostContext::Publish(const std::string& propsString, const std::string& acctName) {
+    ObjectRef props = CreateObject("Quenta.ShareProps");
+    const auto pid = static_cast<int32_t>(getpid());
+    CallByName(props, "SetProperty", CallKind::Method,
+               {Variant(pid), Variant("PropsString"), Variant(propsString)});
+    CallByName(props, "SetProperty", CallKind::Method,
+               {Variant(pid), Variant("AcctName"), Variant(acctName)});
+}

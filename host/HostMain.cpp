@@ -1,0 +1,148 @@
+#include "host/HostMain.h"
+
+#include "host/HostCommandLine.h"
+#include "host/HostContext.h"
+#include "host/ReportOutput.h"
+#include "host/ReportRun.h"
+#include "host/ResultWindow.h"
+#include "platform/ado/Recordset.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/suite/CoreSupportClasses.h"
+#include "platform/suite/LanguageClasses.h"
+#include "platform/suite/ReportProfile.h"
+#include "platform/suite/WindowClasses.h"
+#include "platform/ui/ConsolePrompter.h"
+#include "reports/frame/ReportClasses.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+int Usage(std::ostream& err, const std::string& message) {
+    err << "norvshop: " << message << "\n" << HostCommandLine::Usage();
+    return ReportRun::kExitUsage;
+}
+
+// A QApplication for the dialogs and windows; without --gui it draws nowhere.
+std::unique_ptr<QApplication> EnsureApplication(bool gui) {
+    if (QApplication::instance()) {
+        return nullptr;
+    }
+    if (!gui) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static int argc = 1;
+    static char name[] = "norvshop";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+void WriteOutput(const ReportRun::Outcome& outcome, const HostCommandLine& line,
+                 std::ostream& out) {
+    std::string format = line.format;
+    if (format.empty()) {
+        format =
+            line.output.empty() && &out == &std::cout && isatty(fileno(stdout)) ? "table" : "csv";
+    }
+    std::ofstream file;
+    std::ostream* target = &out;
+    if (!line.output.empty()) {
+        file.open(line.output, std::ios::binary);
+        if (!file) {
+            RaiseError(ErrorNumber::PathNotFound, "cannot write " + line.output);
+        }
+        target = &file;
+    }
+    if (format == "json") {
+        ReportOutput::WriteJson(outcome.snapshot, *target);
+    } else if (format == "csv") {
+        ReportOutput::WriteCsv(outcome.snapshot, *target);
+    } else {
+        ReportOutput::WriteTable(outcome.snapshot, *target);
+    }
+}
+
+int Run(const HostCommandLine& line, std::ostream& out, std::ostream& err) {
+    const std::string database = HostContext::DatabasePath(line);
+    if (!line.context) {
+        HostContext::EnsureDatabase(database, line.db.empty());
+    }
+    HostContext::Publish(HostContext::Build(line, database), HostContext::kDemoAccount);
+
+    std::shared_ptr<UiPrompter> previous;
+    if (!line.gui) {
+        previous = UiPrompter::SetCurrent(std::make_shared<ConsolePrompter>());
+    }
+    ReportRun::Outcome outcome = ReportRun::Run(line);
+    if (!line.gui) {
+        UiPrompter::SetCurrent(previous);
+    }
+    if (outcome.exitCode == ReportRun::kExitUsage) {
+        return Usage(err, outcome.message);
+    }
+    if (line.gui) {
+        ShowResultWindow(outcome, line);
+    } else if (outcome.exitCode == ReportRun::kExitOK || !line.output.empty() ||
+               line.format == "json") {
+        WriteOutput(outcome, line, out);
+    }
+    if (outcome.exitCode != ReportRun::kExitOK) {
+        err << "norvshop: " << outcome.message << "\n";
+    }
+    return outcome.exitCode;
+}
+
+} // namespace
+
+void RegisterHostClasses() {
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    registered = true;
+    RegisterAutomationClasses();
+    RegisterAdoClasses();
+    RegisterLanguageClasses();
+    RegisterCoreSupportClasses();
+    RegisterWindowClasses();
+    RegisterProfileClasses();
+    RegisterReportClasses();
+}
+
+int HostMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    HostCommandLine line;
+    try {
+        line = HostCommandLine::Parse(args);
+    } catch (const HostUsageError& error) {
+        return Usage(err, error.what());
+    }
+    if (line.command == HostCommandLine::Command::Help) {
+        out << HostCommandLine::Usage();
+        return args.empty() ? ReportRun::kExitUsage : ReportRun::kExitOK;
+    }
+    RegisterHostClasses();
+    if (line.command == HostCommandLine::Command::List) {
+        for (const ReportClassInfo& info : ReportClassList()) {
+            out << info.progId << "\t" << info.displayName << "\n";
+        }
+        return ReportRun::kExitOK;
+    }
+    std::unique_ptr<QApplication> application = EnsureApplication(line.gui);
+    try {
+        return Run(line, out, err);
+    } catch (const HostUsageError& error) {
+        return Usage(err, error.what());
+    } catch (const AutomationError& error) {
+        err << "norvshop: " << error.Description() << "\n";
+        return ReportRun::kExitNotOK;
+    } catch (const std::exception& error) {
+        err << "norvshop: " << error.what() << "\n";
+        return ReportRun::kExitNotOK;
+    }
+}

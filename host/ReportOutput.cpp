@@ -1,0 +1,435 @@
+#include "host/ReportOutput.h"
+
+#include "platform/automation/AutomationError.h"
+#include "reports/frame/RecordText.h"
+#include "reports/frame/TitleLine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+namespace {
+
+std::string FixedText(double value, int decimals) {
+    value = RoundDecimal(value, decimals);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", std::max(0, decimals), value);
+    std::string text = buffer;
+    if (text == "-0" || text.rfind("-0.", 0) == 0) {
+        // No minus sign in front of a value that rounds to zero.
+        bool zero = text.find_first_not_of("-0.") == std::string::npos;
+        if (zero) {
+            text.erase(0, 1);
+        }
+    }
+    return text;
+}
+
+// Next code point of UTF-8 text (invalid bytes count as one character each).
+char32_t NextCodePoint(const std::string& text, size_t& i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    int length = byte < 0x80           ? 1
+                 : (byte >> 5) == 0x6  ? 2
+                 : (byte >> 4) == 0xE  ? 3
+                 : (byte >> 3) == 0x1E ? 4
+                                       : 1;
+    if (i + static_cast<size_t>(length) > text.size()) {
+        length = 1;
+    }
+    char32_t cp = length == 1 ? byte : byte & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
+    }
+    i += static_cast<size_t>(length);
+    return cp;
+}
+
+bool IsWide(char32_t cp) {
+    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) ||
+           (cp >= 0x3041 && cp <= 0x33FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
+           (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
+           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+           (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+}
+
+std::string Pad(const std::string& text, int width, bool right) {
+    const int fill = std::max(0, width - ReportOutput::DisplayWidth(text));
+    return right ? std::string(static_cast<size_t>(fill), ' ') + text
+                 : text + std::string(static_cast<size_t>(fill), ' ');
+}
+
+std::string Centre(const std::string& text, int width) {
+    const int fill = std::max(0, width - ReportOutput::DisplayWidth(text));
+    return std::string(static_cast<size_t>(fill / 2), ' ') + text +
+           std::string(static_cast<size_t>(fill - fill / 2), ' ');
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') {
+            quoted += '"';
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+void WriteJsonValue(const Variant& value, std::ostream& out);
+
+void WriteJsonObject(const NamedValues& record, std::ostream& out) {
+    out << "{";
+    for (long i = 0; i < record.Count(); ++i) {
+        out << (i ? ", " : "") << JsonString(record.KeyAt(static_cast<size_t>(i))) << ": ";
+        WriteJsonValue(record.ValueAt(static_cast<size_t>(i)), out);
+    }
+    out << "}";
+}
+
+void WriteJsonList(const ItemList& list, std::ostream& out) {
+    out << "[";
+    bool first = true;
+    for (const Variant& item : list.Items()) {
+        out << (first ? "" : ", ");
+        first = false;
+        WriteJsonValue(item, out);
+    }
+    out << "]";
+}
+
+void WriteJsonValue(const Variant& value, std::ostream& out) {
+    switch (value.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+        out << "null";
+        return;
+    case VarType::Boolean:
+        out << (value.ToBoolean() ? "true" : "false");
+        return;
+    case VarType::Integer:
+    case VarType::Long:
+        out << value.ToLong();
+        return;
+    case VarType::Double: {
+        const double number = value.ToDouble();
+        if (std::isfinite(number)) {
+            out << FormatDouble(number);
+        } else {
+            out << "null";
+        }
+        return;
+    }
+    case VarType::Date:
+    case VarType::String:
+        out << JsonString(ReportOutput::PlainText(value));
+        return;
+    case VarType::Object:
+        if (auto record = value.As<NamedValues>()) {
+            WriteJsonObject(*record, out);
+        } else if (auto list = value.As<ItemList>()) {
+            WriteJsonList(*list, out);
+        } else {
+            out << "null";
+        }
+        return;
+    }
+}
+
+bool IsNumericKind(const Variant& value) {
+    switch (value.Type()) {
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int ReportOutput::DisplayWidth(const std::string& text) {
+    int width = 0;
+    for (size_t i = 0; i < text.size();) {
+        width += IsWide(NextCodePoint(text, i)) ? 2 : 1;
+    }
+    return width;
+}
+
+std::string ReportOutput::PlainText(const Variant& value) {
+    switch (value.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+    case VarType::Object:
+        return "";
+    case VarType::Date:
+        return FormatDateTime(value.ToDate());
+    case VarType::Double:
+        return FormatDouble(value.ToDouble());
+    default:
+        return value.ToString();
+    }
+}
+
+int ReportOutput::QuantityDecimals(const ColumnDescriptor& column, const ReportSnapshot& report,
+                                   const ReportSnapshot::Rows& rows, size_t row, int fallback) {
+    if (!column.qtyDecimalField.empty()) {
+        const int field = rows.FieldIndex(column.qtyDecimalField);
+        if (field >= 0) {
+            try {
+                const Variant& places = rows.values.at(row).at(static_cast<size_t>(field));
+                if (!places.IsNull() && !places.IsEmpty()) {
+                    return std::clamp(static_cast<int>(places.ToLong()), 0, 10);
+                }
+            } catch (const AutomationError&) {
+            }
+        }
+    }
+    if (report.rs) {
+        const int field = rows.FieldIndex(column.colName);
+        if (field >= 0) {
+            auto info = report.rs->Fields().Item(static_cast<size_t>(field));
+            if (info->Type() == FieldType::Decimal) {
+                return info->NumericScale();
+            }
+            if (info->Type() == FieldType::Integer || info->Type() == FieldType::SmallInt) {
+                return 0;
+            }
+        }
+    }
+    return fallback;
+}
+
+std::string ReportOutput::CellText(const Variant& value, const ColumnDescriptor& column,
+                                   int decimals) {
+    if (value.IsNull() || value.IsEmpty() || value.IsObject()) {
+        return "";
+    }
+    try {
+        if (value.Type() == VarType::Date) {
+            return FormatDateTime(value.ToDate());
+        }
+        if (column.colType == ColumnDescriptor::TypeQuantity && value.IsNumeric() &&
+            value.Type() != VarType::Boolean) {
+            return FixedText(value.ToDouble(), decimals);
+        }
+        if (column.colType == ColumnDescriptor::TypePercent && IsNumericKind(value)) {
+            return FixedText(value.ToDouble(), 2);
+        }
+        if (column.colType == ColumnDescriptor::TypeRate && IsNumericKind(value)) {
+            return FixedText(value.ToDouble() * 100, 2) + "%";
+        }
+        if (column.colType == ColumnDescriptor::TypePlanDate && value.IsString()) {
+            double serial = 0;
+            if (TryParseDate(value.ToString(), serial)) {
+                return FormatDateTime(serial);
+            }
+        }
+        return PlainText(value);
+    } catch (const AutomationError&) {
+        return PlainText(value);
+    }
+}
+
+void ReportOutput::WriteTable(const ReportSnapshot& report, std::ostream& out) {
+    if (report.property) {
+        const std::string name = RecordText(*report.property, "Name");
+        if (!name.empty()) {
+            out << name << "\n";
+        }
+    }
+    if (report.title) {
+        for (const TitleLine& line : TitleLine::Ordered(*report.title)) {
+            out << line.caption << "\n";
+        }
+    }
+    if (!report.header) {
+        return;
+    }
+    const HeaderLayout layout = HeaderLayout::Build(*report.header);
+    const ReportSnapshot::Rows rows = report.ReadRows();
+    const auto& columns = layout.Columns();
+    const size_t n = columns.size();
+    if (n == 0) {
+        return;
+    }
+
+    // Cell texts first, for the widths.
+    std::vector<int> fieldOf(n);
+    for (size_t c = 0; c < n; ++c) {
+        fieldOf[c] = rows.FieldIndex(columns[c].colName);
+    }
+    std::vector<std::vector<std::string>> cells(rows.values.size(), std::vector<std::string>(n));
+    for (size_t r = 0; r < rows.values.size(); ++r) {
+        for (size_t c = 0; c < n; ++c) {
+            if (fieldOf[c] < 0) {
+                continue;
+            }
+            const int decimals =
+                QuantityDecimals(columns[c], report, rows, r, kDefaultQuantityDecimals);
+            cells[r][c] =
+                CellText(rows.values[r][static_cast<size_t>(fieldOf[c])], columns[c], decimals);
+        }
+    }
+    std::vector<int> width(n, 1);
+    for (size_t c = 0; c < n; ++c) {
+        width[c] = std::max(width[c], DisplayWidth(layout.BottomRow()[c]));
+        const auto& cell = layout.CellOf(static_cast<int>(c));
+        if (cell.span == 1) {
+            width[c] = std::max(width[c], DisplayWidth(cell.text));
+        }
+        for (const auto& row : cells) {
+            width[c] = std::max(width[c], DisplayWidth(row[c]));
+        }
+    }
+    // A group caption wider than its columns widens its last column.
+    for (const auto& cell : layout.TopRow()) {
+        if (cell.span < 2) {
+            continue;
+        }
+        int total = 3 * (cell.span - 1);
+        for (int c = cell.first; c < cell.first + cell.span; ++c) {
+            total += width[static_cast<size_t>(c)];
+        }
+        const int need = DisplayWidth(cell.text) - total;
+        if (need > 0) {
+            width[static_cast<size_t>(cell.first + cell.span - 1)] += need;
+        }
+    }
+    auto spanWidth = [&](const HeaderLayout::TopCell& cell) {
+        int total = 3 * (cell.span - 1);
+        for (int c = cell.first; c < cell.first + cell.span; ++c) {
+            total += width[static_cast<size_t>(c)];
+        }
+        return total;
+    };
+    auto rule = [&](char ch) {
+        std::string line;
+        for (size_t c = 0; c < n; ++c) {
+            line += (c ? "-+-" : "") + std::string(static_cast<size_t>(width[c]), ch);
+        }
+        return line;
+    };
+
+    out << "\n";
+    std::string top;
+    for (size_t k = 0; k < layout.TopRow().size(); ++k) {
+        const auto& cell = layout.TopRow()[k];
+        top += (k ? " | " : "") + Centre(cell.text, spanWidth(cell));
+    }
+    out << top << "\n";
+    if (layout.HasSecondRow()) {
+        std::string second;
+        for (size_t c = 0; c < n; ++c) {
+            second += (c ? " | " : "") + Centre(layout.BottomRow()[c], width[c]);
+        }
+        out << second << "\n";
+    }
+    out << rule('-') << "\n";
+    bool previousSum = false;
+    for (size_t r = 0; r < cells.size(); ++r) {
+        const bool sum = rows.IsSumRow(r);
+        if (sum && !previousSum && r > 0) {
+            out << rule('-') << "\n";
+        }
+        std::string line;
+        for (size_t c = 0; c < n; ++c) {
+            line += (c ? " | " : "") + Pad(cells[r][c], width[c], columns[c].IsNumeric());
+        }
+        // Trailing blanks of the last column are of no use on a terminal.
+        line.erase(line.find_last_not_of(' ') + 1);
+        out << line << "\n";
+        if (sum && r + 1 < cells.size() && !rows.IsSumRow(r + 1)) {
+            out << "\n";
+        }
+        previousSum = sum;
+    }
+}
+
+void ReportOutput::WriteCsv(const ReportSnapshot& report, std::ostream& out) {
+    const ReportSnapshot::Rows rows = report.ReadRows();
+    for (size_t i = 0; i < rows.fields.size(); ++i) {
+        out << (i ? "," : "") << CsvField(rows.fields[i]);
+    }
+    out << "\r\n";
+    for (const auto& row : rows.values) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            out << (i ? "," : "") << CsvField(PlainText(row[i]));
+        }
+        out << "\r\n";
+    }
+}
+
+void ReportOutput::WriteJson(const ReportSnapshot& report, std::ostream& out) {
+    out << "{\n  \"title\": [";
+    if (report.title) {
+        bool first = true;
+        for (const TitleLine& line : TitleLine::Ordered(*report.title)) {
+            out << (first ? "" : ", ") << "{\"FCaption\": " << JsonString(line.caption)
+                << ", \"FIndex\": " << line.index << "}";
+            first = false;
+        }
+    }
+    out << "],\n  \"header\": ";
+    if (report.header) {
+        WriteJsonList(*report.header, out);
+    } else {
+        out << "null";
+    }
+    out << ",\n  \"property\": ";
+    if (report.property) {
+        WriteJsonObject(*report.property, out);
+    } else {
+        out << "null";
+    }
+    out << ",\n  \"rows\": [";
+    const ReportSnapshot::Rows rows = report.ReadRows();
+    for (size_t r = 0; r < rows.values.size(); ++r) {
+        out << (r ? ",\n    " : "\n    ") << "{";
+        for (size_t i = 0; i < rows.fields.size(); ++i) {
+            out << (i ? ", " : "") << JsonString(rows.fields[i]) << ": ";
+            WriteJsonValue(rows.values[r][i], out);
+        }
+        out << "}";
+    }
+    out << (rows.values.empty() ? "" : "\n  ")
+        << "],\n  \"result\": {\"OK\": " << (report.ok ? "true" : "false")
+        << ", \"Error\": " << JsonString(report.error) << "}\n}\n";
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The host's text outputs of a finished report: `table` (title lines by "FIndex", the two-row
+// header, the visible columns, subtotal and total rows set apart), `csv` (every field of rs
+// under its name) and `json` (title, header, property, rows and result), and the cell texts
+// that the result window shares.
+#include "host/HeaderLayout.h"
+#include "host/ReportSnapshot.h"
+
+#include <iosfwd>
+#include <string>
+
+class ReportOutput {
+public:
+    static void WriteTable(const ReportSnapshot& report, std::ostream& out);
+    static void WriteCsv(const ReportSnapshot& report, std::ostream& out);
+    static void WriteJson(const ReportSnapshot& report, std::ostream& out);
+
+    // Decimals of a quantity cell: the row's value of the column's "FQtyDecimalField" when it
+    // names one, else the scale of a decimal field, else `fallback`.
+    static int QuantityDecimals(const ColumnDescriptor& column, const ReportSnapshot& report,
+                                const ReportSnapshot::Rows& rows, size_t row, int fallback);
+    // The text of one cell of a visible column: quantities with `decimals` places,
+    // percentages and hours with two, a completion rate (a fraction) as a percentage, dates
+    // as "YYYY-MM-DD" (with the time when there is one), Null as "".
+    static std::string CellText(const Variant& value, const ColumnDescriptor& column, int decimals);
+    // A value as csv and json write it: numbers in full, dates as "YYYY-MM-DD[ HH:MM:SS]".
+    static std::string PlainText(const Variant& value);
+    // Columns a terminal gives a text (East Asian wide characters count two).
+    static int DisplayWidth(const std::string& text);
+
+    static constexpr int kDefaultQuantityDecimals = 2;
+};

@@ -1,0 +1,121 @@
+#include "host/ReportRun.h"
+
+#include "host/DialogDriver.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/NamedValues.h"
+
+#include <optional>
+
+namespace {
+
+bool IsWholeNumber(const std::string& text) {
+    const size_t digits = text.rfind('-', 0) == 0 ? 1 : 0;
+    if (text.size() <= digits || text.size() - digits > 9) {
+        return false;
+    }
+    if (text.find_first_not_of("0123456789", digits) != std::string::npos) {
+        return false;
+    }
+    return text[digits] != '0' || text.size() == digits + 1;
+}
+
+// The filter step and the run on a created report.
+ReportRun::Outcome FilterAndRun(const ObjectRef& report, const HostCommandLine& line) {
+    ReportRun::Outcome outcome;
+    outcome.report = report;
+    if (!line.filters.empty()) {
+        if (!report->HasMember("Filter")) {
+            outcome.exitCode = ReportRun::kExitUsage;
+            outcome.message = line.progId + " takes no criteria through --filter; use --set";
+            return outcome;
+        }
+        report->Set("Filter", ReportRun::FilterCriteria(line.filters));
+    } else if (report->HasMember("ShowFilter")) {
+        // Without a screen the dialog is always driven (and confirmed); on screen only the
+        // given controls are filled and the user confirms.
+        std::optional<DialogDriver> driver;
+        if (!line.gui || !line.sets.empty() || line.scheme) {
+            driver.emplace(line.sets, line.scheme, !line.gui);
+        }
+        report->Call("ShowFilter");
+        if (driver && driver->WrongCommandLine()) {
+            outcome.exitCode = ReportRun::kExitUsage;
+            outcome.message = driver->Failure();
+            outcome.snapshot = ReportSnapshot::Read(report);
+            return outcome;
+        }
+        if (driver && !driver->Failure().empty()) {
+            outcome.message = driver->Failure();
+        }
+    } else if (!line.sets.empty() || line.scheme) {
+        outcome.exitCode = ReportRun::kExitUsage;
+        outcome.message = line.progId + " has no filter dialog; give its criteria with --filter";
+        return outcome;
+    }
+    report->Call("GetReportData");
+    outcome.snapshot = ReportSnapshot::Read(report);
+    if (!outcome.snapshot.ok) {
+        outcome.exitCode = ReportRun::kExitNotOK;
+        if (!outcome.snapshot.error.empty()) {
+            outcome.message = outcome.message.empty()
+                                  ? outcome.snapshot.error
+                                  : outcome.message + "\n" + outcome.snapshot.error;
+        } else if (outcome.message.empty()) {
+            outcome.message = "the report did not run";
+        }
+    } else {
+        outcome.message.clear();
+    }
+    return outcome;
+}
+
+} // namespace
+
+std::shared_ptr<NamedValues>
+ReportRun::FilterCriteria(const std::vector<std::pair<std::string, std::string>>& filters) {
+    auto criteria = std::make_shared<NamedValues>();
+    for (const auto& [key, text] : filters) {
+        const std::string lower = LowerAscii(text);
+        if (lower == "true" || lower == "false") {
+            criteria->SetValue(key, lower == "true");
+        } else if (IsWholeNumber(text)) {
+            criteria->SetValue(key, static_cast<int32_t>(std::stol(text)));
+        } else {
+            criteria->SetValue(key, text);
+        }
+    }
+    return criteria;
+}
+
+ReportRun::Outcome ReportRun::Run(const HostCommandLine& line) {
+    Outcome outcome;
+    try {
+        outcome.report = CreateObject(line.progId);
+    } catch (const AutomationError& error) {
+        outcome.exitCode =
+            error.Number() == ErrorNumber::CannotCreateObject ? kExitUsage : kExitNotOK;
+        outcome.message = error.Number() == ErrorNumber::CannotCreateObject
+                              ? "unknown report ProgID '" + line.progId + "'"
+                              : line.progId + ": " + error.Description();
+        return outcome;
+    }
+    return Rerun(outcome.report, line);
+}
+
+ReportRun::Outcome ReportRun::Rerun(const ObjectRef& report, const HostCommandLine& line) {
+    try {
+        if (line.reportId) {
+            report->Let("RptID", Variant(*line.reportId));
+            report->Let("ExtFirter", Variant(std::to_string(*line.reportId)));
+        }
+        return FilterAndRun(report, line);
+    } catch (const AutomationError& error) {
+        Outcome outcome;
+        outcome.report = report;
+        outcome.exitCode = kExitNotOK;
+        outcome.message = error.Description();
+        outcome.snapshot = ReportSnapshot::Read(report);
+        return outcome;
+    }
+}

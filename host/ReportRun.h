@@ -1,0 +1,39 @@
+#pragma once
+// One report run in the host's calling order: create the report by its ProgID, put RptID
+// and ExtFirter (--report-id), then either put Filter (--filter) or call ShowFilter (with the
+// dialog driven by --set and --scheme unless it is shown on screen), call GetReportData and
+// read the results.
+#include "host/HostCommandLine.h"
+#include "host/ReportSnapshot.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class NamedValues;
+
+class ReportRun {
+public:
+    static constexpr int kExitOK = 0;
+    static constexpr int kExitNotOK = 1;
+    static constexpr int kExitUsage = 2;
+
+    struct Outcome {
+        int exitCode = kExitOK;
+        std::string message; // what to tell on stderr
+        ObjectRef report;
+        ReportSnapshot snapshot;
+    };
+
+    // Runs the report of the command line; the host context must be published already.
+    static Outcome Run(const HostCommandLine& line);
+    // Runs the filter step and GetReportData again on a report (the result window's filter
+    // tool).
+    static Outcome Rerun(const ObjectRef& report, const HostCommandLine& line);
+
+    // The criteria of --filter: "true"/"false" become Booleans, whole numbers without a
+    // leading zero Longs, everything else text.
+    static std::shared_ptr<NamedValues>
+    FilterCriteria(const std::vector<std::pair<std::string, std::string>>& filters);
+};

@@ -1,0 +1,81 @@
+#include "host/ReportSnapshot.h"
+
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/Variant.h"
+#include "reports/frame/RecordText.h"
+
+namespace {
+
+Variant ReadMember(const ObjectRef& report, const std::string& member) {
+    if (!report->HasMember(member)) {
+        return Variant::Nothing();
+    }
+    return report->Get(member);
+}
+
+} // namespace
+
+ReportSnapshot ReportSnapshot::Read(const ObjectRef& report) {
+    ReportSnapshot snapshot;
+    if (auto result = ReadMember(report, "Result").As<NamedValues>()) {
+        try {
+            snapshot.ok = result->GetValue("OK", false).ToBoolean();
+        } catch (const AutomationError&) {
+            snapshot.ok = false;
+        }
+        snapshot.error = RecordText(*result, "Error");
+    }
+    snapshot.title = ReadMember(report, "Title").As<ItemList>();
+    snapshot.header = ReadMember(report, "Header").As<ItemList>();
+    snapshot.property = ReadMember(report, "Property").As<NamedValues>();
+    snapshot.rs = ReadMember(report, "rs").As<Recordset>();
+    return snapshot;
+}
+
+int ReportSnapshot::Rows::FieldIndex(const std::string& name) const {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (EqualsNoCase(fields[i], name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool ReportSnapshot::Rows::IsSumRow(size_t row) const {
+    if (sumSortField < 0) {
+        return false;
+    }
+    const Variant& value = values.at(row).at(static_cast<size_t>(sumSortField));
+    try {
+        return !value.IsNull() && !value.IsEmpty() && value.ToDouble() != 0;
+    } catch (const AutomationError&) {
+        return false;
+    }
+}
+
+ReportSnapshot::Rows ReportSnapshot::ReadRows() const {
+    Rows rows;
+    if (!rs || !rs->IsOpen()) {
+        return rows;
+    }
+    const long count = rs->Fields().Count();
+    for (long i = 0; i < count; ++i) {
+        rows.fields.push_back(rs->Fields().Item(static_cast<size_t>(i))->Name());
+    }
+    rows.sumSortField = rows.FieldIndex("FSumSort");
+    if (rs->RecordCount() == 0) {
+        return rows;
+    }
+    rs->MoveFirst();
+    while (!rs->IsEOF()) {
+        std::vector<Variant> values;
+        values.reserve(static_cast<size_t>(count));
+        for (long i = 0; i < count; ++i) {
+            values.push_back(rs->Value(static_cast<size_t>(i)));
+        }
+        rows.values.push_back(std::move(values));
+        rs->MoveNext();
+    }
+    rs->MoveFirst();
+    return rows;
+}

@@ -1,0 +1,269 @@
+// The filter-dialog frame: the last-used criteria and the default scheme at load, scheme
+// fallbacks, OK and its checks, Cancel, the INI section written on every close, the toolbar's
+// view button, the lookup keys, the test switch, and a dialog that cannot load.
+#include "core/MRpt.h"
+#include "core/dialogs/PlanListView.h"
+#include "core/dialogs/PlanToolBar.h"
+#include "platform/files/IniStore.h"
+#include "platform/files/PathHelper.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "reports/frame/Result.h"
+#include "tests/frame/FrameStandIns.h"
+#include "tests/frame/TestFilterDialog.h"
+#include "tests/frame/TestReport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace frametest;
+
+namespace {
+
+class FilterFormFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterFrameStandIns();
+        Profiles() = ProfileStore{};
+        g_dSysDate = DateSerial(2026, 12, 14);
+        std::remove(PathHelper::TestSwitchFile().c_str());
+        std::remove(FilterForm::IniFileName().c_str()); // no criteria left by an earlier run
+    }
+
+    // Opens the dialog for a report id, runs `inside` once it is active and closes it (as
+    // Cancel) when `inside` left it open.
+    void Open(TestFilterDialog& dialog, int32_t rptId,
+              const std::function<void(TestFilterDialog&)>& inside) {
+        dialog.SetRptID(rptId);
+        auto previous = FilterForm::SetAutomation([&](FilterForm& form) {
+            inside(dialog);
+            if (form.isVisible()) {
+                form.reject();
+            }
+        });
+        dialog.ShowModal();
+        FilterForm::SetAutomation(previous);
+    }
+
+    static void WriteIni(int32_t rptId,
+                         const std::vector<std::pair<std::string, std::string>>& values) {
+        IniStore& ini = IniStore::Instance();
+        ini.SetFileName(FilterForm::IniFileName());
+        for (const auto& [key, value] : values) {
+            ini.WriteValue("NorvShopRpt" + std::to_string(rptId), key, value);
+        }
+    }
+    static std::string ReadIni(int32_t rptId, const std::string& key) {
+        IniStore& ini = IniStore::Instance();
+        ini.SetFileName(FilterForm::IniFileName());
+        return ini.ReadValue("NorvShopRpt" + std::to_string(rptId), key, "<none>");
+    }
+    static std::string Text(QLineEdit* box) { return box->text().toStdString(); }
+    static std::string DateText(QDateEdit* picker) {
+        return picker->date().toString("yyyy-MM-dd").toStdString();
+    }
+
+    ScopedScriptedPrompter prompter;
+};
+
+TEST_F(FilterFormFrame, FirstOpeningShowsTheDefaultsAndCancelWritesTheIni) {
+    TestFilterDialog dialog;
+    Open(dialog, 7101, [&](TestFilterDialog& d) {
+        EXPECT_EQ(DateText(d.DtpBDate), "2026-12-14");
+        EXPECT_EQ(DateText(d.DtpEDate), "2026-12-14");
+        EXPECT_EQ(Text(d.CodeBoxAt(0)), "");
+        EXPECT_EQ(d.cboStatus->currentIndex(), 0);
+        EXPECT_EQ(d.lvwProject->ItemCount(), 1); // the default scheme alone, selected
+        EXPECT_EQ(d.lvwProject->SelectedIndex(), 1);
+        d.CodeBoxAt(1)->setText("Z99");
+        d.cmdCancel->click();
+    });
+    EXPECT_EQ(IniStore::Instance().FileName(), ""); // emptied when the dialog unloads
+    ASSERT_TRUE(dialog.ResultObject());
+    EXPECT_FALSE(Result::IsOK(*dialog.ResultObject()));
+    EXPECT_EQ(ReadIni(7101, "EItem"), "Z99"); // the values shown at closing
+    EXPECT_EQ(ReadIni(7101, "BDate"), "2026-12-14");
+    EXPECT_EQ(ReadIni(7101, "Status"), "0");
+    EXPECT_EQ(Profiles().saves, 0); // Cancel saves no scheme
+}
+
+TEST_F(FilterFormFrame, LastUsedCriteriaThenTheDefaultSchemeOverThem) {
+    const std::vector<std::pair<std::string, std::string>> ini = {
+        {"BDate", "2026-01-05"}, {"EDate", "2026-02-01"}, {"BItem", "A"},
+        {"EItem", "Z"},          {"Status", "2"},         {"Sum", "1"}};
+    WriteIni(7102, ini);
+    {
+        // No default scheme: the INI values stand.
+        TestFilterDialog dialog;
+        Open(dialog, 7102, [&](TestFilterDialog& d) {
+            EXPECT_EQ(DateText(d.DtpBDate), "2026-01-05");
+            EXPECT_EQ(Text(d.CodeBoxAt(1)), "Z");
+            EXPECT_EQ(d.cboStatus->currentIndex(), 2);
+            EXPECT_TRUE(d.chkSum->isChecked());
+        });
+    }
+    WriteIni(7102, ini);
+    Profiles().schemes[{7102, "默认方案"}] = {{"BItem", "S1"}, {"Status", "1"}};
+    TestFilterDialog dialog;
+    Open(dialog, 7102, [&](TestFilterDialog& d) {
+        EXPECT_EQ(Text(d.CodeBoxAt(0)), "S1");
+        EXPECT_EQ(d.cboStatus->currentIndex(), 1);
+        // Keys the scheme lacks take the scheme defaults, not the INI values.
+        EXPECT_EQ(Text(d.CodeBoxAt(1)), "");
+        EXPECT_EQ(DateText(d.DtpBDate), "2026-12-14");
+    });
+}
+
+TEST_F(FilterFormFrame, OkReturnsTheCriteriaSavesTheDefaultSchemeAndWritesTheIni) {
+    TestFilterDialog dialog;
+    Open(dialog, 7103, [&](TestFilterDialog& d) {
+        d.CodeBoxAt(0)->setText("A01");
+        d.chkSum->click();
+        d.cmdOK->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    auto result = dialog.ResultObject();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(Result::IsOK(*result));
+    EXPECT_EQ(result->Value("BItem"), Variant("A01"));
+    EXPECT_EQ(result->Value("Sum"), Variant(true));
+    const auto& scheme = Profiles().schemes.at({7103, "默认方案"});
+    std::vector<std::string> keys;
+    for (const auto& row : scheme) {
+        keys.push_back(row.first);
+    }
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"BDate", "EDate", "BItem", "EItem", "Status", "Sum"}));
+    EXPECT_EQ(scheme[2].second, "A01");
+    EXPECT_EQ(ReadIni(7103, "BItem"), "A01");
+    EXPECT_EQ(ReadIni(7103, "Sum"), "1");
+}
+
+TEST_F(FilterFormFrame, OkChecksKeepTheDialogOpen) {
+    TestFilterDialog dialog;
+    Open(dialog, 7104, [&](TestFilterDialog& d) {
+        d.CodeBoxAt(0)->setText("A'01");
+        d.PressOK();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(Result::IsOK(*d.m_Result));
+        ASSERT_FALSE(prompter->Messages().empty());
+        EXPECT_NE(prompter->Last().prompt.find("输入"), std::string::npos);
+
+        d.CodeBoxAt(0)->setText("A01");
+        d.DtpBDate->setDate(QDate(2026, 12, 20));
+        d.DtpEDate->setDate(QDate(2026, 12, 1));
+        d.PressOK();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_NE(prompter->Last().prompt.find("起始日期不能大于截止日期!"), std::string::npos);
+        EXPECT_EQ(DateText(d.DtpBDate), "2026-12-01"); // the start takes the end date
+    });
+    EXPECT_FALSE(Result::IsOK(*dialog.ResultObject()));
+    EXPECT_EQ(Profiles().saves, 0);
+}
+
+TEST_F(FilterFormFrame, FailedSchemeSaveIsShownAndTheDialogStillReturnsItsCriteria) {
+    Profiles().failSave = true;
+    TestFilterDialog dialog;
+    Open(dialog, 7105, [&](TestFilterDialog& d) { d.cmdOK->click(); });
+    EXPECT_TRUE(Result::IsOK(*dialog.ResultObject()));
+    ASSERT_FALSE(prompter->Messages().empty());
+    EXPECT_EQ(prompter->Last().prompt, "保存方案失败");
+}
+
+TEST_F(FilterFormFrame, StoredListIndexOutsideTheListGivesTheFirstEntry) {
+    WriteIni(7106, {{"Status", "7"}, {"BItem", "I1"}});
+    TestFilterDialog dialog;
+    Open(dialog, 7106, [&](TestFilterDialog& d) {
+        EXPECT_EQ(d.cboStatus->currentIndex(), 0);
+        EXPECT_EQ(Text(d.CodeBoxAt(0)), "I1");
+        EXPECT_EQ(IniStore::Instance().FileName(), "");
+    });
+}
+
+TEST_F(FilterFormFrame, SchemeThatCannotBeAppliedFallsBackToTheLastUsedCriteria) {
+    WriteIni(7107, {{"BItem", "INI"}, {"Status", "1"}});
+    Profiles().schemes[{7107, "方案一"}] = {{"BItem", "S"}, {"Status", "9"}};
+    TestFilterDialog dialog;
+    Open(dialog, 7107, [&](TestFilterDialog& d) {
+        ASSERT_EQ(d.lvwProject->ItemCount(), 2);
+        EXPECT_EQ(d.lvwProject->ItemText(2), "方案一");
+        d.GetProjectData("方案一");
+        EXPECT_EQ(Text(d.CodeBoxAt(0)), "INI");
+        EXPECT_EQ(d.cboStatus->currentIndex(), 1);
+        EXPECT_FALSE(Result::IsOK(*d.m_Result));
+    });
+}
+
+TEST_F(FilterFormFrame, ToolbarSavesUnderANewNameAndCyclesTheViews) {
+    prompter->QueueInput(" 我的'方案 ");
+    TestFilterDialog dialog;
+    Open(dialog, 7108, [&](TestFilterDialog& d) {
+        d.CodeBoxAt(0)->setText("X");
+        d.tlbProject->Press("tlbSave");
+        EXPECT_EQ(d.lvwProject->ItemCount(), 2);
+        EXPECT_EQ(d.lvwProject->SelectedText(), "我的'方案");
+        std::vector<int> views;
+        for (int i = 0; i < 5; ++i) {
+            d.tlbProject->Press("tlbView");
+            views.push_back(d.lvwProject->View());
+        }
+        EXPECT_EQ(views, (std::vector<int>{1, 2, 3, 0, 1}));
+        d.tlbProject->Press("tlbClear");
+        EXPECT_EQ(Text(d.CodeBoxAt(0)), "");
+    });
+    ASSERT_TRUE(Profiles().schemes.count({7108, "我的'方案"}));
+    EXPECT_EQ(Profiles().schemes.at({7108, "我的'方案"})[2].second, "X");
+}
+
+TEST_F(FilterFormFrame, LookupKeysAndNoWindowWideEscape) {
+    TestFilterDialog dialog;
+    Open(dialog, 7109, [&](TestFilterDialog& d) {
+        QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+        QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+        QApplication::sendEvent(d.CodeBoxAt(1), &f7);
+        QApplication::sendEvent(d.CodeBoxAt(0), &f8);
+        EXPECT_EQ(d.lookups, (std::vector<std::pair<int, long>>{{1, 118}, {0, 119}}));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&d, &escape);
+        EXPECT_TRUE(d.isVisible());
+        d.Control("cmdItem(1)")->findChild<QWidget*>();
+        EXPECT_NE(d.Control("txtItem(1)"), nullptr);
+        EXPECT_EQ(d.Control("cmdCacel"), d.cmdCancel);
+    });
+}
+
+TEST_F(FilterFormFrame, TestSwitchConfirmsTheDialogWhenShown) {
+    {
+        IniStore& ini = IniStore::Instance();
+        ini.SetFileName(PathHelper::TestSwitchFile());
+        ini.WriteValue("Para", "Debug", "1");
+        ini.SetFileName("");
+    }
+    TestFilterDialog dialog;
+    dialog.SetRptID(7110);
+    dialog.ShowModal(); // returns only because the dialog confirmed itself
+    std::remove(PathHelper::TestSwitchFile().c_str());
+    ASSERT_TRUE(dialog.ResultObject());
+    EXPECT_TRUE(Result::IsOK(*dialog.ResultObject()));
+    EXPECT_TRUE(Profiles().schemes.count({7110, "默认方案"}));
+}
+
+TEST_F(FilterFormFrame, ReportWithADialogThatCannotLoadIsNotReady) {
+    ScopedFakeWindows windows;
+    auto report = std::make_shared<TestReport>(FrameVariant::StoredRecordset);
+    report->dialogFactory = [] { return std::make_unique<TestFilterDialog>(); };
+    // A successful run first, then the scheme list cannot be read.
+    auto previous = FilterForm::SetAutomation([](FilterForm& form) { form.PressOK(); });
+    report->Call("ShowFilter");
+    EXPECT_TRUE(Result::IsOK(*report->ResultRecord()));
+    Profiles().failPlanList = true;
+    report->Call("ShowFilter");
+    FilterForm::SetAutomation(previous);
+    EXPECT_FALSE(Result::IsOK(*report->ResultRecord()));
+    EXPECT_EQ(Result::Error(*report->ResultRecord()), "方案表不存在");
+    report->Call("GetReportData");
+    EXPECT_EQ(windows.log->shows, 0);
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// The host end to end, in-process, on a test report with a real filter dialog: --set and
+// --scheme drive the dialog, --filter sets the criteria, and the exit status follows Result.
+#include "host/HostMain.h"
+#include "platform/files/IniStore.h"
+#include "reports/frame/FilterForm.h"
+#include "reports/frame/ReportClasses.h"
+#include "tests/frame/FrameStandIns.h"
+#include "tests/frame/TestFilterDialog.h"
+#include "tests/frame/TestReport.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace frametest;
+
+namespace {
+
+// What the last test report's dialog returned, for the checks.
+std::shared_ptr<NamedValues>& LastCriteria() {
+    static std::shared_ptr<NamedValues> criteria;
+    return criteria;
+}
+
+class HostRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterHostClasses();
+        RegisterFrameStandIns();
+        Profiles() = ProfileStore{};
+        auto make = [](bool fail) {
+            auto report =
+                std::make_shared<TestReport>(FrameVariant::StoredRecordset, "RptHostTest");
+            report->failRequest = fail;
+            report->dialogFactory = [] { return std::make_unique<TestFilterDialog>(); };
+            return report;
+        };
+        RegisterReportClass("RptHostTest", "主机测试报表", [make] {
+            auto report = make(false);
+            LastReport() = report;
+            return report;
+        });
+        RegisterReportClass("RptHostFail", "主机失败报表", [make] { return make(true); });
+    }
+    static std::shared_ptr<TestReport>& LastReport() {
+        static std::shared_ptr<TestReport> report;
+        return report;
+    }
+    int Run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        args.insert(args.begin(), "run");
+        args.insert(args.begin() + 2, {"--context", TestContext(), "--format", "csv"});
+        return HostMain(args, out, err);
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(HostRun, SetFillsTheDialogAndOkRunsTheReport) {
+    EXPECT_EQ(Run({"NorvShopRpt.RptHostTest", "--report-id", "7201", "--set", "txtItem(0)=A01",
+                   "--set", "cboStatus=结案", "--set", "chkSum=1", "--set", "DtpEDate=2027-01-31"}),
+              0)
+        << err.str();
+    auto criteria = LastReport()->Criteria();
+    ASSERT_TRUE(criteria);
+    EXPECT_EQ(criteria->Value("BItem"), Variant("A01"));
+    EXPECT_EQ(criteria->Value("Status"), Variant(int32_t{2}));
+    EXPECT_EQ(criteria->Value("Sum"), Variant(true));
+    EXPECT_EQ(criteria->Value("EDate"), Variant("2027-01-31"));
+    EXPECT_EQ(out.str().substr(0, 29), "FNumber,FQty,FQtyCu,FSumSort\r");
+    // The dialog saved its default scheme and wrote its INI section as on screen.
+    EXPECT_TRUE(Profiles().schemes.count({7201, "默认方案"}));
+    IniStore::Instance().SetFileName(FilterForm::IniFileName());
+    EXPECT_EQ(IniStore::Instance().ReadValue("NorvShopRpt7201", "BItem", ""), "A01");
+}
+
+TEST_F(HostRun, SchemeIsLoadedBeforeTheSets) {
+    Profiles().schemes[{7202, "方案一"}] = {{"BItem", "S01"}, {"EItem", "S99"}, {"Status", "1"}};
+    EXPECT_EQ(Run({"NorvShopRpt.RptHostTest", "--report-id", "7202", "--scheme", "方案一", "--set",
+                   "txtItem(1)=T99"}),
+              0)
+        << err.str();
+    auto criteria = LastReport()->Criteria();
+    EXPECT_EQ(criteria->Value("BItem"), Variant("S01"));
+    EXPECT_EQ(criteria->Value("EItem"), Variant("T99"));
+    EXPECT_EQ(criteria->Value("Status"), Variant(int32_t{1}));
+}
+
+TEST_F(HostRun, WithNeitherTheRememberedCriteriaAreAccepted) {
+    Profiles().schemes[{7203, "默认方案"}] = {{"BItem", "D01"}};
+    EXPECT_EQ(Run({"NorvShopRpt.RptHostTest", "--report-id", "7203"}), 0) << err.str();
+    EXPECT_EQ(LastReport()->Criteria()->Value("BItem"), Variant("D01"));
+}
+
+TEST_F(HostRun, ExitStatusAndMessages) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"NorvShopRpt.Rpt999"}, 2, "unknown report ProgID 'NorvShopRpt.Rpt999'"},
+        {{"NorvShopRpt.RptHostTest", "--set", "txtNoSuch=1"}, 2, "has no control 'txtNoSuch'"},
+        {{"NorvShopRpt.RptHostTest", "--set", "cboStatus=没有"}, 2, "cboStatus"},
+        {{"NorvShopRpt.RptHostTest", "--set", "DtpBDate=31/12/2026"}, 2, "YYYY-MM-DD"},
+        {{"NorvShopRpt.RptHostTest", "--scheme", "没有的方案"}, 2, "no scheme '没有的方案'"},
+        {{"NorvShopRpt.RptHostTest", "--set", "txtItem(0)=A'1"}, 1, "did not accept"},
+        {{"NorvShopRpt.RptHostFail", "--set", "txtItem(0)="}, 1, "对象名 '#DATA' 无效。"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), c.status) << c.says << "\n" << err.str();
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << c.says << "\n" << err.str();
+    }
+}
+
+TEST_F(HostRun, FilterSetsTheCriteriaWithoutTheDialog) {
+    EXPECT_EQ(Run({"NorvShopRpt.RptHostTest", "--filter", "BItemNumber=1.01", "--filter",
+                   "EItemNumber=", "--filter", "CheckMode=2", "--filter", "chkSum=true", "--filter",
+                   "Code=007"}),
+              0)
+        << err.str();
+    auto criteria = LastReport()->Criteria();
+    EXPECT_EQ(criteria->Value("CheckMode"), Variant(int32_t{2}));
+    EXPECT_EQ(criteria->Value("chkSum"), Variant(true));
+    EXPECT_EQ(criteria->Value("Code"), Variant("007"));
+    EXPECT_EQ(LastReport()->dialogRptId, -1); // no dialog was shown
+}
+
+TEST_F(HostRun, ListShowsTheRegisteredReports) {
+    std::ostringstream listing, errors;
+    EXPECT_EQ(HostMain({"list"}, listing, errors), 0);
+    EXPECT_NE(listing.str().find("NorvShopRpt.RptHostTest\t主机测试报表\n"), std::string::npos);
+}
+
+} // namespace

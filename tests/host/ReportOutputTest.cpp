@@ -1,0 +1,209 @@
+// The host's outputs of a finished report: the grouped header built from the caption markers,
+// the table, csv and json formats, and the cell texts.
+#include "host/ReportOutput.h"
+#include "host/HeaderLayout.h"
+#include "reports/frame/ColumnDescriptor.h"
+#include "reports/frame/Property.h"
+#include "reports/frame/TitleLine.h"
+#include "tests/frame/FrameStandIns.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace frametest;
+
+namespace {
+
+std::shared_ptr<ItemList> Header(std::initializer_list<std::shared_ptr<NamedValues>> columns) {
+    auto header = std::make_shared<ItemList>();
+    for (const auto& column : columns) {
+        header->Add(column);
+    }
+    return header;
+}
+
+ReportSnapshot Sample() {
+    ReportSnapshot report;
+    report.ok = true;
+    report.title = std::make_shared<ItemList>();
+    report.title->Add(TitleLine::Create("截止日期：2026-12-31", 1));
+    report.title->Add(TitleLine::Create("起始日期：2026-12-01", 0));
+    report.header = Header({ColumnDescriptor::Create("物料代码$", "", "1", "FNumber", 1),
+                            ColumnDescriptor::Create("数量+|", "基本", "2", "FQty", 1),
+                            ColumnDescriptor::Create("", "常用", "2", "FQtyCu", 1),
+                            ColumnDescriptor::Create("行类型$", "", "1", "FSumSort", 0)});
+    report.property = Property::Create("测试报表", 1);
+    report.rs = SampleRows();
+    return report;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(HeaderLayout, GroupsBothRowCaptionsAndHiddenColumns) {
+    auto header = Header({
+        ColumnDescriptor::Create("物料代码$", "", "1", "FNumber", 1),
+        ColumnDescriptor::Create("已发料+|+|+|", "仓库代码", "1", "FStockNumber", 1),
+        ColumnDescriptor::Create("", "仓库名称", "1", "FStockName", 0),
+        ColumnDescriptor::Create("", "已领料数量(基本)", "2", "FQty", 1),
+        ColumnDescriptor::Create("", "已领料数量(常用)", "2", "FQtyCu", 1),
+        ColumnDescriptor::Create("单价", "", "2", "FPrice", 1),
+        ColumnDescriptor::Create("隐藏$", "", "1", "FHidden", 0),
+    });
+    HeaderLayout layout = HeaderLayout::Build(*header);
+    ASSERT_EQ(layout.Columns().size(), 5u);
+    ASSERT_EQ(layout.TopRow().size(), 3u);
+    EXPECT_EQ(layout.TopRow()[0].text, "物料代码");
+    EXPECT_TRUE(layout.TopRow()[0].bothRows);
+    EXPECT_EQ(layout.TopRow()[1].text, "已发料");
+    EXPECT_EQ(layout.TopRow()[1].first, 1);
+    EXPECT_EQ(layout.TopRow()[1].span, 3); // four members, one hidden
+    EXPECT_FALSE(layout.TopRow()[1].bothRows);
+    EXPECT_EQ(layout.TopRow()[2].text, "单价");
+    EXPECT_TRUE(layout.TopRow()[2].bothRows); // no marker and no second caption
+    EXPECT_EQ(layout.BottomRow(), (std::vector<std::string>{"", "仓库代码", "已领料数量(基本)",
+                                                            "已领料数量(常用)", ""}));
+    EXPECT_TRUE(layout.HasSecondRow());
+    EXPECT_EQ(layout.CellOf(3).text, "已发料");
+
+    // A group marker that runs past the last column covers what there is.
+    HeaderLayout cut =
+        HeaderLayout::Build(*Header({ColumnDescriptor::Create("组+|+|", "a", "1", "A", 1)}));
+    ASSERT_EQ(cut.TopRow().size(), 1u);
+    EXPECT_EQ(cut.TopRow()[0].span, 1);
+}
+
+TEST(ReportOutput, TableShowsTitlesByIndexTheGroupedHeaderAndSetsSumRowsApart) {
+    std::ostringstream out;
+    ReportOutput::WriteTable(Sample(), out);
+    const std::vector<std::string> lines = Lines(out.str());
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "测试报表");
+    EXPECT_EQ(lines[1], "起始日期：2026-12-01");
+    EXPECT_EQ(lines[2], "截止日期：2026-12-31");
+    EXPECT_EQ(lines[3], "");
+    // First header row: the code caption, then the group caption over two columns.
+    EXPECT_NE(lines[4].find("物料代码"), std::string::npos);
+    EXPECT_NE(lines[4].find("数量"), std::string::npos);
+    EXPECT_EQ(lines[4].find("基本"), std::string::npos);
+    EXPECT_NE(lines[5].find("基本"), std::string::npos);
+    EXPECT_NE(lines[5].find("常用"), std::string::npos);
+    // Detail rows: decimal quantities with the field's scale, doubles with two places; the
+    // hidden FSumSort column is not shown.
+    EXPECT_NE(lines[7].find("1.01.001"), std::string::npos);
+    EXPECT_NE(lines[7].find("12.5000"), std::string::npos);
+    EXPECT_NE(lines[7].find("1.25"), std::string::npos);
+    EXPECT_EQ(lines[7].find(" 0"), std::string::npos);
+    // A rule before the subtotal block.
+    EXPECT_EQ(lines[9].find_first_not_of("-+"), std::string::npos);
+    EXPECT_NE(lines[10].find("小计"), std::string::npos);
+    EXPECT_NE(lines[11].find("合计"), std::string::npos);
+}
+
+TEST(ReportOutput, CsvHasEveryFieldInRecordsetOrder) {
+    std::ostringstream out;
+    ReportSnapshot report = Sample();
+    report.rs->Fields();
+    ReportOutput::WriteCsv(report, out);
+    const std::vector<std::string> lines = Lines(out.str());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "FNumber,FQty,FQtyCu,FSumSort");
+    EXPECT_EQ(lines[1], "1.01.001,12.5,1.25,0");
+    EXPECT_EQ(lines[3], "小计,15.5,1.55,101");
+}
+
+TEST(ReportOutput, CsvQuotesWhatNeedsIt) {
+    ReportSnapshot report;
+    report.rs = std::make_shared<Recordset>();
+    report.rs->Fields().Append("FName", FieldType::Text, 40);
+    report.rs->Fields().Append("FDate", FieldType::Date);
+    report.rs->Open();
+    report.rs->AppendRow({Variant("a,\"b\""), Variant::FromDate(DateSerial(2026, 3, 4))});
+    report.rs->AppendRow({Variant::Null(), Variant::Null()});
+    std::ostringstream out;
+    ReportOutput::WriteCsv(report, out);
+    EXPECT_EQ(out.str(), "FName,FDate\r\n\"a,\"\"b\"\"\",2026-03-04\r\n,\r\n");
+}
+
+TEST(ReportOutput, JsonCarriesTitleHeaderPropertyRowsAndResult) {
+    ReportSnapshot report = Sample();
+    Property::SetTools(*report.property, {{"iFilter", true}});
+    report.ok = false;
+    report.error = "对象名 '#DATA' 无效。";
+    std::ostringstream out;
+    ReportOutput::WriteJson(report, out);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str()), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << out.str();
+    const QJsonObject root = doc.object();
+    EXPECT_EQ(root.keys().size(), 5);
+    EXPECT_EQ(root["title"].toArray()[0].toObject()["FIndex"].toInt(), 0);
+    EXPECT_EQ(root["header"].toArray()[1].toObject()["FColCaption"].toString(),
+              QString::fromUtf8("数量+|"));
+    EXPECT_EQ(root["property"].toObject()["mnuInfo"].toArray()[0].toObject()["Hiden"].toBool(),
+              true);
+    const QJsonArray rows = root["rows"].toArray();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].toObject()["FQty"].toDouble(), 12.5);
+    EXPECT_EQ(rows[2].toObject()["FSumSort"].toInt(), 101);
+    EXPECT_FALSE(root["result"].toObject()["OK"].toBool());
+    EXPECT_EQ(root["result"].toObject()["Error"].toString().toStdString(), report.error);
+}
+
+TEST(ReportOutput, CellTextsByColumnKind) {
+    const auto column = [](const char* type) {
+        return ColumnDescriptor::From(*ColumnDescriptor::Create("c$", "", type, "F", 1));
+    };
+    struct Case {
+        Variant value;
+        const char* type;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Variant(2.345), "2", 2, "2.34"}, // half to even on the decimal value
+        {Variant(2.355), "2", 2, "2.36"},
+        {Variant(-0.001), "2", 2, "0.00"},
+        {Variant(int32_t{7}), "2", 3, "7.000"},
+        {Variant(0.8567), "999", 0, "85.67%"},
+        {Variant(12.0), "6", 0, "12.00"},
+        {Variant::FromDate(DateSerial(2026, 1, 2)), "0", 0, "2026-01-02"},
+        {Variant("2026-01-02"), "0", 0, "2026-01-02"},
+        {Variant("1.01.001"), "1", 0, "1.01.001"},
+        {Variant::Null(), "2", 2, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReportOutput::CellText(c.value, column(c.type), c.decimals), c.text)
+            << c.value.DebugString();
+    }
+    EXPECT_EQ(ReportOutput::DisplayWidth("物料A"), 5);
+}
+
+TEST(ReportOutput, QuantityDecimalsComeFromTheRowsDecimalField) {
+    ReportSnapshot report;
+    report.rs = std::make_shared<Recordset>();
+    report.rs->Fields().Append("FQty", FieldType::Double);
+    report.rs->Fields().Append("FDec", FieldType::SmallInt);
+    report.rs->Open();
+    report.rs->AppendRow({Variant(1.23456), Variant(int16_t{3})});
+    report.rs->AppendRow({Variant(1.23456), Variant(int16_t{1})});
+    ReportSnapshot::Rows rows = report.ReadRows();
+    ColumnDescriptor column = ColumnDescriptor::From(
+        *ColumnDescriptor::CreateWithDecimalField("数量$", "", "2", "FQty", 1, "FDec"));
+    EXPECT_EQ(ReportOutput::QuantityDecimals(column, report, rows, 0, 2), 3);
+    EXPECT_EQ(ReportOutput::QuantityDecimals(column, report, rows, 1, 2), 1);
+}
+
+} // namespace
