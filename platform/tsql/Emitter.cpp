@@ -67,6 +67,10 @@ SqlType Common(const SqlType& a, const SqlType& b) {
         SqlType r = a;
         if (a.kind == TypeKind::Text) {
             r.length = (a.length < 0 || b.length < 0) ? -1 : std::max(a.length, b.length);
+        } else if (a.kind == TypeKind::Int) {
+            // The wider integer wins: smallint with int is int, anything with bigint bigint.
+            r.small = a.small && b.small;
+            r.big = a.big || b.big;
         } else if (a.kind == TypeKind::Decimal) {
             r.scale = std::max(a.scale, b.scale);
             r.precision = std::max(a.precision, b.precision);
@@ -771,6 +775,7 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
                 result = Make("count(" + distinct + inner + ")", SqlType::Of(TypeKind::Int));
             } else if (name == "SUM") {
                 SqlType t = a.type.kind == TypeKind::Bit ? SqlType::Of(TypeKind::Int) : a.type;
+                t.small = false; // the sum of smallint or tinyint values is an int
                 std::string sql = "sum(" + distinct + inner + ")";
                 if (t.kind == TypeKind::Decimal) {
                     t.precision = 38;

@@ -13,7 +13,10 @@ void RecordsetSink::Begin(const std::vector<ResultColumn>& columns) {
         int precision = 0, scale = 0;
         switch (c.type.kind) {
         case TypeKind::Int:
-            type = c.type.small ? FieldType::SmallInt : FieldType::Integer;
+            // bigint is wider than a 32-bit field: such values travel as doubles.
+            type = c.type.big     ? FieldType::Double
+                   : c.type.small ? FieldType::SmallInt
+                                  : FieldType::Integer;
             break;
         case TypeKind::Bit:
             type = FieldType::Boolean;

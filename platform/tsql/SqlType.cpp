@@ -78,6 +78,7 @@ SqlType SqlType::Parse(const std::string& declared) {
     SqlType t;
     if (name == "int" || name == "integer" || name == "bigint") {
         t.kind = TypeKind::Int;
+        t.big = name == "bigint";
     } else if (name == "smallint" || name == "tinyint") {
         t.kind = TypeKind::Int;
         t.small = true;
@@ -128,7 +129,7 @@ std::string SqlType::Declaration() const {
     std::string d;
     switch (kind) {
     case TypeKind::Int:
-        d = small ? "smallint" : "int";
+        d = big ? "bigint" : small ? "smallint" : "int";
         break;
     case TypeKind::Bit:
         d = "bit";

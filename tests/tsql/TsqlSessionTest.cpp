@@ -68,6 +68,33 @@ TEST(TsqlSession, RecordsetFieldsFollowTheDeclaredTypes) {
     EXPECT_TRUE(rs->Value("dt").IsNull());
 }
 
+TEST(TsqlSession, IntegerFieldsAreWideEnoughForTheirValues) {
+    tsql::Session session(":memory:");
+    session.Execute("CREATE TABLE #n (big bigint, tiny tinyint, small smallint)\r\n"
+                    "INSERT INTO #n VALUES (5000000000, 200, 30000)\r\n"
+                    "INSERT INTO #n VALUES (-1, 100, 30000)");
+    const struct {
+        const char* select; // its first row
+        FieldType type;
+        double value;
+    } cases[] = {
+        {"SELECT big AS v FROM #n ORDER BY big DESC", FieldType::Double, 5000000000.0},
+        {"SELECT MAX(big) AS v FROM #n", FieldType::Double, 5000000000.0},
+        {"SELECT small + big AS v FROM #n ORDER BY big DESC", FieldType::Double, 5000030000.0},
+        // tinyint or smallint with int is int; the sum of smallints is an int.
+        {"SELECT tiny * 1000 AS v FROM #n ORDER BY big DESC", FieldType::Integer, 200000},
+        {"SELECT SUM(small) AS v FROM #n", FieldType::Integer, 60000},
+        {"SELECT tiny + tiny AS v FROM #n ORDER BY big DESC", FieldType::SmallInt, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        std::shared_ptr<Recordset> rs;
+        ASSERT_NO_THROW(rs = session.Execute(c.select));
+        EXPECT_EQ(rs->Fields().Item(size_t{0})->Type(), c.type);
+        EXPECT_DOUBLE_EQ(rs->Value("v").ToDouble(), c.value);
+    }
+}
+
 TEST(TsqlSession, OnlyTheLastSelectSentToTheClientIsReturned) {
     tsql::Session session(":memory:");
     // SELECT INTO and assignments send nothing; the last plain SELECT wins.
