@@ -195,14 +195,23 @@ std::string Rpt409Batch::BuildSqlPlanLines() const {
         "UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2",
         "WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FChildItemID>t2.FChildItemID",
         "-- ... and on the first of several plan lines of that material",
-        "UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2",
+        "UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2,",
+        " (SELECT FICMOInterID,FDeptType,FDeptID,FChildItemID,min(FInterID) AS FInterID FROM #DATA",
+        "  WHERE FSumSort=0 GROUP BY FICMOInterID,FDeptType,FDeptID,FChildItemID) t3",
         "WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FChildItemID=t2.FChildItemID",
-        " AND EXISTS (SELECT 1 FROM #DATA t3 WHERE t3.FSumSort=0 AND "
-        "t3.FICMOInterID=t1.FICMOInterID",
-        "  AND t3.FDeptType=t1.FDeptType AND t3.FDeptID=t1.FDeptID AND "
-        "t3.FChildItemID=t1.FChildItemID",
-        "  AND (t3.FInterID<t1.FInterID OR (t3.FInterID=t1.FInterID AND "
-        "t3.FBillInterID<t1.FBillInterID)))",
+        " AND t3.FICMOInterID=t1.FICMOInterID AND t3.FDeptType=t1.FDeptType AND "
+        "t3.FDeptID=t1.FDeptID",
+        " AND t3.FChildItemID=t1.FChildItemID AND t1.FInterID>t3.FInterID",
+        "UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2,",
+        " (SELECT FICMOInterID,FDeptType,FDeptID,FChildItemID,FInterID,min(FBillInterID) AS "
+        "FEntryID",
+        "  FROM #DATA WHERE FSumSort=0 GROUP BY FICMOInterID,FDeptType,FDeptID,FChildItemID,"
+        "FInterID) t3",
+        "WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FChildItemID=t2.FChildItemID",
+        " AND t3.FICMOInterID=t1.FICMOInterID AND t3.FDeptType=t1.FDeptType AND "
+        "t3.FDeptID=t1.FDeptID",
+        " AND t3.FChildItemID=t1.FChildItemID AND t3.FInterID=t1.FInterID",
+        " AND t1.FBillInterID>t3.FEntryID",
         "UPDATE #DATA SET FBillInterID=NULL",
     });
 }
@@ -238,14 +247,21 @@ std::string Rpt409Batch::BuildSqlPlanLinesSubc() const {
         "WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FOrderEntryID=t2.FOrderEntryID",
         " AND t1.FChildItemID>t2.FChildItemID",
         "-- ... and on the first of several plan lines of that material",
-        "UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2",
+        "UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2,",
+        " (SELECT FICMOInterID,FOrderEntryID,FChildItemID,min(FInterID) AS FInterID FROM #DATA",
+        "  WHERE FSumSort=0 GROUP BY FICMOInterID,FOrderEntryID,FChildItemID) t3",
         "WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FOrderEntryID=t2.FOrderEntryID",
-        " AND t1.FChildItemID=t2.FChildItemID",
-        " AND EXISTS (SELECT 1 FROM #DATA t3 WHERE t3.FSumSort=0 AND "
-        "t3.FICMOInterID=t1.FICMOInterID",
-        "  AND t3.FOrderEntryID=t1.FOrderEntryID AND t3.FChildItemID=t1.FChildItemID",
-        "  AND (t3.FInterID<t1.FInterID OR (t3.FInterID=t1.FInterID AND "
-        "t3.FBillInterID<t1.FBillInterID)))",
+        " AND t1.FChildItemID=t2.FChildItemID AND t3.FICMOInterID=t1.FICMOInterID",
+        " AND t3.FOrderEntryID=t1.FOrderEntryID AND t3.FChildItemID=t1.FChildItemID",
+        " AND t1.FInterID>t3.FInterID",
+        "UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2,",
+        " (SELECT FICMOInterID,FOrderEntryID,FChildItemID,FInterID,min(FBillInterID) AS FEntryID",
+        "  FROM #DATA WHERE FSumSort=0 GROUP BY FICMOInterID,FOrderEntryID,FChildItemID,FInterID) "
+        "t3",
+        "WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FOrderEntryID=t2.FOrderEntryID",
+        " AND t1.FChildItemID=t2.FChildItemID AND t3.FICMOInterID=t1.FICMOInterID",
+        " AND t3.FOrderEntryID=t1.FOrderEntryID AND t3.FChildItemID=t1.FChildItemID",
+        " AND t3.FInterID=t1.FInterID AND t1.FBillInterID>t3.FEntryID",
         "UPDATE #DATA SET FBillInterID=NULL",
     });
 }

@@ -1,0 +1,300 @@
+// The work-in-process filter dialog: its rules by module, the OK checks and the criteria
+// record, the status and suspend lists, the schemes saved per module and the other module's
+// schemes hidden, the task-order picker's filter.
+#include "core/MRpt.h"
+#include "core/dialogs/PlanListView.h"
+#include "platform/automation/NamedValues.h"
+#include "platform/files/IniStore.h"
+#include "platform/suite/CoreSupportClasses.h"
+#include "platform/suite/LanguageClasses.h"
+#include "platform/suite/ReportProfile.h"
+#include "platform/suite/ShareProps.h"
+#include "platform/suite/SuiteClasses.h"
+#include "platform/suite/WindowClasses.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "reports/frame/ReportClasses.h"
+#include "reports/materialplan/frmFirter409.h"
+#include "reports/materialplan/frmFirter409Rules.h"
+#include "tests/reports/Rpt409Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+class Rpt409Dialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterLanguageClasses();
+        RegisterCoreSupportClasses();
+        RegisterWindowClasses();
+        RegisterProfileClasses();
+        RegisterSuiteClasses();
+        RegisterReportClasses();
+        std::filesystem::create_directories(std::string(NORV_BINARY_DIR) + "/testdata");
+        m_path = std::string(NORV_BINARY_DIR) + "/testdata/rpt409-dialog.db";
+        CreateRpt409Database(m_path);
+        std::filesystem::remove(FilterForm::IniFileName());
+    }
+    void TearDown() override {
+        FilterForm::SetAutomation({});
+        ShareProps::ClearAll();
+    }
+    void Publish(const std::string& subId) {
+        ShareProps::Publish("PropsString", "Data={Provider=SQLite;Data Source=" + m_path +
+                                               "};UserID=16394;UserName=demo;SubID=" + subId +
+                                               ";Language=CHS");
+        ShareProps::Publish("AcctName", "demo");
+    }
+    // Opens the dialog as the report does; `act` runs once it is shown.
+    std::shared_ptr<NamedValues> Show(const std::string& subId,
+                                      const std::function<void(frmFirter409&)>& act,
+                                      int32_t rptId = 166) {
+        Publish(subId);
+        FilterForm::SetAutomation([act](FilterForm& form) {
+            auto& dialog = static_cast<frmFirter409&>(form);
+            act(dialog);
+            if (dialog.isVisible()) {
+                dialog.reject();
+            }
+        });
+        frmFirter409 dialog;
+        dialog.SetRptID(rptId);
+        dialog.SetSubID(UpperAscii(TrimText(subId)));
+        dialog.SetStatusValue(1);
+        dialog.SetNeedGroup(false);
+        dialog.ShowModal();
+        return dialog.ResultObject();
+    }
+    static std::string Label(frmFirter409& d, const char* name) {
+        return static_cast<QLabel*>(d.Control(name))->text().toStdString();
+    }
+    std::vector<std::string> SchemeKeys(const std::string& plan) {
+        std::vector<std::string> keys;
+        sqlite3* db = nullptr;
+        sqlite3_open(m_path.c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           ("SELECT FKey || '=' || ifnull(FValue,'') FROM ICReportProfile WHERE "
+                            "FRptID='166' AND FPlan='" +
+                            plan + "' ORDER BY rowid")
+                               .c_str(),
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return keys;
+    }
+
+    std::string m_path;
+    ScopedScriptedPrompter prompter;
+};
+
+TEST_F(Rpt409Dialog, ModuleFixesRangesScopeAndLists) {
+    struct Case {
+        const char* subId;
+        const char* orderLabel;
+        bool deptOpen, unitOpen;
+        int scope;
+        bool scopeLocked;
+        int suspendEntries;
+        int summaryEntries;
+    };
+    const Case cases[] = {
+        {"SUBC", "委外订单:", false, true, 2, true, 0, 3},
+        {"subc", "委外订单:", false, true, 2, true, 0, 3},
+        {"CJ", "生产任务单:", true, false, 1, true, 3, 2},
+        {"REPM", "生产任务单:", true, false, 1, true, 3, 2},
+        {"MRP", "生产任务单:", true, true, 0, false, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subId);
+        // Last criteria hold both ranges; the module's closed range must come up empty.
+        std::filesystem::remove(FilterForm::IniFileName());
+        IniStore& ini = IniStore::Instance();
+        ini.SetFileName(FilterForm::IniFileName());
+        for (const char* key : {"BDept", "EDept", "BSuply", "ESuply"}) {
+            ini.WriteValue("NorvShopRpt166", key, std::string(key).substr(1));
+        }
+        auto result = Show(c.subId, [&](frmFirter409& d) {
+            EXPECT_EQ(Label(d, "Label8"), c.orderLabel);
+            for (int i : {6, 7}) {
+                EXPECT_EQ(d.CodeBoxAt(i)->isEnabled(), c.deptOpen);
+                if (!c.deptOpen) {
+                    EXPECT_EQ(d.CodeBoxAt(i)->text(), "");
+                }
+            }
+            for (int i : {8, 9}) {
+                EXPECT_EQ(d.CodeBoxAt(i)->isEnabled(), c.unitOpen);
+                if (!c.unitOpen) {
+                    EXPECT_EQ(d.CodeBoxAt(i)->text(), "");
+                }
+            }
+            EXPECT_EQ(d.cmbCheckMode->currentIndex(), c.scope);
+            EXPECT_EQ(d.cmbCheckMode->isEnabled(), !c.scopeLocked);
+            EXPECT_EQ(d.cmbSuspend->count(), c.suspendEntries);
+            EXPECT_EQ(d.cmbSuspend->isEnabled(), c.suspendEntries > 0);
+            EXPECT_EQ(d.cobSum->count(), c.summaryEntries);
+            EXPECT_EQ(d.cmbCheckState->itemText(2).toStdString(),
+                      c.suspendEntries ? "结案" : "行业务关闭");
+            if (c.deptOpen) {
+                d.CodeBoxAt(6)->setText("  D01 ");
+            }
+            d.PressOK();
+        });
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->Value("OK"), Variant(true));
+        std::vector<std::string> keys;
+        for (size_t i = 0; i < result->Count(); ++i) {
+            keys.push_back(result->KeyAt(i));
+        }
+        EXPECT_EQ(keys, frmFirter409Rules::ResultKeys());
+        EXPECT_EQ(result->Value("CheckMode"), Variant(int16_t(c.scope)));
+        EXPECT_EQ(result->Value("SuspendState"), Variant(int16_t(c.suspendEntries ? 0 : -1)));
+        EXPECT_EQ(result->Value("BDeptNumber"), Variant(c.deptOpen ? "D01" : ""));
+        // the default scheme (none saved yet) empties the processing-unit range in every module
+        EXPECT_EQ(result->Value("BSuplyNumber"), Variant(""));
+        EXPECT_EQ(result->Value("BItemNumber"), Variant(""));
+        ini.SetFileName(FilterForm::IniFileName());
+        EXPECT_EQ(ini.ReadValue("NorvShopRpt166", "SuspendState", "x"),
+                  c.suspendEntries ? "0" : "-1");
+    }
+}
+
+TEST_F(Rpt409Dialog, OkChecksDatesAndQuotes) {
+    auto result = Show("CJ", [&](frmFirter409& d) {
+        d.DtpBDate->setDate(QDate(2024, 3, 2));
+        d.DtpEDate->setDate(QDate(2024, 3, 1));
+        d.PressOK();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(prompter->Last().prompt, "起始日期不能大于截止日期!");
+        EXPECT_EQ(d.DtpBDate->date(), QDate(2024, 3, 1));
+        EXPECT_EQ(d.m_Result->Value("OK"), Variant(false));
+
+        d.CodeBoxAt(3)->setText("01'");
+        d.PressOK();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(prompter->Last().prompt, "输入错误，可能含有非法字符:'，请重新输入！");
+        EXPECT_EQ(d.m_Result->Value("OK"), Variant(false));
+
+        d.CodeBoxAt(3)->setText("01.100");
+        d.PressOK();
+        EXPECT_FALSE(d.isVisible());
+    });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Value("OK"), Variant(true));
+    EXPECT_EQ(result->Value("BDate"), Variant("2024-03-01"));
+    EXPECT_EQ(result->Value("EDate"), Variant("2024-03-01"));
+    EXPECT_EQ(result->Value("EPItemNumber"), Variant("01.100"));
+}
+
+TEST_F(Rpt409Dialog, ClosedStatusFixesTheSuspendList) {
+    auto result = Show("CJ", [&](frmFirter409& d) {
+        d.cmbSuspend->setCurrentIndex(2);
+        d.cmbCheckState->setCurrentIndex(2);
+        EXPECT_EQ(d.cmbSuspend->currentIndex(), 0);
+        EXPECT_FALSE(d.cmbSuspend->isEnabled());
+        d.cmbCheckState->setCurrentIndex(1);
+        EXPECT_TRUE(d.cmbSuspend->isEnabled());
+        d.cmbSuspend->setCurrentIndex(1);
+        d.PressOK();
+    });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Value("CheckState"), Variant(int16_t{1}));
+    EXPECT_EQ(result->Value("SuspendState"), Variant(int16_t{1}));
+    // Cancel right after opening returns no accepted criteria.
+    auto cancelled = Show("CJ", [](frmFirter409& d) { d.reject(); });
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(cancelled->Value("OK"), Variant(false));
+}
+
+TEST_F(Rpt409Dialog, SchemesPerModuleAndTheOtherModuleHidden) {
+    Show("SUBC", [](frmFirter409& d) {
+        d.CodeBoxAt(0)->setText("03.501");
+        d.CodeBoxAt(8)->setText("S0001");
+        d.cobSum->setCurrentIndex(2);
+        d.DtpBDate->setDate(QDate(2024, 3, 1));
+        d.DtpEDate->setDate(QDate(2024, 3, 31));
+        d.PressOK();
+    });
+    EXPECT_EQ(SchemeKeys("默认方案"),
+              (std::vector<std::string>{
+                  "BDateSub=2024-03-01", "EDateSub=2024-03-31", "BItemSub=03.501",
+                  "EItemSub=", "BPItemSub=", "EPItemSub=", "BCustSub=", "ECustSub=", "BSuply=S0001",
+                  "ESuply=", "CheckStateSub=0", "cobSumSub=2", "System=SUBC"}));
+    // Reopened, the default scheme comes back; under CJ its keys are not there.
+    Show("SUBC", [](frmFirter409& d) {
+        EXPECT_EQ(d.CodeBoxAt(0)->text(), "03.501");
+        EXPECT_EQ(d.CodeBoxAt(8)->text(), "S0001");
+        EXPECT_EQ(d.cobSum->currentIndex(), 2);
+        EXPECT_EQ(d.DtpBDate->date(), QDate(2024, 3, 1));
+    });
+
+    // Schemes of report 409: "A1" saved under SUBC, "A" under CJ, "B" before modules were kept.
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(m_path.c_str(), &db);
+        sqlite3_exec(db,
+                     "INSERT INTO ICReportProfile VALUES ('409','A1','System','SUBC'),"
+                     "('409','A1','BItemSub','X'),('409','A','System','CJ'),"
+                     "('409','A','BItem','03.502'),('409','B','BItem','Y')",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    auto names = [](frmFirter409& d) {
+        std::vector<std::string> list;
+        for (int i = 1; i <= d.lvwProject->ItemCount(); ++i) {
+            list.push_back(d.lvwProject->ItemText(i));
+        }
+        return list;
+    };
+    Show(
+        "CJ",
+        [&](frmFirter409& d) {
+            EXPECT_EQ(names(d), (std::vector<std::string>{"默认方案", "A", "B"}));
+            // a scheme of this module loads its keys; the processing-unit boxes empty
+            d.CodeBoxAt(8)->setText("S0001");
+            d.GetProjectData("A");
+            EXPECT_EQ(d.CodeBoxAt(0)->text(), "03.502");
+            EXPECT_EQ(d.CodeBoxAt(8)->text(), "");
+        },
+        409);
+    Show(
+        "SUBC",
+        [&](frmFirter409& d) {
+            EXPECT_EQ(names(d), (std::vector<std::string>{"默认方案", "A1", "B"}));
+        },
+        409);
+}
+
+TEST(Rpt409DialogRules, TaskOrderPickerFilter) {
+    using R = frmFirter409Rules;
+    EXPECT_EQ(R::DestBillTransType(2), "85,3");
+    EXPECT_EQ(R::DestBillTransType(-1), "");
+    EXPECT_EQ(R::TaskOrderFilter("CJ", 2, 2, "2024-03-01", "2024-03-31"),
+              " (v1.FCanCellation = 0 and v1.FStatus = 3 )  and ( v1.FSuspend=0 )  AND "
+              "v1.FCheckDate >='2024-03-01' AND v1.FcheckDate <='2024-03-31'  and ( v1.FTranType "
+              "= 85 AND v1.FType<>11060 )");
+    EXPECT_EQ(R::TaskOrderFilter("REPM", 0, 0, "2024-01-01", "2024-01-31"),
+              " (v1.FCanCellation = 0 AND v1.FStatus IN (1,2,3))  AND v1.FCheckDate "
+              ">='2024-01-01' AND v1.FcheckDate <='2024-01-31'  and ( v1.FTranType = 85 AND "
+              "v1.FType=11060 )");
+    EXPECT_EQ(R::BillNumberQuery(true, 7), "Select FBillNo From ICSubContract Where FInterID=7");
+    EXPECT_EQ(R::LookupFor(7).extra, "FDProperty=1070");
+    EXPECT_EQ(R::LookupFor(9).kind, 8);
+    EXPECT_EQ(R::HelpTopic("subc"), 340134);
+    EXPECT_EQ(R::HelpTopic("CJ"), 330185);
+    std::string begin = "7", end = "3";
+    R::CorrectLevels(begin, end, 5, false);
+    EXPECT_EQ(begin, "3");
+    EXPECT_EQ(end, "3");
+}
+
+} // namespace
