@@ -226,16 +226,13 @@ void frmFirter409::OnStatusClick() {
         const Rules::SuspendState state =
             Rules::SuspendAfterStatus(g_sSubID, cmbCheckState->currentIndex());
         if (state.clear) {
+            Label12->setEnabled(false);
             cmbSuspend->clear();
         }
         if (state.forceIndex >= 0 && state.forceIndex < cmbSuspend->count()) {
             cmbSuspend->setCurrentIndex(state.forceIndex);
         }
-        Label12->setEnabled(state.enabled || !state.clear ? Label12->isEnabled() : false);
         cmbSuspend->setEnabled(state.enabled);
-        if (state.clear) {
-            Label12->setEnabled(false);
-        }
     } catch (const std::exception&) {
     }
 }
