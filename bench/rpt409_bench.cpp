@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
         }
     }
     bool made = false;
-    if (path.empty()) {
+    const bool pathGiven = !path.empty();
+    if (!pathGiven) {
         path = (std::filesystem::temp_directory_path() / "norv_rpt409_bench.db").string();
     }
     if (!std::filesystem::exists(path)) {
@@ -174,8 +175,8 @@ int main(int argc, char** argv) {
         made = true;
     }
     const Outcome hand = InChild([&] { return HandQuery(path); });
-    std::printf("hand-written SQLite query:  %9.1f ms, %7ld rows, peak memory %7ld KiB\n",
-                hand.ms, hand.rows, hand.maxRssKb);
+    std::printf("hand-written SQLite query:  %9.1f ms, %7ld rows, peak memory %7ld KiB\n", hand.ms,
+                hand.rows, hand.maxRssKb);
     int failures = hand.ok ? 0 : 1;
     struct Run {
         const char* name;
@@ -193,7 +194,7 @@ int main(int argc, char** argv) {
                     run.name, report.ms, report.rows, report.maxRssKb, report.maxRssKb / 1024.0,
                     hand.ms > 0 ? report.ms / hand.ms : 0.0);
     }
-    if (made && argc <= 1) {
+    if (made && !pathGiven) {
         std::filesystem::remove(path);
     }
     return failures == 0 ? 0 : 1;

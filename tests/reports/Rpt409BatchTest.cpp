@@ -18,8 +18,6 @@
 
 namespace {
 
-
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
