@@ -60,7 +60,9 @@ void DialogDriver::Drive(FilterForm& form) {
         return; // one dialog per run; a second one is left to the user or the test switch
     }
     m_bRan = true;
-    const std::string dialogName = form.objectName().toStdString();
+    const std::string dialogName = form.objectName().isEmpty()
+                                       ? std::string(form.metaObject()->className())
+                                       : form.objectName().toStdString();
     try {
         if (m_scheme) {
             PlanListView& list = *form.lvwProject;

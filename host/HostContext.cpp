@@ -4,9 +4,9 @@
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/files/PathHelper.h"
+#include "platform/suite/ShareProps.h"
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -92,10 +92,6 @@ std::string HostContext::Build(const HostCommandLine& line, const std::string& d
 }
 
 void HostContext::Publish(const std::string& propsString, const std::string& acctName) {
-    ObjectRef props = CreateObject("Quenta.ShareProps");
-    const auto pid = static_cast<int32_t>(getpid());
-    CallByName(props, "SetProperty", CallKind::Method,
-               {Variant(pid), Variant("PropsString"), Variant(propsString)});
-    CallByName(props, "SetProperty", CallKind::Method,
-               {Variant(pid), Variant("AcctName"), Variant(acctName)});
+    ShareProps::Publish("PropsString", Variant(propsString));
+    ShareProps::Publish("AcctName", Variant(acctName));
 }

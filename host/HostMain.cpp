@@ -11,6 +11,7 @@
 #include "platform/suite/CoreSupportClasses.h"
 #include "platform/suite/LanguageClasses.h"
 #include "platform/suite/ReportProfile.h"
+#include "platform/suite/SuiteClasses.h"
 #include "platform/suite/WindowClasses.h"
 #include "platform/ui/ConsolePrompter.h"
 #include "reports/frame/ReportClasses.h"
@@ -29,6 +30,13 @@ int Usage(std::ostream& err, const std::string& message) {
     return ReportRun::kExitUsage;
 }
 
+// Without a screen the windowing system's notes are of no use to the reader of the output.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::cerr << message.toStdString() << "\n";
+    }
+}
+
 // A QApplication for the dialogs and windows; without --gui it draws nowhere.
 std::unique_ptr<QApplication> EnsureApplication(bool gui) {
     if (QApplication::instance()) {
@@ -36,6 +44,7 @@ std::unique_ptr<QApplication> EnsureApplication(bool gui) {
     }
     if (!gui) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(QuietMessages);
     }
     static int argc = 1;
     static char name[] = "norvshop";
@@ -84,7 +93,8 @@ int Run(const HostCommandLine& line, std::ostream& out, std::ostream& err) {
         UiPrompter::SetCurrent(previous);
     }
     if (outcome.exitCode == ReportRun::kExitUsage) {
-        return Usage(err, outcome.message);
+        err << "norvshop: " << outcome.message << "\n";
+        return outcome.exitCode;
     }
     if (line.gui) {
         ShowResultWindow(outcome, line);
@@ -112,6 +122,7 @@ void RegisterHostClasses() {
     RegisterCoreSupportClasses();
     RegisterWindowClasses();
     RegisterProfileClasses();
+    RegisterSuiteClasses();
     RegisterReportClasses();
 }
 

@@ -226,9 +226,6 @@ int ReportOutput::QuantityDecimals(const ColumnDescriptor& column, const ReportS
         const int field = rows.FieldIndex(column.colName);
         if (field >= 0) {
             auto info = report.rs->Fields().Item(static_cast<size_t>(field));
-            if (info->Type() == FieldType::Decimal) {
-                return info->NumericScale();
-            }
             if (info->Type() == FieldType::Integer || info->Type() == FieldType::SmallInt) {
                 return 0;
             }
@@ -398,16 +395,20 @@ void ReportOutput::WriteCsv(const ReportSnapshot& report, std::ostream& out) {
 }
 
 void ReportOutput::WriteJson(const ReportSnapshot& report, std::ostream& out) {
-    out << "{\n  \"title\": [";
+    out << "{\n  \"title\": ";
     if (report.title) {
+        out << "[";
         bool first = true;
         for (const TitleLine& line : TitleLine::Ordered(*report.title)) {
             out << (first ? "" : ", ") << "{\"FCaption\": " << JsonString(line.caption)
                 << ", \"FIndex\": " << line.index << "}";
             first = false;
         }
+        out << "]";
+    } else {
+        out << "null";
     }
-    out << "],\n  \"header\": ";
+    out << ",\n  \"header\": ";
     if (report.header) {
         WriteJsonList(*report.header, out);
     } else {

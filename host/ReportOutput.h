@@ -16,7 +16,7 @@ public:
     static void WriteJson(const ReportSnapshot& report, std::ostream& out);
 
     // Decimals of a quantity cell: the row's value of the column's "FQtyDecimalField" when it
-    // names one, else the scale of a decimal field, else `fallback`.
+    // names one, 0 for a whole-number field, else `fallback` (the host's quantity decimals).
     static int QuantityDecimals(const ColumnDescriptor& column, const ReportSnapshot& report,
                                 const ReportSnapshot::Rows& rows, size_t row, int fallback);
     // The text of one cell of a visible column: quantities with `decimals` places,

@@ -100,10 +100,10 @@ TEST(ReportOutput, TableShowsTitlesByIndexTheGroupedHeaderAndSetsSumRowsApart) {
     EXPECT_EQ(lines[4].find("基本"), std::string::npos);
     EXPECT_NE(lines[5].find("基本"), std::string::npos);
     EXPECT_NE(lines[5].find("常用"), std::string::npos);
-    // Detail rows: decimal quantities with the field's scale, doubles with two places; the
+    // Detail rows: quantities with the host's two places; the
     // hidden FSumSort column is not shown.
     EXPECT_NE(lines[7].find("1.01.001"), std::string::npos);
-    EXPECT_NE(lines[7].find("12.5000"), std::string::npos);
+    EXPECT_NE(lines[7].find("12.50"), std::string::npos);
     EXPECT_NE(lines[7].find("1.25"), std::string::npos);
     EXPECT_EQ(lines[7].find(" 0"), std::string::npos);
     // A rule before the subtotal block.

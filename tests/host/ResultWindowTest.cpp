@@ -98,8 +98,8 @@ TEST(ResultWindow, TitlesRowsMergingAndTools) {
               QString::fromUtf8("生产物料报废统计表\n起始日期：2026-12-01\n截止日期：2026-12-31"));
     ReportTableModel* model = window.Model();
     ASSERT_EQ(model->rowCount(), 4);
-    EXPECT_EQ(model->CellText(0, 1), "2.500"); // the decimal field's scale
-    EXPECT_EQ(model->CellText(0, 2), "0.25");  // a double: two places
+    EXPECT_EQ(model->CellText(0, 1), "2.50"); // the host's quantity decimals
+    EXPECT_EQ(model->CellText(0, 2), "0.25");
     EXPECT_TRUE(model->IsSumRow(3));
     EXPECT_TRUE(model->data(model->index(3, 0), Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(model->data(model->index(0, 0), Qt::FontRole).isValid());
