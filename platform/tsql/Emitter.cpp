@@ -20,40 +20,30 @@ bool IsAggregateName(const std::string& upper) {
            upper == "MAX" || upper == "COUNT_BIG";
 }
 
-bool ContainsAggregate(const Expr& e) {
-    if (e.kind == ExprKind::Function && IsAggregateName(e.text)) {
+// Whether the expression or one below it among its arguments passes the test.
+bool AnyNode(const Expr& e, bool (*test)(const Expr&)) {
+    if (test(e)) {
         return true;
     }
     for (const auto& a : e.args) {
-        if (a && ContainsAggregate(*a)) {
+        if (a && AnyNode(*a, test)) {
             return true;
         }
     }
     return false;
+}
+
+bool ContainsAggregate(const Expr& e) {
+    return AnyNode(
+        e, [](const Expr& x) { return x.kind == ExprKind::Function && IsAggregateName(x.text); });
 }
 
 bool ContainsVariable(const Expr& e) {
-    if (e.kind == ExprKind::Variable) {
-        return true;
-    }
-    for (const auto& a : e.args) {
-        if (a && ContainsVariable(*a)) {
-            return true;
-        }
-    }
-    return false;
+    return AnyNode(e, [](const Expr& x) { return x.kind == ExprKind::Variable; });
 }
 
 bool ContainsSubquery(const Expr& e) {
-    if (e.subquery) {
-        return true;
-    }
-    for (const auto& a : e.args) {
-        if (a && ContainsSubquery(*a)) {
-            return true;
-        }
-    }
-    return false;
+    return AnyNode(e, [](const Expr& x) { return x.subquery != nullptr; });
 }
 
 SqlType Common(const SqlType& a, const SqlType& b) {
