@@ -1,5 +1,7 @@
 #include "platform/tsql/Catalog.h"
 
+#include "platform/tsql/SqlText.h"
+
 #include <sqlite3.h>
 
 #include <cctype>
@@ -7,15 +9,7 @@
 namespace tsql {
 
 std::string Catalog::Quote(const std::string& identifier) {
-    std::string r = "\"";
-    for (char c : identifier) {
-        if (c == '"') {
-            r += '"';
-        }
-        r += c;
-    }
-    r += '"';
-    return r;
+    return SqlText::Enclose(identifier, '"');
 }
 
 std::string Catalog::Lower(const std::string& text) {

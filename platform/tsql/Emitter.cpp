@@ -160,15 +160,7 @@ Emitter::Emitter(Catalog& catalog, VariableTypes variables)
     : m_catalog(catalog), m_variables(std::move(variables)) {}
 
 std::string Emitter::Literal(const std::string& text) {
-    std::string r = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            r += '\'';
-        }
-        r += c;
-    }
-    r += '\'';
-    return r;
+    return SqlText::Enclose(text, '\'');
 }
 
 const TableInfo& Emitter::RequireTable(const std::string& name) {

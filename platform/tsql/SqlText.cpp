@@ -329,4 +329,17 @@ size_t SqlText::ByteOffset(std::string_view text, size_t index) {
     return text.size();
 }
 
+std::string SqlText::Enclose(std::string_view text, char quote) {
+    std::string r(1, quote);
+    r.reserve(text.size() + 2);
+    for (char c : text) {
+        if (c == quote) {
+            r += quote;
+        }
+        r += c;
+    }
+    r += quote;
+    return r;
+}
+
 } // namespace tsql

@@ -34,6 +34,8 @@ public:
     static size_t CharCount(std::string_view text);
     // Byte offset of character `index` (0-based); text size when beyond.
     static size_t ByteOffset(std::string_view text, size_t index);
+    // The text between two quote characters, a quote inside doubled: 'a''b' or "a""b".
+    static std::string Enclose(std::string_view text, char quote);
 };
 
 } // namespace tsql
