@@ -368,6 +368,20 @@ void FilterForm::Load() {
     SSTab1->setTabText(0, QString::fromStdString(LocalizeText("条件")));
     cmdOK->setText(QString::fromStdString(LocalizeText("确定(&O)")));
     cmdCancel->setText(QString::fromStdString(LocalizeText("取消(&C)")));
+    const std::pair<const char*, const char*> tips[] = {
+        {"tlbSave", "保存"}, {"tlbDel", "删除"}, {"tlbClear", "清除"}, {"tlbView", "查看"}};
+    for (const auto& [key, tip] : tips) {
+        if (QAction* button = tlbProject->Button(key)) {
+            button->setToolTip(QString::fromStdString(LocalizeText(tip)));
+        }
+    }
+    if (QMenu* menu = tlbProject->ViewMenu()) {
+        const char* entries[] = {"大图标(&G)", "小图标(&M)", "列表(&L)", "详细资料(&D)"};
+        const QList<QAction*> actions = menu->actions();
+        for (int i = 0; i < actions.size() && i < 4; ++i) {
+            actions[i]->setText(QString::fromStdString(LocalizeText(entries[i])));
+        }
+    }
     LoadCaptions();
     InitPlanView(*lvwProject, m_RptID, AsObject());
     m_bLoaded = true;
