@@ -7,6 +7,18 @@
 
 DemoSqlWriter::DemoSqlWriter(const std::string& path, const std::string& schemaSql)
     : m_sPath(path) {
+    // A constructor that fails runs no destructor: close and remove the file here.
+    try {
+        Start(schemaSql);
+    } catch (...) {
+        Close();
+        std::remove(m_sPath.c_str());
+        throw;
+    }
+}
+
+void DemoSqlWriter::Start(const std::string& schemaSql) {
+    const std::string& path = m_sPath;
     std::remove(path.c_str());
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
@@ -43,14 +55,20 @@ DemoSqlWriter::DemoSqlWriter(const std::string& path, const std::string& schemaS
 }
 
 DemoSqlWriter::~DemoSqlWriter() {
+    Close();
+    if (!m_bFinished) {
+        std::remove(m_sPath.c_str()); // never leave a half-made database behind
+    }
+}
+
+void DemoSqlWriter::Close() {
     for (auto& p : m_statements) {
         sqlite3_finalize(p.stmt);
     }
+    m_statements.clear();
     if (m_db) {
         sqlite3_close(m_db);
-    }
-    if (!m_bFinished) {
-        std::remove(m_sPath.c_str()); // never leave a half-made database behind
+        m_db = nullptr;
     }
 }
 
@@ -71,47 +89,47 @@ int DemoSqlWriter::Prepare(const std::string& table, const std::vector<std::stri
 }
 
 void DemoSqlWriter::Bind(sqlite3_stmt* stmt, int index, const DemoValue& value) {
+    int rc = SQLITE_OK;
     switch (value.index()) {
     case 0:
-        sqlite3_bind_null(stmt, index);
+        rc = sqlite3_bind_null(stmt, index);
         break;
     case 1:
-        sqlite3_bind_int64(stmt, index, std::get<int64_t>(value));
+        rc = sqlite3_bind_int64(stmt, index, std::get<int64_t>(value));
         break;
     case 2:
-        sqlite3_bind_double(stmt, index, std::get<double>(value));
+        rc = sqlite3_bind_double(stmt, index, std::get<double>(value));
         break;
     default: {
         const auto& text = std::get<std::string>(value);
-        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_STATIC); // the value outlives the step that follows
+        rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_STATIC); // the value outlives the step that follows
         break;
     }
     }
+    if (rc != SQLITE_OK) {
+        Fail("bind value " + std::to_string(index));
+    }
+}
+
+template <class Values> void DemoSqlWriter::InsertRow(int handle, const Values& values) {
+    auto& p = m_statements.at(static_cast<size_t>(handle));
+    if (values.size() != p.columns) {
+        throw std::logic_error("wrong number of values for " + p.table);
+    }
+    int i = 1;
+    for (const auto& v : values) {
+        Bind(p.stmt, i++, v);
+    }
+    Step(handle);
 }
 
 void DemoSqlWriter::Insert(int handle, std::initializer_list<DemoValue> values) {
-    auto& p = m_statements.at(static_cast<size_t>(handle));
-    if (values.size() != p.columns) {
-        throw std::logic_error("wrong number of values for " + p.table);
-    }
-    int i = 1;
-    for (const auto& v : values) {
-        Bind(p.stmt, i++, v);
-    }
-    Step(handle);
+    InsertRow(handle, values);
 }
 
 void DemoSqlWriter::Insert(int handle, const std::vector<DemoValue>& values) {
-    auto& p = m_statements.at(static_cast<size_t>(handle));
-    if (values.size() != p.columns) {
-        throw std::logic_error("wrong number of values for " + p.table);
-    }
-    int i = 1;
-    for (const auto& v : values) {
-        Bind(p.stmt, i++, v);
-    }
-    Step(handle);
+    InsertRow(handle, values);
 }
 
 void DemoSqlWriter::Step(int handle) {
@@ -134,7 +152,9 @@ void DemoSqlWriter::Finish() {
     Exec("COMMIT");
     Exec("PRAGMA analysis_limit=1000");
     Exec("ANALYZE");
-    sqlite3_close(m_db);
+    if (sqlite3_close(m_db) != SQLITE_OK) {
+        Fail("close");
+    }
     m_db = nullptr;
     m_bFinished = true;
 }

@@ -30,6 +30,9 @@ public:
     int64_t RowsWritten() const { return m_lRows; }
 
 private:
+    void Start(const std::string& schemaSql);
+    void Close();
+    template <class Values> void InsertRow(int handle, const Values& values);
     void Exec(const std::string& sql);
     void Bind(sqlite3_stmt* stmt, int index, const DemoValue& value);
     void Step(int handle);
