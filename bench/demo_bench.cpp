@@ -1,12 +1,16 @@
 // Times the creation of the benchmark-sized demo database (100,000 task orders by default).
 // usage: demo_bench [ORDERS] [PATH]
+// Afterwards the file's figures are checked against the reconciliation rules (not timed); a
+// broken rule makes the exit status 1.
 #include "demo/DemoGenerator.h"
+#include "demo/DemoReconciliation.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     DemoOptions options;
@@ -25,8 +29,17 @@ int main(int argc, char** argv) {
                 static_cast<long long>(summary.rows));
     std::printf("created in %.2f s (%.0f rows/s), file %.1f MB\n", seconds,
                 double(summary.rows) / seconds, double(bytes) / 1048576.0);
+    const auto checkStart = std::chrono::steady_clock::now();
+    const std::vector<std::string> broken = CheckDemoFigures(path);
+    std::printf(
+        "figures checked in %.2f s: %s\n",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - checkStart).count(),
+        broken.empty() ? "every rule holds" : "RULES BROKEN");
+    for (const std::string& rule : broken) {
+        std::printf("  %s\n", rule.c_str());
+    }
     if (argc <= 2) {
         std::filesystem::remove(path);
     }
-    return 0;
+    return broken.empty() ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 // The demo database: deterministic, complete, and its figures reconcile.
 #include "demo/DemoGenerator.h"
 #include "demo/DemoCommand.h"
+#include "demo/DemoReconciliation.h"
 #include "demo/DemoSchema.h"
+#include "demo/DemoSqlWriter.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -147,108 +149,29 @@ TEST(DemoGenerator, SizeFollowsTheOrderCount) {
               "0");
 }
 
-// Each query counts the rows that break one rule; every count must be 0.
+// Each rule counts the rows that break it; no rule may be broken.
 TEST(DemoGenerator, FiguresReconcile) {
-    struct Rule {
-        const char* what;
-        const char* sql;
-    };
-    const Rule rules[] = {
-        {"issued = blue minus red requisitions of the task-order plan line",
-         "SELECT count(*) FROM PPBOMEntry p WHERE p.FOrderEntryID = 0 AND abs(p.FStockQty - "
-         "coalesce((SELECT "
-         "sum(e.FQty) FROM ICStockBillEntry e JOIN ICStockBill b ON b.FInterID = e.FInterID WHERE "
-         "b.FTranType = 24 "
-         "AND e.FICMOInterID = p.FICMOInterID AND e.FPPBomEntryID = p.FEntryID), 0)) > 1e-6"},
-        {"issued = subcontract issues of the subcontract plan line",
-         "SELECT count(*) FROM PPBOMEntry p WHERE p.FOrderEntryID > 0 AND abs(p.FStockQty - "
-         "coalesce((SELECT "
-         "sum(e.FQty) FROM ICStockBillEntry e JOIN ICStockBill b ON b.FInterID = e.FInterID WHERE "
-         "b.FTranType = 28 "
-         "AND e.FOrderInterID = p.FICMOInterID AND e.FOrderEntryID = p.FOrderEntryID AND "
-         "e.FPPBomEntryID = "
-         "p.FEntryID), 0)) > 1e-6"},
-        {"scrapped = scrap bills of the plan line",
-         "SELECT count(*) FROM PPBOMEntry p WHERE abs(p.FDiscardQty - coalesce((SELECT sum(e.FQty) "
-         "FROM "
-         "ICItemScrapEntry e WHERE e.FPPBOMInterID = p.FInterID AND e.FPPBomEntryID = p.FEntryID), "
-         "0)) > 1e-6"},
-        {"consumed = consumption records of the plan line",
-         "SELECT count(*) FROM PPBOMEntry p WHERE abs(p.FQtyConsume - coalesce((SELECT "
-         "sum(e.FQtyConsume) FROM "
-         "ICShop_ItemConsumeEntry e JOIN ICShop_ItemConsume c ON c.FInterID = e.FInterID WHERE "
-         "c.FCancellation = 0 "
-         "AND c.FPPBOMInterID = p.FInterID AND e.FPPBomEntryID = p.FEntryID), 0)) > 1e-6"},
-        {"in process = issued - scrapped - consumed, never negative",
-         "SELECT count(*) FROM PPBOMEntry WHERE abs(FWIPQty - (FStockQty - FDiscardQty - "
-         "FQtyConsume)) > 1e-6 OR "
-         "FWIPQty < 0"},
-        {"supplementary issue = issued beyond the plan",
-         "SELECT count(*) FROM PPBOMEntry WHERE abs(FQtySupply - max(0, FStockQty - FQtyMust)) > "
-         "1e-6"},
-        {"order finished, passed, scrapped, lost = its approved completion reports",
-         "SELECT count(*) FROM ICMO m WHERE abs(m.FQtyFinish - coalesce((SELECT sum(e.FQtyFinish) "
-         "FROM ICMORptEntry "
-         "e JOIN ICMORpt r ON r.FInterID = e.FInterID WHERE r.FStatus > 0 AND e.FSourceInterID = "
-         "m.FInterID AND "
-         "e.FSourceTranType = m.FTranType), 0)) > 1e-6 OR abs(m.FQtyPass - coalesce((SELECT "
-         "sum(e.FQtyPass) "
-         "FROM "
-         "ICMORptEntry e JOIN ICMORpt r ON r.FInterID = e.FInterID WHERE r.FStatus > 0 AND "
-         "e.FSourceInterID = "
-         "m.FInterID), 0)) > 1e-6 OR abs(m.FQtyScrap - coalesce((SELECT sum(e.FQtyScrap) FROM "
-         "ICMORptEntry e JOIN "
-         "ICMORpt r ON r.FInterID = e.FInterID WHERE r.FStatus > 0 AND e.FSourceInterID = "
-         "m.FInterID), 0)) > 1e-6 "
-         "OR abs(m.FQtyLost - coalesce((SELECT sum(e.FQtyLoss) FROM ICMORptEntry e JOIN ICMORpt r "
-         "ON r.FInterID = "
-         "e.FInterID WHERE r.FStatus > 0 AND e.FSourceInterID = m.FInterID), 0)) > 1e-6"},
-        {"passed = finished - scrapped (work and material)",
-         "SELECT count(*) FROM ICMORptEntry WHERE abs(FQtyPass - (FQtyFinish - FQtyScrap - "
-         "FQtyForItem)) > 1e-6"},
-        {"order received = its product receipts, never above passed",
-         "SELECT count(*) FROM ICMO m WHERE abs(m.FStockQty - coalesce((SELECT sum(e.FQty) FROM "
-         "ICStockBillEntry e "
-         "JOIN ICStockBill b ON b.FInterID = e.FInterID WHERE b.FTranType = 2 AND e.FSourceInterID "
-         "= m.FInterID AND e.FSourceTranType = m.FTranType), "
-         "0)) > 1e-6 OR m.FStockQty > m.FQtyPass + 1e-6"},
-        {"subcontract line received = its subcontract receipts",
-         "SELECT count(*) FROM ICSubContractEntry s WHERE abs(s.FStockQty - coalesce((SELECT "
-         "sum(e.FQty) FROM "
-         "ICStockBillEntry e JOIN ICStockBill b ON b.FInterID = e.FInterID WHERE b.FTranType = 5 "
-         "AND "
-         "e.FOrderInterID = s.FInterID AND e.FOrderEntryID = s.FEntryID), 0)) > 1e-6"},
-        {"planned orders have no activity: nothing issued, reported or received",
-         "SELECT count(*) FROM ICMO WHERE FStatus = 0 AND (FQtyFinish <> 0 OR FStockQty <> 0 OR "
-         "FInterID IN (SELECT "
-         "FICMOInterID FROM PPBOMEntry WHERE FStockQty <> 0))"},
-        {"common-unit figures = base figures / production-unit coefficient",
-         "SELECT count(*) FROM PPBOMEntry p JOIN t_ICItem i ON i.FItemID = p.FItemID JOIN "
-         "t_MeasureUnit u ON "
-         "u.FMeasureUnitID = i.FProductUnitID WHERE abs(p.FAuxQtyMust - p.FQtyMust / "
-         "u.FCoefficient) > 1e-6 OR "
-         "abs(p.FAuxWIPQty - p.FWIPQty / u.FCoefficient) > 1e-6"},
-        {"every bill points at rows that exist",
-         "SELECT (SELECT count(*) FROM PPBOM p WHERE p.FOrderEntryID = 0 AND p.FICMOInterID NOT IN "
-         "(SELECT FInterID "
-         "FROM ICMO)) + (SELECT count(*) FROM ICMO WHERE FItemID NOT IN (SELECT FItemID FROM "
-         "t_ICItem) OR FWorkShop "
-         "NOT IN (SELECT FItemID FROM t_Department) OR FType NOT IN (SELECT FInterID FROM "
-         "t_SubMessage WHERE "
-         "FTypeID = 243)) + (SELECT count(*) FROM t_ICItem i WHERE NOT EXISTS (SELECT 1 FROM "
-         "t_MeasureUnit u WHERE "
-         "u.FMeasureUnitID = i.FProductUnitID AND u.FUnitGroupID = i.FUnitGroupID))"},
-        {"item codes are dotted paths of their categories",
-         "SELECT count(*) FROM t_Item i WHERE i.FItemClassID = 4 AND i.FLevel > 1 AND NOT EXISTS "
-         "(SELECT 1 FROM "
-         "t_Item c WHERE c.FItemClassID = 4 AND c.FDetail = 0 AND c.FItemID = i.FParentID AND "
-         "i.FNumber LIKE "
-         "c.FNumber || '.%')"},
-    };
-    Db db(SharedDb());
-    for (const auto& rule : rules) {
-        EXPECT_EQ(db.Scalar(rule.sql), "0") << rule.what;
+    for (const std::string& broken : CheckDemoFigures(SharedDb())) {
+        ADD_FAILURE() << broken;
     }
+}
+
+// A rule that the figures break is reported with its count, so the check above can fail.
+TEST(DemoGenerator, BrokenFiguresAreReported) {
+    const std::string path = TempPath("broken.db");
+    std::filesystem::copy_file(SharedDb(), path, std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE PPBOMEntry SET FDiscardQty = FDiscardQty + 1 WHERE rowid IN "
+                           "(SELECT rowid FROM PPBOMEntry LIMIT 2)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::vector<std::string> broken = CheckDemoFigures(path);
+    ASSERT_EQ(broken.size(), 2u);
+    EXPECT_EQ(broken[0], "scrapped = scrap bills of the plan line: 2 rows");
+    EXPECT_EQ(broken[1].rfind("in process = issued - scrapped - consumed", 0), 0u) << broken[1];
 }
 
 TEST(DemoGenerator, SettingsUsersAndListsThatCallersNeed) {
@@ -292,6 +215,24 @@ TEST(DemoGenerator, SettingsUsersAndListsThatCallersNeed) {
             "SELECT count(*) FROM t_WoScheduleDetail d JOIN t_WoCycle c ON c.FCycleName = '周' AND "
             "c.FSeqID = d.FSeqID"),
         "0");
+}
+
+// A database that cannot be finished is not left behind half made, whichever step failed.
+TEST(DemoSqlWriter, FailureLeavesNoFile) {
+    const std::string path = TempPath("half.db");
+    EXPECT_THROW(DemoSqlWriter(path, "CREATE TABLE a (x int);\nCREATE TABL b (y int);"),
+                 std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    EXPECT_THROW(
+        {
+            DemoSqlWriter writer(path, "CREATE TABLE a (x int PRIMARY KEY);");
+            const int h = writer.Prepare("a", {"x"});
+            writer.Insert(h, {DemoValue(int64_t(1))});
+            writer.Insert(h, {DemoValue(int64_t(1))});
+        },
+        std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(DemoCommand, CreatesTheFileAndRefusesBadArguments) {
