@@ -70,8 +70,10 @@ ShopData::ShopData() {
         const Variant v = FirstValue(Run(
             args,
             "SELECT FValue FROM t_SystemProfile WHERE FCategory = 'IC' AND FKey = 'DoubleUnit'"));
-        return Variant(
-            static_cast<int32_t>(v.IsEmpty() || v.IsNull() ? 0 : RoundHalfEven(Val(v.ToString()))));
+        // A setting out of range raises overflow rather than wrapping into another mode.
+        return Variant(v.IsEmpty() || v.IsNull()
+                           ? int32_t(0)
+                           : Variant(RoundHalfEven(Val(v.ToString()))).ToLong());
     });
     DefineMethod("GetPeriodStartDate", [](VariantArgs& args) {
         RequireArgs(args, 3);

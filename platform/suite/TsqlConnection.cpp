@@ -25,6 +25,7 @@ std::shared_ptr<Recordset> TsqlConnection::Execute(const std::string& batch) {
         switch (e.Number()) {
         case 102: // Incorrect syntax near '...'
         case 105: // Unclosed quotation mark
+        case 113: // Missing end comment mark
         case 156: // Incorrect syntax near the keyword '...'
         case 170: // Line n: incorrect syntax
             throw AutomationError(SyntaxErrorNumber, e.Description(), e.Source());

@@ -142,6 +142,10 @@ TEST_F(SuiteData, FailuresReachTheCallerWithNumberAndDescription) {
     };
     const Case cases[] = {
         {DemoContext(), "SELEC FBillNo FROM ICMO", DataConnection::SyntaxErrorNumber},
+        {DemoContext(), "SELECT FBillNo FROM ICMO WHERE FBillNo = 'x",
+         DataConnection::SyntaxErrorNumber},
+        {DemoContext(), "SELECT FBillNo FROM ICMO /* unfinished",
+         DataConnection::SyntaxErrorNumber},
         {DemoContext(), "SELECT FBillNo FROM NoSuchTable", 208},
         {DemoContext(), "SELECT NoSuchColumn FROM ICMO", 207},
         {Context(16394, "Provider=SQLite;Data Source=/no/such/demo.db;Password=s3cr3t"), "SELECT 1",
