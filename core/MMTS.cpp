@@ -18,16 +18,6 @@ const char* const kResFileBaseName = "NorvManufacture";
 const char* const kCompoundSeparator = "^|^";
 const char* const kLookupMarker = "~$~";
 
-// Spaces (only the space character) removed at both ends, as the legacy Trim does.
-std::string TrimSpaces(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 size_t FindNoCase(const std::string& text, const std::string& part) {
     return UpperAscii(text).find(UpperAscii(part));
 }
@@ -145,6 +135,15 @@ std::string SplitFirst(std::string& text, const std::string& delimiter) {
     std::string head = text.substr(0, pos);
     text.erase(0, pos + delimiter.size());
     return head;
+}
+
+std::string TrimSpaces(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
 }
 
 std::string NextPropsKey(std::string& text) {

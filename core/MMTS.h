@@ -36,6 +36,9 @@ std::string NextPropsKey(std::string& text);
 // `text` is left after its ";".
 std::string NextPropsValue(std::string& text);
 
+// The text with the space characters (spaces only, not tabs) at both ends removed.
+std::string TrimSpaces(const std::string& text);
+
 // --- Texts ------------------------------------------------------------------------------
 
 // The text in the user's language from the resource set "NorvManufacture". Leading and

@@ -20,15 +20,6 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
-std::string TrimSpaces(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 bool IsEmptyRecordset(const Recordset& rs) {
     return rs.IsBOF() && rs.IsEOF();
 }
