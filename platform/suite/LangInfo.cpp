@@ -2,19 +2,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-} // namespace
-
 LangInfo::LangInfo() {
     DefineProperty("CurrentLanguage", [this] { return Variant(CurrentLanguage()); });
 }
