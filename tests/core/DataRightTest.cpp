@@ -8,10 +8,7 @@
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
 
-#if __has_include("platform/tsql/Session.h")
 #include "platform/tsql/Session.h"
-#define NORV_HAVE_TSQL_SESSION 1
-#endif
 
 namespace {
 
@@ -177,8 +174,6 @@ TEST_F(DataRightTest, ErrorsArePassedOnThroughBothNames) {
     }
 }
 
-#ifdef NORV_HAVE_TSQL_SESSION
-
 TEST_F(DataRightTest, PiecesRestrictAReportQueryOnTheRunner) {
     tsql::Session session(":memory:");
     session.Execute(R"(
@@ -215,13 +210,5 @@ INSERT INTO t_UserDataRight VALUES (16394, 't_Department', 1), (7, 't_Department
     EXPECT_EQ(run(from, where),
               (std::vector<std::string>{"WORK000100", "WORK000101", "WORK000102"}));
 }
-
-#else
-
-TEST_F(DataRightTest, PiecesRestrictAReportQueryOnTheRunner) {
-    GTEST_SKIP() << "the T-SQL runner (platform/tsql/Session.h) is not built yet";
-}
-
-#endif
 
 } // namespace

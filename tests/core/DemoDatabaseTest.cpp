@@ -10,14 +10,9 @@
 #include "platform/automation/NamedValues.h"
 #include "platform/suite/DataAccess.h"
 
-#if __has_include("platform/tsql/Session.h")
 #include "platform/tsql/Session.h"
-#define NORV_HAVE_TSQL_SESSION 1
-#endif
 
 namespace {
-
-#ifdef NORV_HAVE_TSQL_SESSION
 
 // One small demo database for all the tests of this file.
 class DemoDatabaseTest : public CoreTest {
@@ -207,13 +202,5 @@ TEST_F(DemoDatabaseTest, DataRightsRestrictTheOrdersOfTheDemosClerk) {
     EXPECT_EQ(orders(DemoGenerator::ClerkUserID, true), visible);
     EXPECT_EQ(orders(DemoGenerator::ClerkUserID, false), visible);
 }
-
-#else
-
-TEST(DemoDatabaseTest, CoreSqlOnTheDemoDatabase) {
-    GTEST_SKIP() << "the T-SQL runner (platform/tsql/Session.h) is not built yet";
-}
-
-#endif
 
 } // namespace

@@ -6,10 +6,7 @@
 
 #include <regex>
 
-#if __has_include("platform/tsql/Session.h")
 #include "platform/tsql/Session.h"
-#define NORV_HAVE_TSQL_SESSION 1
-#endif
 
 namespace {
 
@@ -82,8 +79,6 @@ TEST_F(ItemLevelSqlTest, NameModeOneWritesTheCodeInBrackets) {
                        "t0.FName2='[' + t2.FNumber + ']'+ t2.FName"),
               std::string::npos);
 }
-
-#ifdef NORV_HAVE_TSQL_SESSION
 
 // A small item tree of class 4 (and one item of another class) in a demo-shaped t_Item.
 const char* const kItemTree = R"(
@@ -175,13 +170,5 @@ TEST_F(ItemLevelSqlTest, RunsOnTheRunnerWithShortCodes) {
                    {11, {"01", "原材料", "001"}},
                });
 }
-
-#else
-
-TEST_F(ItemLevelSqlTest, RunsOnTheRunner) {
-    GTEST_SKIP() << "the T-SQL runner (platform/tsql/Session.h) is not built yet";
-}
-
-#endif
 
 } // namespace
