@@ -132,4 +132,56 @@ TEST(CatalogueContentTest, TranslationsKeepWhatTheProgramReliesOn) {
     }
 }
 
+// The Chinese literals that the report code hands to LocalizeText or FormatText: each is a key
+// of every catalogue, so that no user of another language sees a text left in Chinese.
+std::vector<std::pair<std::string, std::string>> LocalisedLiterals() {
+    std::vector<std::pair<std::string, std::string>> found; // text, file
+    for (const char* folder : {"core", "reports"}) {
+        for (const auto& entry :
+             fs::recursive_directory_iterator(fs::path(NORV_SOURCE_DIR) / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) {
+                continue;
+            }
+            const std::string code = ReadFile(entry.path());
+            for (const std::string call : {"LocalizeText(\"", "FormatText(\""}) {
+                for (size_t at = code.find(call); at != std::string::npos;
+                     at = code.find(call, at + 1)) {
+                    std::string text;
+                    size_t i = at + call.size();
+                    for (; i < code.size() && code[i] != '"'; ++i) {
+                        if (code[i] == '\\' && i + 1 < code.size()) {
+                            ++i; // an escaped character stands for itself
+                        }
+                        text += code[i];
+                    }
+                    const size_t first = text.find_first_not_of(' ');
+                    const size_t last = text.find_last_not_of(' ');
+                    text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+                    const bool chinese = std::any_of(text.begin(), text.end(), [](char c) {
+                        return static_cast<unsigned char>(c) >= 0x80;
+                    });
+                    if (chinese && text.find("^|^") == std::string::npos) {
+                        found.emplace_back(
+                            text, entry.path().lexically_relative(NORV_SOURCE_DIR).string());
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
+TEST(CatalogueContentTest, EveryLiteralOfTheReportsIsTranslated) {
+    const auto literals = LocalisedLiterals();
+    ASSERT_GT(literals.size(), 20u); // the scan found the calls
+    for (const char* language : kLanguages) {
+        SCOPED_TRACE(language);
+        const PoCatalogue catalogue = Catalogue(language);
+        for (const auto& [text, file] : literals) {
+            EXPECT_NE(catalogue.Find(text), nullptr) << '"' << text << "\" in " << file;
+        }
+    }
+}
+
 } // namespace
