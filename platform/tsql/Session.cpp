@@ -290,23 +290,11 @@ Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
             RunText(batch, inner);
         } catch (...) {
             --m_depth;
-            for (const auto& t : inner.createdTemps) {
-                if (m_catalog.Find(t)) {
-                    sqlite3_exec(m_db, ("DROP TABLE temp." + Catalog::Quote(t)).c_str(), nullptr,
-                                 nullptr, nullptr);
-                }
-            }
-            SchemaChanged();
+            DropCreatedTemps(inner, false);
             throw;
         }
         --m_depth;
-        for (const auto& t : inner.createdTemps) {
-            if (m_catalog.Find(t)) {
-                ExecSql("DROP TABLE temp." + Catalog::Quote(m_catalog.Find(t)->name), nullptr);
-                m_state.identities.erase(Catalog::Lower(t));
-            }
-        }
-        SchemaChanged();
+        DropCreatedTemps(inner, true);
         return Flow::Normal;
     }
     case StmtKind::Select:
@@ -341,6 +329,26 @@ void Session::ExecAtomic(const Stmt& stmt, Frame& frame) {
         throw;
     }
     ExecSql("RELEASE tsql_statement", nullptr);
+}
+
+void Session::DropCreatedTemps(const Frame& frame, bool raiseOnFailure) {
+    // A name may stand twice (created, dropped, created again): the catalog is asked afresh
+    // each time, so that what the batch dropped itself is not dropped again.
+    for (const auto& name : frame.createdTemps) {
+        SchemaChanged();
+        const TableInfo* table = m_catalog.Find(name);
+        if (!table) {
+            continue;
+        }
+        const std::string sql = "DROP TABLE " + table->SqlName();
+        m_state.identities.erase(Catalog::Lower(name));
+        if (raiseOnFailure) {
+            ExecSql(sql, nullptr);
+        } else {
+            sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr);
+        }
+    }
+    SchemaChanged();
 }
 
 void Session::SchemaChanged() {

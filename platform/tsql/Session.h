@@ -81,6 +81,8 @@ private:
     [[noreturn]] void RaiseFromSqlite(const std::string& context);
     void PrepareIdentity(const TableInfo& table);
     void SchemaChanged();
+    // Drops the #temp tables a generated batch created: they end with it.
+    void DropCreatedTemps(const Frame& frame, bool raiseOnFailure);
 
     sqlite3* m_db = nullptr;
     Catalog m_catalog;
