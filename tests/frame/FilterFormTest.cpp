@@ -224,6 +224,13 @@ TEST_F(FilterFormFrame, LookupKeysAndNoWindowWideEscape) {
         QApplication::sendEvent(d.CodeBoxAt(1), &f7);
         QApplication::sendEvent(d.CodeBoxAt(0), &f8);
         EXPECT_EQ(d.lookups, (std::vector<std::pair<int, long>>{{1, 118}, {0, 119}}));
+        // Enter in a code box never reaches the box (it moves on as Tab would).
+        int returns = 0;
+        QObject::connect(d.CodeBoxAt(0), &QLineEdit::returnPressed, [&] { ++returns; });
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        EXPECT_TRUE(QApplication::sendEvent(d.CodeBoxAt(0), &enter));
+        EXPECT_EQ(returns, 0);
+        EXPECT_TRUE(d.isVisible());
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(&d, &escape);
         EXPECT_TRUE(d.isVisible());

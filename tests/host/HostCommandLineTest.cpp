@@ -1,6 +1,7 @@
 // The host's command line: what it accepts, and the wrong command lines that end with exit
 // status 2 and a message saying what is wrong.
 #include "host/HostCommandLine.h"
+#include "host/HostContext.h"
 #include "host/HostMain.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,39 @@ TEST(HostCommandLine, WrongCommandLinesSayWhatIsWrong) {
         EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
         EXPECT_NE(err.str().find("usage:"), std::string::npos);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(HostContext, BuildsTheContextFromItsParts) {
+    HostCommandLine line;
+    const std::string made = HostContext::Build(line, "/data/demo.db");
+    EXPECT_EQ(made, "ConnectString={Provider=SQLite;Data Source=/data/demo.db};UserID=16394;"
+                    "UserName=演示;SubID=CJ;Language=CHS;NorvVersion=");
+
+    struct Case {
+        std::string context;
+        const char* key;
+        const char* value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"A={x;SubID=1};SubID=CJ;L=CHS", "SubID", "SUBC", "A={x;SubID=1};SubID=SUBC;L=CHS"},
+        {"a=1; subid = cj ;b=2", "SubID", "REPM", "a=1;SubID=REPM;b=2"},
+        {"a=1", "Language", "EN", "a=1;Language=EN"},
+        {"a=1;", "UserID", "7", "a=1;UserID=7"},
+        {"", "SubID", "CJ", "SubID=CJ"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HostContext::WithValue(c.context, c.key, c.value), c.expected) << c.context;
+    }
+
+    line.context = "DB={Data Source=x.db};UserID=1;SubID=CJ";
+    line.subId = "SUBC";
+    line.user = "16395";
+    EXPECT_EQ(HostContext::Build(line, "ignored"), "DB={Data Source=x.db};UserID=16395;SubID=SUBC");
 }
 
 } // namespace
