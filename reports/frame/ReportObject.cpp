@@ -183,6 +183,21 @@ std::shared_ptr<Recordset> ReportObject::CallMiddleTier(const std::string& opera
     return data.As<Recordset>();
 }
 
+bool ReportObject::GetRsBySql(std::string& strSql, std::shared_ptr<Recordset>& dbrs) {
+    try {
+        ObjectRef listServer = CreateObject("NorvListServer.clsListServer");
+        VariantArgs args{Variant(GetPropsString()), Variant(strSql), Variant(true)};
+        Variant rows = listServer->Invoke("Users_GetDataFreely", CallKind::Method, args);
+        strSql = args[1].ToString();
+        dbrs = rows.As<Recordset>();
+        return true;
+    } catch (const std::exception& error) {
+        ShowInfoBox(LocalizeText("数据访问错误：") + "\r\n" + LocalizeText(DescriptionOf(error)));
+        dbrs = nullptr;
+        return false;
+    }
+}
+
 void ReportObject::DoEvents() {
     if (QCoreApplication::instance()) {
         QCoreApplication::processEvents();
@@ -232,6 +247,16 @@ void ReportObject::DefineFrameMembers(std::initializer_list<std::string_view> na
             DefineMethod("GetReportData", [this](VariantArgs&) {
                 GetReportData();
                 return Variant();
+            });
+        } else if (name == "GetRsBySql") {
+            DefineMethod("GetRsBySql", [this](VariantArgs& args) {
+                RequireArgs(args, 2);
+                std::string sql = args[0].ToString();
+                std::shared_ptr<Recordset> rows;
+                const bool ok = GetRsBySql(sql, rows);
+                args[0] = Variant(sql);
+                args[1] = Variant(rows);
+                return Variant(ok);
             });
         } else {
             RaiseError(ErrorNumber::NoSuchMember, "Unknown frame member: " + std::string(name));

@@ -68,7 +68,8 @@ protected:
     }
 
     // Defines frame members by name, in the order given: "RptID", "ExtFirter", "Filter",
-    // "Title", "Property", "Result", "Header", "rs", "ShowFilter", "Refresh", "GetReportData".
+    // "Title", "Property", "Result", "Header", "rs", "ShowFilter", "Refresh", "GetReportData",
+    // "GetRsBySql".
     void DefineFrameMembers(std::initializer_list<std::string_view> names);
 
     // The report-specific procedures.
@@ -116,6 +117,14 @@ protected:
                                                      VariantArgs args);
     static void DoEvents();
 
+public:
+    // The free query the host may ask for: the list server's Users_GetDataFreely with the
+    // host context, the SQL (by reference) and True; its recordset into `dbrs` and True. On an
+    // error: the information message "数据访问错误：", CR LF and the description; `dbrs`
+    // Nothing and False.
+    bool GetRsBySql(std::string& strSql, std::shared_ptr<Recordset>& dbrs);
+
+protected:
     // State of one report object.
     int32_t m_RptID = 0;
     std::string m_ExtFirter;

@@ -29,10 +29,10 @@ protected:
 
 TEST_F(ReportFrame, MembersAreExposedByNameInTheGivenOrder) {
     auto report = NewReport(FrameVariant::StoredRecordset);
-    EXPECT_EQ(
-        report->MemberNames(),
-        (std::vector<std::string>{"RptID", "ExtFirter", "Filter", "Title", "Property", "Result",
-                                  "Header", "rs", "ShowFilter", "Refresh", "GetReportData"}));
+    EXPECT_EQ(report->MemberNames(),
+              (std::vector<std::string>{"RptID", "ExtFirter", "Filter", "Title", "Property",
+                                        "Result", "Header", "rs", "ShowFilter", "Refresh",
+                                        "GetReportData", "GetRsBySql"}));
     VariantArgs none;
     EXPECT_THROW(report->Invoke("Getdata", CallKind::Method, none), AutomationError);
     // ExtFirter and Filter are write-only.
@@ -369,6 +369,38 @@ TEST_F(ReportFrame, MiddleTierReceivesTheHostContextFirst) {
     EXPECT_EQ(MiddleTierCalls()->contexts[0], TestContext());
     EXPECT_EQ(MiddleTierCalls()->batches[0], "select 1");
     EXPECT_EQ(report->Records()->RecordCount(), 4);
+}
+
+class FakeListServer : public DispatchObject {
+public:
+    FakeListServer() {
+        DefineMethod("Users_GetDataFreely", [](VariantArgs& args) {
+            EXPECT_EQ(ArgAt(args, 0).ToString(), TestContext());
+            EXPECT_EQ(ArgAt(args, 2), Variant(true));
+            if (ArgAt(args, 1).ToString().empty()) {
+                RaiseError(102, "'' 附近有语法错误。");
+            }
+            return Variant(SampleRows());
+        });
+    }
+};
+
+TEST_F(ReportFrame, FreeQueryThroughTheListServer) {
+    ClassRegistry::Instance().Register("NorvListServer.clsListServer",
+                                       [] { return std::make_shared<FakeListServer>(); });
+    auto report = NewReport(Stored);
+    VariantArgs args{Variant("select 1"), Variant::Nothing()};
+    EXPECT_EQ(report->CallRef("GetRsBySql", args), Variant(true));
+    ASSERT_TRUE(args[1].As<Recordset>());
+    EXPECT_EQ(args[1].As<Recordset>()->RecordCount(), 4);
+
+    args = {Variant(""), Variant(SampleRows())};
+    EXPECT_EQ(report->CallRef("GetRsBySql", args), Variant(false));
+    EXPECT_TRUE(args[1].IsNothing());
+    ASSERT_FALSE(prompter->Messages().empty());
+    EXPECT_EQ(prompter->Last().prompt, "数据访问错误：\r\n'' 附近有语法错误。");
+    EXPECT_EQ(prompter->Last().Icon(), MsgBoxStyle::Information);
+    ClassRegistry::Instance().Unregister("NorvListServer.clsListServer");
 }
 
 TEST_F(ReportFrame, ReportsAreCreatedByProgIdThroughTheRegistry) {

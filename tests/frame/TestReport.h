@@ -121,7 +121,7 @@ public:
         : ReportObject(std::move(className), variant) {
         InitializeFrame("900");
         DefineFrameMembers({"RptID", "ExtFirter", "Filter", "Title", "Property", "Result", "Header",
-                            "rs", "ShowFilter", "Refresh", "GetReportData"});
+                            "rs", "ShowFilter", "Refresh", "GetReportData", "GetRsBySql"});
     }
 
     // Script and faults.
