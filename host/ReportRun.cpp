@@ -52,6 +52,8 @@ ReportRun::Outcome FilterAndRun(const ObjectRef& report, const HostCommandLine& 
         outcome.exitCode = ReportRun::kExitUsage;
         outcome.message = line.progId + " has no filter dialog; give its criteria with --filter";
         return outcome;
+    } else if (report->HasMember("Filter")) {
+        outcome.message = line.progId + " takes its criteria only through --filter";
     }
     report->Call("GetReportData");
     outcome.snapshot = ReportSnapshot::Read(report);
