@@ -9,6 +9,8 @@
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/suite/DataAccess.h"
+#include "platform/suite/ShopData.h"
+#include "platform/suite/SystemProfile.h"
 
 #include "platform/tsql/Session.h"
 
@@ -152,6 +154,39 @@ TEST_F(DemoDatabaseTest, ItemIdAndMasterData) {
         EXPECT_GE(info->Fields().IndexOf(field), 0) << field;
     }
     EXPECT_EQ(GetItemInfo(-1), nullptr);
+    EXPECT_TRUE(prompter->Messages().empty());
+}
+
+// The settings readers on the suite's own components and the demo's settings: the values as
+// the components answer them (texts, Null) are read the way the readers expect.
+TEST_F(DemoDatabaseTest, SettingsThroughTheSuitesComponents) {
+    m_fakes.Add("TuvoBase.SystemProfile", [] { return std::make_shared<SystemProfile>(); });
+    m_fakes.Add("NorvMShopRpt.data", [] { return std::make_shared<ShopData>(); });
+    EXPECT_TRUE(IsLongNumber());
+    EXPECT_DOUBLE_EQ(GetTaxRate(), 0.13);
+    EXPECT_EQ(GetPlanCycle(), "周");
+    EXPECT_EQ(GetDoubleUnitMode(), 1);
+    EXPECT_DOUBLE_EQ(GetServerDate(true), TodaySerial());
+    EXPECT_EQ(GetDeviceID(), std::stoi(Rows("SELECT FInterID FROM t_SubMessage WHERE FTypeID = "
+                                            "281 AND FID = '0'")
+                                           .at(0)
+                                           .at(0)));
+
+    const auto saved = Rows("SELECT FCategory, FKey, FValue FROM t_SystemProfile WHERE FKey IN "
+                            "('UseShortNumber', 'TaxRate', 'DoubleUnit')");
+    session->Execute("DELETE FROM t_SystemProfile WHERE FKey = 'UseShortNumber';"
+                     "UPDATE t_SystemProfile SET FValue = '' WHERE FKey = 'TaxRate';"
+                     "UPDATE t_SystemProfile SET FValue = '99999999999' WHERE FKey = 'DoubleUnit'");
+    EXPECT_FALSE(IsLongNumber()); // not set counts as short codes
+    EXPECT_DOUBLE_EQ(GetTaxRate(), 0.0);
+    EXPECT_EQ(GetDoubleUnitMode(), -1); // a mode out of range is no mode
+    session->Execute("DELETE FROM t_SystemProfile WHERE FKey IN ('UseShortNumber', 'TaxRate', "
+                     "'DoubleUnit')");
+    for (const auto& row : saved) {
+        session->Execute("INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES ('" +
+                         row[0] + "', '" + row[1] + "', '" + row[2] + "')");
+    }
+    EXPECT_TRUE(IsLongNumber());
     EXPECT_TRUE(prompter->Messages().empty());
 }
 
