@@ -41,7 +41,9 @@ std::string TempPath(const std::string& name) {
 class Db {
 public:
     explicit Db(const std::string& path) {
-        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open " << path << ": " << sqlite3_errmsg(m_db);
+        }
     }
     ~Db() { sqlite3_close(m_db); }
     // First column of every row as text ("" for NULL).
@@ -52,9 +54,13 @@ public:
             ADD_FAILURE() << sqlite3_errmsg(m_db) << " in " << sql;
             return out;
         }
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const auto* t = sqlite3_column_text(stmt, 0);
             out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
+        if (rc != SQLITE_DONE) {
+            ADD_FAILURE() << sqlite3_errmsg(m_db) << " in " << sql;
         }
         sqlite3_finalize(stmt);
         return out;
@@ -76,9 +82,13 @@ public:
                     "'sqlite%' ORDER BY name")) {
             mix(table.data(), table.size());
             sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(m_db, ("SELECT * FROM " + table + " ORDER BY rowid").c_str(), -1,
-                               &stmt, nullptr);
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (sqlite3_prepare_v2(m_db, ("SELECT * FROM " + table + " ORDER BY rowid").c_str(), -1,
+                                   &stmt, nullptr) != SQLITE_OK) {
+                ADD_FAILURE() << sqlite3_errmsg(m_db) << " reading " << table;
+                continue;
+            }
+            int rc;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
                 for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
                     const int type = sqlite3_column_type(stmt, i);
                     mix(&type, sizeof type);
@@ -87,6 +97,9 @@ public:
                         mix(t, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
                     }
                 }
+            }
+            if (rc != SQLITE_DONE) {
+                ADD_FAILURE() << sqlite3_errmsg(m_db) << " reading " << table;
             }
             sqlite3_finalize(stmt);
         }
