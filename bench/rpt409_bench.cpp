@@ -8,6 +8,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/suite/ShopData.h"
+#include "platform/tsql/TextCollation.h"
 #include "reports/materialplan/Rpt409Batch.h"
 #include "reports/materialplan/Rpt409Clauses.h"
 
@@ -112,6 +113,7 @@ long HandQuery(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         throw std::runtime_error("cannot open " + path);
     }
+    tsql::TextCollation::Register(db); // the demo database's text columns use it
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, kHandQuery, -1, &st, nullptr) != SQLITE_OK) {
         throw std::runtime_error(sqlite3_errmsg(db));

@@ -1,5 +1,7 @@
 #include "demo/DemoReconciliation.h"
 
+#include "platform/tsql/TextCollation.h"
+
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -109,6 +111,7 @@ std::vector<std::string> CheckDemoFigures(const std::string& path) {
         sqlite3_close(db);
         throw std::runtime_error("demo database " + path + ": " + message);
     }
+    tsql::TextCollation::Register(db); // its text columns compare under the TSQL collation
     std::vector<std::string> broken;
     for (const DemoRule& rule : DemoReconciliationRules()) {
         sqlite3_stmt* stmt = nullptr;

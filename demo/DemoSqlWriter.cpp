@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/tsql/TextCollation.h"
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -24,6 +26,10 @@ void DemoSqlWriter::Start(const std::string& schemaSql) {
         SQLITE_OK) {
         Fail("cannot create the database file " + path);
     }
+    // Text columns compare as the production database's case-insensitive collation does, as
+    // the runner's own tables do: the tables get the runner's rule, and this connection the
+    // collation before the first compare.
+    tsql::TextCollation::Register(m_db);
     Exec("PRAGMA page_size=16384");
     Exec("PRAGMA journal_mode=OFF");
     Exec("PRAGMA synchronous=OFF");
@@ -48,7 +54,7 @@ void DemoSqlWriter::Start(const std::string& schemaSql) {
         if (start != std::string::npos && text.compare(start, 13, "CREATE INDEX ") == 0) {
             m_indexStatements.push_back(text);
         } else {
-            Exec(text);
+            Exec(tsql::TextCollation::CollateCreateTable(text));
         }
         tail = next;
     }

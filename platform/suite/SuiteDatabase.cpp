@@ -4,6 +4,7 @@
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/tsql/Session.h"
+#include "platform/tsql/TextCollation.h"
 
 #include <filesystem>
 
@@ -140,6 +141,8 @@ SuiteDatabase::SuiteDatabase(const std::string& connection) {
         RaiseError(ProviderError, "Cannot open the database: " + why, "SuiteDatabase");
     }
     sqlite3_busy_timeout(m_db, 5000);
+    // Text columns of the production database are declared with the case-insensitive collation.
+    tsql::TextCollation::Register(m_db);
 }
 
 SuiteDatabase::~SuiteDatabase() {

@@ -4,6 +4,7 @@
 #include "demo/DemoReconciliation.h"
 #include "demo/DemoSchema.h"
 #include "demo/DemoSqlWriter.h"
+#include "platform/tsql/TextCollation.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -44,6 +45,7 @@ public:
         if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             ADD_FAILURE() << "cannot open " << path << ": " << sqlite3_errmsg(m_db);
         }
+        tsql::TextCollation::Register(m_db); // text columns are declared with it
     }
     ~Db() { sqlite3_close(m_db); }
     // First column of every row as text ("" for NULL).
