@@ -8,6 +8,7 @@
 #include "reports/frame/Property.h"
 #include "reports/frame/TitleLine.h"
 #include "tests/frame/FrameStandIns.h"
+#include "tests/support/TestFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,7 +117,8 @@ TEST(ResultWindow, TitlesRowsMergingAndTools) {
     EXPECT_TRUE(window.Tool("MakeBill")->isVisible()); // shown by mnuInfo
     EXPECT_FALSE(window.Tool("ParaConfigure")->isVisible());
 
-    const QString file = QString(NORV_BINARY_DIR) + "/testdata/result-window.csv";
+    const QString file =
+        QString::fromStdString((TestProcessFolder() / "result-window.csv").string());
     ASSERT_TRUE(window.ExportCsv(file));
     QFile csv(file);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));

@@ -20,6 +20,7 @@
 #include "reports/frame/ProgressWindow.h"
 #include "reports/frame/ReportClasses.h"
 #include "reports/materialplan/frmFirter409.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ struct Row {
 class Rpt409DemoRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::filesystem::path dir = std::filesystem::path(NORV_BINARY_DIR) / "testdata";
+        const std::filesystem::path dir = TestProcessFolder();
         std::filesystem::create_directories(dir);
         s_path = (dir / "rpt409-demo.db").string();
         DemoOptions options;

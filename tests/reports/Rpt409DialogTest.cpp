@@ -16,6 +16,7 @@
 #include "reports/materialplan/frmFirter409.h"
 #include "reports/materialplan/frmFirter409Rules.h"
 #include "tests/reports/Rpt409Fixture.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,7 @@ protected:
         RegisterProfileClasses();
         RegisterSuiteClasses();
         RegisterReportClasses();
-        std::filesystem::create_directories(std::string(NORV_BINARY_DIR) + "/testdata");
-        m_path = std::string(NORV_BINARY_DIR) + "/testdata/rpt409-dialog.db";
+        m_path = (TestProcessFolder() / "rpt409-dialog.db").string();
         CreateRpt409Database(m_path);
         std::filesystem::remove(FilterForm::IniFileName());
     }

@@ -21,6 +21,7 @@
 #include "reports/materialplan/Rpt409Clauses.h"
 #include "reports/materialplan/frmFirter409.h"
 #include "tests/reports/Rpt409Fixture.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -130,8 +131,7 @@ protected:
         RegisterSuiteClasses();
         RegisterReportClasses();
         m_previous = ProgressWindow::SetFactory([] { return std::make_unique<InstantWindow>(); });
-        m_path = std::string(NORV_BINARY_DIR) + "/testdata/rpt409-fixture.db";
-        std::filesystem::create_directories(std::string(NORV_BINARY_DIR) + "/testdata");
+        m_path = (TestProcessFolder() / "rpt409-fixture.db").string();
     }
     void TearDown() override {
         ProgressWindow::SetFactory(std::move(m_previous));

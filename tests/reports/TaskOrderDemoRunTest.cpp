@@ -21,6 +21,7 @@
 #include "reports/frame/ReportClasses.h"
 #include "reports/frame/Result.h"
 #include "reports/taskorder/Rpt401.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ public:
 class DemoRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::filesystem::path dir = std::filesystem::path(NORV_BINARY_DIR) / "testdata";
+        const std::filesystem::path dir = TestProcessFolder();
         std::filesystem::create_directories(dir);
         s_path = (dir / "taskorder-demo.db").string();
         DemoOptions options;

@@ -1,6 +1,8 @@
 // Test entry point: a QApplication exists for the widget tests (offscreen in CI), and every test
-// process gets a data folder of its own, so tests that ctest runs side by side never share INI files
-// or databases.
+// process gets a data folder of its own, so tests that ctest runs side by side never share INI
+// files or databases.
+#include "tests/support/TestFolder.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <unistd.h>
 
 namespace {
+
+std::filesystem::path g_processFolder;
 
 std::string MakeProcessDataFolder() {
     const char* base = std::getenv("NORV_DATA_DIR");
@@ -23,10 +27,15 @@ std::string MakeProcessDataFolder() {
         return {};
     }
     ::setenv("NORV_DATA_DIR", pattern.c_str(), 1);
+    g_processFolder = pattern;
     return pattern;
 }
 
 } // namespace
+
+std::filesystem::path TestProcessFolder() {
+    return g_processFolder.empty() ? std::filesystem::temp_directory_path() : g_processFolder;
+}
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
