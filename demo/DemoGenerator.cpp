@@ -282,6 +282,9 @@ constexpr int kTypeTraced = 1057;       // LX4
 constexpr int kTypeTracedRework = 1058; // LX5
 constexpr int kTypeAssembly = 11059;    // LX6
 constexpr int kTypeRepair = 11060;      // LX7, the repair module's task orders
+// Kinds of resource: the machine lookup lists the resources of these two kinds.
+constexpr int kResourceDevice = 11063;
+constexpr int kResourceLine = 11079;
 constexpr int kMaterialOrdinary = 371;
 constexpr int kMaterialGraded = 374;
 
@@ -560,9 +563,9 @@ void Factory::SubMessages() {
     row(373, 173, "BYP", "联产品");
     row(374, 173, "GRD", "等级品");
     row(375, 173, "RTN", "返还件");
-    m_deviceType = NextSubMessage();
+    m_deviceType = kResourceDevice;
     row(m_deviceType, 281, "0", "设备");
-    m_lineType = NextSubMessage();
+    m_lineType = kResourceLine;
     row(m_lineType, 281, "1", "生产线");
     const char* teams[] = {"甲班", "乙班", "丙班", "夜班"};
     for (int i = 0; i < 4; ++i) {

@@ -57,14 +57,18 @@ TEST_F(DemoDatabaseTest, EveryListOfTheDialogsLoadsWithTheirConditions) {
 }
 
 TEST_F(DemoDatabaseTest, TheLookupsListTheDemoData) {
-    for (int32_t kind : {4, 2, 8, 3}) {
+    // Each kind with the condition the dialogs pass for it.
+    const std::pair<int32_t, const char*> kinds[] = {{4, ""},   {2, "FDProperty=1070"},
+                                                     {8, ""},   {3, ""},
+                                                     {62, " "}, {-103, " FType in (11063,11079) "}};
+    for (const auto& [kind, extra] : kinds) {
         SCOPED_TRACE(kind);
         int rows = 0;
         OnNextModal<LookupWindow>([&rows](LookupWindow* window) {
             rows = window->Table()->rowCount();
             window->reject();
         });
-        LookupBaseData(kind, "", kind == 2 ? "FDProperty=1070" : "", 1);
+        LookupBaseData(kind, "", extra, 1);
         EXPECT_GT(rows, 0);
     }
 }
