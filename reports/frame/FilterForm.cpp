@@ -12,6 +12,7 @@
 #include "platform/files/IniStore.h"
 #include "platform/files/PathHelper.h"
 #include "platform/suite/WidgetObject.h"
+#include "reports/frame/Result.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -91,13 +92,6 @@ QDate DateOf(double serial) {
     int year = 0, month = 0, day = 0;
     SplitDate(serial, year, month, day);
     return QDate(year, month, day);
-}
-
-std::string DescriptionOf(const std::exception& error) {
-    if (auto automation = dynamic_cast<const AutomationError*>(&error)) {
-        return automation->Description();
-    }
-    return error.what();
 }
 
 void CentreOnScreen(QWidget* window) {
@@ -207,7 +201,7 @@ QWidget* FilterForm::Control(const std::string& name) const {
 }
 
 void FilterForm::ShowError(const std::exception& error) {
-    ShowInfoBox(LocalizeText(DescriptionOf(error)));
+    ShowInfoBox(Result::ErrorText(error));
 }
 
 // --- Criteria -----------------------------------------------------------------------------

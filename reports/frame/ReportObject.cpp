@@ -13,14 +13,6 @@
 
 namespace {
 
-// The description of whatever a run procedure caught.
-std::string DescriptionOf(const std::exception& error) {
-    if (auto automation = dynamic_cast<const AutomationError*>(&error)) {
-        return automation->Description();
-    }
-    return error.what();
-}
-
 ObjectRef ObjectArg(const Variant& value) {
     if (value.IsNothing() || value.IsEmpty()) {
         return nullptr;
@@ -91,7 +83,7 @@ void ReportObject::ShowFilter() {
         // A dialog that fails before the user accepted it must not leave an earlier "OK"
         // standing, or the host would run the previous criteria again.
         if (!accepted) {
-            Result::Set(*m_Result, false, LocalizeText(DescriptionOf(error)));
+            Result::SetFailed(*m_Result, error);
         }
     }
 }
@@ -158,13 +150,13 @@ std::shared_ptr<Recordset> ReportObject::QueryData() {
         Result::Set(*m_Result, true, "");
         return data;
     } catch (const std::exception& error) {
-        const std::string description = DescriptionOf(error);
+        const std::string errorText = Result::ErrorText(error);
         try {
             m_ProgBar->Unload();
         } catch (const std::exception&) {
             // The window is gone already; the outcome below is what counts.
         }
-        Result::Set(*m_Result, false, LocalizeText(description));
+        Result::Set(*m_Result, false, errorText);
         return stored ? m_rs : nullptr;
     }
 }
@@ -173,6 +165,12 @@ void ReportObject::AddHeader(const std::string& caption, const std::string& subC
                              const std::string& colType, const std::string& fieldName,
                              int32_t visible) {
     m_Header->Add(ColumnDescriptor::Create(caption, subCaption, colType, fieldName, visible));
+}
+
+void ReportObject::AddColumn(const std::string& caption, const std::string& subCaption,
+                             const std::string& colType, const std::string& fieldName) {
+    AddHeader(caption.empty() ? std::string() : LocalizeText(caption),
+              subCaption.empty() ? std::string() : LocalizeText(subCaption), colType, fieldName, 1);
 }
 
 std::shared_ptr<Recordset> ReportObject::CallMiddleTier(const std::string& operation,
@@ -192,7 +190,7 @@ bool ReportObject::GetRsBySql(std::string& strSql, std::shared_ptr<Recordset>& d
         dbrs = rows.As<Recordset>();
         return true;
     } catch (const std::exception& error) {
-        ShowInfoBox(LocalizeText("数据访问错误：") + "\r\n" + LocalizeText(DescriptionOf(error)));
+        ShowInfoBox(LocalizeText("数据访问错误：") + "\r\n" + Result::ErrorText(error));
         dbrs = nullptr;
         return false;
     }

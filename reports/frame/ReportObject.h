@@ -111,6 +111,9 @@ protected:
     // Helpers for the report procedures.
     void AddHeader(const std::string& caption, const std::string& subCaption,
                    const std::string& colType, const std::string& fieldName, int32_t visible);
+    // A visible column whose captions are localised here (an empty caption stays empty).
+    void AddColumn(const std::string& caption, const std::string& subCaption,
+                   const std::string& colType, const std::string& fieldName);
     // Calls an operation of the middle tier ("NorvMShopRpt.data", created for the call) with
     // the host context string first and the given arguments after it.
     static std::shared_ptr<Recordset> CallMiddleTier(const std::string& operation,

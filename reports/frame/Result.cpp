@@ -1,5 +1,6 @@
 #include "reports/frame/Result.h"
 
+#include "core/MMTS.h"
 #include "platform/automation/AutomationError.h"
 #include "reports/frame/RecordText.h"
 
@@ -12,6 +13,17 @@ std::shared_ptr<NamedValues> Result::Create() {
 void Result::Set(NamedValues& result, bool ok, const std::string& error) {
     result.SetValue("OK", ok);
     result.SetValue("Error", error);
+}
+
+void Result::SetFailed(NamedValues& result, const std::exception& error) {
+    Set(result, false, ErrorText(error));
+}
+
+std::string Result::ErrorText(const std::exception& error) {
+    if (auto automation = dynamic_cast<const AutomationError*>(&error)) {
+        return LocalizeText(automation->Description());
+    }
+    return LocalizeText(error.what());
 }
 
 void Result::SetOK(NamedValues& result, bool ok) {

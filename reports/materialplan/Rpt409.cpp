@@ -161,11 +161,6 @@ void Rpt409::BuildRequest() {
 }
 
 void Rpt409::AddColumns() {
-    auto add = [this](const std::string& caption, const std::string& second, const char* type,
-                      const std::string& field) {
-        AddHeader(caption.empty() ? std::string() : LocalizeText(caption),
-                  second.empty() ? std::string() : LocalizeText(second), type, field, 1);
-    };
     const NamedValues& f = *m_Filter;
     const bool subc = IsSubc(g_sSubID);
     const bool doubleUnit = g_lDoubleUnit == 1;
@@ -173,50 +168,50 @@ void Rpt409::AddColumns() {
     const double sum = ChoiceOf(f, "cobSum");
 
     if (mode == 0) {
-        add("车间/加工单位$", "", T, "FDeptName");
+        AddColumn("车间/加工单位$", "", T, "FDeptName");
     } else if (mode == 1) {
-        add("车间$", "", T, "FDeptName");
+        AddColumn("车间$", "", T, "FDeptName");
     } else if (mode == 2) {
-        add("加工单位$", "", T, "FDeptName");
+        AddColumn("加工单位$", "", T, "FDeptName");
     }
     if (sum == 0 || sum == 2) {
-        add(subc ? "委外订单号$" : "任务单号$", "", T, "FICMOBillNo");
+        AddColumn(subc ? "委外订单号$" : "任务单号$", "", T, "FICMOBillNo");
         if (sum == 2 && subc) {
-            add("订单行号$", "", T, "FOrderEntryID");
+            AddColumn("订单行号$", "", T, "FOrderEntryID");
         }
-        add("产品代码$", "", T, g_bLongNumber ? "FNumber" : "FShortNumber");
-        add("产品名称$", "", T, "FName");
-        add("产品规格型号$", "", T, "FModel");
-        add("产品基本计量单位$", "", T, "FUnitName");
+        AddColumn("产品代码$", "", T, g_bLongNumber ? "FNumber" : "FShortNumber");
+        AddColumn("产品名称$", "", T, "FName");
+        AddColumn("产品规格型号$", "", T, "FModel");
+        AddColumn("产品基本计量单位$", "", T, "FUnitName");
         if (doubleUnit) {
-            add("产品常用计量单位$", "", T, "FUnitNameCu");
-            add("产品计划数量+|", "计划数量(基本)", Q, "FPlanQty");
-            add("", "计划数量(常用)", Q, "FPlanQtyCu");
-            add("产品入库数量+|", "入库数量(基本)", Q, "FProInQty");
-            add("", "入库数量(常用)", Q, "FProInQtyCu");
-            add("产品剩余数量+|", "剩余数量(基本)", Q, "FLeaveQty");
-            add("", "剩余数量(常用)", Q, "FLeaveQtyCu");
+            AddColumn("产品常用计量单位$", "", T, "FUnitNameCu");
+            AddColumn("产品计划数量+|", "计划数量(基本)", Q, "FPlanQty");
+            AddColumn("", "计划数量(常用)", Q, "FPlanQtyCu");
+            AddColumn("产品入库数量+|", "入库数量(基本)", Q, "FProInQty");
+            AddColumn("", "入库数量(常用)", Q, "FProInQtyCu");
+            AddColumn("产品剩余数量+|", "剩余数量(基本)", Q, "FLeaveQty");
+            AddColumn("", "剩余数量(常用)", Q, "FLeaveQtyCu");
         } else {
-            add("产品计划数量(基本)$", "", Q, "FPlanQty");
-            add("产品入库数量(基本)$", "", Q, "FProInQty");
-            add("产品剩余数量(基本)$", "", Q, "FLeaveQty");
+            AddColumn("产品计划数量(基本)$", "", Q, "FPlanQty");
+            AddColumn("产品入库数量(基本)$", "", Q, "FProInQty");
+            AddColumn("产品剩余数量(基本)$", "", Q, "FLeaveQty");
         }
-        add("投料单号$", "", T, "FBillNo");
+        AddColumn("投料单号$", "", T, "FBillNo");
     }
-    add("物料代码$", "", T, g_bLongNumber ? "FChildNumber" : "FChildShortNumber");
-    add("物料名称$", "", T, "FChildName");
-    add("物料规格型号$", "", T, "FChildModel");
-    add("物料基本计量单位$", "", T, "FChildUnitName");
-    add("物料数量(基本)+|+|+|", "计划投料数量", Q, "FChildNeedQty");
-    add("", "已领数量", Q, "FChildOutQty");
-    add("", "报废数量", Q, "FChildDiscardQty");
-    add("", "在制品数量", Q, "FChildWIPQty");
+    AddColumn("物料代码$", "", T, g_bLongNumber ? "FChildNumber" : "FChildShortNumber");
+    AddColumn("物料名称$", "", T, "FChildName");
+    AddColumn("物料规格型号$", "", T, "FChildModel");
+    AddColumn("物料基本计量单位$", "", T, "FChildUnitName");
+    AddColumn("物料数量(基本)+|+|+|", "计划投料数量", Q, "FChildNeedQty");
+    AddColumn("", "已领数量", Q, "FChildOutQty");
+    AddColumn("", "报废数量", Q, "FChildDiscardQty");
+    AddColumn("", "在制品数量", Q, "FChildWIPQty");
     if (doubleUnit) {
-        add("物料常用计量单位$", "", T, "FChildUnitNameCu");
-        add("物料数量(常用)+|+|+|", "计划投料数量", Q, "FChildNeedQtyCu");
-        add("", "已领数量", Q, "FChildOutQtyCu");
-        add("", "报废数量", Q, "FChildDiscardQtyCu");
-        add("", "在制品数量", Q, "FChildWIPQtyCu");
+        AddColumn("物料常用计量单位$", "", T, "FChildUnitNameCu");
+        AddColumn("物料数量(常用)+|+|+|", "计划投料数量", Q, "FChildNeedQtyCu");
+        AddColumn("", "已领数量", Q, "FChildOutQtyCu");
+        AddColumn("", "报废数量", Q, "FChildDiscardQtyCu");
+        AddColumn("", "在制品数量", Q, "FChildWIPQtyCu");
     }
 }
 

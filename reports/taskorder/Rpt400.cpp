@@ -175,39 +175,34 @@ std::shared_ptr<NamedValues> Rpt400::NewRequest(bool forHooks) const {
 
 void Rpt400::BuildRequest() {
     const bool subc = Subcontracting();
-    auto add = [this](const std::string& caption, const std::string& second, const char* type,
-                      const std::string& field) {
-        AddHeader(caption.empty() ? std::string() : LocalizeText(caption),
-                  second.empty() ? std::string() : LocalizeText(second), type, field, 1);
-    };
-    add(subc ? "委外订单号$" : "任务单号$", "", T, "FICMONumber");
+    AddColumn(subc ? "委外订单号$" : "任务单号$", "", T, "FICMONumber");
     if (subc) {
-        add("订单行号$", "", T, "FOrderEntryID");
+        AddColumn("订单行号$", "", T, "FOrderEntryID");
     }
-    add("产品代码$", "", T, g_bLongNumber ? "FNumber" : "FShortNumber");
-    add("产品名称$", "", T, "FName");
-    add("产品规格型号$", "", T, "FModel");
-    add("产品计量单位$", "", T, "FUnitName");
-    add(g_bLongNumber ? "物料长代码$" : "物料代码$", "", T,
-        g_bLongNumber ? "FCItemNumber" : "FCItemShortNumber");
-    add("物料名称$", "", T, "FCItemName");
-    add("物料规格型号$", "", T, "FCItemModel");
-    add("物料计量单位$", "", T, "FCUnitName");
-    add("数量（基本）+|+|+|+|", "标准投料数", Q, "FStandardQty");
-    add("", "应发", Q, "FRequestQty");
-    add("", "实发", Q, "FTrueQty");
-    add("", "投料差异", Q, "FQtyDiff");
-    add("", "领料差异", Q, "FStockQtyDiff");
+    AddColumn("产品代码$", "", T, g_bLongNumber ? "FNumber" : "FShortNumber");
+    AddColumn("产品名称$", "", T, "FName");
+    AddColumn("产品规格型号$", "", T, "FModel");
+    AddColumn("产品计量单位$", "", T, "FUnitName");
+    AddColumn(g_bLongNumber ? "物料长代码$" : "物料代码$", "", T,
+              g_bLongNumber ? "FCItemNumber" : "FCItemShortNumber");
+    AddColumn("物料名称$", "", T, "FCItemName");
+    AddColumn("物料规格型号$", "", T, "FCItemModel");
+    AddColumn("物料计量单位$", "", T, "FCUnitName");
+    AddColumn("数量（基本）+|+|+|+|", "标准投料数", Q, "FStandardQty");
+    AddColumn("", "应发", Q, "FRequestQty");
+    AddColumn("", "实发", Q, "FTrueQty");
+    AddColumn("", "投料差异", Q, "FQtyDiff");
+    AddColumn("", "领料差异", Q, "FStockQtyDiff");
     if (g_lDoubleUnit == 1) {
-        add("物料常用计量单位$", "", T, "FCUnitNameCu");
-        add("数量（常用）+|+|+|+|", "标准投料数", Q, "FStandardQtyCu");
-        add("", "应发", Q, "FRequestQtyCu");
-        add("", "实发", Q, "FTrueQtyCu");
-        add("", "投料差异", Q, "FQtyDiffCu");
-        add("", "领料差异", Q, "FStockQtyDiffCu");
+        AddColumn("物料常用计量单位$", "", T, "FCUnitNameCu");
+        AddColumn("数量（常用）+|+|+|+|", "标准投料数", Q, "FStandardQtyCu");
+        AddColumn("", "应发", Q, "FRequestQtyCu");
+        AddColumn("", "实发", Q, "FTrueQtyCu");
+        AddColumn("", "投料差异", Q, "FQtyDiffCu");
+        AddColumn("", "领料差异", Q, "FStockQtyDiffCu");
     }
-    add("投料差异率(%)$", "", P, "FDiffPer");
-    add("领料差异率(%)$", "", P, "FPer");
+    AddColumn("投料差异率(%)$", "", P, "FDiffPer");
+    AddColumn("领料差异率(%)$", "", P, "FPer");
 
     m_request = NewRequest(false);
     g_sSubID = m_request->Text("SubID");
@@ -229,10 +224,8 @@ void Rpt400::test_firter(double Bdate, double EDate, std::string& strReturn) {
             ReportTestHooks::RandomCriteria(ReportTestHooks::Report::IssueVariance, Bdate, EDate);
         m_bPlusScrap = true;
         m_Filter = criteria;
-    } catch (const AutomationError& error) {
-        strReturn += LocalizeText(error.Description());
     } catch (const std::exception& error) {
-        strReturn += LocalizeText(error.what());
+        strReturn += Result::ErrorText(error);
     }
 }
 
@@ -252,17 +245,12 @@ void Rpt400::Getdata() {
         }
         if (rows->RecordCount() != 0) {
             m_rs = rows;
-            criteria->SetValue("OK", true);
-            criteria->SetValue("Error", "");
+            Result::Set(*criteria, true, "");
         } else {
             criteria->SetValue("OK", false);
             m_rs = rows;
         }
-    } catch (const AutomationError& error) {
-        criteria->SetValue("OK", false);
-        criteria->SetValue("Error", LocalizeText(error.Description()));
     } catch (const std::exception& error) {
-        criteria->SetValue("OK", false);
-        criteria->SetValue("Error", LocalizeText(error.what()));
+        Result::SetFailed(*criteria, error);
     }
 }

@@ -4,6 +4,7 @@
 #include "core/MRpt.h"
 #include "reports/frame/ColumnDescriptor.h"
 #include "reports/frame/Property.h"
+#include "reports/frame/Result.h"
 #include "reports/frame/TitleLine.h"
 #include "reports/taskorder/ReportTestHooks.h"
 #include "reports/taskorder/TaskOrderText.h"
@@ -92,40 +93,35 @@ void Rpt401::BuildTitle() {
 
 void Rpt401::BuildRequest() {
     const bool two = g_lDoubleUnit == 1;
-    auto add = [this](const std::string& caption, const std::string& second, const char* type,
-                      const std::string& field) {
-        AddHeader(caption.empty() ? std::string() : LocalizeText(caption),
-                  second.empty() ? std::string() : LocalizeText(second), type, field, 1);
-    };
-    add("生产车间$", "", T, "FWorkShop");
-    add("生产类型$", "", T, "FOrderType");
-    add("销售订单号$", "", T, "FOrderBillNo");
-    add("任务单号$", "", T, "FBillNo");
-    add("产品代码$", "", T, g_bLongNumber ? "FNumber" : "FShortNumber");
-    add("产品名称$", "", T, "FName");
-    add("规格型号$", "", T, "FModel");
-    add("基本计量单位$", "", T, "FUnitName");
+    AddColumn("生产车间$", "", T, "FWorkShop");
+    AddColumn("生产类型$", "", T, "FOrderType");
+    AddColumn("销售订单号$", "", T, "FOrderBillNo");
+    AddColumn("任务单号$", "", T, "FBillNo");
+    AddColumn("产品代码$", "", T, g_bLongNumber ? "FNumber" : "FShortNumber");
+    AddColumn("产品名称$", "", T, "FName");
+    AddColumn("规格型号$", "", T, "FModel");
+    AddColumn("基本计量单位$", "", T, "FUnitName");
     if (two) {
-        add("常用计量单位$", "", T, "FUnitNameCu");
+        AddColumn("常用计量单位$", "", T, "FUnitNameCu");
     }
-    add("计划开工日期$", "", T, "FPlanCommitDate");
-    add("计划完工日期$", "", T, "FPlanFinishDate");
-    add("下达日期$", "", T, "FCommitDate");
-    add("实际开工日期$", "", T, "FStartDate");
-    add("实际完工日期$", "", T, "FFinishDate");
+    AddColumn("计划开工日期$", "", T, "FPlanCommitDate");
+    AddColumn("计划完工日期$", "", T, "FPlanFinishDate");
+    AddColumn("下达日期$", "", T, "FCommitDate");
+    AddColumn("实际开工日期$", "", T, "FStartDate");
+    AddColumn("实际完工日期$", "", T, "FFinishDate");
     for (const QuantityColumn& q : kQuantities) {
         if (two) {
-            add(q.group, "基本单位数量", Q, q.field);
-            add("", "常用单位数量", Q, q.fieldCu);
+            AddColumn(q.group, "基本单位数量", Q, q.field);
+            AddColumn("", "常用单位数量", Q, q.fieldCu);
         } else {
-            add(q.single, "", Q, q.singleField);
+            AddColumn(q.single, "", Q, q.singleField);
         }
     }
-    add("计划完成百分比(%)$", "", P, "FPlanPer");
-    add("入库率（%)$", "", P, "FInStockPer");
-    add("合格率(%)$", "", P, "FPassPer");
-    add("废品率(%)$", "", P, "FScrapPer");
-    add("遗失率(%)$", "", P, "FLostPer");
+    AddColumn("计划完成百分比(%)$", "", P, "FPlanPer");
+    AddColumn("入库率（%)$", "", P, "FInStockPer");
+    AddColumn("合格率(%)$", "", P, "FPassPer");
+    AddColumn("废品率(%)$", "", P, "FScrapPer");
+    AddColumn("遗失率(%)$", "", P, "FLostPer");
     if (!m_Filter) {
         RaiseError(ErrorNumber::ObjectVariableNotSet);
     }
@@ -143,10 +139,8 @@ void Rpt401::test_firter(double Bdate, double EDate, std::string& strReturn) {
     try {
         m_Filter =
             ReportTestHooks::RandomCriteria(ReportTestHooks::Report::ExecutionDetail, Bdate, EDate);
-    } catch (const AutomationError& error) {
-        strReturn += LocalizeText(error.Description());
     } catch (const std::exception& error) {
-        strReturn += LocalizeText(error.what());
+        strReturn += Result::ErrorText(error);
     }
 }
 
@@ -167,16 +161,11 @@ void Rpt401::Getdata() {
         }
         m_rs = rows;
         if (rows->RecordCount() != 0) {
-            criteria->SetValue("OK", true);
-            criteria->SetValue("Error", "");
+            Result::Set(*criteria, true, "");
         } else {
             criteria->SetValue("OK", false);
         }
-    } catch (const AutomationError& error) {
-        criteria->SetValue("OK", false);
-        criteria->SetValue("Error", LocalizeText(error.Description()));
     } catch (const std::exception& error) {
-        criteria->SetValue("OK", false);
-        criteria->SetValue("Error", LocalizeText(error.what()));
+        Result::SetFailed(*criteria, error);
     }
 }

@@ -104,61 +104,56 @@ void Rpt404::InitProperty(int32_t) {
 void Rpt404::AddColumns() {
     const int32_t m = g_lDoubleUnit;
     const bool two = m != 0;
-    auto add = [this](const std::string& caption, const std::string& second, const char* type,
-                      const std::string& field) {
-        AddHeader(caption.empty() ? std::string() : LocalizeText(caption),
-                  second.empty() ? std::string() : LocalizeText(second), type, field, 1);
-    };
-    add("物料代码$", "", T, g_bLongNumber ? "FNumber" : "FShortNumber");
-    add("物料名称$", "", T, "FName");
-    add("规格型号$", "", T, "FModel");
+    AddColumn("物料代码$", "", T, g_bLongNumber ? "FNumber" : "FShortNumber");
+    AddColumn("物料名称$", "", T, "FName");
+    AddColumn("规格型号$", "", T, "FModel");
     if (two) {
-        add("单位+|", "基本计量单位", T, "FUnitName");
-        add("", "常用计量单位", T, "FUnitNameCu");
+        AddColumn("单位+|", "基本计量单位", T, "FUnitName");
+        AddColumn("", "常用计量单位", T, "FUnitNameCu");
     } else {
-        add("单位$", "", T, "FUnitName");
+        AddColumn("单位$", "", T, "FUnitName");
     }
-    add("生产任务单/委外订单号$", "", T, "FIcmoBillNo");
-    add("生产类型$", "", T, "FWorkTypeName");
-    add("产品名称$", "", T, "FProcName");
-    add("规格型号$", "", T, "FProcModel");
+    AddColumn("生产任务单/委外订单号$", "", T, "FIcmoBillNo");
+    AddColumn("生产类型$", "", T, "FWorkTypeName");
+    AddColumn("产品名称$", "", T, "FProcName");
+    AddColumn("规格型号$", "", T, "FProcModel");
     if (two) {
-        add("产品单位+|", "基本计量单位", T, "FProcUnit");
-        add("", "常用计量单位", T, "FProcUnitCu");
+        AddColumn("产品单位+|", "基本计量单位", T, "FProcUnit");
+        AddColumn("", "常用计量单位", T, "FProcUnitCu");
     } else {
-        add("产品单位$", "", T, "FProcUnit");
+        AddColumn("产品单位$", "", T, "FProcUnit");
     }
-    add("生产车间/供应商$", "", T, "FWorkShopName");
+    AddColumn("生产车间/供应商$", "", T, "FWorkShopName");
     // The product quantity is split only in two-unit mode proper.
     if (m == 1) {
-        add("产品生产数量+|", "生产数量(基本)", Q, "FProcQty");
-        add("", "生产数量(常用)", Q, "FProcQtyCu");
+        AddColumn("产品生产数量+|", "生产数量(基本)", Q, "FProcQty");
+        AddColumn("", "生产数量(常用)", Q, "FProcQtyCu");
     } else {
-        add("产品基本生产数量$", "", Q, "FProcQty");
+        AddColumn("产品基本生产数量$", "", Q, "FProcQty");
     }
     if (two) {
-        add("需求数量+|", "需求数量(基本)", Q, "FQty");
-        add("", "需求数量(常用)", Q, "FQtyCu");
-        add("当前库存+|", "当前库存(基本)", Q, "FQtyInv");
-        add("", "当前库存(常用)", Q, "FQtyInvCu");
+        AddColumn("需求数量+|", "需求数量(基本)", Q, "FQty");
+        AddColumn("", "需求数量(常用)", Q, "FQtyCu");
+        AddColumn("当前库存+|", "当前库存(基本)", Q, "FQtyInv");
+        AddColumn("", "当前库存(常用)", Q, "FQtyInvCu");
     } else {
-        add("需求数量$", "", Q, "FQty");
-        add("当前库存$", "", Q, "FQtyInv");
+        AddColumn("需求数量$", "", Q, "FQty");
+        AddColumn("当前库存$", "", Q, "FQtyInv");
     }
     const std::string stockCode = g_bLongNumber ? "FStockNumber" : "FStockShortNumber";
-    add(two ? "已发料+|+|+|" : "已发料+|+|", "仓库代码", T, stockCode);
-    add("", "仓库名称", T, "FStockName");
+    AddColumn(two ? "已发料+|+|+|" : "已发料+|+|", "仓库代码", T, stockCode);
+    AddColumn("", "仓库名称", T, "FStockName");
     if (two) {
-        add("", "已领料数量(基本)", Q, "FQtyOut");
-        add("", "已领料数量(常用)", Q, "FQtyOutCu");
-        add("未发量+|", "未发数量(基本)", Q, "FQtyPro");
-        add("", "未发数量(常用)", Q, "FQtyProCu");
-        add("建议订单量+|", "建议订单量(基本)", Q, "FQtyLack");
-        add("", "建议订单量(常用)", Q, "FQtyLackCu");
+        AddColumn("", "已领料数量(基本)", Q, "FQtyOut");
+        AddColumn("", "已领料数量(常用)", Q, "FQtyOutCu");
+        AddColumn("未发量+|", "未发数量(基本)", Q, "FQtyPro");
+        AddColumn("", "未发数量(常用)", Q, "FQtyProCu");
+        AddColumn("建议订单量+|", "建议订单量(基本)", Q, "FQtyLack");
+        AddColumn("", "建议订单量(常用)", Q, "FQtyLackCu");
     } else {
-        add("", "已领料数量", Q, "FQtyOut");
-        add("未发量$", "", Q, "FQtyPro");
-        add("建议订单量$", "", Q, "FQtyLack");
+        AddColumn("", "已领料数量", Q, "FQtyOut");
+        AddColumn("未发量$", "", Q, "FQtyPro");
+        AddColumn("建议订单量$", "", Q, "FQtyLack");
     }
 }
 
