@@ -288,6 +288,27 @@ void FilterForm::ApplyDate(QDateEdit* picker, const std::string& text, bool minD
 
 // --- Controls -----------------------------------------------------------------------------
 
+QLabel* FilterForm::NewCaptionLabel(const char* name, const std::string& text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromStdString(text), parent);
+    label->setObjectName(name);
+    m_captions.push_back({label, text});
+    return label;
+}
+
+void FilterForm::LoadCaptions() {
+    for (auto& [label, text] : m_captions) {
+        label->setText(QString::fromStdString(LocalizeText(text)));
+    }
+}
+
+std::string FilterForm::DateText(const QDate& date) {
+    return date.toString("yyyy-MM-dd").toStdString();
+}
+
+std::string FilterForm::TrimmedText(const QLineEdit* box) {
+    return TrimText(box->text().toStdString());
+}
+
 QDateEdit* FilterForm::NewDatePicker(const std::string& name, QWidget* parent) {
     auto* picker = new QDateEdit(parent);
     picker->setObjectName(QString::fromStdString(name));

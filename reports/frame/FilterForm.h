@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DispatchObject;
@@ -28,6 +29,7 @@ class PlanListView;
 class PlanToolBar;
 class QCheckBox;
 class QComboBox;
+class QDate;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -140,9 +142,17 @@ protected:
 
     // A date picker as the dialogs use it ("yyyy-MM-dd", calendar pop-up).
     QDateEdit* NewDatePicker(const std::string& name, QWidget* parent);
+    // A caption label with its object name; its text as written is kept in m_captions, and
+    // LoadCaptions localises it (by default every caption label as written).
+    QLabel* NewCaptionLabel(const char* name, const std::string& text, QWidget* parent);
+    std::vector<std::pair<QLabel*, std::string>> m_captions;
+
+    // A picker's date as "yyyy-MM-dd"; a text box's text without blanks at either end.
+    static std::string DateText(const QDate& date);
+    static std::string TrimmedText(const QLineEdit* box);
 
     // Instance hooks.
-    virtual void LoadCaptions() {}
+    virtual void LoadCaptions();
     // Fills the dialog's lists (GetCondition step 3).
     virtual void FillLists() {}
     // The checks of OK; on success writes "OK" True and the criteria keys into m_Result.

@@ -60,10 +60,6 @@ void ApplyStoredDate(QDateEdit* picker, const std::string& text) {
     picker->setDate(date < picker->minimumDate() ? picker->minimumDate() : date);
 }
 
-std::string Trimmed(const QLineEdit* box) {
-    return TrimText(box->text().toStdString());
-}
-
 } // namespace
 
 frmFirter409::frmFirter409(QWidget* parent)
@@ -71,12 +67,6 @@ frmFirter409::frmFirter409(QWidget* parent)
     resize(9615 / 15, 5505 / 15);
     QWidget* page = ConditionPage();
     auto* column = new QVBoxLayout(page);
-    auto label = [this](const char* name, const std::string& text, QWidget* parent) {
-        auto* l = new QLabel(QString::fromStdString(text), parent);
-        l->setObjectName(name);
-        m_captions.push_back({l, text});
-        return l;
-    };
 
     auto* fraPeriod = new QGroupBox(page);
     fraPeriod->setObjectName("fraPeriod");
@@ -86,9 +76,9 @@ frmFirter409::frmFirter409(QWidget* parent)
     const QDate earliest(1753, 1, 1);
     DtpBDate->setMinimumDate(earliest);
     DtpEDate->setMinimumDate(earliest);
-    dates->addWidget(label("Label1", "制单日期从:", fraPeriod), 0, 0);
+    dates->addWidget(NewCaptionLabel("Label1", "制单日期从:", fraPeriod), 0, 0);
     dates->addWidget(DtpBDate, 0, 1);
-    dates->addWidget(label("Label2", "至:", fraPeriod), 0, 2);
+    dates->addWidget(NewCaptionLabel("Label2", "至:", fraPeriod), 0, 2);
     dates->addWidget(DtpEDate, 0, 3);
     column->addWidget(fraPeriod);
 
@@ -97,13 +87,13 @@ frmFirter409::frmFirter409(QWidget* parent)
     auto* ranges = new QGridLayout(fraItem);
     auto codeRow = [&](int row, const char* labelName, const std::string& text, const char* toName,
                        int first) {
-        QLabel* l = label(labelName, text, fraItem);
+        QLabel* l = NewCaptionLabel(labelName, text, fraItem);
         const CodeBox from = NewCodeBox(first, fraItem);
         const CodeBox to = NewCodeBox(first + 1, fraItem);
         ranges->addWidget(l, row, 0);
         ranges->addWidget(from.box, row, 1);
         ranges->addWidget(from.button, row, 2);
-        ranges->addWidget(label(toName, "至:", fraItem), row, 3);
+        ranges->addWidget(NewCaptionLabel(toName, "至:", fraItem), row, 3);
         ranges->addWidget(to.box, row, 4);
         ranges->addWidget(to.button, row, 5);
         return l;
@@ -121,9 +111,9 @@ frmFirter409::frmFirter409(QWidget* parent)
         list->setObjectName(name);
         return list;
     };
-    lblStatus = label("lblStatus", "单据状态:", page);
+    lblStatus = NewCaptionLabel("lblStatus", "单据状态:", page);
     cmbCheckState = newList("cmbCheckState");
-    Label12 = label("Label12", "挂起标志:", page);
+    Label12 = NewCaptionLabel("Label12", "挂起标志:", page);
     cmbSuspend = newList("cmbSuspend");
     cmbCheckMode = newList("cmbCheckMode");
     cobSum = newList("cobSum");
@@ -131,9 +121,9 @@ frmFirter409::frmFirter409(QWidget* parent)
     lists->addWidget(cmbCheckState, 0, 1);
     lists->addWidget(Label12, 0, 2);
     lists->addWidget(cmbSuspend, 0, 3);
-    lists->addWidget(label("Label6", "在制品范围:", page), 1, 0);
+    lists->addWidget(NewCaptionLabel("Label6", "在制品范围:", page), 1, 0);
     lists->addWidget(cmbCheckMode, 1, 1);
-    lists->addWidget(label("Label11", "汇总依据:", page), 1, 2);
+    lists->addWidget(NewCaptionLabel("Label11", "汇总依据:", page), 1, 2);
     lists->addWidget(cobSum, 1, 3);
     column->addLayout(lists);
     column->addStretch(1);
@@ -144,10 +134,10 @@ frmFirter409::frmFirter409(QWidget* parent)
     auto* group = new QGridLayout(frame1);
     cmbGroupBy = new QComboBox(frame1);
     cmbGroupBy->setObjectName("cmbGroupBy");
-    group->addWidget(label("Label5", "汇总依据:", frame1), 0, 0);
+    group->addWidget(NewCaptionLabel("Label5", "汇总依据:", frame1), 0, 0);
     group->addWidget(cmbGroupBy, 0, 1);
-    group->addWidget(label("Label7", "类别级次:", frame1), 1, 0);
-    group->addWidget(label("Label13", "至:", frame1), 1, 2);
+    group->addWidget(NewCaptionLabel("Label7", "类别级次:", frame1), 1, 0);
+    group->addWidget(NewCaptionLabel("Label13", "至:", frame1), 1, 2);
     for (int i = 0; i < 2; ++i) {
         txtlevel[i] = new QLineEdit(frame1);
         txtlevel[i]->setObjectName(QString("txtlevel(%1)").arg(i));
@@ -487,7 +477,7 @@ bool frmFirter409::ValidateCondition() {
                                 "BCustNumber",  "ECustNumber", "BDeptNumber",  "EDeptNumber",
                                 "BSuplyNumber", "ESuplyNumber"};
     for (int i = 0; i < 10; ++i) {
-        m_Result->SetValue(keys[i], Trimmed(CodeBoxAt(i)));
+        m_Result->SetValue(keys[i], TrimmedText(CodeBoxAt(i)));
     }
     m_Result->SetValue("CheckState", static_cast<int16_t>(cmbCheckState->currentIndex()));
     m_Result->SetValue("CheckMode", static_cast<int16_t>(cmbCheckMode->currentIndex()));

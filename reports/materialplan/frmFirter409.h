@@ -70,5 +70,4 @@ private:
     int32_t m_lStatusValue = 0;
     bool m_bLoading = false;
     bool m_bInLevels = false;
-    std::vector<std::pair<QLabel*, std::string>> m_captions;
 };

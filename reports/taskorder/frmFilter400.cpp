@@ -30,14 +30,6 @@ FilterForm::Options OptionsFor(const std::string& subId) {
     return options;
 }
 
-std::string YMD(const QDate& date) {
-    return date.toString("yyyy-MM-dd").toStdString();
-}
-
-std::string Trimmed(const QLineEdit* box) {
-    return TrimText(box->text().toStdString());
-}
-
 } // namespace
 
 frmFilter400::frmFilter400(QWidget* parent)
@@ -49,17 +41,11 @@ frmFilter400::frmFilter400(QWidget* parent)
     auto* frame1 = new QGroupBox(page);
     frame1->setObjectName("Frame1");
     auto* dates = new QGridLayout(frame1);
-    auto label = [this](const char* name, const std::string& text, QWidget* parent) {
-        auto* l = new QLabel(QString::fromStdString(text), parent);
-        l->setObjectName(name);
-        m_captions.push_back({l, text});
-        return l;
-    };
     DtpBDate = NewDatePicker("DtpBDate", frame1);
     DtpEDate = NewDatePicker("DtpEDate", frame1);
-    dates->addWidget(label("Label1", "下达日期:", frame1), 0, 0);
+    dates->addWidget(NewCaptionLabel("Label1", "下达日期:", frame1), 0, 0);
     dates->addWidget(DtpBDate, 0, 1);
-    dates->addWidget(label("Label2", "至:", frame1), 1, 0);
+    dates->addWidget(NewCaptionLabel("Label2", "至:", frame1), 1, 0);
     dates->addWidget(DtpEDate, 1, 1);
     column->addWidget(frame1);
 
@@ -68,13 +54,13 @@ frmFilter400::frmFilter400(QWidget* parent)
     auto* ranges = new QGridLayout(fraItem);
     auto codeRow = [&](int row, const char* labelName, const std::string& text, const char* toName,
                        CodeBox from, CodeBox to) {
-        QLabel* l = label(labelName, text, fraItem);
+        QLabel* l = NewCaptionLabel(labelName, text, fraItem);
         ranges->addWidget(l, row, 0);
         ranges->addWidget(from.box, row, 1);
         if (from.button) {
             ranges->addWidget(from.button, row, 2);
         }
-        ranges->addWidget(label(toName, "至:", fraItem), row, 3);
+        ranges->addWidget(NewCaptionLabel(toName, "至:", fraItem), row, 3);
         ranges->addWidget(to.box, row, 4);
         if (to.button) {
             ranges->addWidget(to.button, row, 5);
@@ -167,16 +153,16 @@ bool frmFilter400::ValidateCondition() {
         }
     }
     m_Result->SetValue("OK", true);
-    m_Result->SetValue("BDate", YMD(DtpBDate->date()));
-    m_Result->SetValue("EDate", YMD(DtpEDate->date()));
+    m_Result->SetValue("BDate", DateText(DtpBDate->date()));
+    m_Result->SetValue("EDate", DateText(DtpEDate->date()));
     m_Result->SetValue("BItemNumber", CodeBoxAt(0)->text().toStdString());
     m_Result->SetValue("EItemNumber", CodeBoxAt(1)->text().toStdString());
-    m_Result->SetValue("BBill", Trimmed(BillBoxAt(0)));
-    m_Result->SetValue("EBill", Trimmed(BillBoxAt(1)));
+    m_Result->SetValue("BBill", TrimmedText(BillBoxAt(0)));
+    m_Result->SetValue("EBill", TrimmedText(BillBoxAt(1)));
     m_Result->SetValue("BProc", CodeBoxAt(2)->text().toStdString());
     m_Result->SetValue("EProc", CodeBoxAt(3)->text().toStdString());
-    m_Result->SetValue("BPer", Trimmed(txtPer[0]));
-    m_Result->SetValue("EPer", Trimmed(txtPer[1]));
+    m_Result->SetValue("BPer", TrimmedText(txtPer[0]));
+    m_Result->SetValue("EPer", TrimmedText(txtPer[1]));
     return true;
 }
 
@@ -204,8 +190,8 @@ void frmFilter400::LookupItem(int index, long key) {
 void frmFilter400::PickBill(int index) {
     QLineEdit* box = BillBoxAt(index);
     try {
-        const std::string from = YMD(DtpBDate->date());
-        const std::string to = YMD(DtpEDate->date());
+        const std::string from = DateText(DtpBDate->date());
+        const std::string to = DateText(DtpEDate->date());
         int32_t interId = 0;
         if (frmFilter400Rules::IsSubcontracting(g_sSubID)) {
             bool pageFlag = false;

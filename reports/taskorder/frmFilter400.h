@@ -33,5 +33,4 @@ private:
     bool ValidatePercent(int index);
 
     frmFilter400Rules::PercentFlags m_flags[2];
-    std::vector<std::pair<QLabel*, std::string>> m_captions;
 };

@@ -26,35 +26,21 @@ FilterForm::Options Options401() {
     return options;
 }
 
-std::string YMD(const QDate& date) {
-    return date.toString("yyyy-MM-dd").toStdString();
-}
-
-std::string Trimmed(const QLineEdit* box) {
-    return TrimText(box->text().toStdString());
-}
-
 } // namespace
 
 frmFilter401::frmFilter401(QWidget* parent) : FilterForm(Options401(), parent) {
     resize(8145 / 15, 4980 / 15);
     QWidget* page = ConditionPage();
     auto* column = new QVBoxLayout(page);
-    auto label = [this](const char* name, const std::string& text, QWidget* parent) {
-        auto* l = new QLabel(QString::fromStdString(text), parent);
-        l->setObjectName(name);
-        m_captions.push_back({l, text});
-        return l;
-    };
 
     auto* frame1 = new QGroupBox(page);
     frame1->setObjectName("Frame1");
     auto* dates = new QGridLayout(frame1);
     auto dateRow = [&](int row, const char* name, const std::string& text, const char* toName,
                        QDateEdit* from, QDateEdit* to) {
-        dates->addWidget(label(name, text, frame1), row, 0);
+        dates->addWidget(NewCaptionLabel(name, text, frame1), row, 0);
         dates->addWidget(from, row, 1);
-        dates->addWidget(label(toName, "至:", frame1), row, 2);
+        dates->addWidget(NewCaptionLabel(toName, "至:", frame1), row, 2);
         dates->addWidget(to, row, 3);
     };
     DtpBDate = NewDatePicker("DtpBDate", frame1);
@@ -71,17 +57,17 @@ frmFilter401::frmFilter401(QWidget* parent) : FilterForm(Options401(), parent) {
     auto* fraItem = new QGroupBox(page);
     fraItem->setObjectName("fraItem");
     auto* ranges = new QGridLayout(fraItem);
-    ranges->addWidget(label("Label1(0)", "生产类型:", fraItem), 0, 0);
+    ranges->addWidget(NewCaptionLabel("Label1(0)", "生产类型:", fraItem), 0, 0);
     cmbFtype = new QComboBox(fraItem);
     cmbFtype->setObjectName("cmbFtype");
     cmbFtype->setEditable(false);
     ranges->addWidget(cmbFtype, 0, 1, 1, 5);
     auto codeRow = [&](int row, const char* name, const std::string& text, const char* toName,
                        CodeBox from, CodeBox to) {
-        ranges->addWidget(label(name, text, fraItem), row, 0);
+        ranges->addWidget(NewCaptionLabel(name, text, fraItem), row, 0);
         ranges->addWidget(from.box, row, 1);
         ranges->addWidget(from.button, row, 2);
-        ranges->addWidget(label(toName, "至:", fraItem), row, 3);
+        ranges->addWidget(NewCaptionLabel(toName, "至:", fraItem), row, 3);
         ranges->addWidget(to.box, row, 4);
         ranges->addWidget(to.button, row, 5);
     };
@@ -109,12 +95,6 @@ frmFilter401::frmFilter401(QWidget* parent) : FilterForm(Options401(), parent) {
     AddTextCriterion("BWorkShop", CodeBoxAt(2));
     AddTextCriterion("EWorkShop", CodeBoxAt(3));
     AddListCriterion("FType", cmbFtype);
-}
-
-void frmFilter401::LoadCaptions() {
-    for (auto& [label, text] : m_captions) {
-        label->setText(QString::fromStdString(LocalizeText(text)));
-    }
 }
 
 void frmFilter401::FillLists() {
@@ -172,20 +152,20 @@ bool frmFilter401::ValidateCondition() {
     }
     m_Result->SetValue("OK", true);
     m_Result->SetValue("FOrderType", cmbFtype->currentText().toStdString());
-    m_Result->SetValue("BDate", YMD(DtpBDate->date()));
-    m_Result->SetValue("EDate", YMD(DtpEDate->date()));
-    m_Result->SetValue("PlanBDate", YMD(DtpPlanBDate->date()));
-    m_Result->SetValue("PlanEDate", YMD(DtpPlanEDate->date()));
-    m_Result->SetValue("FinBDate", YMD(DtpFinBDate->date()));
-    m_Result->SetValue("FinEDate", YMD(DtpFinEDate->date()));
+    m_Result->SetValue("BDate", DateText(DtpBDate->date()));
+    m_Result->SetValue("EDate", DateText(DtpEDate->date()));
+    m_Result->SetValue("PlanBDate", DateText(DtpPlanBDate->date()));
+    m_Result->SetValue("PlanEDate", DateText(DtpPlanEDate->date()));
+    m_Result->SetValue("FinBDate", DateText(DtpFinBDate->date()));
+    m_Result->SetValue("FinEDate", DateText(DtpFinEDate->date()));
     m_Result->SetValue("BItemNumber", CodeBoxAt(0)->text().toStdString());
     m_Result->SetValue("EItemNumber", CodeBoxAt(1)->text().toStdString());
-    m_Result->SetValue("BBill", Trimmed(BillBoxAt(0)));
-    m_Result->SetValue("EBill", Trimmed(BillBoxAt(1)));
-    m_Result->SetValue("BORDER", Trimmed(BillBoxAt(2)));
-    m_Result->SetValue("EORDER", Trimmed(BillBoxAt(3)));
-    m_Result->SetValue("BWorkShop", Trimmed(CodeBoxAt(2)));
-    m_Result->SetValue("EWorkshop", Trimmed(CodeBoxAt(3)));
+    m_Result->SetValue("BBill", TrimmedText(BillBoxAt(0)));
+    m_Result->SetValue("EBill", TrimmedText(BillBoxAt(1)));
+    m_Result->SetValue("BORDER", TrimmedText(BillBoxAt(2)));
+    m_Result->SetValue("EORDER", TrimmedText(BillBoxAt(3)));
+    m_Result->SetValue("BWorkShop", TrimmedText(CodeBoxAt(2)));
+    m_Result->SetValue("EWorkshop", TrimmedText(CodeBoxAt(3)));
     return true;
 }
 
@@ -230,8 +210,9 @@ void frmFilter401::PickBill(int index) {
             request.freeFilter = true;
             request.setFilter = true;
             request.filter = frmFilter401Rules::TaskOrderFilter(
-                YMD(DtpBDate->date()), YMD(DtpEDate->date()), YMD(DtpPlanBDate->date()),
-                YMD(DtpPlanEDate->date()), YMD(DtpFinBDate->date()), YMD(DtpFinEDate->date()));
+                DateText(DtpBDate->date()), DateText(DtpEDate->date()),
+                DateText(DtpPlanBDate->date()), DateText(DtpPlanEDate->date()),
+                DateText(DtpFinBDate->date()), DateText(DtpFinEDate->date()));
             query = frmFilter401Rules::kTaskOrderQuery;
         } else {
             request.listId = 32;

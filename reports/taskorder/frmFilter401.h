@@ -20,13 +20,9 @@ public:
     QDateEdit* DtpFinEDate = nullptr;
 
 protected:
-    void LoadCaptions() override;
     void FillLists() override;
     bool ValidateCondition() override;
     void ClearCondition() override;
     void LookupItem(int index, long key) override;
     void PickBill(int index) override;
-
-private:
-    std::vector<std::pair<QLabel*, std::string>> m_captions;
 };
