@@ -8,18 +8,14 @@
 #include "platform/automation/Automation.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
-#include "platform/suite/CoreSupportClasses.h"
-#include "platform/suite/LanguageClasses.h"
 #include "platform/suite/ReportProfile.h"
 #include "platform/suite/ShareProps.h"
-#include "platform/suite/SuiteClasses.h"
-#include "platform/suite/WindowClasses.h"
 #include "platform/tsql/Session.h"
 #include "platform/ui/ScriptedPrompter.h"
 #include "reports/frame/FilterForm.h"
 #include "reports/frame/ProgressWindow.h"
-#include "reports/frame/ReportClasses.h"
 #include "reports/materialplan/frmFirter409.h"
+#include "tests/reports/ReportRunSupport.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +31,6 @@
 #include <tuple>
 
 namespace {
-
-class InstantWindow : public ProgressWindow {
-public:
-    void Show(const std::function<void()>& onActive) override { onActive(); }
-    void SetMsg(const std::string&) override {}
-    void HideProgBar() override {}
-    void Unload() override {}
-};
 
 const char* const kQty[] = {"FChildNeedQty", "FChildOutQty", "FChildDiscardQty", "FChildWIPQty"};
 
@@ -79,13 +67,8 @@ protected:
     }
 
     void SetUp() override {
-        RegisterLanguageClasses();
-        RegisterCoreSupportClasses();
-        RegisterWindowClasses();
-        RegisterProfileClasses();
-        RegisterSuiteClasses();
-        RegisterReportClasses();
-        m_previous = ProgressWindow::SetFactory([] { return std::make_unique<InstantWindow>(); });
+        reportrun::RegisterRunClasses();
+        m_previous = reportrun::UseInstantWindow();
     }
     void TearDown() override {
         ProgressWindow::SetFactory(std::move(m_previous));

@@ -5,16 +5,12 @@
 #include "core/dialogs/PlanListView.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/files/IniStore.h"
-#include "platform/suite/CoreSupportClasses.h"
-#include "platform/suite/LanguageClasses.h"
 #include "platform/suite/ReportProfile.h"
 #include "platform/suite/ShareProps.h"
-#include "platform/suite/SuiteClasses.h"
-#include "platform/suite/WindowClasses.h"
 #include "platform/ui/ScriptedPrompter.h"
-#include "reports/frame/ReportClasses.h"
 #include "reports/materialplan/frmFirter409.h"
 #include "reports/materialplan/frmFirter409Rules.h"
+#include "tests/reports/ReportRunSupport.h"
 #include "tests/reports/Rpt409Fixture.h"
 #include "tests/support/TestFolder.h"
 
@@ -31,12 +27,7 @@ namespace {
 class Rpt409Dialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterLanguageClasses();
-        RegisterCoreSupportClasses();
-        RegisterWindowClasses();
-        RegisterProfileClasses();
-        RegisterSuiteClasses();
-        RegisterReportClasses();
+        reportrun::RegisterRunClasses();
         m_path = (TestProcessFolder() / "rpt409-dialog.db").string();
         CreateRpt409Database(m_path);
         std::filesystem::remove(FilterForm::IniFileName());

@@ -5,21 +5,17 @@
 #include "platform/automation/Automation.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
-#include "platform/suite/CoreSupportClasses.h"
-#include "platform/suite/LanguageClasses.h"
 #include "platform/suite/ReportProfile.h"
 #include "platform/suite/ShareProps.h"
-#include "platform/suite/SuiteClasses.h"
-#include "platform/suite/WindowClasses.h"
 #include "platform/ui/ScriptedPrompter.h"
 #include "reports/frame/ColumnDescriptor.h"
 #include "reports/frame/FilterForm.h"
 #include "reports/frame/ProgressWindow.h"
 #include "reports/frame/Property.h"
-#include "reports/frame/ReportClasses.h"
 #include "reports/frame/TitleLine.h"
 #include "reports/materialplan/Rpt409Clauses.h"
 #include "reports/materialplan/frmFirter409.h"
+#include "tests/reports/ReportRunSupport.h"
 #include "tests/reports/Rpt409Fixture.h"
 #include "tests/support/TestFolder.h"
 
@@ -113,24 +109,11 @@ TEST(Rpt409Clauses, CodeRangesAsQuotedLiterals) {
     EXPECT_THROW(Rpt409Clauses::Build(*f, "CJ", "CJ", true), AutomationError);
 }
 
-class InstantWindow : public ProgressWindow {
-public:
-    void Show(const std::function<void()>& onActive) override { onActive(); }
-    void SetMsg(const std::string&) override {}
-    void HideProgBar() override {}
-    void Unload() override {}
-};
-
 class Rpt409Run : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterLanguageClasses();
-        RegisterCoreSupportClasses();
-        RegisterWindowClasses();
-        RegisterProfileClasses();
-        RegisterSuiteClasses();
-        RegisterReportClasses();
-        m_previous = ProgressWindow::SetFactory([] { return std::make_unique<InstantWindow>(); });
+        reportrun::RegisterRunClasses();
+        m_previous = reportrun::UseInstantWindow();
         m_path = (TestProcessFolder() / "rpt409-fixture.db").string();
     }
     void TearDown() override {

@@ -8,19 +8,15 @@
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/files/IniStore.h"
-#include "platform/suite/CoreSupportClasses.h"
-#include "platform/suite/LanguageClasses.h"
 #include "platform/suite/ReportProfile.h"
 #include "platform/suite/ShareProps.h"
-#include "platform/suite/SuiteClasses.h"
-#include "platform/suite/WindowClasses.h"
 #include "platform/tsql/Session.h"
 #include "platform/ui/ScriptedPrompter.h"
 #include "reports/frame/FilterForm.h"
 #include "reports/frame/ProgressWindow.h"
-#include "reports/frame/ReportClasses.h"
 #include "reports/frame/Result.h"
 #include "reports/taskorder/Rpt401.h"
+#include "tests/reports/ReportRunSupport.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +28,6 @@
 #include <filesystem>
 
 namespace {
-
-class InstantWindow : public ProgressWindow {
-public:
-    void Show(const std::function<void()>& onActive) override { onActive(); }
-    void SetMsg(const std::string&) override {}
-    void HideProgBar() override {}
-    void Unload() override {}
-};
 
 class AcceptedRpt401 : public Rpt401 {
 public:
@@ -63,13 +51,8 @@ protected:
     }
 
     void SetUp() override {
-        RegisterLanguageClasses();
-        RegisterCoreSupportClasses();
-        RegisterWindowClasses();
-        RegisterProfileClasses();
-        RegisterSuiteClasses();
-        RegisterReportClasses();
-        m_previous = ProgressWindow::SetFactory([] { return std::make_unique<InstantWindow>(); });
+        reportrun::RegisterRunClasses();
+        m_previous = reportrun::UseInstantWindow();
         Publish(16394);
     }
     void TearDown() override {
