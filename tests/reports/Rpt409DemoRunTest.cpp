@@ -56,14 +56,7 @@ struct Row {
 class Rpt409DemoRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::filesystem::path dir = TestProcessFolder();
-        std::filesystem::create_directories(dir);
-        s_path = (dir / "rpt409-demo.db").string();
-        DemoOptions options;
-        options.orders = 150;
-        options.seed = 11;
-        options.anchorDate = DateSerial(2024, 6, 15);
-        DemoGenerator(options).Create(s_path);
+        s_path = reportrun::CreateDemoDatabase("rpt409-demo.db", 150, 11);
     }
 
     void SetUp() override {
@@ -75,12 +68,7 @@ protected:
         FilterForm::SetAutomation({});
         ShareProps::ClearAll();
     }
-    static void Publish(const std::string& subId) {
-        ShareProps::Publish("PropsString", "Data={Provider=SQLite;Data Source=" + s_path +
-                                               "};UserID=16394;UserName=demo;SubID=" + subId +
-                                               ";Language=CHS");
-        ShareProps::Publish("AcctName", "demo");
-    }
+    static void Publish(const std::string& subId) { reportrun::PublishContext(s_path, subId); }
     static double Scalar(const std::string& sql) {
         tsql::Session session(s_path);
         auto rs = session.Execute(sql);

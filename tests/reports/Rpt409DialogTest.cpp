@@ -36,12 +36,7 @@ protected:
         FilterForm::SetAutomation({});
         ShareProps::ClearAll();
     }
-    void Publish(const std::string& subId) {
-        ShareProps::Publish("PropsString", "Data={Provider=SQLite;Data Source=" + m_path +
-                                               "};UserID=16394;UserName=demo;SubID=" + subId +
-                                               ";Language=CHS");
-        ShareProps::Publish("AcctName", "demo");
-    }
+    void Publish(const std::string& subId) { reportrun::PublishContext(m_path, subId); }
     // Opens the dialog as the report does; `act` runs once it is shown.
     std::shared_ptr<NamedValues> Show(const std::string& subId,
                                       const std::function<void(frmFirter409&)>& act,

@@ -123,10 +123,7 @@ protected:
     }
     void Open(const std::string& subId, const std::string& extra = {}) {
         CreateRpt409Database(m_path, extra);
-        ShareProps::Publish("PropsString", "Data={Provider=SQLite;Data Source=" + m_path +
-                                               "};UserID=16394;UserName=demo;SubID=" + subId +
-                                               ";Language=CHS");
-        ShareProps::Publish("AcctName", "demo");
+        reportrun::PublishContext(m_path, subId);
     }
     // Shows the dialog, lets `fill` set it, presses OK (or Cancel) and runs the report.
     ObjectRef Run(const std::function<void(frmFirter409&)>& fill, bool ok = true) {

@@ -40,14 +40,7 @@ public:
 class DemoRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::filesystem::path dir = TestProcessFolder();
-        std::filesystem::create_directories(dir);
-        s_path = (dir / "taskorder-demo.db").string();
-        DemoOptions options;
-        options.orders = 120;
-        options.seed = 7;
-        options.anchorDate = DateSerial(2024, 6, 15);
-        DemoGenerator(options).Create(s_path);
+        s_path = reportrun::CreateDemoDatabase("taskorder-demo.db", 120, 7);
     }
 
     void SetUp() override {
@@ -60,10 +53,7 @@ protected:
         ShareProps::ClearAll();
     }
     static void Publish(int user, const std::string& subId = "CJ") {
-        ShareProps::Publish("PropsString", "Data={Provider=SQLite;Data Source=" + s_path +
-                                               "};UserID=" + std::to_string(user) +
-                                               ";UserName=demo;SubID=" + subId + ";Language=CHS");
-        ShareProps::Publish("AcctName", "demo");
+        reportrun::PublishContext(s_path, subId, user);
     }
     // One number from the demo database.
     static double Scalar(const std::string& sql) {
