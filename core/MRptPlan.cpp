@@ -5,10 +5,9 @@
 #include "core/dialogs/PlanListView.h"
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Automation.h"
+#include "platform/ui/ScreenPlacement.h"
 #include "platform/ui/UiPrompter.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -41,20 +40,6 @@ std::string UndoubleQuotes(const std::string& text) {
 
 void CallForm(const ObjectRef& form, const std::string& member, VariantArgs args = {}) {
     CallByName(form, member, CallKind::Method, args);
-}
-
-void CentreOnScreen(QWidget* window) {
-    if (window == nullptr) {
-        return;
-    }
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect area = screen->geometry();
-    const QSize size = window->frameGeometry().size();
-    window->move(area.x() + (area.width() - size.width()) / 2,
-                 area.y() + (area.height() - size.height()) / 2);
 }
 
 } // namespace
@@ -170,7 +155,7 @@ void RemovePlan(PlanListView& list, const std::string& PlanName, const ObjectRef
 }
 
 void InitPlanView(PlanListView& list, int32_t RptID, const ObjectRef& form) {
-    CentreOnScreen(list.window());
+    ScreenPlacement::CentreOnScreen(list.window());
     CallForm(form, "GetCondition");
     FillPlanListView(RptID, list);
     SetPlanIcons(list);

@@ -1,5 +1,7 @@
 #include "platform/ui/ICListView.h"
 
+#include "platform/ui/TableRows.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,13 +84,7 @@ void ICListView::SetFreeFilter(bool on) {
 }
 
 std::vector<int> ICListView::SelectedRows() const {
-    std::set<int> rows;
-    for (const QModelIndex& index : m_table->selectionModel()->selectedRows()) {
-        if (!m_table->isRowHidden(index.row())) {
-            rows.insert(index.row());
-        }
-    }
-    return {rows.begin(), rows.end()};
+    return TableRows::SelectedVisible(*m_table);
 }
 
 void ICListView::SelectRows(const std::vector<int>& rows) {
@@ -112,21 +108,9 @@ void ICListView::SetSearchText(const QString& text) {
 }
 
 void ICListView::ApplySearch() {
-    const QString text = m_search->text().trimmed();
-    for (int r = 0; r < m_table->rowCount(); ++r) {
-        bool match = text.isEmpty();
-        for (int c = 0; !match && c < m_table->columnCount(); ++c) {
-            const QTableWidgetItem* item = m_table->item(r, c);
-            match = item != nullptr && item->text().contains(text, Qt::CaseInsensitive);
-        }
-        m_table->setRowHidden(r, !match);
-    }
+    TableRows::ApplySearch(*m_table, m_search->text().trimmed());
 }
 
 int ICListView::VisibleRowCount() const {
-    int n = 0;
-    for (int r = 0; r < m_table->rowCount(); ++r) {
-        n += m_table->isRowHidden(r) ? 0 : 1;
-    }
-    return n;
+    return TableRows::VisibleCount(*m_table);
 }

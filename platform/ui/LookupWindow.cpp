@@ -1,5 +1,7 @@
 #include "platform/ui/LookupWindow.h"
 
+#include "platform/ui/TableRows.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -79,32 +81,14 @@ QString LookupWindow::SearchText() const {
 }
 
 void LookupWindow::ApplySearch() {
-    const QString text = m_search->text().trimmed();
-    int first = -1;
-    for (int r = 0; r < m_table->rowCount(); ++r) {
-        bool match = text.isEmpty();
-        for (int c = 0; !match && c < m_table->columnCount(); ++c) {
-            const QTableWidgetItem* item = m_table->item(r, c);
-            match = item != nullptr && item->text().contains(text, Qt::CaseInsensitive);
-        }
-        m_table->setRowHidden(r, !match);
-        if (match && first < 0) {
-            first = r;
-        }
-    }
+    const int first = TableRows::ApplySearch(*m_table, m_search->text().trimmed());
     if (first >= 0 && SelectedRows().empty()) {
         m_table->selectRow(first);
     }
 }
 
 std::vector<int> LookupWindow::SelectedRows() const {
-    std::set<int> rows;
-    for (const QModelIndex& index : m_table->selectionModel()->selectedRows()) {
-        if (!m_table->isRowHidden(index.row())) {
-            rows.insert(index.row());
-        }
-    }
-    return {rows.begin(), rows.end()};
+    return TableRows::SelectedVisible(*m_table);
 }
 
 void LookupWindow::SelectRows(const std::vector<int>& rows) {
@@ -122,11 +106,7 @@ void LookupWindow::SelectRows(const std::vector<int>& rows) {
 }
 
 int LookupWindow::VisibleRowCount() const {
-    int n = 0;
-    for (int r = 0; r < m_table->rowCount(); ++r) {
-        n += m_table->isRowHidden(r) ? 0 : 1;
-    }
-    return n;
+    return TableRows::VisibleCount(*m_table);
 }
 
 std::vector<int> LookupWindow::Choose() {

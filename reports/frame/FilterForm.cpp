@@ -12,6 +12,7 @@
 #include "platform/files/IniStore.h"
 #include "platform/files/PathHelper.h"
 #include "platform/suite/WidgetObject.h"
+#include "platform/ui/ScreenPlacement.h"
 #include "reports/frame/Result.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -92,17 +91,6 @@ QDate DateOf(double serial) {
     int year = 0, month = 0, day = 0;
     SplitDate(serial, year, month, day);
     return QDate(year, month, day);
-}
-
-void CentreOnScreen(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect area = screen->geometry();
-    const QSize size = window->frameGeometry().size();
-    window->move(area.x() + (area.width() - size.width()) / 2,
-                 area.y() + (area.height() - size.height()) / 2);
 }
 
 } // namespace
@@ -519,7 +507,7 @@ void FilterForm::GetCondition() {
                 c.write(text);
             } catch (const std::exception&) {
                 static_cast<QComboBox*>(c.control)->setCurrentIndex(0);
-                CentreOnScreen(this);
+                ScreenPlacement::CentreOnScreen(this);
                 ini.SetFileName("");
                 return;
             }
