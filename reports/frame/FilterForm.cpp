@@ -547,24 +547,36 @@ void FilterForm::GetProjectData(const std::string& strProjName) {
 
 void FilterForm::SaveProfile(const std::string& strProjName) {
     try {
-        m_profile = std::make_shared<ItemList>();
-        const std::string plan =
-            strProjName == LocalizeText(kDefaultPlanName) ? kDefaultPlanName : strProjName;
+        const std::string plan = NewSchemeProfile(strProjName);
         for (const Criterion& c : m_criteria) {
-            auto row = std::make_shared<NamedValues>();
-            row->SetValue("RptID", m_RptID);
-            row->SetValue("Plan", plan);
-            row->SetValue("Key", c.key);
-            row->SetValue("Value", c.read());
-            m_profile->Add(row);
+            AddSchemeRow(plan, c.key, c.read());
         }
-        ObjectRef profile = CreateObject(EditionProgID("NorvMCaculateRpt.Profile"));
-        VariantArgs args{Variant(GetPropsString()), Variant(m_profile)};
-        profile->Invoke("SaveProfile", CallKind::Method, args);
-        m_profile = args[1].As<ItemList>();
+        StoreSchemeProfile();
     } catch (const std::exception& error) {
         ShowError(error);
     }
+}
+
+std::string FilterForm::NewSchemeProfile(const std::string& strProjName) {
+    m_profile = std::make_shared<ItemList>();
+    return strProjName == LocalizeText(kDefaultPlanName) ? kDefaultPlanName : strProjName;
+}
+
+void FilterForm::AddSchemeRow(const std::string& plan, const std::string& key,
+                              const std::string& value) {
+    auto row = std::make_shared<NamedValues>();
+    row->SetValue("RptID", m_RptID);
+    row->SetValue("Plan", plan);
+    row->SetValue("Key", key);
+    row->SetValue("Value", value);
+    m_profile->Add(row);
+}
+
+void FilterForm::StoreSchemeProfile() {
+    ObjectRef profile = CreateObject(EditionProgID("NorvMCaculateRpt.Profile"));
+    VariantArgs args{Variant(GetPropsString()), Variant(m_profile)};
+    profile->Invoke("SaveProfile", CallKind::Method, args);
+    m_profile = args[1].As<ItemList>();
 }
 
 void FilterForm::SetDtpPro() {

@@ -140,6 +140,13 @@ protected:
     CodeBox NewBillBox(int index, QWidget* parent);
     void SetLookupKeys(bool withF8) { m_bF8 = withF8; }
 
+    // Saving a scheme in steps: a new m_profile and the plan name its rows carry (the default
+    // scheme under its unlocalised name), a row per criterion, then the profile component
+    // stores it and m_profile becomes what it hands back. Errors are raised to the caller.
+    std::string NewSchemeProfile(const std::string& strProjName);
+    void AddSchemeRow(const std::string& plan, const std::string& key, const std::string& value);
+    void StoreSchemeProfile();
+
     // A date picker as the dialogs use it ("yyyy-MM-dd", calendar pop-up).
     QDateEdit* NewDatePicker(const std::string& name, QWidget* parent);
     // A caption label with its object name; its text as written is kept in m_captions, and

@@ -366,9 +366,7 @@ void frmFirter409::GetProjectData(const std::string& strProjName) {
 
 void frmFirter409::SaveProfile(const std::string& strProjName) {
     try {
-        m_profile = std::make_shared<ItemList>();
-        const std::string plan =
-            strProjName == LocalizeText(kDefaultPlanName) ? kDefaultPlanName : strProjName;
+        const std::string plan = NewSchemeProfile(strProjName);
         for (const Rules::SchemeRow& row : Rules::SchemeRows(g_sSubID)) {
             using F = Rules::SchemeField;
             std::string value;
@@ -396,17 +394,9 @@ void frmFirter409::SaveProfile(const std::string& strProjName) {
                             ->text()
                             .toStdString();
             }
-            auto entry = std::make_shared<NamedValues>();
-            entry->SetValue("RptID", m_RptID);
-            entry->SetValue("Plan", plan);
-            entry->SetValue("Key", row.key);
-            entry->SetValue("Value", value);
-            m_profile->Add(entry);
+            AddSchemeRow(plan, row.key, value);
         }
-        ObjectRef profile = CreateObject(EditionProgID("NorvMCaculateRpt.Profile"));
-        VariantArgs args{Variant(GetPropsString()), Variant(m_profile)};
-        profile->Invoke("SaveProfile", CallKind::Method, args);
-        m_profile = args[1].As<ItemList>();
+        StoreSchemeProfile();
     } catch (const std::exception& error) {
         ShowError(error);
     }
