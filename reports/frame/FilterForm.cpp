@@ -521,12 +521,7 @@ void FilterForm::GetCondition() {
 void FilterForm::GetProjectData(const std::string& strProjName) {
     std::shared_ptr<Recordset> rows;
     try {
-        if (lvwProject->ItemCount() == 0) {
-            const std::string name = LocalizeText(kDefaultPlanName);
-            lvwProject->AddItem(name, name);
-            lvwProject->SelectItem(1);
-        }
-        rows = GetPlanValues(m_RptID, SqlQuote(strProjName));
+        rows = ReadSchemeValues(strProjName);
         if (!rows) {
             GetCondition();
             return;
@@ -555,6 +550,15 @@ void FilterForm::SaveProfile(const std::string& strProjName) {
     } catch (const std::exception& error) {
         ShowError(error);
     }
+}
+
+std::shared_ptr<Recordset> FilterForm::ReadSchemeValues(const std::string& strProjName) {
+    if (lvwProject->ItemCount() == 0) {
+        const std::string name = LocalizeText(kDefaultPlanName);
+        lvwProject->AddItem(name, name);
+        lvwProject->SelectItem(1);
+    }
+    return GetPlanValues(m_RptID, SqlQuote(strProjName));
 }
 
 std::string FilterForm::NewSchemeProfile(const std::string& strProjName) {

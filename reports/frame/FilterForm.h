@@ -140,6 +140,9 @@ protected:
     CodeBox NewBillBox(int index, QWidget* parent);
     void SetLookupKeys(bool withF8) { m_bF8 = withF8; }
 
+    // The stored rows of the scheme of that name (nullptr when the component gives none); an empty
+    // scheme list first gets the default scheme, selected. Errors are raised to the caller.
+    std::shared_ptr<Recordset> ReadSchemeValues(const std::string& strProjName);
     // Saving a scheme in steps: a new m_profile and the plan name its rows carry (the default
     // scheme under its unlocalised name), a row per criterion, then the profile component
     // stores it and m_profile becomes what it hands back. Errors are raised to the caller.

@@ -297,12 +297,7 @@ void frmFirter409::GetProjectData(const std::string& strProjName) {
     std::shared_ptr<Recordset> rows;
     bool loaded = false;
     try {
-        if (lvwProject->ItemCount() == 0) {
-            const std::string name = LocalizeText(kDefaultPlanName);
-            lvwProject->AddItem(name, name);
-            lvwProject->SelectItem(1);
-        }
-        rows = GetPlanValues(m_RptID, SqlQuote(strProjName));
+        rows = ReadSchemeValues(strProjName);
         if (rows) {
             const std::string today = FormatDateYMD(g_dSysDate);
             for (const Rules::SchemeRow& row : Rules::SchemeRows(g_sSubID)) {
