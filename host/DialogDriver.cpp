@@ -3,6 +3,7 @@
 #include "core/dialogs/PlanListView.h"
 #include "host/HostCommandLine.h"
 #include "platform/automation/Variant.h"
+#include "platform/ui/QtDates.h"
 #include "reports/frame/FilterForm.h"
 
 #include <QAbstractButton>
@@ -145,9 +146,7 @@ void DialogDriver::SetControl(QWidget* control, const std::string& value) {
         if (!TryParseDate(value, serial)) {
             Refuse(control, value, "a date YYYY-MM-DD");
         }
-        int year = 0, month = 0, day = 0;
-        SplitDate(serial, year, month, day);
-        picker->setDate(QDate(year, month, day));
+        picker->setDate(QtDates::DateOf(serial));
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
         if (!IsNumericText(value)) {
             Refuse(control, value, "a number");

@@ -12,6 +12,7 @@
 #include "platform/files/IniStore.h"
 #include "platform/files/PathHelper.h"
 #include "platform/suite/WidgetObject.h"
+#include "platform/ui/QtDates.h"
 #include "platform/ui/ScreenPlacement.h"
 #include "reports/frame/Result.h"
 
@@ -81,16 +82,6 @@ const char* const kBillBoxProperty = "norvBillBox";
 FilterForm::Automation& CurrentAutomation() {
     static FilterForm::Automation automation;
     return automation;
-}
-
-double SerialOf(const QDate& date) {
-    return DateSerial(date.year(), date.month(), date.day());
-}
-
-QDate DateOf(double serial) {
-    int year = 0, month = 0, day = 0;
-    SplitDate(serial, year, month, day);
-    return QDate(year, month, day);
 }
 
 } // namespace
@@ -203,7 +194,7 @@ void FilterForm::AddDateCriterion(const std::string& key, QDateEdit* picker, boo
     c.key = key;
     c.kind = firstPair ? CriterionKind::FirstDatePair : CriterionKind::Date;
     c.control = picker;
-    c.read = [picker] { return FormatDateYMD(SerialOf(picker->date())); };
+    c.read = [picker] { return FormatDateYMD(QtDates::SerialOf(picker->date())); };
     c.write = [this, picker](const std::string& text) { ApplyDate(picker, text, false); };
     c.defaultText = [] { return FormatDateYMD(g_dSysDate); };
     AddCriterion(std::move(c));
@@ -266,7 +257,7 @@ void FilterForm::AddCheckCriterion(const std::string& key, QCheckBox* box) {
 }
 
 void FilterForm::ApplyDate(QDateEdit* picker, const std::string& text, bool minDateRule) {
-    const QDate date = DateOf(ParseDate(text));
+    const QDate date = QtDates::DateOf(ParseDate(text));
     if (minDateRule && date < picker->minimumDate()) {
         picker->setDate(picker->minimumDate());
         return;
@@ -302,7 +293,7 @@ QDateEdit* FilterForm::NewDatePicker(const std::string& name, QWidget* parent) {
     picker->setObjectName(QString::fromStdString(name));
     picker->setDisplayFormat("yyyy-MM-dd");
     picker->setCalendarPopup(true);
-    picker->setDate(DateOf(g_dSysDate > 0 ? g_dSysDate : TodaySerial()));
+    picker->setDate(QtDates::DateOf(g_dSysDate > 0 ? g_dSysDate : TodaySerial()));
     return picker;
 }
 
@@ -615,8 +606,8 @@ void FilterForm::SetDtpPro() {
         }
         if (middleTier) {
             VariantArgs args{Variant(GetPropsString()), Variant(startYear), Variant(startPeriod)};
-            const QDate first =
-                DateOf(middleTier->Invoke("GetPeriodStartDate", CallKind::Method, args).ToDate());
+            const QDate first = QtDates::DateOf(
+                middleTier->Invoke("GetPeriodStartDate", CallKind::Method, args).ToDate());
             for (const Criterion& c : m_criteria) {
                 if (c.kind == CriterionKind::FirstDatePair || c.kind == CriterionKind::Date) {
                     static_cast<QDateEdit*>(c.control)->setMinimumDate(first);

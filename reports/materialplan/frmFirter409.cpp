@@ -12,6 +12,7 @@
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/files/IniStore.h"
+#include "platform/ui/QtDates.h"
 #include "reports/taskorder/TaskOrderPickers.h"
 
 #include <QCheckBox>
@@ -40,23 +41,13 @@ FilterForm::Options OptionsFor(const std::string& subId) {
     return options;
 }
 
-double SerialOf(const QDate& date) {
-    return DateSerial(date.year(), date.month(), date.day());
-}
-
-QDate DateOf(double serial) {
-    int year = 0, month = 0, day = 0;
-    SplitDate(serial, year, month, day);
-    return QDate(year, month, day);
-}
-
 std::string YMD(const QDateEdit* picker) {
-    return FormatDateYMD(SerialOf(picker->date()));
+    return FormatDateYMD(QtDates::SerialOf(picker->date()));
 }
 
 // A stored date into a picker; a date before the picker's earliest gives the earliest.
 void ApplyStoredDate(QDateEdit* picker, const std::string& text) {
-    const QDate date = DateOf(ParseDate(TrimText(text)));
+    const QDate date = QtDates::DateOf(ParseDate(TrimText(text)));
     picker->setDate(date < picker->minimumDate() ? picker->minimumDate() : date);
 }
 
@@ -450,7 +441,8 @@ void frmFirter409::ShowBillType() {
 // --- OK and Clear -------------------------------------------------------------------------
 
 bool frmFirter409::ValidateCondition() {
-    if (!Rules::DatesInOrder(SerialOf(DtpBDate->date()), SerialOf(DtpEDate->date()))) {
+    if (!Rules::DatesInOrder(QtDates::SerialOf(DtpBDate->date()),
+                             QtDates::SerialOf(DtpEDate->date()))) {
         ShowInfoBox(LocalizeText(Rules::kDateMessage));
         DtpBDate->setDate(DtpEDate->date());
         return false;
@@ -475,7 +467,7 @@ void frmFirter409::ClearCondition() {
     for (int i = 0; i < 10; ++i) {
         CodeBoxAt(i)->clear();
     }
-    const QDate today = DateOf(TodaySerial());
+    const QDate today = QtDates::DateOf(TodaySerial());
     for (QDateEdit* picker : {DtpBDate, DtpEDate}) {
         picker->setDate(today < picker->minimumDate() ? picker->minimumDate() : today);
     }
