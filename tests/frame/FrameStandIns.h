@@ -8,6 +8,7 @@
 
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
+#include "tests/support/FakeShareProps.h"
 
 #include <map>
 #include <memory>
@@ -25,27 +26,10 @@ inline std::string& TestContext() {
 }
 
 // The shared properties of the process: the test context until a host publishes its own.
-class FakeShareProps : public DispatchObject {
-public:
-    FakeShareProps() {
-        DefineMethod("GetProperty", [](VariantArgs& args) {
-            const std::string name = ArgAt(args, 1).ToString();
-            if (EqualsNoCase(name, "PropsString")) {
-                return Variant(TestContext());
-            }
-            if (EqualsNoCase(name, "AcctName")) {
-                return Variant("演示账套");
-            }
-            return Variant();
-        });
-        DefineMethod("SetProperty", [](VariantArgs& args) {
-            if (EqualsNoCase(ArgAt(args, 1).ToString(), "PropsString")) {
-                TestContext() = ArgAt(args, 2).ToString();
-            }
-            return Variant();
-        });
-    }
-};
+inline std::shared_ptr<FakeShareProps> NewShareProps() {
+    return std::make_shared<FakeShareProps>(
+        [] { return TestContext(); }, [](const std::string& context) { TestContext() = context; });
+}
 
 // What the middle tier was called with.
 struct MiddleTierLog {
@@ -193,8 +177,7 @@ inline void RegisterFrameStandIns() {
                                        [] { return std::make_shared<FakeProfile>(); });
     ClassRegistry::Instance().Register("Oplin.OplinLoader",
                                        [] { return std::make_shared<FakeFontLoader>(); });
-    ClassRegistry::Instance().Register("Quenta.ShareProps",
-                                       [] { return std::make_shared<FakeShareProps>(); });
+    ClassRegistry::Instance().Register("Quenta.ShareProps", [] { return NewShareProps(); });
     ClassRegistry::Instance().Register("NorvMShopRpt.data",
                                        [] { return std::make_shared<FakeMiddleTier>(); });
 }

@@ -8,6 +8,7 @@
 #include "platform/automation/DispatchObject.h"
 #include "platform/automation/NamedValues.h"
 #include "reports/frame/ProgressWindow.h"
+#include "tests/support/FakeShareProps.h"
 
 #include <functional>
 #include <memory>
@@ -43,22 +44,6 @@ inline std::string Context() {
     return "Data={Provider=none;Data Source=:memory:};UserID=16394;UserName=演示;SubID=" +
            TheWorld().subId + ";Language=CHS";
 }
-
-class FakeShareProps : public DispatchObject {
-public:
-    FakeShareProps() {
-        DefineMethod("GetProperty", [](VariantArgs& args) {
-            const std::string name = ArgAt(args, 1).ToString();
-            if (EqualsNoCase(name, "PropsString")) {
-                return Variant(Context());
-            }
-            if (EqualsNoCase(name, "AcctName")) {
-                return Variant("演示账套");
-            }
-            return Variant();
-        });
-    }
-};
 
 class FakeShopData : public DispatchObject {
 public:
@@ -124,8 +109,8 @@ class ScopedTaskOrderWorld {
 public:
     ScopedTaskOrderWorld() {
         TheWorld() = World{};
-        ClassRegistry::Instance().Register("Quenta.ShareProps",
-                                           [] { return std::make_shared<FakeShareProps>(); });
+        ClassRegistry::Instance().Register(
+            "Quenta.ShareProps", [] { return std::make_shared<FakeShareProps>(Context); });
         ClassRegistry::Instance().Register("NorvMShopRpt.data",
                                            [] { return std::make_shared<FakeShopData>(); });
         ClassRegistry::Instance().Register("DralGLView.GLData",
