@@ -7,6 +7,7 @@
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/tsql/Session.h"
+#include "tests/support/CriteriaRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -82,15 +83,6 @@ protected:
             rs->MoveNext();
         }
         return rows;
-    }
-
-    static std::shared_ptr<NamedValues>
-    Criteria(std::initializer_list<std::pair<const char*, Variant>> values) {
-        auto c = std::make_shared<NamedValues>();
-        for (const auto& [key, value] : values) {
-            c->SetValue(key, value);
-        }
-        return c;
     }
 
     static double Num(const Row& row, const char* field) {

@@ -14,6 +14,7 @@
 #include "reports/taskorder/Rpt401.h"
 #include "reports/taskorder/Rpt404.h"
 #include "tests/reports/TaskOrderStandIns.h"
+#include "tests/support/CriteriaRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -53,14 +54,6 @@ protected:
             lines.push_back(line.caption);
         }
         return lines;
-    }
-    static std::shared_ptr<NamedValues>
-    Criteria(std::initializer_list<std::pair<const char*, Variant>> values) {
-        auto c = std::make_shared<NamedValues>();
-        for (const auto& [key, value] : values) {
-            c->SetValue(key, value);
-        }
-        return c;
     }
     static void PutFilter(ReportObject& report, const std::shared_ptr<NamedValues>& criteria) {
         report.Set("Filter", criteria);
