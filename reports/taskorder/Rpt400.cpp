@@ -243,12 +243,11 @@ void Rpt400::Getdata() {
         if (!rows) {
             RaiseError(ErrorNumber::ObjectRequired);
         }
+        m_rs = rows;
         if (rows->RecordCount() != 0) {
-            m_rs = rows;
             Result::Set(*criteria, true, "");
         } else {
-            criteria->SetValue("OK", false);
-            m_rs = rows;
+            Result::SetOK(*criteria, false);
         }
     } catch (const std::exception& error) {
         Result::SetFailed(*criteria, error);

@@ -163,7 +163,7 @@ void Rpt401::Getdata() {
         if (rows->RecordCount() != 0) {
             Result::Set(*criteria, true, "");
         } else {
-            criteria->SetValue("OK", false);
+            Result::SetOK(*criteria, false);
         }
     } catch (const std::exception& error) {
         Result::SetFailed(*criteria, error);
