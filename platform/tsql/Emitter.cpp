@@ -685,13 +685,13 @@ Typed Emitter::Convert(const Typed& v, const SqlType& to, int style, bool store)
 Typed Emitter::EmitScalarSubquery(const SelectStmt& select, Scope& scope) {
     bool single = false;
     if (select.parts.size() == 1) {
-        const QuerySpec& spec = select.parts[0];
-        if (spec.top && spec.top->kind == ExprKind::Integer && spec.top->text == "1") {
+        const QuerySpec& query = select.parts[0];
+        if (query.top && query.top->kind == ExprKind::Integer && query.top->text == "1") {
             single = true;
         }
-        if (spec.groupBy.empty() && !spec.items.empty()) {
+        if (query.groupBy.empty() && !query.items.empty()) {
             bool allAggregates = true;
-            for (const auto& item : spec.items) {
+            for (const auto& item : query.items) {
                 if (item.star || !item.expr || !ContainsAggregate(*item.expr)) {
                     allAggregates = false;
                 }
@@ -1050,9 +1050,9 @@ std::string Emitter::EmitFrom(const std::vector<TableRefPtr>& from, Scope& scope
     return sql;
 }
 
-void Emitter::ExpandItems(const QuerySpec& spec, Scope& scope, std::vector<Typed>& items,
+void Emitter::ExpandItems(const QuerySpec& query, Scope& scope, std::vector<Typed>& items,
                           std::vector<std::string>& names) {
-    for (const auto& item : spec.items) {
+    for (const auto& item : query.items) {
         if (item.star) {
             bool any = false;
             for (const auto& s : scope.sources) {
@@ -1123,19 +1123,19 @@ std::string Emitter::EmitOrderBy(const std::vector<OrderItem>& orderBy,
     return sql;
 }
 
-Query Emitter::EmitQuerySpec(const QuerySpec& spec, Scope* outer,
+Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
                              const std::vector<OrderItem>* orderBy, bool positionalNames) {
     Scope scope;
     scope.outer = outer;
-    std::string fromSql = spec.from.empty() ? std::string() : EmitFrom(spec.from, scope);
-    if (spec.rollup) {
-        return EmitRollup(spec, scope, fromSql, orderBy, positionalNames);
+    std::string fromSql = query.from.empty() ? std::string() : EmitFrom(query.from, scope);
+    if (query.rollup) {
+        return EmitRollup(query, scope, fromSql, orderBy, positionalNames);
     }
     std::vector<Typed> items;
     std::vector<std::string> names;
-    ExpandItems(spec, scope, items, names);
+    ExpandItems(query, scope, items, names);
     Query q;
-    std::string sql = spec.distinct ? "SELECT DISTINCT " : "SELECT ";
+    std::string sql = query.distinct ? "SELECT DISTINCT " : "SELECT ";
     for (size_t i = 0; i < items.size(); ++i) {
         ColumnMeta m;
         m.name = names[i];
@@ -1146,53 +1146,53 @@ Query Emitter::EmitQuerySpec(const QuerySpec& spec, Scope* outer,
         sql += (i ? ", " : "") + Collated(items[i]) + " AS " + Quote(alias);
         q.columns.push_back(m);
     }
-    sql += EmitFromToHaving(spec, scope, fromSql);
+    sql += EmitFromToHaving(query, scope, fromSql);
     if (orderBy && !orderBy->empty()) {
         sql += EmitOrderBy(*orderBy, q.columns, &scope);
     }
-    if (spec.top) {
-        sql += " LIMIT " + EmitExpr(*spec.top, scope).sql;
+    if (query.top) {
+        sql += " LIMIT " + EmitExpr(*query.top, scope).sql;
     }
     q.sql = sql;
     return q;
 }
 
-std::string Emitter::EmitFromToHaving(const QuerySpec& spec, Scope& scope,
+std::string Emitter::EmitFromToHaving(const QuerySpec& query, Scope& scope,
                                       const std::string& fromSql) {
     std::string sql;
     if (!fromSql.empty()) {
         sql += " FROM " + fromSql;
     }
-    if (spec.where) {
-        sql += " WHERE " + EmitCondition(*spec.where, scope);
+    if (query.where) {
+        sql += " WHERE " + EmitCondition(*query.where, scope);
     }
-    if (!spec.groupBy.empty()) {
+    if (!query.groupBy.empty()) {
         sql += " GROUP BY ";
-        for (size_t i = 0; i < spec.groupBy.size(); ++i) {
-            sql += (i ? ", " : "") + Collated(EmitExpr(*spec.groupBy[i], scope));
+        for (size_t i = 0; i < query.groupBy.size(); ++i) {
+            sql += (i ? ", " : "") + Collated(EmitExpr(*query.groupBy[i], scope));
         }
     }
-    if (spec.having) {
-        sql += " HAVING " + EmitCondition(*spec.having, scope);
+    if (query.having) {
+        sql += " HAVING " + EmitCondition(*query.having, scope);
     }
     return sql;
 }
 
-Query Emitter::EmitRollup(const QuerySpec& spec, Scope& scope, const std::string& fromSql,
+Query Emitter::EmitRollup(const QuerySpec& query, Scope& scope, const std::string& fromSql,
                           const std::vector<OrderItem>* orderBy, bool positionalNames) {
     // GROUP BY a, b WITH ROLLUP = the groupings (a, b), (a), () one after the other; rolled-up
     // columns show NULL. Rows come out in group order with each subtotal after its group.
     std::vector<std::string> groupSql;
     std::vector<Typed> groupTyped;
-    for (const auto& g : spec.groupBy) {
+    for (const auto& g : query.groupBy) {
         Typed t = EmitExpr(*g, scope);
         groupSql.push_back(t.sql);
         groupTyped.push_back(t);
     }
-    std::string where = spec.where ? " WHERE " + EmitCondition(*spec.where, scope) : "";
-    size_t n = spec.groupBy.size();
+    std::string where = query.where ? " WHERE " + EmitCondition(*query.where, scope) : "";
+    size_t n = query.groupBy.size();
     // Without an ORDER BY the rows come in group order, each subtotal after its group.
-    const bool naturalOrder = !(orderBy && !orderBy->empty()) && !spec.distinct;
+    const bool naturalOrder = !(orderBy && !orderBy->empty()) && !query.distinct;
     std::vector<ColumnMeta> columns;
     std::string unionSql;
     for (size_t level = 0; level <= n; ++level) {
@@ -1207,8 +1207,8 @@ Query Emitter::EmitRollup(const QuerySpec& spec, Scope& scope, const std::string
         }
         std::vector<Typed> items;
         std::vector<std::string> names;
-        ExpandItems(spec, scope, items, names);
-        std::string sql = spec.distinct ? "SELECT DISTINCT " : "SELECT ";
+        ExpandItems(query, scope, items, names);
+        std::string sql = query.distinct ? "SELECT DISTINCT " : "SELECT ";
         for (size_t i = 0; i < items.size(); ++i) {
             sql += (i ? ", " : "") + Collated(items[i]) + " AS " +
                    Quote("__c" + std::to_string(i + 1));
@@ -1237,13 +1237,13 @@ Query Emitter::EmitRollup(const QuerySpec& spec, Scope& scope, const std::string
                 sql += (i ? ", " : "") + Collated(groupTyped[i]);
             }
         }
-        if (spec.having) {
-            sql += " HAVING " + EmitCondition(*spec.having, scope);
+        if (query.having) {
+            sql += " HAVING " + EmitCondition(*query.having, scope);
         }
         m_rolledUp.clear();
         unionSql += (level ? " UNION ALL " : "") + sql;
     }
-    std::string outer = spec.distinct ? "SELECT DISTINCT " : "SELECT ";
+    std::string outer = query.distinct ? "SELECT DISTINCT " : "SELECT ";
     for (size_t i = 0; i < columns.size(); ++i) {
         std::string alias = positionalNames || columns[i].name.empty()
                                 ? "__c" + std::to_string(i + 1)
@@ -1261,8 +1261,8 @@ Query Emitter::EmitRollup(const QuerySpec& spec, Scope& scope, const std::string
                      Quote("__k" + std::to_string(i));
         }
     }
-    if (spec.top) {
-        outer += " LIMIT " + EmitExpr(*spec.top, scope).sql;
+    if (query.top) {
+        outer += " LIMIT " + EmitExpr(*query.top, scope).sql;
     }
     Query q;
     q.sql = outer;
@@ -1302,12 +1302,12 @@ Query Emitter::EmitSelect(const SelectStmt& select, Scope* outer, bool positiona
 }
 
 AssignPlan Emitter::EmitAssignSelect(const SelectStmt& select) {
-    const QuerySpec& spec = select.parts[0];
+    const QuerySpec& query = select.parts[0];
     Scope scope;
-    std::string fromSql = spec.from.empty() ? std::string() : EmitFrom(spec.from, scope);
+    std::string fromSql = query.from.empty() ? std::string() : EmitFrom(query.from, scope);
     AssignPlan plan;
     std::vector<Typed> leaves;
-    for (const auto& item : spec.items) {
+    for (const auto& item : query.items) {
         if (item.assignVar.empty()) {
             RaiseSql(141,
                      "A SELECT statement that assigns a value to a variable must not be combined "
@@ -1343,14 +1343,14 @@ AssignPlan Emitter::EmitAssignSelect(const SelectStmt& select) {
         }
         plan.assignments.push_back(a);
     }
-    std::string sql = spec.distinct ? "SELECT DISTINCT " : "SELECT ";
+    std::string sql = query.distinct ? "SELECT DISTINCT " : "SELECT ";
     if (leaves.empty()) {
         sql += "1";
     }
     for (size_t i = 0; i < leaves.size(); ++i) {
         sql += (i ? ", " : "") + leaves[i].sql + " AS " + Quote("__l" + std::to_string(i));
     }
-    sql += EmitFromToHaving(spec, scope, fromSql);
+    sql += EmitFromToHaving(query, scope, fromSql);
     if (!select.orderBy.empty()) {
         std::string order;
         for (const auto& item : select.orderBy) {
@@ -1360,8 +1360,8 @@ AssignPlan Emitter::EmitAssignSelect(const SelectStmt& select) {
         }
         sql += order;
     }
-    if (spec.top) {
-        sql += " LIMIT " + EmitExpr(*spec.top, scope).sql;
+    if (query.top) {
+        sql += " LIMIT " + EmitExpr(*query.top, scope).sql;
     }
     plan.rowSql = sql;
     plan.leafCount = leaves.size();

@@ -92,15 +92,15 @@ public:
     static std::string Literal(const std::string& text);
 
 private:
-    Query EmitQuerySpec(const QuerySpec& spec, Scope* outer, const std::vector<OrderItem>* orderBy,
+    Query EmitQuerySpec(const QuerySpec& query, Scope* outer, const std::vector<OrderItem>* orderBy,
                         bool positionalNames);
     // " FROM ... WHERE ... GROUP BY ... HAVING ..." of a query, the parts it has.
-    std::string EmitFromToHaving(const QuerySpec& spec, Scope& scope, const std::string& fromSql);
-    Query EmitRollup(const QuerySpec& spec, Scope& scope, const std::string& fromSql,
+    std::string EmitFromToHaving(const QuerySpec& query, Scope& scope, const std::string& fromSql);
+    Query EmitRollup(const QuerySpec& query, Scope& scope, const std::string& fromSql,
                      const std::vector<OrderItem>* orderBy, bool positionalNames);
     std::string EmitFrom(const std::vector<TableRefPtr>& from, Scope& scope);
     std::string EmitTableRef(const TableRef& ref, Scope& scope);
-    void ExpandItems(const QuerySpec& spec, Scope& scope, std::vector<Typed>& items,
+    void ExpandItems(const QuerySpec& query, Scope& scope, std::vector<Typed>& items,
                      std::vector<std::string>& names);
     std::string EmitOrderBy(const std::vector<OrderItem>& orderBy,
                             const std::vector<ColumnMeta>& columns, Scope* scope);

@@ -246,7 +246,7 @@ StmtPtr Parser::ParseSelectStatement() {
 SelectPtr Parser::ParseSelect() {
     auto sel = std::make_shared<SelectStmt>();
     while (true) {
-        QuerySpec spec;
+        QuerySpec query;
         if (AcceptSymbol("(")) {
             // A parenthesised query as one part of a union.
             SelectPtr inner = ParseSelect();
@@ -254,11 +254,11 @@ SelectPtr Parser::ParseSelect() {
             if (inner->parts.size() != 1 || !inner->orderBy.empty()) {
                 Fail();
             }
-            spec = inner->parts[0];
+            query = inner->parts[0];
         } else {
-            ParseQuerySpec(spec);
+            ParseQuerySpec(query);
         }
-        sel->parts.push_back(std::move(spec));
+        sel->parts.push_back(std::move(query));
         if (AcceptKeyword("UNION")) {
             sel->unionAll.push_back(AcceptKeyword("ALL"));
             continue;
@@ -281,49 +281,49 @@ SelectPtr Parser::ParseSelect() {
     return sel;
 }
 
-void Parser::ParseQuerySpec(QuerySpec& spec) {
+void Parser::ParseQuerySpec(QuerySpec& query) {
     ExpectKeyword("SELECT");
     if (AcceptKeyword("DISTINCT")) {
-        spec.distinct = true;
+        query.distinct = true;
     } else {
         AcceptKeyword("ALL");
     }
     if (AcceptKeyword("TOP")) {
         if (AcceptSymbol("(")) {
-            spec.top = ParseExpr();
+            query.top = ParseExpr();
             ExpectSymbol(")");
         } else {
-            spec.top = ParsePrimary();
+            query.top = ParsePrimary();
         }
         if (IsKeyword("PERCENT")) {
             Fail();
         }
     }
     do {
-        spec.items.push_back(ParseSelectItem());
+        query.items.push_back(ParseSelectItem());
     } while (AcceptSymbol(","));
     if (AcceptKeyword("INTO")) {
-        spec.into = ParseObjectName();
+        query.into = ParseObjectName();
     }
     if (AcceptKeyword("FROM")) {
-        spec.from = ParseFromList();
+        query.from = ParseFromList();
     }
     if (AcceptKeyword("WHERE")) {
-        spec.where = ParseExpr();
+        query.where = ParseExpr();
     }
     if (AcceptKeyword("GROUP")) {
         ExpectKeyword("BY");
         do {
-            spec.groupBy.push_back(ParseExpr());
+            query.groupBy.push_back(ParseExpr());
         } while (AcceptSymbol(","));
         if (IsKeyword("WITH") && (IsKeyword("ROLLUP", 1))) {
             Next();
             Next();
-            spec.rollup = true;
+            query.rollup = true;
         }
     }
     if (AcceptKeyword("HAVING")) {
-        spec.having = ParseExpr();
+        query.having = ParseExpr();
     }
 }
 

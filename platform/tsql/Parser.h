@@ -46,7 +46,7 @@ private:
     StmtPtr ParseExec();
 
     SelectPtr ParseSelect();
-    void ParseQuerySpec(QuerySpec& spec);
+    void ParseQuerySpec(QuerySpec& query);
     SelectItem ParseSelectItem();
     std::vector<TableRefPtr> ParseFromList();
     TableRefPtr ParseTableRef();
