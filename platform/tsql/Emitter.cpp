@@ -154,6 +154,20 @@ bool ParseWhole(const std::string& text, long long& out) {
     return true;
 }
 
+// A table as a source of column names: the table's columns under the given lower-case name
+// and emitted alias; text columns of a collated table compare under its collation.
+Source TableSource(const TableInfo& t, const std::string& name, const std::string& sqlAlias) {
+    Source s;
+    s.table = &t;
+    s.tableName = name;
+    s.alias = name;
+    s.sqlAlias = sqlAlias;
+    for (const auto& c : t.columns) {
+        s.columns.push_back({c.name, c.type, t.collated && c.type.kind == TypeKind::Text});
+    }
+    return s;
+}
+
 } // namespace
 
 Emitter::Emitter(Catalog& catalog, VariableTypes variables)
@@ -979,19 +993,10 @@ std::string Emitter::EmitTableRef(const TableRef& ref, Scope& scope) {
     switch (ref.kind) {
     case TableRef::Kind::Table: {
         const TableInfo& t = RequireTable(ref.name);
-        Source s;
-        s.table = &t;
-        s.tableName = Lower(ref.name);
+        const std::string alias = ref.alias.empty() ? Lower(ref.name) : Lower(ref.alias);
+        Source s = TableSource(t, Lower(ref.name), Quote(alias));
         s.hasAlias = !ref.alias.empty();
-        s.alias = s.hasAlias ? Lower(ref.alias) : Lower(ref.name);
-        s.sqlAlias = Quote(s.alias);
-        for (const auto& c : t.columns) {
-            ColumnMeta m;
-            m.name = c.name;
-            m.type = c.type;
-            m.collated = t.collated && c.type.kind == TypeKind::Text;
-            s.columns.push_back(m);
-        }
+        s.alias = alias;
         scope.sources.push_back(s);
         return t.SqlName() + " AS " + s.sqlAlias;
     }
@@ -1504,17 +1509,9 @@ std::string Emitter::EmitUpdate(const Stmt& stmt) {
         RaiseSql(4406, "Update or insert of view or function '" + stmt.table + "' failed.");
     }
     if (!targetSource) {
-        // The target alone (or implicitly joined to the FROM tables).
-        Source s;
-        s.table = &t;
-        s.tableName = target;
-        s.alias = target;
-        s.sqlAlias = Quote("__t");
-        for (const auto& c : t.columns) {
-            s.columns.push_back({c.name, c.type, t.collated && c.type.kind == TypeKind::Text});
-        }
-        // Its columns are visible beside those of the FROM tables.
-        scope.sources.push_back(s);
+        // The target alone (or implicitly joined to the FROM tables); its columns are visible
+        // beside those of the FROM tables.
+        scope.sources.push_back(TableSource(t, target, Quote("__t")));
     }
     std::vector<std::pair<std::string, Typed>> sets;
     for (const auto& clause : stmt.sets) {
@@ -1569,15 +1566,7 @@ std::string Emitter::EmitDelete(const Stmt& stmt) {
     if (stmt.from.empty()) {
         const TableInfo& t = RequireTable(stmt.table);
         Scope scope;
-        Source s;
-        s.table = &t;
-        s.tableName = target;
-        s.alias = target;
-        s.sqlAlias = Quote("__t");
-        for (const auto& c : t.columns) {
-            s.columns.push_back({c.name, c.type, t.collated && c.type.kind == TypeKind::Text});
-        }
-        scope.sources.push_back(s);
+        scope.sources.push_back(TableSource(t, target, Quote("__t")));
         std::string sql = "DELETE FROM " + t.SqlName() + " AS " + Quote("__t");
         if (stmt.where) {
             sql += " WHERE " + EmitCondition(*stmt.where, scope);
@@ -1612,15 +1601,7 @@ std::string Emitter::EmitDelete(const Stmt& stmt) {
     // The target is not among the FROM tables: each of its rows is deleted when the FROM
     // clause yields a row for it.
     const TableInfo& t = RequireTable(stmt.table);
-    Source s;
-    s.table = &t;
-    s.tableName = target;
-    s.alias = target;
-    s.sqlAlias = Quote("__t");
-    for (const auto& c : t.columns) {
-        s.columns.push_back({c.name, c.type, t.collated && c.type.kind == TypeKind::Text});
-    }
-    scope.sources.push_back(s);
+    scope.sources.push_back(TableSource(t, target, Quote("__t")));
     std::string where = stmt.where ? " WHERE " + EmitCondition(*stmt.where, scope) : std::string();
     return "DELETE FROM " + t.SqlName() + " AS " + Quote("__t") + " WHERE EXISTS (SELECT 1 FROM " +
            fromSql + where + ")";
