@@ -15,6 +15,7 @@
 #include "platform/tsql/SqlFunctions.h"
 #include "platform/tsql/SqlText.h"
 #include "platform/tsql/TsqlError.h"
+#include "platform/tsql/native/NativeEngine.h"
 
 namespace tsql {
 
@@ -59,6 +60,8 @@ std::string StripSchema(std::string name) {
 class Session::Statement {
 public:
     Statement(Session& session, const std::string& sql) : m_session(session) {
+        // Temp tables held in memory that the statement names move into SQLite first.
+        session.m_native->BeforeSqlite(sql);
         auto start = std::chrono::steady_clock::now();
         if (Trace()) {
             m_sql = sql;
@@ -140,9 +143,23 @@ Session::Session(const std::string& path) : m_db(OpenDatabase(path)), m_catalog(
         m_db = nullptr;
         RaiseCannotOpen(path, message);
     }
+    m_native = std::make_unique<native::NativeEngine>(m_db, &m_state);
+}
+
+int64_t Session::NativeStatements() const {
+    return m_native->NativeCount();
+}
+
+int64_t Session::FallbackStatements() const {
+    return m_native->FallbackCount();
+}
+
+void Session::SetNativeEnabled(bool enabled) {
+    m_native->SetEnabled(enabled);
 }
 
 Session::~Session() {
+    m_native.reset();
     sqlite3_close_v2(m_db);
 }
 
@@ -320,15 +337,18 @@ Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
 
 void Session::ExecAtomic(const Stmt& stmt, Frame& frame) {
     ExecSql("SAVEPOINT tsql_statement", nullptr);
+    m_native->BeginStatement();
     try {
         ExecDml(stmt, frame);
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO tsql_statement", nullptr, nullptr, nullptr);
         sqlite3_exec(m_db, "RELEASE tsql_statement", nullptr, nullptr, nullptr);
+        m_native->EndStatement(false);
         SchemaChanged();
         throw;
     }
     ExecSql("RELEASE tsql_statement", nullptr);
+    m_native->EndStatement(true);
 }
 
 void Session::DropCreatedTemps(const Frame& frame, bool raiseOnFailure) {
@@ -342,6 +362,7 @@ void Session::DropCreatedTemps(const Frame& frame, bool raiseOnFailure) {
         }
         const std::string sql = "DROP TABLE " + table->SqlName();
         m_state.identities.erase(Catalog::Lower(name));
+        m_native->TableDropped(table->name);
         if (raiseOnFailure) {
             ExecSql(sql, nullptr);
         } else {
@@ -353,6 +374,18 @@ void Session::DropCreatedTemps(const Frame& frame, bool raiseOnFailure) {
 
 void Session::SchemaChanged() {
     m_catalog.Invalidate();
+    m_native->SchemaChanged();
+}
+
+bool Session::TryNative(const std::string& sql, Frame& frame) {
+    int64_t changes = 0;
+    if (!m_native->TryExecute(
+            sql, [&](const std::string& name) { return ParamValue(name, &frame, nullptr); },
+            changes)) {
+        return false;
+    }
+    m_rowCount = changes;
+    return true;
 }
 
 void Session::ExecDml(const Stmt& s, Frame& frame) {
@@ -368,9 +401,12 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
         SchemaChanged();
         if (into[0] == '#') {
             frame.createdTemps.push_back(into);
+            m_native->TableCreated(into);
         }
-        ExecSql(sql[1], &frame);
-        m_rowCount = sqlite3_changes64(m_db);
+        if (!TryNative(sql[1], frame)) {
+            ExecSql(sql[1], &frame);
+            m_rowCount = sqlite3_changes64(m_db);
+        }
         break;
     }
     case StmtKind::Insert: {
@@ -378,18 +414,28 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
         if (plan.identityTable) {
             PrepareIdentity(*plan.identityTable);
         }
-        ExecSql(plan.sql, &frame);
-        m_rowCount = sqlite3_changes64(m_db);
+        if (!TryNative(plan.sql, frame)) {
+            ExecSql(plan.sql, &frame);
+            m_rowCount = sqlite3_changes64(m_db);
+        }
         break;
     }
-    case StmtKind::Update:
-        ExecSql(emitter.EmitUpdate(s), &frame);
-        m_rowCount = sqlite3_changes64(m_db);
+    case StmtKind::Update: {
+        const std::string sql = emitter.EmitUpdate(s);
+        if (!TryNative(sql, frame)) {
+            ExecSql(sql, &frame);
+            m_rowCount = sqlite3_changes64(m_db);
+        }
         break;
-    case StmtKind::Delete:
-        ExecSql(emitter.EmitDelete(s), &frame);
-        m_rowCount = sqlite3_changes64(m_db);
+    }
+    case StmtKind::Delete: {
+        const std::string sql = emitter.EmitDelete(s);
+        if (!TryNative(sql, frame)) {
+            ExecSql(sql, &frame);
+            m_rowCount = sqlite3_changes64(m_db);
+        }
         break;
+    }
     case StmtKind::CreateTable:
         if (m_catalog.Find(s.table)) {
             RaiseSql(2714, "There is already an object named '" + s.table + "' in the database.");
@@ -400,6 +446,9 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
             frame.createdTemps.push_back(s.table);
         }
         SchemaChanged();
+        if (s.table[0] == '#') {
+            m_native->TableCreated(s.table);
+        }
         break;
     case StmtKind::DropTable:
         for (const auto& name : s.columns) {
@@ -408,6 +457,9 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
                 RaiseSql(3701, "Cannot drop the table '" + name +
                                    "', because it does not exist or you do not have permission.");
             }
+            if (t->temp) {
+                m_native->TableDropped(t->name);
+            }
             ExecSql("DROP TABLE " + t->SqlName(), nullptr);
             m_state.identities.erase(Catalog::Lower(name));
             SchemaChanged();
@@ -415,6 +467,9 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
         break;
     case StmtKind::AlterAdd: {
         const TableInfo& t = emitter.RequireTable(s.table);
+        if (t.temp) {
+            m_native->MoveToSqlite(t.name);
+        }
         std::string sqlName = t.SqlName();
         for (const auto& def : s.columnDefs) {
             if (t.FindColumn(def.name) >= 0) {
@@ -440,6 +495,9 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
             cols += (cols.empty() ? "" : ", ") +
                     Catalog::Quote(t.columns[static_cast<size_t>(index)].name);
         }
+        if (t.temp) {
+            m_native->MoveToSqlite(t.name);
+        }
         // Index names belong to their table in SQL Server; SQLite wants them unique per schema.
         std::string indexName = t.name + "$" + s.indexName;
         ExecSql(std::string("CREATE ") + (s.uniqueIndex ? "UNIQUE " : "") + "INDEX " +
@@ -451,7 +509,9 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
     }
     case StmtKind::Truncate: {
         const TableInfo& t = emitter.RequireTable(s.table);
-        ExecSql("DELETE FROM " + t.SqlName(), nullptr);
+        if (!TryNative("DELETE FROM " + t.SqlName(), frame)) {
+            ExecSql("DELETE FROM " + t.SqlName(), nullptr);
+        }
         m_state.identities.erase(Catalog::Lower(t.name));
         break;
     }
@@ -469,10 +529,18 @@ void Session::PrepareIdentity(const TableInfo& table) {
     IdentityCounter counter;
     counter.step = col.type.identityStep == 0 ? 1 : col.type.identityStep;
     counter.next = col.type.identitySeed;
-    Statement st(*this, "SELECT " + std::string(counter.step > 0 ? "max(" : "min(") +
-                            Catalog::Quote(col.name) + ") FROM " + table.SqlName());
-    if (st.Step() && sqlite3_column_type(st.Get(), 0) != SQLITE_NULL) {
-        counter.next = sqlite3_column_int64(st.Get(), 0) + counter.step;
+    const std::string sql = "SELECT " + std::string(counter.step > 0 ? "max(" : "min(") +
+                            Catalog::Quote(col.name) + ") FROM " + table.SqlName();
+    auto noParams = [](const std::string&) { return SqlValue(); };
+    if (auto rows = m_native->TryQuery(sql, noParams)) {
+        if (rows->RowCount() > 0 && !rows->Get(0, 0).IsNull()) {
+            counter.next = SqliteConvert::ToInt64(rows->Get(0, 0)) + counter.step;
+        }
+    } else {
+        Statement st(*this, sql);
+        if (st.Step() && sqlite3_column_type(st.Get(), 0) != SQLITE_NULL) {
+            counter.next = sqlite3_column_int64(st.Get(), 0) + counter.step;
+        }
     }
     m_state.identities[key] = counter;
 }
@@ -483,17 +551,34 @@ void Session::ExecResultSelect(const Stmt& s, Frame& frame) {
         return it == frame.variables.end() ? nullptr : &it->second.type;
     });
     Query q = emitter.EmitSelect(*s.select, nullptr);
-    Statement st(*this, q.sql);
-    Bind(st.Get(), &frame, nullptr);
     std::vector<ResultColumn> columns;
     for (const auto& c : q.columns) {
         columns.push_back({c.name, c.type});
     }
+    const int n = static_cast<int>(columns.size());
+    std::unique_ptr<native::Relation> rows = m_native->TryQuery(
+        q.sql, [&](const std::string& name) { return ParamValue(name, &frame, nullptr); });
+    if (rows && rows->ColumnCount() == columns.size()) {
+        if (m_sink) {
+            m_sink->Begin(columns);
+            for (size_t r = 0; r < rows->RowCount(); ++r) {
+                std::vector<Variant> row;
+                row.reserve(static_cast<size_t>(n));
+                for (size_t i = 0; i < columns.size(); ++i) {
+                    row.push_back(ToVariant(rows->Get(i, r), columns[i].type));
+                }
+                m_sink->Row(std::move(row));
+            }
+        }
+        m_rowCount = static_cast<int64_t>(rows->RowCount());
+        return;
+    }
+    Statement st(*this, q.sql);
+    Bind(st.Get(), &frame, nullptr);
     if (m_sink) {
         m_sink->Begin(columns);
     }
     int64_t count = 0;
-    const int n = static_cast<int>(columns.size());
     while (st.Step()) {
         ++count;
         if (m_sink) {
@@ -680,71 +765,118 @@ Session::Value Session::ColumnValue(sqlite3_stmt* st, int column) {
     return v;
 }
 
-Variant Session::ToVariant(sqlite3_stmt* st, int column, const SqlType& type) const {
-    int storage = sqlite3_column_type(st, column);
-    if (storage == SQLITE_NULL) {
+Variant Session::ToVariant(sqlite3_stmt* st, int column, const SqlType& type) {
+    SqlValue v;
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        v = SqlValue::Int(sqlite3_column_int64(st, column));
+        break;
+    case SQLITE_FLOAT:
+        v = SqlValue::Real(sqlite3_column_double(st, column));
+        break;
+    default: {
+        const unsigned char* t = sqlite3_column_text(st, column);
+        v = SqlValue::Text(std::string_view(reinterpret_cast<const char*>(t),
+                                            static_cast<size_t>(sqlite3_column_bytes(st, column))));
+    }
+    }
+    return ToVariant(v, type);
+}
+
+Variant Session::ToVariant(const SqlValue& v, const SqlType& type) {
+    using K = SqlValue::Kind;
+    if (v.kind == K::Null) {
         return Variant::Null();
     }
-    auto text = [&]() {
-        const unsigned char* t = sqlite3_column_text(st, column);
-        return std::string(reinterpret_cast<const char*>(t),
-                           static_cast<size_t>(sqlite3_column_bytes(st, column)));
-    };
+    const bool isText = v.kind == K::Text;
+    auto text = [&]() { return SqliteConvert::ToText(v); };
+    auto number = [&]() { return v.kind == K::Real ? v.r : SqliteConvert::ToDouble(v); };
     switch (type.kind) {
     case TypeKind::Int: {
-        int64_t v = storage == SQLITE_INTEGER
-                        ? sqlite3_column_int64(st, column)
-                        : static_cast<int64_t>(sqlite3_column_double(st, column));
-        if (storage == SQLITE_TEXT) {
+        if (isText) {
             return Variant(text());
         }
-        if (type.small && v >= INT16_MIN && v <= INT16_MAX) {
-            return Variant(static_cast<int16_t>(v));
+        const int64_t n = v.kind == K::Integer ? v.i : static_cast<int64_t>(v.r);
+        if (type.small && n >= INT16_MIN && n <= INT16_MAX) {
+            return Variant(static_cast<int16_t>(n));
         }
-        if (v >= INT32_MIN && v <= INT32_MAX) {
-            return Variant(static_cast<int32_t>(v));
+        if (n >= INT32_MIN && n <= INT32_MAX) {
+            return Variant(static_cast<int32_t>(n));
         }
-        return Variant(static_cast<double>(v));
+        return Variant(static_cast<double>(n));
     }
     case TypeKind::Bit:
-        if (storage == SQLITE_TEXT) {
+        if (isText) {
             return Variant(text());
         }
-        return Variant(sqlite3_column_double(st, column) != 0);
+        return Variant(number() != 0);
     case TypeKind::Decimal:
     case TypeKind::Float:
-        if (storage == SQLITE_TEXT) {
+        if (isText) {
             return Variant(text());
         }
-        return Variant(sqlite3_column_double(st, column));
+        return Variant(number());
     case TypeKind::Date: {
-        if (storage != SQLITE_TEXT) {
-            return Variant(sqlite3_column_double(st, column));
+        if (!isText) {
+            return Variant(number());
         }
         DateParts p;
-        std::string s = text();
-        if (SqlText::ParseDate(s, p)) {
+        if (SqlText::ParseDate(v.s, p)) {
             return Variant::FromDate(SqlText::ToSerial(p));
         }
-        return Variant(s);
+        return Variant(text());
     }
     case TypeKind::Text:
-        if (storage == SQLITE_FLOAT) {
-            return Variant(SqlText::FormatNumber(sqlite3_column_double(st, column)));
+        if (v.kind == K::Real) {
+            return Variant(SqlText::FormatNumber(v.r));
         }
         return Variant(text());
     default:
-        if (storage == SQLITE_INTEGER) {
-            int64_t v = sqlite3_column_int64(st, column);
-            if (v >= INT32_MIN && v <= INT32_MAX) {
-                return Variant(static_cast<int32_t>(v));
+        if (v.kind == K::Integer) {
+            if (v.i >= INT32_MIN && v.i <= INT32_MAX) {
+                return Variant(static_cast<int32_t>(v.i));
             }
-            return Variant(static_cast<double>(v));
+            return Variant(static_cast<double>(v.i));
         }
-        if (storage == SQLITE_FLOAT) {
-            return Variant(sqlite3_column_double(st, column));
+        if (v.kind == K::Real) {
+            return Variant(v.r);
         }
         return Variant(text());
+    }
+}
+
+SqlValue Session::ParamValue(const std::string& name, Frame* frame,
+                             const std::vector<Value>* leaves) const {
+    const Value* v = nullptr;
+    if (name.rfind("@__l", 0) == 0 && leaves) {
+        const size_t index = static_cast<size_t>(std::atoi(name.c_str() + 4));
+        if (index < leaves->size()) {
+            v = &(*leaves)[index];
+        }
+    } else if (name == "@__rowcount") {
+        return SqlValue::Int(m_rowCount);
+    } else if (name.rfind("@__", 0) == 0) {
+        return SqlValue::Int(0);
+    } else if (frame) {
+        auto it = frame->variables.find(Catalog::Lower(name));
+        if (it != frame->variables.end()) {
+            v = &it->second.value;
+        }
+    }
+    if (!v) {
+        RaiseSql(137, "Must declare the scalar variable \"" + name + "\".");
+    }
+    switch (v->kind) {
+    case Value::Kind::Integer:
+        return SqlValue::Int(v->i);
+    case Value::Kind::Real:
+        return SqlValue::Real(v->r);
+    case Value::Kind::Text:
+        return SqlValue::Text(v->s);
+    default:
+        return SqlValue::Null();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/ResultTable.h"
 #include "platform/tsql/SessionState.h"
+#include "platform/tsql/SqlValue.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -21,6 +22,9 @@ struct sqlite3_stmt;
 namespace tsql {
 
 class Emitter;
+namespace native {
+class NativeEngine;
+}
 
 class Session {
 public:
@@ -42,6 +46,11 @@ public:
     // Time spent preparing and stepping SQLite statements since the session opened; the rest
     // of a batch's time is the runner's own (parsing, translating, interpreting, rows out).
     double SqliteSeconds() const { return m_sqliteSeconds; }
+    // Statements on temp tables run in memory, and those given back to SQLite; running in
+    // memory can be switched off (NORV_TSQL_NATIVE=0 does so for new sessions).
+    int64_t NativeStatements() const;
+    int64_t FallbackStatements() const;
+    void SetNativeEnabled(bool enabled);
 
 private:
     struct Value {
@@ -77,7 +86,14 @@ private:
     void ExecSql(const std::string& sql, Frame* frame, const std::vector<Value>* leaves = nullptr);
     void Bind(sqlite3_stmt* st, Frame* frame, const std::vector<Value>* leaves);
     static Value ColumnValue(sqlite3_stmt* st, int column);
-    Variant ToVariant(sqlite3_stmt* st, int column, const SqlType& type) const;
+    static Variant ToVariant(const SqlValue& v, const SqlType& type);
+    static Variant ToVariant(sqlite3_stmt* st, int column, const SqlType& type);
+    // The value of a parameter the emitted SQL names, as Bind binds it.
+    SqlValue ParamValue(const std::string& name, Frame* frame,
+                        const std::vector<Value>* leaves) const;
+    // Runs an emitted INSERT, UPDATE or DELETE on the temp tables in memory when it can;
+    // false when SQLite must run it.
+    bool TryNative(const std::string& sql, Frame& frame);
     [[noreturn]] void RaiseFromSqlite(const std::string& context);
     void PrepareIdentity(const TableInfo& table);
     void SchemaChanged();
@@ -91,6 +107,7 @@ private:
     int64_t m_rowCount = 0;
     int m_depth = 0;
     double m_sqliteSeconds = 0;
+    std::unique_ptr<native::NativeEngine> m_native;
 };
 
 } // namespace tsql

@@ -1,5 +1,7 @@
 // Runs the plain-text case files under tests/tsql/cases: each file is one session on a fresh
-// in-memory database; each case is a batch and its expected CSV rows, "ok" or error.
+// in-memory database; each case is a batch and its expected CSV rows, "ok" or error. Every
+// file runs twice: with temp tables in memory (the default) and with everything in SQLite,
+// so that both ways are held to the same results.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,13 +97,14 @@ std::vector<std::string> CaseFiles() {
     return files;
 }
 
-class TsqlCaseFile : public ::testing::TestWithParam<std::string> {};
+class TsqlCaseFile : public ::testing::TestWithParam<std::tuple<std::string, bool>> {};
 
 TEST_P(TsqlCaseFile, CasesPass) {
-    const std::string path = GetParam();
+    const std::string path = std::get<0>(GetParam());
     std::vector<Case> cases = ReadCases(path);
     ASSERT_FALSE(cases.empty()) << path << " holds no case";
     tsql::Session session(":memory:");
+    session.SetNativeEnabled(std::get<1>(GetParam()));
     for (const Case& c : cases) {
         std::string actual;
         long number = 0;
@@ -154,17 +157,19 @@ TEST_P(TsqlCaseFile, CasesPass) {
     }
 }
 
-std::string FileTestName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string stem = std::filesystem::path(info.param).stem().string();
+std::string FileTestName(const ::testing::TestParamInfo<std::tuple<std::string, bool>>& info) {
+    std::string stem = std::filesystem::path(std::get<0>(info.param)).stem().string();
     for (char& ch : stem) {
         if (!std::isalnum(static_cast<unsigned char>(ch))) {
             ch = '_';
         }
     }
-    return stem;
+    return stem + (std::get<1>(info.param) ? "_in_memory" : "_in_sqlite");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TsqlCaseFile, ::testing::ValuesIn(CaseFiles()), FileTestName);
+INSTANTIATE_TEST_SUITE_P(Cases, TsqlCaseFile,
+                         ::testing::Combine(::testing::ValuesIn(CaseFiles()), ::testing::Bool()),
+                         FileTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TsqlCaseFile);
 
 } // namespace

@@ -1,0 +1,503 @@
+#include "platform/tsql/native/Binder.h"
+
+#include "platform/tsql/Catalog.h"
+#include "platform/tsql/SqlFunctions.h"
+
+namespace tsql::native {
+
+namespace {
+
+std::string Lower(const std::string& s) {
+    return Catalog::Lower(s);
+}
+
+bool IsAggregate(const std::string& name) {
+    return name == "count" || name == "sum" || name == "avg" || name == "min" || name == "max" ||
+           name == "total";
+}
+
+void MarkExplicit(BoundExpr& e) {
+    for (const auto& a : e.args) {
+        if (a->explicitCollation) {
+            e.explicitCollation = true;
+        }
+    }
+}
+
+} // namespace
+
+uint32_t ParamList::IndexOf(const std::string& name) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) {
+            return static_cast<uint32_t>(i);
+        }
+    }
+    names.push_back(name);
+    return static_cast<uint32_t>(names.size() - 1);
+}
+
+Binder::Binder(std::vector<BindSource> sources, ParamList& params, ScalarSubquery subquery)
+    : m_sources(std::move(sources)), m_params(params), m_subquery(std::move(subquery)) {}
+
+BoundExprPtr Binder::Bind(const SqlExpr& e) {
+    std::vector<AggregateSpec>* saved = m_aggregates;
+    m_aggregates = nullptr;
+    BoundExprPtr out;
+    try {
+        out = BindNode(e);
+    } catch (...) {
+        m_aggregates = saved;
+        throw;
+    }
+    m_aggregates = saved;
+    return out;
+}
+
+BoundExprPtr Binder::BindGrouped(const SqlExpr& e, std::vector<AggregateSpec>& aggregates) {
+    std::vector<AggregateSpec>* saved = m_aggregates;
+    m_aggregates = &aggregates;
+    BoundExprPtr out;
+    try {
+        out = BindNode(e);
+    } catch (...) {
+        m_aggregates = saved;
+        throw;
+    }
+    m_aggregates = saved;
+    return out;
+}
+
+Collation Binder::NamedCollation(const std::string& name) {
+    const std::string lower = Lower(name);
+    if (lower == "tsql") {
+        return Collation::Tsql;
+    }
+    if (lower == "binary") {
+        return Collation::Binary;
+    }
+    return Collation::Other;
+}
+
+std::optional<Collation> Binder::CollationOf(const BoundExpr& start) {
+    const BoundExpr* p = &start;
+    while (p) {
+        if (p->hasOwnCollation) {
+            return p->ownCollation; // a COLLATE, a column, or an aggregate of a COLLATE
+        }
+        if (p->op == ExprOp::Cast) {
+            p = p->args[0].get();
+            continue;
+        }
+        if (!p->explicitCollation) {
+            return std::nullopt;
+        }
+        // Down to the first operand that carries an explicit collation.
+        const BoundExpr* next = nullptr;
+        for (const auto& a : p->args) {
+            if (a->explicitCollation) {
+                next = a.get();
+                break;
+            }
+        }
+        p = next;
+    }
+    return std::nullopt;
+}
+
+Collation Binder::CompareCollation(const BoundExpr& left, const BoundExpr& right) {
+    std::optional<Collation> c;
+    if (left.explicitCollation) {
+        c = CollationOf(left);
+    } else if (right.explicitCollation) {
+        c = CollationOf(right);
+    } else {
+        c = CollationOf(left);
+        if (!c) {
+            c = CollationOf(right);
+        }
+    }
+    const Collation out = c.value_or(Collation::Binary);
+    if (out == Collation::Other) {
+        throw Unsupported("collation");
+    }
+    return out;
+}
+
+Affinity Binder::CompareAffinity(const BoundExpr& left, const BoundExpr& right) {
+    const Affinity a1 = left.ownAffinity, a2 = right.ownAffinity;
+    if (a1 > Affinity::None && a2 > Affinity::None) {
+        return Affinities::IsNumeric(a1) || Affinities::IsNumeric(a2) ? Affinity::Numeric
+                                                                      : Affinity::Blob;
+    }
+    return a1 <= Affinity::None ? a2 : a1;
+}
+
+BoundExprPtr Binder::Constant(SqlValue v, std::string text) {
+    auto node = std::make_unique<BoundExpr>();
+    node->op = ExprOp::Const;
+    node->text = std::move(text);
+    if (v.kind == SqlValue::Kind::Text) {
+        if (dictionary) {
+            const uint32_t id = dictionary->Intern(node->text);
+            v = SqlValue::Text(dictionary->Text(id));
+            v.i = id;
+        } else {
+            v = SqlValue::Text(node->text);
+        }
+    }
+    node->value = v;
+    return node;
+}
+
+BoundExprPtr Binder::BindColumn(const SqlExpr& e) {
+    const std::string name = Lower(e.text);
+    const std::string qualifier = Lower(e.table);
+    int foundSource = -1;
+    int foundColumn = -1;
+    bool rowid = false;
+    for (size_t s = 0; s < m_sources.size(); ++s) {
+        const BindSource& source = m_sources[s];
+        if (!qualifier.empty() && source.alias != qualifier) {
+            continue;
+        }
+        const int c = source.relation->FindColumn(name);
+        const bool isRowid = c < 0 && (name == "rowid" || name == "_rowid_" || name == "oid");
+        if (c < 0 && !isRowid) {
+            if (!qualifier.empty()) {
+                throw Unsupported("no such column");
+            }
+            continue;
+        }
+        if (foundSource >= 0) {
+            throw Unsupported("ambiguous column");
+        }
+        foundSource = static_cast<int>(s);
+        foundColumn = c;
+        rowid = isRowid;
+        if (!qualifier.empty()) {
+            break;
+        }
+    }
+    if (foundSource < 0) {
+        throw Unsupported("column of an outer query or unknown");
+    }
+    auto node = std::make_unique<BoundExpr>();
+    node->source = static_cast<uint16_t>(foundSource);
+    if (rowid) {
+        node->op = ExprOp::RowId;
+        node->ownAffinity = Affinity::Integer;
+        return node;
+    }
+    const ColumnDesc& desc =
+        m_sources[static_cast<size_t>(foundSource)].relation->Column(static_cast<size_t>(foundColumn));
+    node->op = ExprOp::Column;
+    node->column = static_cast<uint16_t>(foundColumn);
+    node->ownAffinity = desc.affinity;
+    node->ownCollation = desc.collation;
+    node->hasOwnCollation = true;
+    return node;
+}
+
+BoundExprPtr Binder::BindFunction(const SqlExpr& e) {
+    const std::string& name = e.text;
+    if (IsAggregate(name)) {
+        if (!m_aggregates) {
+            throw Unsupported("aggregate outside a grouping");
+        }
+        AggregateSpec spec;
+        spec.fn = name == "count" ? AggregateFn::Count
+                  : name == "sum" ? AggregateFn::Sum
+                  : name == "avg" ? AggregateFn::Avg
+                  : name == "min" ? AggregateFn::Min
+                  : name == "max" ? AggregateFn::Max
+                                  : AggregateFn::Total;
+        spec.distinct = e.distinct;
+        spec.star = e.star;
+        bool explicitArg = false;
+        if (!e.star) {
+            if (e.args.size() != 1) {
+                throw Unsupported("aggregate arity");
+            }
+            spec.arg = Bind(*e.args[0]);
+            spec.collation = CollationOf(*spec.arg).value_or(Collation::Binary);
+            if (spec.collation == Collation::Other) {
+                throw Unsupported("collation");
+            }
+            explicitArg = spec.arg->explicitCollation;
+        } else if (spec.fn != AggregateFn::Count) {
+            throw Unsupported("aggregate of *");
+        }
+        if ((spec.fn == AggregateFn::Min || spec.fn == AggregateFn::Max) && spec.distinct) {
+            spec.distinct = false; // the same value either way
+        }
+        auto node = std::make_unique<BoundExpr>();
+        node->op = ExprOp::AggRef;
+        node->index = static_cast<uint32_t>(m_aggregates->size());
+        if (explicitArg) {
+            node->explicitCollation = true;
+            node->hasOwnCollation = true;
+            node->ownCollation = spec.collation;
+        }
+        m_aggregates->push_back(std::move(spec));
+        return node;
+    }
+    if (e.star || e.distinct) {
+        throw Unsupported("function form");
+    }
+    auto node = std::make_unique<BoundExpr>();
+    for (const auto& a : e.args) {
+        node->args.push_back(BindNode(*a));
+    }
+    MarkExplicit(*node);
+    const size_t argc = node->args.size();
+    struct Builtin {
+        const char* name;
+        BuiltinFn fn;
+        size_t minArgs, maxArgs;
+    };
+    static const Builtin builtins[] = {
+        {"round", BuiltinFn::Round, 1, 2},   {"ifnull", BuiltinFn::IfNull, 2, 2},
+        {"coalesce", BuiltinFn::Coalesce, 2, 64}, {"nullif", BuiltinFn::NullIf, 2, 2},
+        {"abs", BuiltinFn::Abs, 1, 1},       {"lower", BuiltinFn::Lower, 1, 1},
+        {"upper", BuiltinFn::Upper, 1, 1},   {"ltrim", BuiltinFn::LTrim, 1, 2},
+        {"rtrim", BuiltinFn::RTrim, 1, 2},
+    };
+    for (const Builtin& b : builtins) {
+        if (name == b.name) {
+            if (argc < b.minArgs || argc > b.maxArgs) {
+                throw Unsupported("builtin arity");
+            }
+            node->op = ExprOp::Builtin;
+            node->builtin = b.fn;
+            if (b.fn == BuiltinFn::NullIf) {
+                std::optional<Collation> c;
+                for (const auto& a : node->args) {
+                    c = CollationOf(*a);
+                    if (c) {
+                        break;
+                    }
+                }
+                node->collation = c.value_or(Collation::Binary);
+                if (node->collation == Collation::Other) {
+                    throw Unsupported("collation");
+                }
+            }
+            return node;
+        }
+    }
+    if (argc > 8) {
+        throw Unsupported("too many arguments");
+    }
+    node->function = SqlFunctions::FindNative(name, static_cast<int>(argc));
+    if (!node->function) {
+        throw Unsupported("function " + name);
+    }
+    node->op = ExprOp::Native;
+    return node;
+}
+
+BoundExprPtr Binder::BindNode(const SqlExpr& e) {
+    switch (e.kind) {
+    case SqlExprKind::Null:
+        return Constant(SqlValue::Null());
+    case SqlExprKind::Integer: {
+        int64_t i = 0;
+        if (SqliteConvert::ParseInt64(e.text, i) == 0) {
+            return Constant(SqlValue::Int(i));
+        }
+        double r = 0;
+        SqliteConvert::ParseReal(e.text, r);
+        return Constant(SqlValue::Real(r));
+    }
+    case SqlExprKind::Real: {
+        double r = 0;
+        SqliteConvert::ParseReal(e.text, r);
+        return Constant(SqlValue::Real(r));
+    }
+    case SqlExprKind::String:
+        return Constant(SqlValue::Text(e.text), e.text);
+    case SqlExprKind::Param: {
+        auto node = std::make_unique<BoundExpr>();
+        node->op = ExprOp::Param;
+        node->index = m_params.IndexOf(e.text);
+        return node;
+    }
+    case SqlExprKind::Column:
+        return BindColumn(e);
+    case SqlExprKind::Unary: {
+        const SqlExpr& arg = *e.args[0];
+        if (e.op == "-" && arg.kind == SqlExprKind::Integer) {
+            int64_t i = 0;
+            if (SqliteConvert::ParseInt64(arg.text, i) == 0) {
+                return Constant(SqlValue::Int(-i));
+            }
+        }
+        if (e.op == "-" && arg.kind == SqlExprKind::Real) {
+            double r = 0;
+            SqliteConvert::ParseReal(arg.text, r);
+            return Constant(SqlValue::Real(-r));
+        }
+        BoundExprPtr child = BindNode(arg);
+        if (e.op == "+") {
+            child->ownAffinity = Affinity::None; // a unary plus takes the affinity away
+            return child;
+        }
+        auto node = std::make_unique<BoundExpr>();
+        node->op = e.op == "-"   ? ExprOp::Negate
+                   : e.op == "~" ? ExprOp::BitNot
+                   : e.op == "NOT"
+                       ? ExprOp::Not
+                       : throw Unsupported("unary " + e.op);
+        node->args.push_back(std::move(child));
+        MarkExplicit(*node);
+        return node;
+    }
+    case SqlExprKind::Binary: {
+        auto node = std::make_unique<BoundExpr>();
+        node->args.push_back(BindNode(*e.args[0]));
+        node->args.push_back(BindNode(*e.args[1]));
+        MarkExplicit(*node);
+        const std::string& op = e.op;
+        struct Named {
+            const char* op;
+            ExprOp expr;
+        };
+        static const Named arithmetic[] = {
+            {"+", ExprOp::Add},      {"-", ExprOp::Subtract}, {"*", ExprOp::Multiply},
+            {"/", ExprOp::Divide},   {"%", ExprOp::Remainder}, {"||", ExprOp::Concat},
+            {"&", ExprOp::BitAnd},   {"|", ExprOp::BitOr},    {"AND", ExprOp::And},
+            {"OR", ExprOp::Or},
+        };
+        for (const Named& n : arithmetic) {
+            if (op == n.op) {
+                node->op = n.expr;
+                return node;
+            }
+        }
+        struct Cmp {
+            const char* op;
+            CompareOp cmp;
+        };
+        static const Cmp comparisons[] = {
+            {"=", CompareOp::Eq},  {"==", CompareOp::Eq},  {"<>", CompareOp::Ne},
+            {"!=", CompareOp::Ne}, {"<", CompareOp::Lt},   {"<=", CompareOp::Le},
+            {">", CompareOp::Gt},  {">=", CompareOp::Ge},  {"IS", CompareOp::Is},
+            {"IS NOT", CompareOp::IsNot},
+        };
+        for (const Cmp& c : comparisons) {
+            if (op == c.op) {
+                node->op = ExprOp::Compare;
+                node->compare = c.cmp;
+                node->affinity = CompareAffinity(*node->args[0], *node->args[1]);
+                node->collation = CompareCollation(*node->args[0], *node->args[1]);
+                return node;
+            }
+        }
+        throw Unsupported("operator " + op);
+    }
+    case SqlExprKind::IsNull: {
+        auto node = std::make_unique<BoundExpr>();
+        node->op = ExprOp::IsNull;
+        node->negated = e.negated;
+        node->args.push_back(BindNode(*e.args[0]));
+        MarkExplicit(*node);
+        return node;
+    }
+    case SqlExprKind::Collate: {
+        BoundExprPtr child = BindNode(*e.args[0]);
+        const Collation c = NamedCollation(e.text);
+        if (c == Collation::Other) {
+            throw Unsupported("collation " + e.text);
+        }
+        // The collation rides on the operand: evaluation does not change, comparisons use it.
+        child->hasOwnCollation = true;
+        child->ownCollation = c;
+        child->explicitCollation = true;
+        return child;
+    }
+    case SqlExprKind::Cast: {
+        auto node = std::make_unique<BoundExpr>();
+        node->op = ExprOp::Cast;
+        node->affinity = Affinities::OfDeclaredType(e.text);
+        if (node->affinity == Affinity::Blob) {
+            throw Unsupported("cast to blob");
+        }
+        node->ownAffinity = node->affinity;
+        node->args.push_back(BindNode(*e.args[0]));
+        MarkExplicit(*node);
+        return node;
+    }
+    case SqlExprKind::Case: {
+        if (e.hasOperand) {
+            throw Unsupported("CASE with an operand");
+        }
+        auto node = std::make_unique<BoundExpr>();
+        node->op = ExprOp::Case;
+        node->hasElse = e.hasElse;
+        for (const auto& a : e.args) {
+            node->args.push_back(BindNode(*a));
+        }
+        MarkExplicit(*node);
+        return node;
+    }
+    case SqlExprKind::Function:
+        return BindFunction(e);
+    case SqlExprKind::InList: {
+        auto node = std::make_unique<BoundExpr>();
+        node->op = ExprOp::InList;
+        node->negated = e.negated;
+        for (const auto& a : e.args) {
+            node->args.push_back(BindNode(*a));
+        }
+        MarkExplicit(*node);
+        node->affinity = node->args[0]->ownAffinity;
+        node->collation = CollationOf(*node->args[0]).value_or(Collation::Binary);
+        if (node->collation == Collation::Other) {
+            throw Unsupported("collation");
+        }
+        return node;
+    }
+    case SqlExprKind::Subquery: {
+        if (!m_subquery) {
+            throw Unsupported("subquery");
+        }
+        Affinity affinity = Affinity::None;
+        SqlValue v = m_subquery(*e.select, affinity);
+        std::string text;
+        if (v.kind == SqlValue::Kind::Text) {
+            text = std::string(v.s);
+        }
+        BoundExprPtr node = Constant(v, text);
+        node->ownAffinity = affinity;
+        return node;
+    }
+    default:
+        throw Unsupported("expression form");
+    }
+}
+
+void Binder::SourcesOf(const BoundExpr& e, std::vector<bool>& used) {
+    if (e.op == ExprOp::Column || e.op == ExprOp::RowId) {
+        if (e.source >= used.size()) {
+            used.resize(e.source + 1u, false);
+        }
+        used[e.source] = true;
+    }
+    for (const auto& a : e.args) {
+        SourcesOf(*a, used);
+    }
+}
+
+bool Binder::HasAggregate(const SqlExpr& e) {
+    if (e.kind == SqlExprKind::Function && IsAggregate(e.text)) {
+        return true;
+    }
+    for (const auto& a : e.args) {
+        if (a && HasAggregate(*a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace tsql::native

@@ -1,0 +1,517 @@
+#include "platform/tsql/native/ExprEvaluator.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+#include "platform/tsql/SqlFunctions.h"
+#include "platform/tsql/TsqlError.h"
+
+namespace tsql::native {
+
+namespace {
+
+constexpr int64_t kSmallest = std::numeric_limits<int64_t>::min();
+
+bool AddOverflows(int64_t a, int64_t b, int64_t& out) {
+    return __builtin_add_overflow(a, b, &out);
+}
+bool SubOverflows(int64_t a, int64_t b, int64_t& out) {
+    return __builtin_sub_overflow(a, b, &out);
+}
+bool MulOverflows(int64_t a, int64_t b, int64_t& out) {
+    return __builtin_mul_overflow(a, b, &out);
+}
+
+// SQLite's order of an integer and a double, exact for every pair.
+int IntFloatCompare(int64_t i, double r) {
+    const long double x = static_cast<long double>(i);
+    if (x < r) {
+        return -1;
+    }
+    if (x > r) {
+        return 1;
+    }
+    return 0;
+}
+
+int CompareTexts(std::string_view a, std::string_view b, Collation collation) {
+    if (collation == Collation::Tsql) {
+        return SqlFunctions::CompareText(a.data(), static_cast<int>(a.size()), b.data(),
+                                         static_cast<int>(b.size()));
+    }
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    const int rc = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (rc != 0) {
+        return rc;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The length of the UTF-8 character starting with byte c.
+size_t CharLength(unsigned char c) {
+    return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+}
+
+bool InCharSet(std::string_view ch, std::string_view set) {
+    for (size_t i = 0; i < set.size();) {
+        const size_t n = std::min(CharLength(static_cast<unsigned char>(set[i])), set.size() - i);
+        if (set.substr(i, n) == ch) {
+            return true;
+        }
+        i += n;
+    }
+    return false;
+}
+
+} // namespace
+
+int ExprEvaluator::Compare(const SqlValue& a, const SqlValue& b, Collation collation) {
+    using K = SqlValue::Kind;
+    if (a.kind == K::Null || b.kind == K::Null) {
+        return (b.kind == K::Null ? 1 : 0) - (a.kind == K::Null ? 1 : 0);
+    }
+    if (a.IsNumber() || b.IsNumber()) {
+        if (a.kind == K::Integer && b.kind == K::Integer) {
+            return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+        }
+        if (a.kind == K::Real && b.kind == K::Real) {
+            return a.r < b.r ? -1 : a.r > b.r ? 1 : 0;
+        }
+        if (a.kind == K::Integer) {
+            return b.kind == K::Real ? IntFloatCompare(a.i, b.r) : -1;
+        }
+        if (a.kind == K::Real) {
+            return b.kind == K::Integer ? -IntFloatCompare(b.i, a.r) : -1;
+        }
+        return 1;
+    }
+    if (a.i > 0 && a.i == b.i) {
+        return 0; // the same text of the dictionary
+    }
+    return CompareTexts(a.s, b.s, collation);
+}
+
+SqlValue ExprEvaluator::Kept(std::string text) {
+    return SqlValue::Text(m_context.Keep(std::move(text)));
+}
+
+SqlValue ExprEvaluator::ApplyComparisonAffinity(const SqlValue& v, Affinity affinity) {
+    if (Affinities::IsNumeric(affinity)) {
+        return Affinities::ForNumericComparison(v);
+    }
+    if (affinity == Affinity::Text && v.IsNumber()) {
+        return Kept(SqliteConvert::ToText(v));
+    }
+    return v;
+}
+
+SqlValue ExprEvaluator::CompareValues(SqlValue a, SqlValue b, CompareOp op, Affinity affinity,
+                                      Collation collation) {
+    if (op == CompareOp::Is || op == CompareOp::IsNot) {
+        if (a.IsNull() || b.IsNull()) {
+            const bool same = a.IsNull() && b.IsNull();
+            return SqlValue::Int(same == (op == CompareOp::Is) ? 1 : 0);
+        }
+    } else if (a.IsNull() || b.IsNull()) {
+        return SqlValue::Null();
+    }
+    a = ApplyComparisonAffinity(a, affinity);
+    b = ApplyComparisonAffinity(b, affinity);
+    const int c = Compare(a, b, collation);
+    bool result = false;
+    switch (op) {
+    case CompareOp::Eq:
+    case CompareOp::Is:
+        result = c == 0;
+        break;
+    case CompareOp::Ne:
+    case CompareOp::IsNot:
+        result = c != 0;
+        break;
+    case CompareOp::Lt:
+        result = c < 0;
+        break;
+    case CompareOp::Le:
+        result = c <= 0;
+        break;
+    case CompareOp::Gt:
+        result = c > 0;
+        break;
+    case CompareOp::Ge:
+        result = c >= 0;
+        break;
+    }
+    return SqlValue::Int(result ? 1 : 0);
+}
+
+SqlValue ExprEvaluator::Arithmetic(ExprOp op, const SqlValue& left, const SqlValue& right) {
+    using K = SqlValue::Kind;
+    if (left.IsNull() || right.IsNull()) {
+        return SqlValue::Null();
+    }
+    SqlValue a = left.kind == K::Text ? Affinities::Numeric(left) : left;
+    SqlValue b = right.kind == K::Text ? Affinities::Numeric(right) : right;
+    if (a.kind == K::Integer && b.kind == K::Integer) {
+        int64_t out = 0;
+        switch (op) {
+        case ExprOp::Add:
+            if (!AddOverflows(a.i, b.i, out)) {
+                return SqlValue::Int(out);
+            }
+            break;
+        case ExprOp::Subtract:
+            if (!SubOverflows(a.i, b.i, out)) {
+                return SqlValue::Int(out);
+            }
+            break;
+        case ExprOp::Multiply:
+            if (!MulOverflows(a.i, b.i, out)) {
+                return SqlValue::Int(out);
+            }
+            break;
+        case ExprOp::Divide:
+            if (b.i == 0) {
+                return SqlValue::Null();
+            }
+            if (!(b.i == -1 && a.i == kSmallest)) {
+                return SqlValue::Int(a.i / b.i);
+            }
+            break;
+        default: { // Remainder
+            if (b.i == 0) {
+                return SqlValue::Null();
+            }
+            const int64_t divisor = b.i == -1 ? 1 : b.i;
+            return SqlValue::Int(a.i % divisor);
+        }
+        }
+    }
+    // Doubles, read from the operands as they were.
+    const double rA = SqliteConvert::ToDouble(left);
+    const double rB = SqliteConvert::ToDouble(right);
+    double r = 0;
+    switch (op) {
+    case ExprOp::Add:
+        r = rA + rB;
+        break;
+    case ExprOp::Subtract:
+        r = rA - rB;
+        break;
+    case ExprOp::Multiply:
+        r = rA * rB;
+        break;
+    case ExprOp::Divide:
+        if (rB == 0.0) {
+            return SqlValue::Null();
+        }
+        r = rA / rB;
+        break;
+    default: {
+        const int64_t iA = SqliteConvert::ToInt64(left);
+        int64_t iB = SqliteConvert::ToInt64(right);
+        if (iB == 0) {
+            return SqlValue::Null();
+        }
+        if (iB == -1) {
+            iB = 1;
+        }
+        r = static_cast<double>(iA % iB);
+    }
+    }
+    if (std::isnan(r)) {
+        return SqlValue::Null();
+    }
+    return SqlValue::Real(r);
+}
+
+SqlValue ExprEvaluator::CallBuiltin(const BoundExpr& e, const EvalRow& row) {
+    switch (e.builtin) {
+    case BuiltinFn::IfNull:
+    case BuiltinFn::Coalesce:
+        for (const auto& a : e.args) {
+            SqlValue v = Eval(*a, row);
+            if (!v.IsNull()) {
+                return v;
+            }
+        }
+        return SqlValue::Null();
+    case BuiltinFn::NullIf: {
+        SqlValue a = Eval(*e.args[0], row);
+        SqlValue b = Eval(*e.args[1], row);
+        if (Compare(a, b, e.collation) != 0) {
+            return a;
+        }
+        return SqlValue::Null();
+    }
+    case BuiltinFn::Round: {
+        int digits = 0;
+        if (e.args.size() > 1) {
+            SqlValue n = Eval(*e.args[1], row);
+            if (n.IsNull()) {
+                return SqlValue::Null();
+            }
+            digits = static_cast<int>(SqliteConvert::ToInt64(n));
+            digits = digits > 30 ? 30 : digits < 0 ? 0 : digits;
+        }
+        SqlValue x = Eval(*e.args[0], row);
+        if (x.IsNull()) {
+            return x;
+        }
+        double r = SqliteConvert::ToDouble(x);
+        if (r < -4503599627370496.0 || r > 4503599627370496.0) {
+            // no fractional part to round
+        } else if (digits == 0) {
+            r = static_cast<double>(static_cast<int64_t>(r + (r < 0 ? -0.5 : 0.5)));
+        } else {
+            char buf[100];
+            sqlite3_snprintf(sizeof buf, buf, "%.*f", digits, r);
+            SqliteConvert::ParseReal(buf, r);
+        }
+        return SqlValue::Real(r);
+    }
+    case BuiltinFn::Abs: {
+        SqlValue x = Eval(*e.args[0], row);
+        if (x.kind == SqlValue::Kind::Integer) {
+            if (x.i < 0) {
+                if (x.i == kSmallest) {
+                    RaiseSql(50000, "integer overflow");
+                }
+                return SqlValue::Int(-x.i);
+            }
+            return x;
+        }
+        if (x.IsNull()) {
+            return x;
+        }
+        const double r = SqliteConvert::ToDouble(x);
+        return SqlValue::Real(r < 0 ? -r : r);
+    }
+    case BuiltinFn::Lower:
+    case BuiltinFn::Upper: {
+        SqlValue x = Eval(*e.args[0], row);
+        if (x.IsNull()) {
+            return x;
+        }
+        std::string s = SqliteConvert::ToText(x);
+        const bool lower = e.builtin == BuiltinFn::Lower;
+        for (char& c : s) {
+            if (lower && c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c + 32);
+            } else if (!lower && c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 32);
+            }
+        }
+        return Kept(std::move(s));
+    }
+    case BuiltinFn::LTrim:
+    case BuiltinFn::RTrim: {
+        SqlValue x = Eval(*e.args[0], row);
+        if (x.IsNull()) {
+            return x;
+        }
+        std::string set = " ";
+        if (e.args.size() > 1) {
+            SqlValue chars = Eval(*e.args[1], row);
+            if (chars.IsNull()) {
+                return chars;
+            }
+            set = SqliteConvert::ToText(chars);
+        }
+        std::string s = SqliteConvert::ToText(x);
+        std::string_view v = s;
+        if (!set.empty()) {
+            if (e.builtin == BuiltinFn::LTrim) {
+                while (!v.empty()) {
+                    const size_t n =
+                        std::min(CharLength(static_cast<unsigned char>(v[0])), v.size());
+                    if (!InCharSet(v.substr(0, n), set)) {
+                        break;
+                    }
+                    v.remove_prefix(n);
+                }
+            } else {
+                while (!v.empty()) {
+                    size_t start = v.size() - 1;
+                    while (start > 0 && (static_cast<unsigned char>(v[start]) & 0xC0) == 0x80) {
+                        --start;
+                    }
+                    if (!InCharSet(v.substr(start), set)) {
+                        break;
+                    }
+                    v.remove_suffix(v.size() - start);
+                }
+            }
+        }
+        return Kept(std::string(v));
+    }
+    }
+    return SqlValue::Null();
+}
+
+SqlValue ExprEvaluator::CallNative(const BoundExpr& e, const EvalRow& row) {
+    SqlValue args[8];
+    const int argc = static_cast<int>(e.args.size());
+    for (int i = 0; i < argc; ++i) {
+        args[i] = Eval(*e.args[static_cast<size_t>(i)], row);
+    }
+    SqlValue out = e.function(m_context, args, argc);
+    if (out.kind == SqlValue::Kind::Text) {
+        // The text keeps a dictionary number only when it is an argument passed through.
+        int64_t id = 0;
+        for (int i = 0; i < argc; ++i) {
+            if (args[i].kind == SqlValue::Kind::Text && args[i].s.data() == out.s.data() &&
+                args[i].s.size() == out.s.size()) {
+                id = args[i].i;
+                break;
+            }
+        }
+        out.i = id;
+    }
+    return out;
+}
+
+SqlValue ExprEvaluator::Eval(const BoundExpr& e, const EvalRow& row) {
+    switch (e.op) {
+    case ExprOp::Column: {
+        const uint32_t r = row.rows[e.source];
+        if (r == kNoRow) {
+            return SqlValue::Null();
+        }
+        return row.sources[e.source]->Get(e.column, r);
+    }
+    case ExprOp::RowId: {
+        const uint32_t r = row.rows[e.source];
+        return r == kNoRow ? SqlValue::Null() : SqlValue::Int(static_cast<int64_t>(r) + 1);
+    }
+    case ExprOp::Const:
+        return e.value;
+    case ExprOp::Param:
+        return row.params[e.index];
+    case ExprOp::AggRef:
+        return row.aggregates[e.index];
+    case ExprOp::Negate:
+        return Arithmetic(ExprOp::Subtract, SqlValue::Int(0), Eval(*e.args[0], row));
+    case ExprOp::BitNot: {
+        SqlValue v = Eval(*e.args[0], row);
+        return v.IsNull() ? v : SqlValue::Int(~SqliteConvert::ToInt64(v));
+    }
+    case ExprOp::Not: {
+        SqlValue v = Eval(*e.args[0], row);
+        return v.IsNull() ? v : SqlValue::Int(Affinities::IsTrue(v) ? 0 : 1);
+    }
+    case ExprOp::Add:
+    case ExprOp::Subtract:
+    case ExprOp::Multiply:
+    case ExprOp::Divide:
+    case ExprOp::Remainder: {
+        SqlValue a = Eval(*e.args[0], row);
+        SqlValue b = Eval(*e.args[1], row);
+        return Arithmetic(e.op, a, b);
+    }
+    case ExprOp::Concat: {
+        SqlValue a = Eval(*e.args[0], row);
+        SqlValue b = Eval(*e.args[1], row);
+        if (a.IsNull() || b.IsNull()) {
+            return SqlValue::Null();
+        }
+        std::string s;
+        SqliteConvert::AppendText(a, s);
+        SqliteConvert::AppendText(b, s);
+        return Kept(std::move(s));
+    }
+    case ExprOp::BitAnd:
+    case ExprOp::BitOr:
+    case ExprOp::ShiftLeft:
+    case ExprOp::ShiftRight: {
+        SqlValue a = Eval(*e.args[0], row);
+        SqlValue b = Eval(*e.args[1], row);
+        if (a.IsNull() || b.IsNull()) {
+            return SqlValue::Null();
+        }
+        const int64_t x = SqliteConvert::ToInt64(a), y = SqliteConvert::ToInt64(b);
+        return SqlValue::Int(e.op == ExprOp::BitAnd ? (x & y) : (x | y));
+    }
+    case ExprOp::Compare: {
+        SqlValue a = Eval(*e.args[0], row);
+        SqlValue b = Eval(*e.args[1], row);
+        return CompareValues(a, b, e.compare, e.affinity, e.collation);
+    }
+    case ExprOp::And:
+    case ExprOp::Or: {
+        // Both sides are evaluated, as SQLite does where a value is wanted.
+        SqlValue a = Eval(*e.args[0], row);
+        SqlValue b = Eval(*e.args[1], row);
+        const int va = a.IsNull() ? 2 : Affinities::IsTrue(a) ? 1 : 0;
+        const int vb = b.IsNull() ? 2 : Affinities::IsTrue(b) ? 1 : 0;
+        static const int kAnd[9] = {0, 0, 0, 0, 1, 2, 0, 2, 2};
+        static const int kOr[9] = {0, 1, 2, 1, 1, 1, 2, 1, 2};
+        const int v = (e.op == ExprOp::And ? kAnd : kOr)[va * 3 + vb];
+        return v == 2 ? SqlValue::Null() : SqlValue::Int(v);
+    }
+    case ExprOp::IsNull: {
+        const bool isNull = Eval(*e.args[0], row).IsNull();
+        return SqlValue::Int(isNull != e.negated ? 1 : 0);
+    }
+    case ExprOp::Case: {
+        size_t i = 0;
+        SqlValue operand;
+        if (e.hasOperand) {
+            operand = Eval(*e.args[0], row);
+            i = 1;
+        }
+        const size_t end = e.args.size() - (e.hasElse ? 1 : 0);
+        for (; i + 1 < end; i += 2) {
+            bool match;
+            if (e.hasOperand) {
+                SqlValue when = Eval(*e.args[i], row);
+                SqlValue c = CompareValues(operand, when, CompareOp::Eq, e.affinity, e.collation);
+                match = !c.IsNull() && c.i != 0;
+            } else {
+                match = IsTrue(*e.args[i], row);
+            }
+            if (match) {
+                return Eval(*e.args[i + 1], row);
+            }
+        }
+        return e.hasElse ? Eval(*e.args.back(), row) : SqlValue::Null();
+    }
+    case ExprOp::Cast: {
+        SqlValue v = Eval(*e.args[0], row);
+        SqlValue out = Affinities::Cast(v, e.affinity, m_scratch);
+        if (out.kind == SqlValue::Kind::Text && out.s.data() == m_scratch.data()) {
+            return Kept(m_scratch);
+        }
+        return out;
+    }
+    case ExprOp::Builtin:
+        return CallBuiltin(e, row);
+    case ExprOp::Native:
+        return CallNative(e, row);
+    case ExprOp::InList: {
+        SqlValue left = Eval(*e.args[0], row);
+        if (left.IsNull()) {
+            return left;
+        }
+        bool sawNull = false;
+        for (size_t i = 1; i < e.args.size(); ++i) {
+            SqlValue item = Eval(*e.args[i], row);
+            if (item.IsNull()) {
+                sawNull = true;
+                continue;
+            }
+            SqlValue c = CompareValues(left, item, CompareOp::Eq, e.affinity, e.collation);
+            if (c.i != 0) {
+                return SqlValue::Int(e.negated ? 0 : 1);
+            }
+        }
+        if (sawNull) {
+            return SqlValue::Null();
+        }
+        return SqlValue::Int(e.negated ? 1 : 0);
+    }
+    }
+    return SqlValue::Null();
+}
+
+} // namespace tsql::native

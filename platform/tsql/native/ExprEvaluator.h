@@ -1,0 +1,54 @@
+#pragma once
+// Evaluates bound expressions over one row of a query's sources, with SQLite's semantics:
+// its arithmetic, comparisons, conversions and built-in functions, and the runner's own
+// functions through the same code SQLite calls.
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "platform/tsql/native/BoundExpr.h"
+
+namespace tsql::native {
+
+constexpr uint32_t kNoRow = std::numeric_limits<uint32_t>::max(); // the null side of a join
+
+// The row an expression is evaluated on: a row number per source (kNoRow: all its columns
+// null), the statement's parameters and, after grouping, the group's aggregate values.
+struct EvalRow {
+    const Relation* const* sources = nullptr;
+    const uint32_t* rows = nullptr;
+    const SqlValue* params = nullptr;
+    const SqlValue* aggregates = nullptr;
+};
+
+class ExprEvaluator {
+public:
+    explicit ExprEvaluator(FunctionContext& context) : m_context(context) {}
+
+    SqlValue Eval(const BoundExpr& e, const EvalRow& row);
+    // A condition: true only for a value SQLite takes as true (NULL is not).
+    bool IsTrue(const BoundExpr& e, const EvalRow& row) {
+        return Affinities::IsTrue(Eval(e, row));
+    }
+    FunctionContext& Context() { return m_context; }
+
+    // SQLite's order of two values (sqlite3MemCompare): NULL first, numbers by value, texts
+    // by the collation.
+    static int Compare(const SqlValue& a, const SqlValue& b, Collation collation);
+    // Compares two values as a comparison operator does after its affinity: NULL when
+    // either is NULL, else 1 or 0.
+    SqlValue CompareValues(SqlValue a, SqlValue b, CompareOp op, Affinity affinity,
+                           Collation collation);
+
+private:
+    SqlValue Arithmetic(ExprOp op, const SqlValue& a, const SqlValue& b);
+    SqlValue CallBuiltin(const BoundExpr& e, const EvalRow& row);
+    SqlValue CallNative(const BoundExpr& e, const EvalRow& row);
+    SqlValue Kept(std::string text);
+    SqlValue ApplyComparisonAffinity(const SqlValue& v, Affinity affinity);
+
+    FunctionContext& m_context;
+    std::string m_scratch;
+};
+
+} // namespace tsql::native

@@ -1,0 +1,675 @@
+#include "platform/tsql/native/NativeEngine.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/tsql/Catalog.h"
+#include "platform/tsql/SessionState.h"
+#include "platform/tsql/TsqlError.h"
+#include "platform/tsql/native/SqlParser.h"
+
+namespace tsql::native {
+
+namespace {
+
+std::string Lower(const std::string& s) {
+    return Catalog::Lower(s);
+}
+
+bool Trace() {
+    static const bool trace = std::getenv("NORV_TSQL_NATIVE_TRACE") != nullptr;
+    return trace;
+}
+
+// NORV_TSQL_TRACE=1 prints every statement run in memory, with its time, beside SQLite's.
+class Timer {
+public:
+    explicit Timer(const std::string& sql) : m_sql(sql) {
+        static const bool trace = std::getenv("NORV_TSQL_TRACE") != nullptr;
+        m_on = trace;
+        m_start = std::chrono::steady_clock::now();
+    }
+    ~Timer() {
+        if (m_on && m_done) {
+            const double ms = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                            m_start)
+                                  .count() *
+                              1000;
+            std::fprintf(stderr, "[native %.2f ms] %s\n", ms, m_sql.c_str());
+        }
+    }
+    void Done() { m_done = true; }
+
+private:
+    const std::string& m_sql;
+    bool m_on = false;
+    bool m_done = false;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+class Prepared {
+public:
+    Prepared(sqlite3* db, const std::string& sql) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_st, nullptr) !=
+            SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(db);
+            sqlite3_finalize(m_st);
+            m_st = nullptr;
+            RaiseSql(50000, message + " [" + sql + "]");
+        }
+    }
+    ~Prepared() { sqlite3_finalize(m_st); }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    sqlite3_stmt* Get() const { return m_st; }
+
+private:
+    sqlite3_stmt* m_st = nullptr;
+};
+
+void Exec(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "error";
+        sqlite3_free(error);
+        RaiseSql(50000, message + " [" + sql + "]");
+    }
+}
+
+// The temp table a schema-qualified name means, when it is one.
+bool IsTempName(const std::string& schema, const std::string& name) {
+    return (schema.empty() || Lower(schema) == "temp") && !name.empty() && name[0] == '#';
+}
+
+} // namespace
+
+struct NativeEngine::Table {
+    std::string name; // as SQLite stores it
+    std::unique_ptr<Relation> rows;
+    bool inMemory = false;
+    std::vector<bool> notNull;
+    std::vector<std::string> defaults; // the DEFAULT's text, "" for none
+};
+
+NativeEngine::NativeEngine(sqlite3* db, SessionState* state) : m_db(db), m_state(state) {
+    const char* setting = std::getenv("NORV_TSQL_NATIVE");
+    if (setting && std::string(setting) == "0") {
+        m_enabled = false;
+    }
+}
+
+NativeEngine::~NativeEngine() = default;
+
+std::shared_ptr<TextDictionary> NativeEngine::Dictionary() {
+    std::shared_ptr<TextDictionary> d = m_dictionary.lock();
+    if (!d) {
+        // A fresh dictionary once no table holds texts of the last one.
+        d = std::make_shared<TextDictionary>();
+        m_dictionary = d;
+    }
+    return d;
+}
+
+NativeEngine::Table* NativeEngine::Find(const std::string& name) {
+    auto it = m_tables.find(Lower(name));
+    return it == m_tables.end() ? nullptr : it->second.get();
+}
+
+void NativeEngine::TableCreated(const std::string& name) {
+    m_tables.erase(Lower(name));
+    if (!m_enabled) {
+        return;
+    }
+    // Tables with a key or a unique index stay in SQLite, which checks them.
+    {
+        Prepared indexes(m_db, "PRAGMA temp.index_list(" + Catalog::Quote(name) + ")");
+        if (sqlite3_step(indexes.Get()) == SQLITE_ROW) {
+            return;
+        }
+    }
+    auto table = std::make_unique<Table>();
+    table->rows = std::make_unique<Relation>(Dictionary());
+    Prepared info(m_db, "PRAGMA temp.table_info(" + Catalog::Quote(name) + ")");
+    while (sqlite3_step(info.Get()) == SQLITE_ROW) {
+        ColumnDesc d;
+        d.name = reinterpret_cast<const char*>(sqlite3_column_text(info.Get(), 1));
+        const unsigned char* type = sqlite3_column_text(info.Get(), 2);
+        d.affinity = Affinities::OfDeclaredType(type ? reinterpret_cast<const char*>(type) : "");
+        if (sqlite3_column_int(info.Get(), 5) != 0) {
+            return; // a primary key
+        }
+        const char* declared = nullptr;
+        const char* collation = nullptr;
+        int notNull = 0, primaryKey = 0, autoIncrement = 0;
+        if (sqlite3_table_column_metadata(m_db, "temp", name.c_str(), d.name.c_str(), &declared,
+                                          &collation, &notNull, &primaryKey,
+                                          &autoIncrement) != SQLITE_OK) {
+            return;
+        }
+        d.collation = collation ? Binder::NamedCollation(collation) : Collation::Binary;
+        table->notNull.push_back(sqlite3_column_int(info.Get(), 3) != 0);
+        const unsigned char* dflt = sqlite3_column_text(info.Get(), 4);
+        table->defaults.push_back(dflt ? reinterpret_cast<const char*>(dflt) : "");
+        table->rows->AddColumn(d);
+    }
+    Prepared master(m_db, "SELECT name FROM temp.sqlite_master WHERE type = 'table' AND name = ?1");
+    sqlite3_bind_text(master.Get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(master.Get()) != SQLITE_ROW) {
+        return;
+    }
+    table->name = reinterpret_cast<const char*>(sqlite3_column_text(master.Get(), 0));
+    table->inMemory = true;
+    m_tables[Lower(name)] = std::move(table);
+}
+
+void NativeEngine::TableDropped(const std::string& name) {
+    Table* table = Find(name);
+    if (!table) {
+        return;
+    }
+    for (auto it = m_moved.begin(); it != m_moved.end();) {
+        it = it->first == table ? m_moved.erase(it) : it + 1;
+    }
+    m_tables.erase(Lower(name));
+}
+
+void NativeEngine::MoveToSqlite(const std::string& name) {
+    Table* table = Find(name);
+    if (table && table->inMemory) {
+        Flush(*table);
+    }
+}
+
+void NativeEngine::Flush(Table& table) {
+    // The rows go into the (empty) SQLite table in their order, inside a savepoint of their
+    // own so that they are written at once.
+    Relation& rows = *table.rows;
+    std::string sql = "INSERT INTO temp." + Catalog::Quote(table.name) + " VALUES (";
+    for (size_t c = 0; c < rows.ColumnCount(); ++c) {
+        sql += c ? ", ?" : "?";
+    }
+    sql += ")";
+    Exec(m_db, "SAVEPOINT tsql_native_flush");
+    try {
+        Prepared insert(m_db, sql);
+        sqlite3_stmt* st = insert.Get();
+        for (size_t r = 0; r < rows.RowCount(); ++r) {
+            for (size_t c = 0; c < rows.ColumnCount(); ++c) {
+                const SqlValue v = rows.Get(c, r);
+                const int at = static_cast<int>(c) + 1;
+                switch (v.kind) {
+                case SqlValue::Kind::Integer:
+                    sqlite3_bind_int64(st, at, v.i);
+                    break;
+                case SqlValue::Kind::Real:
+                    sqlite3_bind_double(st, at, v.r);
+                    break;
+                case SqlValue::Kind::Text:
+                    sqlite3_bind_text(st, at, v.s.data(), static_cast<int>(v.s.size()),
+                                      SQLITE_STATIC);
+                    break;
+                default:
+                    sqlite3_bind_null(st, at);
+                }
+            }
+            if (sqlite3_step(st) != SQLITE_DONE) {
+                RaiseSql(50000, std::string(sqlite3_errmsg(m_db)) + " [" + sql + "]");
+            }
+            sqlite3_reset(st);
+        }
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO tsql_native_flush", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE tsql_native_flush", nullptr, nullptr, nullptr);
+        throw;
+    }
+    Exec(m_db, "RELEASE tsql_native_flush");
+    table.inMemory = false;
+    if (m_inStatement) {
+        m_moved.emplace_back(&table, std::move(table.rows));
+    }
+    table.rows.reset();
+}
+
+void NativeEngine::BeforeSqlite(const std::string& sql) {
+    if (m_tables.empty()) {
+        return;
+    }
+    // Temp tables appear as temp."name" in the statements the runner emits.
+    static const std::string prefix = "temp.\"";
+    for (size_t at = sql.find(prefix); at != std::string::npos;
+         at = sql.find(prefix, at + prefix.size())) {
+        std::string name;
+        size_t i = at + prefix.size();
+        while (i < sql.size()) {
+            if (sql[i] == '"') {
+                if (i + 1 < sql.size() && sql[i + 1] == '"') {
+                    name += '"';
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            name += sql[i++];
+        }
+        Table* table = Find(name);
+        if (table && table->inMemory) {
+            Flush(*table);
+        }
+    }
+}
+
+void NativeEngine::BeginStatement() {
+    m_inStatement = true;
+    m_moved.clear();
+}
+
+void NativeEngine::EndStatement(bool succeeded) {
+    if (!succeeded) {
+        // SQLite took back the rows written into it: they are held here again.
+        for (auto& moved : m_moved) {
+            moved.first->rows = std::move(moved.second);
+            moved.first->inMemory = true;
+        }
+    }
+    m_moved.clear();
+    m_inStatement = false;
+}
+
+Relation* NativeEngine::NativeTable(const std::string& schema, const std::string& name) {
+    if (!IsTempName(schema, name)) {
+        return nullptr;
+    }
+    Table* table = Find(name);
+    return table && table->inMemory ? table->rows.get() : nullptr;
+}
+
+const Relation* NativeEngine::SqliteTable(const std::string& schema, const std::string& name) {
+    const std::string key = Lower(schema) + "." + Lower(name);
+    auto it = m_sqliteTables.find(key);
+    if (it != m_sqliteTables.end()) {
+        return it->second.get();
+    }
+    std::string db = Lower(schema);
+    if (db.empty()) {
+        db = !name.empty() && name[0] == '#' ? "temp" : "main";
+    }
+    if (db != "main" && db != "temp") {
+        return nullptr;
+    }
+    std::unique_ptr<Relation> columns;
+    {
+        Prepared master(m_db, "SELECT name FROM " + db +
+                                  ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE "
+                                  "NOCASE");
+        sqlite3_bind_text(master.Get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(master.Get()) != SQLITE_ROW) {
+            m_sqliteTables[key] = nullptr;
+            return nullptr;
+        }
+        const std::string stored = reinterpret_cast<const char*>(sqlite3_column_text(master.Get(), 0));
+        columns = std::make_unique<Relation>(Dictionary());
+        Prepared info(m_db, "PRAGMA " + db + ".table_info(" + Catalog::Quote(stored) + ")");
+        while (sqlite3_step(info.Get()) == SQLITE_ROW) {
+            ColumnDesc d;
+            d.name = reinterpret_cast<const char*>(sqlite3_column_text(info.Get(), 1));
+            const unsigned char* type = sqlite3_column_text(info.Get(), 2);
+            d.affinity =
+                Affinities::OfDeclaredType(type ? reinterpret_cast<const char*>(type) : "");
+            const char* declared = nullptr;
+            const char* collation = nullptr;
+            int notNull = 0, primaryKey = 0, autoIncrement = 0;
+            if (sqlite3_table_column_metadata(m_db, db.c_str(), stored.c_str(), d.name.c_str(),
+                                              &declared, &collation, &notNull, &primaryKey,
+                                              &autoIncrement) == SQLITE_OK &&
+                collation) {
+                d.collation = Binder::NamedCollation(collation);
+            }
+            columns->AddColumn(d);
+        }
+    }
+    const Relation* out = columns.get();
+    m_sqliteTables[key] = std::move(columns);
+    return out;
+}
+
+void NativeEngine::Fallback(const std::string& sql, const std::string& why) {
+    ++m_fallbackCount;
+    if (Trace()) {
+        std::fprintf(stderr, "[native: to SQLite, %s] %.300s\n", why.c_str(), sql.c_str());
+    }
+}
+
+std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
+                                                 const ParamResolver& params) {
+    if (!m_enabled || m_tables.empty()) {
+        return nullptr;
+    }
+    std::shared_ptr<SqlStatement> stmt = SqlParser::Parse(sql);
+    if (!stmt || stmt->kind != SqlStatementKind::Select) {
+        if (sql.find("temp.\"#") != std::string::npos) {
+            Fallback(sql, "not parsed");
+        }
+        return nullptr;
+    }
+    FunctionContext functions(m_state);
+    QueryContext ctx(m_db, stmt->text, *this, Dictionary(), functions, params);
+    QueryExecutor exec(ctx);
+    if (!exec.ReadsNative(*stmt->select)) {
+        return nullptr;
+    }
+    const auto identities = m_state->identities;
+    Timer timer(sql);
+    try {
+        std::unique_ptr<Relation> rows = exec.Run(*stmt->select);
+        ++m_nativeCount;
+        timer.Done();
+        return rows;
+    } catch (const Unsupported& e) {
+        m_state->identities = identities;
+        Fallback(sql, e.what());
+        return nullptr;
+    }
+}
+
+bool NativeEngine::TryExecute(const std::string& sql, const ParamResolver& params,
+                              int64_t& changes) {
+    if (!m_enabled || m_tables.empty()) {
+        return false;
+    }
+    std::shared_ptr<SqlStatement> stmt = SqlParser::Parse(sql);
+    if (!stmt) {
+        if (sql.find("temp.\"#") != std::string::npos) {
+            Fallback(sql, "not parsed");
+        }
+        return false;
+    }
+    if (stmt->kind == SqlStatementKind::Select) {
+        return false;
+    }
+    Table* table = IsTempName(stmt->schema, stmt->table) ? Find(stmt->table) : nullptr;
+    if (!table || !table->inMemory) {
+        return false; // SQLite's table; what it reads moves there first
+    }
+    FunctionContext functions(m_state);
+    QueryContext ctx(m_db, stmt->text, *this, Dictionary(), functions, params);
+    ctx.ctes = &stmt->with;
+    const auto identities = m_state->identities;
+    Timer timer(sql);
+    try {
+        switch (stmt->kind) {
+        case SqlStatementKind::Insert:
+            changes = Insert(*table, *stmt, ctx);
+            break;
+        case SqlStatementKind::Update:
+            changes = Update(*table, *stmt, ctx);
+            break;
+        default:
+            changes = Delete(*table, *stmt, ctx);
+            break;
+        }
+    } catch (const Unsupported& e) {
+        m_state->identities = identities;
+        Fallback(sql, e.what());
+        return false;
+    }
+    ++m_nativeCount;
+    timer.Done();
+    return true;
+}
+
+std::vector<SqlValue> NativeEngine::Defaults(Table& table, QueryContext& ctx) {
+    std::vector<SqlValue> values(table.defaults.size());
+    QueryExecutor exec(ctx);
+    ExprEvaluator eval(ctx.functions);
+    for (size_t c = 0; c < table.defaults.size(); ++c) {
+        const std::string& text = table.defaults[c];
+        if (text.empty()) {
+            continue;
+        }
+        SqlValue v;
+        SqlExprPtr e = SqlParser::ParseExpression(text);
+        bool done = false;
+        if (e) {
+            try {
+                Binder binder({}, ctx.params, exec.SubqueryHook());
+                binder.dictionary = ctx.dictionary.get();
+                BoundExprPtr bound = binder.Bind(*e);
+                EvalRow row;
+                row.params = ctx.ParamValues();
+                v = eval.Eval(*bound, row);
+                done = true;
+            } catch (const Unsupported&) {
+            }
+        }
+        if (!done) {
+            std::unique_ptr<Relation> r = exec.StepSqlite("SELECT " + text);
+            v = r->RowCount() ? r->Get(0, 0) : SqlValue::Null();
+        }
+        if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
+            const uint32_t id = ctx.dictionary->Intern(v.s);
+            v = SqlValue::Text(ctx.dictionary->Text(id));
+            v.i = id;
+        }
+        values[c] = v;
+    }
+    return values;
+}
+
+void NativeEngine::Store(Table& table, Relation& staged, size_t row, size_t column, SqlValue v,
+                         size_t stagedColumn) {
+    const ColumnDesc& d = table.rows->Column(column);
+    v = Affinities::Apply(v, d.affinity, m_scratch);
+    if (v.IsNull() && table.notNull[column]) {
+        RaiseSql(515, "Cannot insert the value NULL into column '" + d.name + "', table '" +
+                          table.name + "'; column does not allow nulls. INSERT fails.");
+    }
+    staged.Set(stagedColumn, row, v);
+}
+
+int64_t NativeEngine::Insert(Table& table, const SqlStatement& stmt, QueryContext& ctx) {
+    Relation& target = *table.rows;
+    const size_t width = target.ColumnCount();
+    std::vector<int> sourceOf(width, -1); // target column -> source column
+    size_t sourceWidth = width;
+    if (!stmt.columns.empty()) {
+        sourceWidth = stmt.columns.size();
+        for (size_t i = 0; i < stmt.columns.size(); ++i) {
+            const int c = target.FindColumn(stmt.columns[i]);
+            if (c < 0 || sourceOf[static_cast<size_t>(c)] >= 0) {
+                throw Unsupported("insert columns");
+            }
+            sourceOf[static_cast<size_t>(c)] = static_cast<int>(i);
+        }
+    } else {
+        for (size_t c = 0; c < width; ++c) {
+            sourceOf[c] = static_cast<int>(c);
+        }
+    }
+    QueryExecutor exec(ctx);
+    std::unique_ptr<Relation> source;
+    if (stmt.select) {
+        source = exec.Run(*stmt.select);
+    } else {
+        source = std::make_unique<Relation>(ctx.dictionary);
+        const size_t columns = stmt.defaultValues ? 0 : sourceWidth;
+        for (size_t c = 0; c < columns; ++c) {
+            source->AddColumn(ColumnDesc{});
+        }
+        Binder binder({}, ctx.params, exec.SubqueryHook());
+        binder.dictionary = ctx.dictionary.get();
+        ExprEvaluator eval(ctx.functions);
+        EvalRow row;
+        for (const auto& values : stmt.values) {
+            if (values.size() != columns) {
+                throw Unsupported("values count");
+            }
+            std::vector<BoundExprPtr> bound;
+            for (const auto& v : values) {
+                bound.push_back(binder.Bind(*v));
+            }
+            row.params = ctx.ParamValues();
+            const size_t r = source->AppendRow();
+            for (size_t c = 0; c < columns; ++c) {
+                source->Set(c, r, eval.Eval(*bound[c], row));
+            }
+            ctx.functions.Clear();
+        }
+        if (stmt.defaultValues) {
+            source->AppendRow();
+        }
+    }
+    if (!stmt.defaultValues && source->ColumnCount() != sourceWidth) {
+        throw Unsupported("source width");
+    }
+    const std::vector<SqlValue> defaults = Defaults(table, ctx);
+    Relation staged(ctx.dictionary);
+    for (size_t c = 0; c < width; ++c) {
+        staged.AddColumn(target.Column(c));
+    }
+    const size_t rows = source->RowCount();
+    staged.Reserve(rows);
+    for (size_t r = 0; r < rows; ++r) {
+        const size_t row = staged.AppendRow();
+        for (size_t c = 0; c < width; ++c) {
+            const SqlValue v = sourceOf[c] >= 0 && !stmt.defaultValues
+                                   ? source->Get(static_cast<size_t>(sourceOf[c]), r)
+                                   : defaults[c];
+            Store(table, staged, row, c, v, c);
+        }
+    }
+    target.AppendFrom(staged);
+    return static_cast<int64_t>(rows);
+}
+
+int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContext& ctx) {
+    Relation& target = *table.rows;
+    std::vector<int> setColumns;
+    for (const auto& set : stmt.sets) {
+        const int c = target.FindColumn(set.column);
+        if (c < 0) {
+            throw Unsupported("update column");
+        }
+        setColumns.push_back(c);
+    }
+    // The new values of each row updated (the columns set only), the last of several for one
+    // row winning.
+    Relation staged(ctx.dictionary);
+    for (int c : setColumns) {
+        staged.AddColumn(target.Column(static_cast<size_t>(c)));
+    }
+    std::vector<int64_t> stagedOf(target.RowCount(), -1);
+    int64_t changes = 0;
+    auto stage = [&](uint32_t row) {
+        if (stagedOf[row] < 0) {
+            stagedOf[row] = static_cast<int64_t>(staged.AppendRow());
+        }
+        ++changes;
+        return static_cast<size_t>(stagedOf[row]);
+    };
+    const std::string alias = Lower(stmt.alias.empty() ? stmt.table : stmt.alias);
+
+    // The runner's own form: the new values computed by a query that names each row by its
+    // rowid ("__rid") and its values "__v0"...
+    const SqlExpr* w = stmt.where.get();
+    bool rowidForm = stmt.from.size() == 1 &&
+                     stmt.from[0]->kind == SqlTableRef::Kind::Subquery && w &&
+                     w->kind == SqlExprKind::Binary && w->op == "=" &&
+                     w->args[0]->kind == SqlExprKind::Column &&
+                     Lower(w->args[0]->table) == alias && Lower(w->args[0]->text) == "rowid" &&
+                     w->args[1]->kind == SqlExprKind::Column &&
+                     Lower(w->args[1]->table) == Lower(stmt.from[0]->alias);
+    for (const auto& set : stmt.sets) {
+        rowidForm = rowidForm && set.value->kind == SqlExprKind::Column &&
+                    Lower(set.value->table) == Lower(stmt.from[0]->alias);
+    }
+    QueryExecutor exec(ctx);
+    if (rowidForm) {
+        std::unique_ptr<Relation> values = exec.Run(*stmt.from[0]->subquery);
+        const int rid = values->FindColumn(w->args[1]->text);
+        std::vector<int> valueOf;
+        for (const auto& set : stmt.sets) {
+            valueOf.push_back(values->FindColumn(set.value->text));
+        }
+        if (rid < 0 || std::find(valueOf.begin(), valueOf.end(), -1) != valueOf.end()) {
+            throw Unsupported("update form");
+        }
+        for (size_t r = 0; r < values->RowCount(); ++r) {
+            const SqlValue id = values->Get(static_cast<size_t>(rid), r);
+            if (id.kind != SqlValue::Kind::Integer || id.i < 1 ||
+                id.i > static_cast<int64_t>(target.RowCount())) {
+                continue;
+            }
+            const size_t row = stage(static_cast<uint32_t>(id.i - 1));
+            for (size_t k = 0; k < setColumns.size(); ++k) {
+                Store(table, staged, row, static_cast<size_t>(setColumns[k]),
+                      values->Get(static_cast<size_t>(valueOf[k]), r), k);
+            }
+        }
+    } else {
+        JoinPlan::Input input;
+        input.from = stmt.from;
+        input.where = stmt.where.get();
+        input.leading.emplace_back(alias, &target);
+        JoinPlan plan(exec, input);
+        std::vector<BoundExprPtr> values;
+        for (const auto& set : stmt.sets) {
+            values.push_back(plan.GetBinder().Bind(*set.value));
+            plan.Track(*values.back());
+        }
+        plan.Execute();
+        ExprEvaluator eval(ctx.functions);
+        std::vector<uint32_t> rows(plan.SlotCount(), kNoRow);
+        EvalRow er;
+        er.sources = plan.Slots();
+        er.rows = rows.data();
+        er.params = ctx.ParamValues();
+        for (size_t t = 0; t < plan.TupleCount(); ++t) {
+            plan.RowsOf(t, rows.data());
+            const size_t row = stage(rows[0]);
+            for (size_t k = 0; k < values.size(); ++k) {
+                Store(table, staged, row, static_cast<size_t>(setColumns[k]),
+                      eval.Eval(*values[k], er), k);
+            }
+            ctx.functions.Clear();
+        }
+    }
+    // Every value is ready: now the rows change.
+    for (uint32_t row = 0; row < stagedOf.size(); ++row) {
+        if (stagedOf[row] < 0) {
+            continue;
+        }
+        for (size_t k = 0; k < setColumns.size(); ++k) {
+            target.CopyCell(static_cast<size_t>(setColumns[k]), row, staged, k,
+                            static_cast<size_t>(stagedOf[row]));
+        }
+    }
+    return changes;
+}
+
+int64_t NativeEngine::Delete(Table& table, const SqlStatement& stmt, QueryContext& ctx) {
+    Relation& target = *table.rows;
+    QueryExecutor exec(ctx);
+    JoinPlan::Input input;
+    input.where = stmt.where.get();
+    input.leading.emplace_back(Lower(stmt.alias.empty() ? stmt.table : stmt.alias), &target);
+    JoinPlan plan(exec, input);
+    plan.Execute();
+    std::vector<uint8_t> keep(target.RowCount(), 1);
+    int64_t changes = 0;
+    for (size_t t = 0; t < plan.TupleCount(); ++t) {
+        const uint32_t row = plan.RowOf(0, t);
+        if (keep[row]) {
+            keep[row] = 0;
+            ++changes;
+        }
+    }
+    if (changes) {
+        target.KeepRows(keep);
+    }
+    return changes;
+}
+
+} // namespace tsql::native

@@ -1,0 +1,98 @@
+#pragma once
+// Runs the session's statements on its temp tables in memory instead of in SQLite, where it
+// can do so with SQLite's results: a temp table's rows are held here from its creation, and
+// every statement that reads or writes it is run here. A statement this engine cannot run
+// goes to SQLite as before; the temp tables it names move into SQLite first and stay there.
+// The SQLite table of a temp table held here always exists, empty, so that its schema is
+// known to everything that asks SQLite.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/tsql/FunctionContext.h"
+#include "platform/tsql/native/Relation.h"
+#include "platform/tsql/native/QueryExecutor.h"
+
+struct sqlite3;
+
+namespace tsql {
+struct SessionState;
+}
+
+namespace tsql::native {
+
+class NativeEngine : public TableResolver {
+public:
+    using ParamResolver = QueryContext::ParamResolver;
+
+    NativeEngine(sqlite3* db, SessionState* state);
+    ~NativeEngine() override;
+
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool Enabled() const { return m_enabled; }
+
+    // A temp table was just created in SQLite: its rows are held here from now on, when its
+    // definition allows (no key or unique constraint).
+    void TableCreated(const std::string& name);
+    // The temp table is about to be dropped.
+    void TableDropped(const std::string& name);
+    // The temp table goes to SQLite for good (its definition is about to change).
+    void MoveToSqlite(const std::string& name);
+    // SQLite is about to run `sql`: the temp tables held here that it names go to SQLite.
+    void BeforeSqlite(const std::string& sql);
+    void SchemaChanged() { m_sqliteTables.clear(); }
+
+    // A statement of the session: held changes made while it runs are undone with SQLite's
+    // when it fails.
+    void BeginStatement();
+    void EndStatement(bool succeeded);
+
+    // Runs an emitted INSERT, UPDATE or DELETE here; false when SQLite must run it (nothing
+    // has changed then). `changes` receives the number of rows changed.
+    bool TryExecute(const std::string& sql, const ParamResolver& params, int64_t& changes);
+    // Runs an emitted SELECT here; nullptr when SQLite must run it.
+    std::unique_ptr<Relation> TryQuery(const std::string& sql, const ParamResolver& params);
+
+    // Statements run here and statements given back to SQLite, since the session opened.
+    int64_t NativeCount() const { return m_nativeCount; }
+    int64_t FallbackCount() const { return m_fallbackCount; }
+    // NORV_TSQL_NATIVE_TRACE=1 prints each statement given back, and why, to standard error.
+
+    // TableResolver
+    Relation* NativeTable(const std::string& schema, const std::string& name) override;
+    const Relation* SqliteTable(const std::string& schema, const std::string& name) override;
+
+private:
+    struct Table;
+
+    Table* Find(const std::string& name);
+    void Flush(Table& table);
+    std::shared_ptr<TextDictionary> Dictionary();
+    void Fallback(const std::string& sql, const std::string& why);
+    int64_t Insert(Table& table, const struct SqlStatement& stmt, QueryContext& ctx);
+    int64_t Update(Table& table, const struct SqlStatement& stmt, QueryContext& ctx);
+    int64_t Delete(Table& table, const struct SqlStatement& stmt, QueryContext& ctx);
+    std::vector<SqlValue> Defaults(Table& table, QueryContext& ctx);
+    // Stores a value for a column of the table (its affinity, its NOT NULL) in a column of
+    // the staged rows.
+    void Store(Table& table, Relation& staged, size_t row, size_t column, SqlValue v,
+               size_t stagedColumn);
+
+    sqlite3* m_db;
+    SessionState* m_state;
+    bool m_enabled = true;
+    bool m_inStatement = false;
+    std::map<std::string, std::unique_ptr<Table>> m_tables; // lower-case name
+    std::map<std::string, std::unique_ptr<Relation>> m_sqliteTables;
+    std::weak_ptr<TextDictionary> m_dictionary;
+    // Tables moved to SQLite during the running statement, with their rows, in case it fails.
+    std::vector<std::pair<Table*, std::unique_ptr<Relation>>> m_moved;
+    int64_t m_nativeCount = 0;
+    int64_t m_fallbackCount = 0;
+    std::string m_scratch;
+};
+
+} // namespace tsql::native

@@ -1,0 +1,1349 @@
+#include "platform/tsql/native/QueryExecutor.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/tsql/Catalog.h"
+#include "platform/tsql/TsqlError.h"
+#include "platform/tsql/native/KeyTable.h"
+
+namespace tsql::native {
+
+namespace {
+
+std::string Lower(const std::string& s) {
+    return Catalog::Lower(s);
+}
+
+// The conjuncts of a condition: the operands of its top-level ANDs.
+void Conjuncts(const SqlExpr* e, std::vector<const SqlExpr*>& out) {
+    if (!e) {
+        return;
+    }
+    if (e->kind == SqlExprKind::Binary && e->op == "AND") {
+        Conjuncts(e->args[0].get(), out);
+        Conjuncts(e->args[1].get(), out);
+        return;
+    }
+    out.push_back(e);
+}
+
+bool HasSubquery(const SqlExpr& e) {
+    if (e.select) {
+        return true;
+    }
+    for (const auto& a : e.args) {
+        if (a && HasSubquery(*a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Replaces the column numbers of nodes reading `slot` through `map`.
+void Remap(BoundExpr& e, size_t slot, const std::vector<int>& map) {
+    if (e.op == ExprOp::Column && e.source == slot) {
+        e.column = static_cast<uint16_t>(map[e.column]);
+    }
+    for (auto& a : e.args) {
+        Remap(*a, slot, map);
+    }
+}
+
+void ColumnsUsed(const BoundExpr& e, std::vector<std::vector<bool>>& used) {
+    if (e.op == ExprOp::Column && e.source < used.size() && e.column < used[e.source].size()) {
+        used[e.source][e.column] = true;
+    }
+    for (const auto& a : e.args) {
+        ColumnsUsed(*a, used);
+    }
+}
+
+std::vector<bool> SlotsOf(const BoundExpr& e, size_t count) {
+    std::vector<bool> used(count, false);
+    Binder::SourcesOf(e, used);
+    used.resize(count, false);
+    return used;
+}
+
+bool Within(const std::vector<bool>& slots, const std::vector<bool>& set) {
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i] && !set[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Any(const std::vector<bool>& slots) {
+    return std::find(slots.begin(), slots.end(), true) != slots.end();
+}
+
+std::string ResultName(const SqlResultColumn& c, const QueryContext& ctx) {
+    if (!c.alias.empty()) {
+        return c.alias;
+    }
+    if (c.expr && c.expr->kind == SqlExprKind::Column) {
+        return c.expr->text;
+    }
+    return c.expr ? ctx.Text(c.expr->span) : std::string();
+}
+
+ColumnDesc DescOf(const BoundExpr& e, std::string name) {
+    ColumnDesc d;
+    d.name = std::move(name);
+    d.affinity = e.ownAffinity;
+    d.collation = Binder::CollationOf(e).value_or(Collation::Binary);
+    return d;
+}
+
+// A text value outlives the row it was made on once the dictionary holds it.
+SqlValue Interned(SqlValue v, TextDictionary& dictionary) {
+    if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
+        const uint32_t id = dictionary.Intern(v.s);
+        v = SqlValue::Text(dictionary.Text(id));
+        v.i = id;
+    }
+    return v;
+}
+
+// One aggregate of one group, as SQLite's sum, avg, total, count, min and max keep it.
+struct Accumulator {
+    int64_t count = 0;
+    double rSum = 0;
+    int64_t iSum = 0;
+    bool overflow = false;
+    bool approx = false;
+    SqlValue best;
+    bool hasBest = false;
+    std::unique_ptr<KeyTable> seen; // DISTINCT
+};
+
+void Accumulate(const AggregateSpec& spec, Accumulator& acc, const SqlValue& v,
+                TextDictionary& dictionary) {
+    if (spec.star) {
+        ++acc.count;
+        return;
+    }
+    if (v.IsNull()) {
+        return;
+    }
+    if (spec.distinct) {
+        if (!acc.seen) {
+            acc.seen = std::make_unique<KeyTable>(1);
+        }
+        const Key k = MakeKey(v, spec.collation, dictionary);
+        if (acc.seen->Find(&k) != KeyTable::kEnd) {
+            return;
+        }
+        acc.seen->Add(&k, 0);
+    }
+    switch (spec.fn) {
+    case AggregateFn::Count:
+        ++acc.count;
+        break;
+    case AggregateFn::Sum:
+    case AggregateFn::Avg:
+    case AggregateFn::Total: {
+        const SqlValue n = Affinities::ForNumericComparison(v);
+        ++acc.count;
+        if (n.kind == SqlValue::Kind::Integer) {
+            acc.rSum += static_cast<double>(n.i);
+            if (!acc.approx && !acc.overflow && __builtin_add_overflow(acc.iSum, n.i, &acc.iSum)) {
+                acc.approx = acc.overflow = true;
+            }
+        } else {
+            acc.rSum += SqliteConvert::ToDouble(n);
+            acc.approx = true;
+        }
+        break;
+    }
+    case AggregateFn::Min:
+    case AggregateFn::Max: {
+        if (acc.hasBest) {
+            const int c = ExprEvaluator::Compare(acc.best, v, spec.collation);
+            if (!((spec.fn == AggregateFn::Max && c < 0) || (spec.fn == AggregateFn::Min && c > 0))) {
+                break;
+            }
+        }
+        acc.best = Interned(v, dictionary);
+        acc.hasBest = true;
+        break;
+    }
+    }
+}
+
+SqlValue Finish(const AggregateSpec& spec, const Accumulator& acc) {
+    switch (spec.fn) {
+    case AggregateFn::Count:
+        return SqlValue::Int(acc.count);
+    case AggregateFn::Sum:
+        if (acc.count == 0) {
+            return SqlValue::Null();
+        }
+        if (acc.overflow) {
+            RaiseSql(50000, "integer overflow");
+        }
+        return acc.approx ? SqlValue::Real(acc.rSum) : SqlValue::Int(acc.iSum);
+    case AggregateFn::Avg:
+        return acc.count == 0 ? SqlValue::Null()
+                              : SqlValue::Real(acc.rSum / static_cast<double>(acc.count));
+    case AggregateFn::Total:
+        return SqlValue::Real(acc.rSum);
+    default:
+        return acc.hasBest ? acc.best : SqlValue::Null();
+    }
+}
+
+// A sort key part: the class (null, number, text) and, for texts, their rank under the
+// collation among all the texts sorted.
+struct SortPart {
+    SqlValue value;
+    uint32_t rank = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- context
+
+const SqlValue* QueryContext::ParamValues() {
+    while (m_values.size() < params.names.size()) {
+        m_values.push_back(m_resolve(params.names[m_values.size()]));
+    }
+    return m_values.data();
+}
+
+SqlValue QueryContext::ParamValue(const std::string& name) {
+    const uint32_t index = params.IndexOf(name);
+    return ParamValues()[index];
+}
+
+// ---------------------------------------------------------------- reading SQLite
+
+void QueryExecutor::BindParameters(sqlite3_stmt* st) {
+    const int count = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(st, i);
+        if (!name) {
+            continue;
+        }
+        const SqlValue v = m_ctx.ParamValue(name);
+        switch (v.kind) {
+        case SqlValue::Kind::Integer:
+            sqlite3_bind_int64(st, i, v.i);
+            break;
+        case SqlValue::Kind::Real:
+            sqlite3_bind_double(st, i, v.r);
+            break;
+        case SqlValue::Kind::Text:
+            sqlite3_bind_text(st, i, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+            break;
+        default:
+            sqlite3_bind_null(st, i);
+        }
+    }
+}
+
+std::unique_ptr<Relation> QueryExecutor::StepSqlite(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_ctx.db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw Unsupported("SQLite refused a part: " + std::string(sqlite3_errmsg(m_ctx.db)));
+    }
+    struct Finalizer {
+        sqlite3_stmt* st;
+        ~Finalizer() { sqlite3_finalize(st); }
+    } finalizer{st};
+    BindParameters(st);
+    auto out = std::make_unique<Relation>(m_ctx.dictionary);
+    const int n = sqlite3_column_count(st);
+    for (int c = 0; c < n; ++c) {
+        ColumnDesc d;
+        const char* name = sqlite3_column_name(st, c);
+        d.name = name ? name : "";
+        out->AddColumn(d);
+    }
+    TextDictionary& dict = *m_ctx.dictionary;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const size_t row = out->AppendRow();
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                out->Set(static_cast<size_t>(c), row, SqlValue::Int(sqlite3_column_int64(st, c)));
+                break;
+            case SQLITE_FLOAT:
+                out->Set(static_cast<size_t>(c), row, SqlValue::Real(sqlite3_column_double(st, c)));
+                break;
+            case SQLITE_NULL:
+                break;
+            default: {
+                const unsigned char* t = sqlite3_column_text(st, c);
+                const std::string_view text(reinterpret_cast<const char*>(t),
+                                            static_cast<size_t>(sqlite3_column_bytes(st, c)));
+                SqlValue v = SqlValue::Text(text);
+                v.i = dict.Intern(text);
+                out->Set(static_cast<size_t>(c), row, v);
+            }
+            }
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        // The statement goes to SQLite, which raises the error as it always does.
+        throw Unsupported("SQLite failed a part: " + std::string(sqlite3_errmsg(m_ctx.db)));
+    }
+    return out;
+}
+
+void QueryExecutor::Describe(const SqlSelect& select, Relation& columns) {
+    // SQLite takes a compound's columns from its first SELECT.
+    const SqlSelectCore& core = select.cores[0];
+    JoinPlan::Input input;
+    input.from = core.from;
+    JoinPlan plan(*this, input);
+    Binder& binder = plan.GetBinder();
+    for (const SqlResultColumn& c : core.columns) {
+        if (c.star) {
+            for (const BindSource& s : binder.Sources()) {
+                if (!c.starTable.empty() && s.alias != Lower(c.starTable)) {
+                    continue;
+                }
+                for (size_t i = 0; i < s.relation->ColumnCount(); ++i) {
+                    columns.AddColumn(s.relation->Column(i));
+                }
+            }
+            continue;
+        }
+        std::vector<AggregateSpec> aggregates;
+        BoundExprPtr e = binder.BindGrouped(*c.expr, aggregates);
+        columns.AddColumn(DescOf(*e, ResultName(c, m_ctx)));
+    }
+}
+
+std::unique_ptr<Relation> QueryExecutor::RunInSqlite(const SqlSelect& select) {
+    Relation described(m_ctx.dictionary);
+    Describe(select, described);
+    std::unique_ptr<Relation> rows = StepSqlite(m_ctx.Text(select.span));
+    if (described.ColumnCount() != rows->ColumnCount()) {
+        throw Unsupported("result columns");
+    }
+    for (size_t c = 0; c < rows->ColumnCount(); ++c) {
+        const std::string name = rows->Column(c).name;
+        rows->Column(c) = described.Column(c);
+        rows->Column(c).name = name;
+    }
+    return rows;
+}
+
+SqlValue QueryExecutor::ScalarSubquery(const SqlSelect& select, Affinity& affinity) {
+    std::unique_ptr<Relation> rows = ReadsNative(select) ? Run(select) : RunInSqlite(select);
+    if (rows->ColumnCount() == 0) {
+        throw Unsupported("subquery without columns");
+    }
+    affinity = rows->Column(0).affinity;
+    // A text read is in the dictionary and outlives the relation.
+    return rows->RowCount() == 0 ? SqlValue::Null() : rows->Get(0, 0);
+}
+
+// ---------------------------------------------------------------- which tables
+
+bool QueryExecutor::ReadsNative(const SqlTableRef& ref) const {
+    switch (ref.kind) {
+    case SqlTableRef::Kind::Table:
+        if (m_ctx.tables.NativeTable(ref.schema, ref.name)) {
+            return true;
+        }
+        if (ref.schema.empty() && m_ctx.ctes) {
+            // A WITH table exists only in the statement: the select naming it runs here.
+            for (const SqlCte& cte : *m_ctx.ctes) {
+                if (Lower(cte.name) == Lower(ref.name)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    case SqlTableRef::Kind::Subquery:
+        return ReadsNative(*ref.subquery);
+    case SqlTableRef::Kind::Join:
+        return ReadsNative(*ref.left) || ReadsNative(*ref.right) ||
+               (ref.on && ReadsNative(*ref.on));
+    }
+    return false;
+}
+
+bool QueryExecutor::ReadsNative(const SqlExpr& e) const {
+    if (e.select && ReadsNative(*e.select)) {
+        return true;
+    }
+    for (const auto& a : e.args) {
+        if (a && ReadsNative(*a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool QueryExecutor::ReadsNative(const SqlSelect& select) const {
+    for (const SqlSelectCore& core : select.cores) {
+        for (const auto& ref : core.from) {
+            if (ReadsNative(*ref)) {
+                return true;
+            }
+        }
+        for (const auto& c : core.columns) {
+            if (c.expr && ReadsNative(*c.expr)) {
+                return true;
+            }
+        }
+        for (const SqlExpr* e : {core.where.get(), core.having.get()}) {
+            if (e && ReadsNative(*e)) {
+                return true;
+            }
+        }
+        for (const auto& g : core.groupBy) {
+            if (ReadsNative(*g)) {
+                return true;
+            }
+        }
+    }
+    for (const auto& o : select.orderBy) {
+        if (ReadsNative(*o.expr)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- joining
+
+struct JoinPlan::Source {
+    std::string alias;
+    SqlJoinKind kind = SqlJoinKind::Inner;
+    const SqlExpr* on = nullptr;
+    const Relation* relation = nullptr; // bound against (and read, unless external)
+    std::unique_ptr<Relation> owned;    // a derived table, or the columns described
+    bool external = false;              // read through SQLite
+    std::string refText;                // external: the FROM item's text
+    int unit = -1;
+    std::vector<int> columnMap; // external: table column -> loaded column, -1 not loaded
+};
+
+struct JoinPlan::Condition {
+    const SqlExpr* syntax = nullptr;
+    BoundExprPtr bound;
+    std::vector<bool> slots;
+    int leftSlot = -1; // an ON condition of the left join of this slot
+    bool pushed = false;
+    bool applied = false;
+};
+
+struct JoinPlan::Unit {
+    std::vector<size_t> slots;
+    SqlJoinKind kind = SqlJoinKind::Inner;
+    bool external = false;
+    std::vector<size_t> pushed; // conditions SQLite applies when it reads the unit
+    std::unique_ptr<Relation> loaded;
+    const Relation* rows = nullptr;
+    bool joined = false;
+};
+
+JoinPlan::~JoinPlan() = default;
+
+void JoinPlan::CollectSources(const SqlTableRefPtr& ref, SqlJoinKind kind, const SqlExpr* on) {
+    QueryContext& ctx = m_executor.Context();
+    if (ref->kind == SqlTableRef::Kind::Join) {
+        if (ref->right->kind == SqlTableRef::Kind::Join || kind == SqlJoinKind::Left) {
+            throw Unsupported("nested join");
+        }
+        CollectSources(ref->left, kind, on);
+        CollectSources(ref->right,
+                       ref->join == SqlJoinKind::Left ? SqlJoinKind::Left : SqlJoinKind::Inner,
+                       ref->on.get());
+        return;
+    }
+    Source s;
+    s.kind = kind;
+    s.on = on;
+    s.alias = Lower(ref->alias.empty() ? ref->name : ref->alias);
+    if (ref->kind == SqlTableRef::Kind::Table) {
+        const SqlCte* cte = nullptr;
+        if (ref->schema.empty() && ctx.ctes) {
+            for (const SqlCte& c : *ctx.ctes) {
+                if (Lower(c.name) == Lower(ref->name)) {
+                    cte = &c;
+                }
+            }
+        }
+        if (Relation* native = ctx.tables.NativeTable(ref->schema, ref->name)) {
+            s.relation = native;
+        } else if (cte) {
+            s.owned = m_executor.Run(*cte->select);
+            s.relation = s.owned.get();
+        } else if (const Relation* table = ctx.tables.SqliteTable(ref->schema, ref->name)) {
+            s.external = true;
+            s.relation = table;
+            s.refText = ctx.Text(ref->span);
+        } else {
+            throw Unsupported("unknown table " + ref->name);
+        }
+    } else if (m_executor.ReadsNative(*ref->subquery)) {
+        s.owned = m_executor.Run(*ref->subquery);
+        s.relation = s.owned.get();
+    } else {
+        s.owned = std::make_unique<Relation>(ctx.dictionary);
+        m_executor.Describe(*ref->subquery, *s.owned);
+        s.relation = s.owned.get();
+        s.external = true;
+        s.refText = ctx.Text(ref->span);
+    }
+    m_sources.push_back(std::move(s));
+}
+
+JoinPlan::JoinPlan(QueryExecutor& executor, const Input& input) : m_executor(executor) {
+    QueryContext& ctx = executor.Context();
+    for (const auto& lead : input.leading) {
+        Source s;
+        s.alias = Lower(lead.first);
+        s.relation = lead.second;
+        m_sources.push_back(std::move(s));
+    }
+    for (const auto& ref : input.from) {
+        CollectSources(ref, SqlJoinKind::Inner, nullptr);
+    }
+    std::vector<BindSource> bindSources;
+    for (const Source& s : m_sources) {
+        bindSources.push_back({s.alias, std::string(), s.relation});
+    }
+    m_binder = std::make_unique<Binder>(bindSources, ctx.params, executor.SubqueryHook());
+    m_binder->dictionary = ctx.dictionary.get();
+    const size_t count = m_sources.size();
+    auto add = [&](const SqlExpr* e, int leftSlot) {
+        std::vector<const SqlExpr*> parts;
+        Conjuncts(e, parts);
+        for (const SqlExpr* p : parts) {
+            Condition c;
+            c.syntax = p;
+            c.bound = m_binder->Bind(*p);
+            c.slots = SlotsOf(*c.bound, count);
+            c.leftSlot = leftSlot;
+            m_conditions.push_back(std::move(c));
+        }
+    };
+    for (size_t i = 0; i < count; ++i) {
+        if (m_sources[i].on) {
+            add(m_sources[i].on,
+                m_sources[i].kind == SqlJoinKind::Left ? static_cast<int>(i) : -1);
+        }
+    }
+    add(input.where, -1);
+    FormUnits();
+}
+
+void JoinPlan::FormUnits() {
+    // Tables SQLite holds that are inner-joined by conditions among themselves are read in
+    // one query; each other source is a unit of its own.
+    const size_t count = m_sources.size();
+    std::vector<size_t> parent(count);
+    std::iota(parent.begin(), parent.end(), 0);
+    auto find = [&](size_t x) {
+        while (parent[x] != x) {
+            x = parent[x] = parent[parent[x]];
+        }
+        return x;
+    };
+    std::vector<bool> pushable(m_conditions.size(), false);
+    for (size_t ci = 0; ci < m_conditions.size(); ++ci) {
+        const Condition& c = m_conditions[ci];
+        if (HasSubquery(*c.syntax)) {
+            continue;
+        }
+        std::vector<size_t> slots;
+        bool external = true;
+        for (size_t s = 0; s < count; ++s) {
+            if (c.slots[s]) {
+                slots.push_back(s);
+                external = external && m_sources[s].external;
+            }
+        }
+        if (slots.empty() || !external) {
+            continue;
+        }
+        if (c.leftSlot >= 0) {
+            // A left join's own condition on its right table alone filters that table.
+            pushable[ci] = slots.size() == 1 && static_cast<int>(slots[0]) == c.leftSlot;
+            continue;
+        }
+        bool inner = true;
+        for (size_t s : slots) {
+            inner = inner && m_sources[s].kind == SqlJoinKind::Inner;
+        }
+        if (!inner) {
+            continue;
+        }
+        pushable[ci] = true;
+        for (size_t k = 1; k < slots.size(); ++k) {
+            parent[find(slots[k])] = find(slots[0]);
+        }
+    }
+    std::vector<int> unitOfRoot(count, -1);
+    for (size_t s = 0; s < count; ++s) {
+        Source& source = m_sources[s];
+        const size_t root =
+            source.external && source.kind == SqlJoinKind::Inner ? find(s) : s;
+        if (unitOfRoot[root] < 0) {
+            unitOfRoot[root] = static_cast<int>(m_units.size());
+            Unit u;
+            u.kind = source.kind;
+            u.external = source.external;
+            m_units.push_back(std::move(u));
+        }
+        source.unit = unitOfRoot[root];
+        m_units[static_cast<size_t>(source.unit)].slots.push_back(s);
+    }
+    for (size_t ci = 0; ci < m_conditions.size(); ++ci) {
+        if (!pushable[ci]) {
+            continue;
+        }
+        const size_t first = static_cast<size_t>(
+            std::find(m_conditions[ci].slots.begin(), m_conditions[ci].slots.end(), true) -
+            m_conditions[ci].slots.begin());
+        m_units[static_cast<size_t>(m_sources[first].unit)].pushed.push_back(ci);
+        m_conditions[ci].pushed = true;
+    }
+}
+
+void JoinPlan::LoadUnit(Unit& unit) {
+    QueryContext& ctx = m_executor.Context();
+    std::string columns;
+    int loaded = 0;
+    for (size_t slot : unit.slots) {
+        Source& s = m_sources[slot];
+        for (size_t c = 0; c < s.columnMap.size(); ++c) {
+            if (s.columnMap[c] < 0) {
+                continue;
+            }
+            columns += (loaded ? ", " : "") + Catalog::Quote(s.alias) + "." +
+                       Catalog::Quote(s.relation->Column(c).name);
+            s.columnMap[c] = loaded++;
+        }
+    }
+    std::string sql = "SELECT " + (loaded ? columns : std::string("NULL")) + " FROM ";
+    for (size_t i = 0; i < unit.slots.size(); ++i) {
+        sql += (i ? ", " : "") + m_sources[unit.slots[i]].refText;
+    }
+    for (size_t i = 0; i < unit.pushed.size(); ++i) {
+        sql += (i ? " AND (" : " WHERE (") + ctx.Text(m_conditions[unit.pushed[i]].syntax->span) +
+               ")";
+    }
+    unit.loaded = m_executor.StepSqlite(sql);
+    // The columns keep the affinity and collation of the tables'.
+    for (size_t slot : unit.slots) {
+        const Source& s = m_sources[slot];
+        for (size_t c = 0; c < s.columnMap.size(); ++c) {
+            if (s.columnMap[c] >= 0) {
+                unit.loaded->Column(static_cast<size_t>(s.columnMap[c])) = s.relation->Column(c);
+            }
+        }
+    }
+    unit.rows = unit.loaded.get();
+}
+
+void JoinPlan::Execute() {
+    const size_t count = m_sources.size();
+    // The columns read, so that tables SQLite holds are read for those only.
+    std::vector<std::vector<bool>> used(count);
+    for (size_t s = 0; s < count; ++s) {
+        used[s].assign(m_sources[s].relation->ColumnCount(), false);
+    }
+    for (const Condition& c : m_conditions) {
+        if (!c.pushed) {
+            ColumnsUsed(*c.bound, used);
+        }
+    }
+    for (const BoundExpr* e : m_tracked) {
+        ColumnsUsed(*e, used);
+    }
+    m_slots.assign(count, nullptr);
+    for (Unit& unit : m_units) {
+        if (unit.external) {
+            for (size_t slot : unit.slots) {
+                Source& s = m_sources[slot];
+                s.columnMap.assign(s.relation->ColumnCount(), -1);
+                for (size_t c = 0; c < used[slot].size(); ++c) {
+                    if (used[slot][c]) {
+                        s.columnMap[c] = 0;
+                    }
+                }
+            }
+            LoadUnit(unit);
+            for (size_t slot : unit.slots) {
+                const Source& s = m_sources[slot];
+                for (Condition& c : m_conditions) {
+                    if (!c.pushed) {
+                        Remap(*c.bound, slot, s.columnMap);
+                    }
+                }
+                for (BoundExpr* e : m_tracked) {
+                    Remap(*e, slot, s.columnMap);
+                }
+            }
+        } else {
+            unit.rows = m_sources[unit.slots[0]].relation;
+        }
+        for (size_t slot : unit.slots) {
+            m_slots[slot] = unit.rows;
+        }
+    }
+    m_tuples.assign(count, {});
+    m_joined.assign(count, false);
+    m_count = m_units.empty() ? 1 : 0;
+    // Units in the order of the FROM list; among inner units before the next left join, one
+    // connected to those joined by an equality goes first.
+    std::vector<size_t> remaining(m_units.size());
+    std::iota(remaining.begin(), remaining.end(), 0);
+    bool first = true;
+    while (!remaining.empty()) {
+        size_t pick = 0;
+        if (!first && m_units[remaining[0]].kind == SqlJoinKind::Inner) {
+            for (size_t i = 0; i < remaining.size(); ++i) {
+                const Unit& u = m_units[remaining[i]];
+                if (u.kind != SqlJoinKind::Inner) {
+                    break;
+                }
+                std::vector<bool> unitSlots(count, false);
+                for (size_t s : u.slots) {
+                    unitSlots[s] = true;
+                }
+                bool connected = false;
+                for (const Condition& c : m_conditions) {
+                    if (c.pushed || c.applied || c.leftSlot >= 0 || c.bound->op != ExprOp::Compare ||
+                        c.bound->compare != CompareOp::Eq) {
+                        continue;
+                    }
+                    const auto a = SlotsOf(*c.bound->args[0], count);
+                    const auto b = SlotsOf(*c.bound->args[1], count);
+                    if (Any(a) && Any(b) &&
+                        ((Within(a, m_joined) && Within(b, unitSlots)) ||
+                         (Within(b, m_joined) && Within(a, unitSlots)))) {
+                        connected = true;
+                        break;
+                    }
+                }
+                if (connected) {
+                    pick = i;
+                    break;
+                }
+            }
+        }
+        Unit& unit = m_units[remaining[pick]];
+        remaining.erase(remaining.begin() + static_cast<long>(pick));
+        JoinUnit(unit, first);
+        first = false;
+        ApplyConditions(false);
+    }
+    ApplyConditions(true);
+}
+
+void JoinPlan::JoinUnit(Unit& unit, bool first) {
+    QueryContext& ctx = m_executor.Context();
+    ExprEvaluator eval(ctx.functions);
+    TextDictionary& dict = *ctx.dictionary;
+    const size_t count = m_sources.size();
+    std::vector<bool> unitSlots(count, false);
+    for (size_t s : unit.slots) {
+        unitSlots[s] = true;
+    }
+    const bool left = unit.kind == SqlJoinKind::Left;
+    if (left && first) {
+        throw Unsupported("left join first");
+    }
+    std::vector<uint32_t> rows(count, kNoRow);
+    EvalRow er;
+    er.sources = m_slots.data();
+    er.rows = rows.data();
+    er.params = ctx.ParamValues();
+
+    // The unit's own conditions filter its rows first (a left join: only its ON ones).
+    std::vector<Condition*> own;
+    std::vector<Condition*> keys;    // equalities to the joined sources
+    std::vector<Condition*> residue; // a left join's other ON conditions
+    for (Condition& c : m_conditions) {
+        if (c.pushed || c.applied) {
+            continue;
+        }
+        const bool mine = left ? c.leftSlot >= 0 && unitSlots[static_cast<size_t>(c.leftSlot)]
+                               : c.leftSlot < 0;
+        if (!mine) {
+            continue;
+        }
+        if (Within(c.slots, unitSlots)) {
+            own.push_back(&c);
+            continue;
+        }
+        std::vector<bool> both = m_joined;
+        for (size_t s = 0; s < count; ++s) {
+            both[s] = both[s] || unitSlots[s];
+        }
+        if (!Within(c.slots, both)) {
+            if (left) {
+                throw Unsupported("ON condition on a later source");
+            }
+            continue;
+        }
+        if (!first && c.bound->op == ExprOp::Compare && c.bound->compare == CompareOp::Eq) {
+            const auto a = SlotsOf(*c.bound->args[0], count);
+            const auto b = SlotsOf(*c.bound->args[1], count);
+            if (Any(a) && Any(b) &&
+                ((Within(a, m_joined) && Within(b, unitSlots)) ||
+                 (Within(b, m_joined) && Within(a, unitSlots)))) {
+                keys.push_back(&c);
+                continue;
+            }
+        }
+        if (left) {
+            residue.push_back(&c);
+        }
+    }
+    const uint32_t unitRows = static_cast<uint32_t>(unit.rows->RowCount());
+    std::vector<uint32_t> candidates;
+    candidates.reserve(unitRows);
+    for (uint32_t r = 0; r < unitRows; ++r) {
+        for (size_t s : unit.slots) {
+            rows[s] = r;
+        }
+        bool pass = true;
+        for (Condition* c : own) {
+            if (!eval.IsTrue(*c->bound, er)) {
+                pass = false;
+                break;
+            }
+        }
+        ctx.functions.Clear();
+        if (pass) {
+            candidates.push_back(r);
+        }
+    }
+    for (Condition* c : own) {
+        c->applied = true;
+    }
+    if (first) {
+        for (size_t s : unit.slots) {
+            m_tuples[s] = candidates;
+        }
+        m_count = candidates.size();
+        for (size_t s : unit.slots) {
+            m_joined[s] = true;
+        }
+        unit.joined = true;
+        return;
+    }
+
+    // Hash join on the equalities; without any, every pair.
+    const size_t width = keys.size();
+    std::vector<const BoundExpr*> unitSide(width), joinedSide(width);
+    for (size_t k = 0; k < width; ++k) {
+        const BoundExpr& cmp = *keys[k]->bound;
+        const bool aIsUnit = Within(SlotsOf(*cmp.args[0], count), unitSlots);
+        unitSide[k] = cmp.args[aIsUnit ? 0 : 1].get();
+        joinedSide[k] = cmp.args[aIsUnit ? 1 : 0].get();
+    }
+    auto keyOf = [&](const std::vector<const BoundExpr*>& side, size_t k, Key& out) {
+        const BoundExpr& cmp = *keys[k]->bound;
+        SqlValue v = eval.Eval(*side[k], er);
+        if (v.IsNull()) {
+            return false;
+        }
+        if (Affinities::IsNumeric(cmp.affinity)) {
+            v = Affinities::ForNumericComparison(v);
+        } else if (cmp.affinity == Affinity::Text && v.IsNumber()) {
+            v = SqlValue::Text(ctx.functions.Keep(SqliteConvert::ToText(v)));
+        }
+        out = MakeKey(v, cmp.collation, dict);
+        return true;
+    };
+    KeyTable table(width);
+    std::vector<Key> key(width);
+    if (width > 0) {
+        for (uint32_t r : candidates) {
+            for (size_t s : unit.slots) {
+                rows[s] = r;
+            }
+            bool ok = true;
+            for (size_t k = 0; k < width && ok; ++k) {
+                ok = keyOf(unitSide, k, key[k]);
+            }
+            ctx.functions.Clear();
+            if (ok) {
+                table.Add(key.data(), r);
+            }
+        }
+    }
+    std::vector<std::vector<uint32_t>> out(count);
+    const size_t tuples = m_count;
+    auto emit = [&](size_t t, uint32_t r) {
+        for (size_t s = 0; s < count; ++s) {
+            if (m_joined[s]) {
+                out[s].push_back(m_tuples[s][t]);
+            } else if (unitSlots[s]) {
+                out[s].push_back(r);
+            }
+        }
+    };
+    auto residueHolds = [&]() {
+        for (Condition* c : residue) {
+            if (!eval.IsTrue(*c->bound, er)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (size_t t = 0; t < tuples; ++t) {
+        for (size_t s = 0; s < count; ++s) {
+            rows[s] = m_joined[s] ? m_tuples[s][t] : kNoRow;
+        }
+        bool matched = false;
+        if (width > 0) {
+            bool ok = true;
+            for (size_t k = 0; k < width && ok; ++k) {
+                ok = keyOf(joinedSide, k, key[k]);
+            }
+            if (ok) {
+                for (uint32_t at = table.Find(key.data()); at != KeyTable::kEnd;
+                     at = table.Next(at)) {
+                    const uint32_t r = table.Row(at);
+                    for (size_t s : unit.slots) {
+                        rows[s] = r;
+                    }
+                    if (residueHolds()) {
+                        emit(t, r);
+                        matched = true;
+                    }
+                }
+            }
+        } else {
+            for (uint32_t r : candidates) {
+                for (size_t s : unit.slots) {
+                    rows[s] = r;
+                }
+                if (residueHolds()) {
+                    emit(t, r);
+                    matched = true;
+                }
+            }
+        }
+        if (left && !matched) {
+            emit(t, kNoRow);
+        }
+        ctx.functions.Clear();
+    }
+    size_t produced = 0;
+    for (size_t s = 0; s < count; ++s) {
+        if (m_joined[s] || unitSlots[s]) {
+            produced = out[s].size();
+            m_tuples[s] = std::move(out[s]);
+        }
+    }
+    m_count = produced;
+    for (Condition* c : keys) {
+        c->applied = true;
+    }
+    for (Condition* c : residue) {
+        c->applied = true;
+    }
+    for (size_t s : unit.slots) {
+        m_joined[s] = true;
+    }
+    unit.joined = true;
+}
+
+void JoinPlan::ApplyConditions(bool final) {
+    QueryContext& ctx = m_executor.Context();
+    std::vector<Condition*> ready;
+    for (Condition& c : m_conditions) {
+        if (c.pushed || c.applied || c.leftSlot >= 0) {
+            continue;
+        }
+        if (Within(c.slots, m_joined) || final) {
+            ready.push_back(&c);
+        }
+    }
+    if (ready.empty()) {
+        return;
+    }
+    ExprEvaluator eval(ctx.functions);
+    const size_t count = m_sources.size();
+    std::vector<uint32_t> rows(count, kNoRow);
+    EvalRow er;
+    er.sources = m_slots.data();
+    er.rows = rows.data();
+    er.params = ctx.ParamValues();
+    const size_t tuples = TupleCount();
+    std::vector<uint8_t> keep(tuples, 0);
+    size_t kept = 0;
+    for (size_t t = 0; t < tuples; ++t) {
+        for (size_t s = 0; s < count; ++s) {
+            rows[s] = m_joined[s] ? m_tuples[s][t] : kNoRow;
+        }
+        bool pass = true;
+        for (Condition* c : ready) {
+            if (!eval.IsTrue(*c->bound, er)) {
+                pass = false;
+                break;
+            }
+        }
+        ctx.functions.Clear();
+        keep[t] = pass;
+        kept += pass;
+    }
+    m_count = kept;
+    if (kept != tuples) {
+        for (auto& slot : m_tuples) {
+            if (slot.empty()) {
+                continue;
+            }
+            size_t w = 0;
+            for (size_t t = 0; t < tuples; ++t) {
+                if (keep[t]) {
+                    slot[w++] = slot[t];
+                }
+            }
+            slot.resize(w);
+        }
+    }
+    for (Condition* c : ready) {
+        c->applied = true;
+    }
+}
+
+// ---------------------------------------------------------------- selects
+
+std::unique_ptr<Relation> QueryExecutor::Run(const SqlSelect& select) {
+    if (!ReadsNative(select)) {
+        return RunInSqlite(select);
+    }
+    if (select.cores.size() != 1) {
+        throw Unsupported("compound select");
+    }
+    return RunCore(select.cores[0], select);
+}
+
+std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
+                                                 const SqlSelect& select) {
+    JoinPlan::Input input;
+    input.from = core.from;
+    input.where = core.where.get();
+    JoinPlan plan(*this, input);
+    Binder& binder = plan.GetBinder();
+
+    bool grouped = !core.groupBy.empty() || (core.having != nullptr);
+    for (const auto& c : core.columns) {
+        grouped = grouped || (c.expr && Binder::HasAggregate(*c.expr));
+    }
+    for (const auto& o : select.orderBy) {
+        grouped = grouped || Binder::HasAggregate(*o.expr);
+    }
+
+    std::vector<AggregateSpec> aggregates;
+    std::vector<BoundExprPtr> outputs;
+    std::vector<ColumnDesc> descs;
+    for (const SqlResultColumn& c : core.columns) {
+        if (c.star) {
+            for (size_t s = 0; s < binder.Sources().size(); ++s) {
+                const BindSource& source = binder.Sources()[s];
+                if (!c.starTable.empty() && source.alias != Lower(c.starTable)) {
+                    continue;
+                }
+                for (size_t i = 0; i < source.relation->ColumnCount(); ++i) {
+                    auto col = std::make_unique<BoundExpr>();
+                    const ColumnDesc& d = source.relation->Column(i);
+                    col->op = ExprOp::Column;
+                    col->source = static_cast<uint16_t>(s);
+                    col->column = static_cast<uint16_t>(i);
+                    col->ownAffinity = d.affinity;
+                    col->ownCollation = d.collation;
+                    col->hasOwnCollation = true;
+                    descs.push_back(d);
+                    outputs.push_back(std::move(col));
+                }
+            }
+            continue;
+        }
+        BoundExprPtr e = grouped ? binder.BindGrouped(*c.expr, aggregates) : binder.Bind(*c.expr);
+        descs.push_back(DescOf(*e, ResultName(c, m_ctx)));
+        outputs.push_back(std::move(e));
+    }
+    std::vector<BoundExprPtr> groupKeys;
+    for (const auto& g : core.groupBy) {
+        groupKeys.push_back(binder.Bind(*g));
+    }
+    BoundExprPtr having;
+    if (core.having) {
+        having = binder.BindGrouped(*core.having, aggregates);
+    }
+    struct OrderKey {
+        int position = -1; // a result column
+        BoundExprPtr expr;
+        bool desc = false;
+        Collation collation = Collation::Binary;
+    };
+    std::vector<OrderKey> order;
+    for (const SqlOrderTerm& term : select.orderBy) {
+        OrderKey k;
+        k.desc = term.desc;
+        if (term.expr->kind == SqlExprKind::Integer) {
+            k.position = std::atoi(term.expr->text.c_str()) - 1;
+            if (k.position < 0 || k.position >= static_cast<int>(outputs.size())) {
+                throw Unsupported("ORDER BY position");
+            }
+            k.collation = descs[static_cast<size_t>(k.position)].collation;
+        } else {
+            k.expr = grouped ? binder.BindGrouped(*term.expr, aggregates) : binder.Bind(*term.expr);
+            k.collation = Binder::CollationOf(*k.expr).value_or(Collation::Binary);
+        }
+        if (k.collation == Collation::Other) {
+            throw Unsupported("collation");
+        }
+        order.push_back(std::move(k));
+    }
+    BoundExprPtr limit, offset;
+    {
+        Binder constants({}, m_ctx.params, SubqueryHook());
+        if (select.limit) {
+            limit = constants.Bind(*select.limit);
+        }
+        if (select.offset) {
+            offset = constants.Bind(*select.offset);
+        }
+    }
+    for (auto& e : outputs) {
+        plan.Track(*e);
+    }
+    for (auto& e : groupKeys) {
+        plan.Track(*e);
+    }
+    if (having) {
+        plan.Track(*having);
+    }
+    for (auto& k : order) {
+        if (k.expr) {
+            plan.Track(*k.expr);
+        }
+    }
+    for (auto& a : aggregates) {
+        if (a.arg) {
+            plan.Track(*a.arg);
+        }
+    }
+    plan.Execute();
+
+    ExprEvaluator eval(m_ctx.functions);
+    TextDictionary& dict = *m_ctx.dictionary;
+    const size_t slots = plan.SlotCount();
+    std::vector<uint32_t> rows(slots, kNoRow);
+    EvalRow er;
+    er.sources = plan.Slots();
+    er.rows = rows.data();
+    er.params = m_ctx.ParamValues();
+
+    auto out = std::make_unique<Relation>(m_ctx.dictionary);
+    for (const ColumnDesc& d : descs) {
+        out->AddColumn(d);
+    }
+    // Order keys beside each output row, for the sort.
+    std::vector<std::vector<SqlValue>> orderValues(order.size());
+    auto emitRow = [&](const SqlValue* aggregateValues) {
+        er.aggregates = aggregateValues;
+        const size_t row = out->AppendRow();
+        for (size_t c = 0; c < outputs.size(); ++c) {
+            out->Set(c, row, eval.Eval(*outputs[c], er));
+        }
+        for (size_t k = 0; k < order.size(); ++k) {
+            SqlValue v = order[k].position >= 0
+                             ? out->Get(static_cast<size_t>(order[k].position), row)
+                             : Interned(eval.Eval(*order[k].expr, er), dict);
+            orderValues[k].push_back(v);
+        }
+        m_ctx.functions.Clear();
+    };
+
+    const size_t tuples = plan.TupleCount();
+    if (!grouped) {
+        out->Reserve(tuples);
+        for (size_t t = 0; t < tuples; ++t) {
+            plan.RowsOf(t, rows.data());
+            emitRow(nullptr);
+        }
+    } else {
+        // Groups by their keys (under each key's collation), in the order SQLite gives them:
+        // sorted by the keys.
+        std::vector<Collation> keyCollations;
+        for (const auto& g : groupKeys) {
+            const Collation c = Binder::CollationOf(*g).value_or(Collation::Binary);
+            if (c == Collation::Other) {
+                throw Unsupported("collation");
+            }
+            keyCollations.push_back(c);
+        }
+        KeyTable groups(groupKeys.size());
+        std::vector<Key> key(groupKeys.size());
+        std::vector<std::vector<SqlValue>> groupKeyValues;
+        std::vector<uint32_t> lastTuple;
+        std::vector<std::vector<Accumulator>> accumulators;
+        for (size_t t = 0; t < tuples; ++t) {
+            plan.RowsOf(t, rows.data());
+            std::vector<SqlValue> values(groupKeys.size());
+            for (size_t k = 0; k < groupKeys.size(); ++k) {
+                values[k] = Interned(eval.Eval(*groupKeys[k], er), dict);
+                key[k] = MakeKey(values[k], keyCollations[k], dict);
+            }
+            uint32_t at = groupKeys.empty() ? (lastTuple.empty() ? KeyTable::kEnd : 0)
+                                            : groups.Find(key.data());
+            if (at == KeyTable::kEnd) {
+                at = groupKeys.empty() ? 0 : groups.Add(key.data(), 0);
+                groupKeyValues.push_back(std::move(values));
+                lastTuple.push_back(0);
+                accumulators.emplace_back(aggregates.size());
+            }
+            lastTuple[at] = static_cast<uint32_t>(t);
+            for (size_t a = 0; a < aggregates.size(); ++a) {
+                const SqlValue v = aggregates[a].arg ? eval.Eval(*aggregates[a].arg, er)
+                                                     : SqlValue::Null();
+                Accumulate(aggregates[a], accumulators[at][a], v, dict);
+            }
+            m_ctx.functions.Clear();
+        }
+        if (groupKeys.empty() && lastTuple.empty()) {
+            // An aggregate over no rows still gives its one row.
+            groupKeyValues.emplace_back();
+            lastTuple.push_back(KeyTable::kEnd);
+            accumulators.emplace_back(aggregates.size());
+        }
+        std::vector<size_t> groupOrder(lastTuple.size());
+        std::iota(groupOrder.begin(), groupOrder.end(), 0);
+        if (!groupKeys.empty()) {
+            std::stable_sort(groupOrder.begin(), groupOrder.end(), [&](size_t a, size_t b) {
+                for (size_t k = 0; k < groupKeys.size(); ++k) {
+                    const int c = ExprEvaluator::Compare(groupKeyValues[a][k],
+                                                         groupKeyValues[b][k], keyCollations[k]);
+                    if (c != 0) {
+                        return c < 0;
+                    }
+                }
+                return false;
+            });
+        }
+        std::vector<SqlValue> values(aggregates.size());
+        for (size_t g : groupOrder) {
+            for (size_t a = 0; a < aggregates.size(); ++a) {
+                values[a] = Finish(aggregates[a], accumulators[g][a]);
+            }
+            if (lastTuple[g] == KeyTable::kEnd) {
+                std::fill(rows.begin(), rows.end(), kNoRow);
+            } else {
+                plan.RowsOf(lastTuple[g], rows.data());
+            }
+            if (having) {
+                er.aggregates = values.data();
+                const bool pass = eval.IsTrue(*having, er);
+                m_ctx.functions.Clear();
+                if (!pass) {
+                    continue;
+                }
+            }
+            emitRow(values.data());
+        }
+    }
+
+    // DISTINCT keeps the first of equal rows.
+    std::vector<uint32_t> order_(out->RowCount());
+    std::iota(order_.begin(), order_.end(), 0);
+    if (core.distinct) {
+        KeyTable seen(out->ColumnCount());
+        std::vector<Key> key(out->ColumnCount());
+        std::vector<uint32_t> kept;
+        for (uint32_t r : order_) {
+            for (size_t c = 0; c < out->ColumnCount(); ++c) {
+                key[c] = MakeKey(out->Get(c, r), out->Column(c).collation, dict);
+            }
+            if (seen.Find(key.data()) == KeyTable::kEnd) {
+                seen.Add(key.data(), r);
+                kept.push_back(r);
+            }
+        }
+        order_.swap(kept);
+    }
+    if (!order.empty()) {
+        // Texts compare by rank: each distinct text is ranked once under its collation.
+        std::vector<std::vector<uint32_t>> ranks(order.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            std::vector<uint32_t> ids;
+            for (uint32_t r : order_) {
+                const SqlValue& v = orderValues[k][r];
+                if (v.kind == SqlValue::Kind::Text) {
+                    ids.push_back(static_cast<uint32_t>(v.i));
+                }
+            }
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            const Collation coll = order[k].collation;
+            std::stable_sort(ids.begin(), ids.end(), [&](uint32_t a, uint32_t b) {
+                return ExprEvaluator::Compare(SqlValue::Text(dict.Text(a)),
+                                              SqlValue::Text(dict.Text(b)), coll) < 0;
+            });
+            std::vector<uint32_t>& rank = ranks[k];
+            uint32_t current = 0;
+            for (size_t i = 0; i < ids.size(); ++i) {
+                if (i > 0 && ExprEvaluator::Compare(SqlValue::Text(dict.Text(ids[i - 1])),
+                                                    SqlValue::Text(dict.Text(ids[i])), coll) != 0) {
+                    ++current;
+                }
+                if (rank.size() <= ids[i]) {
+                    rank.resize(ids[i] + 1u, 0);
+                }
+                rank[ids[i]] = current;
+            }
+        }
+        std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+            for (size_t k = 0; k < order.size(); ++k) {
+                const SqlValue& x = orderValues[k][a];
+                const SqlValue& y = orderValues[k][b];
+                int c;
+                if (x.kind == SqlValue::Kind::Text && y.kind == SqlValue::Kind::Text) {
+                    const uint32_t rx = ranks[k][static_cast<size_t>(x.i)];
+                    const uint32_t ry = ranks[k][static_cast<size_t>(y.i)];
+                    c = rx < ry ? -1 : rx > ry ? 1 : 0;
+                } else {
+                    c = ExprEvaluator::Compare(x, y, order[k].collation);
+                }
+                if (c != 0) {
+                    return order[k].desc ? c > 0 : c < 0;
+                }
+            }
+            return false;
+        });
+    }
+    size_t first = 0;
+    size_t count = order_.size();
+    if (offset) {
+        const int64_t o = SqliteConvert::ToInt64(eval.Eval(*offset, er));
+        first = o > 0 ? std::min(static_cast<size_t>(o), count) : 0;
+    }
+    if (limit) {
+        const int64_t l = SqliteConvert::ToInt64(eval.Eval(*limit, er));
+        if (l >= 0) {
+            count = std::min(count, first + static_cast<size_t>(l));
+        }
+    }
+    const bool identity = first == 0 && count == out->RowCount() && !core.distinct &&
+                          order.empty();
+    if (identity) {
+        return out;
+    }
+    return out->Gather(std::vector<uint32_t>(order_.begin() + static_cast<long>(first),
+                                             order_.begin() + static_cast<long>(count)));
+}
+
+} // namespace tsql::native

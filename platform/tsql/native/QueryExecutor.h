@@ -1,0 +1,155 @@
+#pragma once
+// Runs a parsed SELECT over the temp tables held in memory and the tables SQLite holds: the
+// latter are read through SQLite (joined and filtered there as far as the query allows),
+// the rest is joined, grouped, ordered and projected here, with SQLite's semantics. A query
+// that reads no table held in memory is handed to SQLite as written.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/tsql/native/Binder.h"
+#include "platform/tsql/native/ExprEvaluator.h"
+#include "platform/tsql/native/Relation.h"
+#include "platform/tsql/native/SqlSyntax.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tsql::native {
+
+// Where the tables of a statement are.
+class TableResolver {
+public:
+    virtual ~TableResolver() = default;
+    // A temp table held in memory, or nullptr.
+    virtual Relation* NativeTable(const std::string& schema, const std::string& name) = 0;
+    // The columns (affinity, collation) of a table SQLite holds, or nullptr when there is no
+    // such table.
+    virtual const Relation* SqliteTable(const std::string& schema, const std::string& name) = 0;
+};
+
+// What a statement runs with: the connection, its text, the tables, the dictionary of texts,
+// the functions' context and the parameters.
+class QueryContext {
+public:
+    using ParamResolver = std::function<SqlValue(const std::string& name)>;
+
+    QueryContext(sqlite3* db, const std::string& text, TableResolver& tables,
+                 std::shared_ptr<TextDictionary> dictionary, FunctionContext& functions,
+                 ParamResolver params)
+        : db(db), text(text), tables(tables), dictionary(std::move(dictionary)),
+          functions(functions), m_resolve(std::move(params)) {}
+
+    sqlite3* db;
+    const std::string& text;
+    TableResolver& tables;
+    std::shared_ptr<TextDictionary> dictionary;
+    FunctionContext& functions;
+    ParamList params;
+    const std::vector<SqlCte>* ctes = nullptr;
+
+    // The values of the parameters named so far, by their index in `params`.
+    const SqlValue* ParamValues();
+    SqlValue ParamValue(const std::string& name);
+    // The text of a span of the statement.
+    std::string Text(const Span& span) const {
+        return text.substr(span.begin, span.end - span.begin);
+    }
+
+private:
+    ParamResolver m_resolve;
+    std::vector<SqlValue> m_values;
+};
+
+class QueryExecutor;
+
+// The sources of a FROM list (and those put in front of it, such as the target of an
+// UPDATE) and its conditions, joined into tuples: a row number per source slot.
+class JoinPlan {
+public:
+    struct Input {
+        std::vector<SqlTableRefPtr> from;
+        const SqlExpr* where = nullptr;
+        std::vector<std::pair<std::string, Relation*>> leading; // alias, relation
+    };
+
+    JoinPlan(QueryExecutor& executor, const Input& input);
+    ~JoinPlan();
+
+    // Binds the caller's expressions over the sources; Track them so that they read the
+    // columns Execute loads.
+    Binder& GetBinder() { return *m_binder; }
+    void Track(BoundExpr& e) { m_tracked.push_back(&e); }
+    void Execute();
+
+    size_t SlotCount() const { return m_slots.size(); }
+    const Relation* const* Slots() const { return m_slots.data(); }
+    size_t TupleCount() const { return m_count; }
+    // The row of a slot in a tuple (kNoRow: the null side of a left join).
+    uint32_t RowOf(size_t slot, size_t tuple) const { return m_tuples[slot][tuple]; }
+    void RowsOf(size_t tuple, uint32_t* rows) const {
+        for (size_t s = 0; s < m_tuples.size(); ++s) {
+            rows[s] = m_tuples[s][tuple];
+        }
+    }
+
+private:
+    struct Source;
+    struct Condition;
+    struct Unit;
+
+    void CollectSources(const SqlTableRefPtr& ref, SqlJoinKind kind, const SqlExpr* on);
+    void FormUnits();
+    void LoadUnit(Unit& unit);
+    void JoinUnit(Unit& unit, bool first);
+    void ApplyConditions(bool final);
+
+    QueryExecutor& m_executor;
+    std::vector<Source> m_sources;
+    std::vector<Condition> m_conditions;
+    std::vector<Unit> m_units;
+    std::unique_ptr<Binder> m_binder;
+    std::vector<BoundExpr*> m_tracked;
+    std::vector<const Relation*> m_slots;
+    std::vector<std::vector<uint32_t>> m_tuples;
+    std::vector<bool> m_joined;
+    size_t m_count = 0; // tuples (a query without sources has one, empty)
+};
+
+class QueryExecutor {
+public:
+    explicit QueryExecutor(QueryContext& context) : m_ctx(context) {}
+
+    QueryContext& Context() { return m_ctx; }
+    // The rows of a select, with its result columns (name, affinity, collation).
+    std::unique_ptr<Relation> Run(const SqlSelect& select);
+    // Whether the select or a subquery of it reads a temp table held in memory.
+    bool ReadsNative(const SqlSelect& select) const;
+    bool ReadsNative(const SqlExpr& e) const;
+    bool ReadsNative(const SqlTableRef& ref) const;
+    // The rows a select gives when SQLite runs it as written.
+    std::unique_ptr<Relation> RunInSqlite(const SqlSelect& select);
+    // The rows of an SQL text SQLite runs, with the statement's parameters bound.
+    std::unique_ptr<Relation> StepSqlite(const std::string& sql);
+    // The one value of a subquery used as a value (NULL when it has no row) and the affinity
+    // of its column.
+    SqlValue ScalarSubquery(const SqlSelect& select, Affinity& affinity);
+    // The binder's hook for subqueries.
+    Binder::ScalarSubquery SubqueryHook() {
+        return [this](const SqlSelect& s, Affinity& a) { return ScalarSubquery(s, a); };
+    }
+    // The result columns of a select SQLite will run (affinity and collation as SQLite gives
+    // them), without running it.
+    void Describe(const SqlSelect& select, Relation& columns);
+    void BindParameters(sqlite3_stmt* st);
+
+private:
+    std::unique_ptr<Relation> RunCore(const SqlSelectCore& core, const SqlSelect& select);
+
+    QueryContext& m_ctx;
+    // Texts of scalar subqueries' values, kept for the statement.
+    std::vector<std::unique_ptr<Relation>> m_keep;
+};
+
+} // namespace tsql::native

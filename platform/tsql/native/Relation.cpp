@@ -1,0 +1,106 @@
+#include "platform/tsql/native/Relation.h"
+
+#include "platform/tsql/Catalog.h"
+
+namespace tsql::native {
+
+void Relation::AddColumn(ColumnDesc desc) {
+    m_columns.push_back(std::move(desc));
+    Cells cells;
+    cells.kinds.assign(m_rows, static_cast<uint8_t>(SqlValue::Kind::Null));
+    cells.bits.assign(m_rows, 0);
+    m_data.push_back(std::move(cells));
+}
+
+int Relation::FindColumn(std::string_view name) const {
+    const std::string lower = Catalog::Lower(std::string(name));
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (Catalog::Lower(m_columns[i].name) == lower) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void Relation::Reserve(size_t rows) {
+    for (Cells& c : m_data) {
+        c.kinds.reserve(rows);
+        c.bits.reserve(rows);
+    }
+}
+
+size_t Relation::AppendRow() {
+    for (Cells& c : m_data) {
+        c.kinds.push_back(static_cast<uint8_t>(SqlValue::Kind::Null));
+        c.bits.push_back(0);
+    }
+    return m_rows++;
+}
+
+void Relation::Clear() {
+    for (Cells& c : m_data) {
+        c.kinds.clear();
+        c.bits.clear();
+        c.kinds.shrink_to_fit();
+        c.bits.shrink_to_fit();
+    }
+    m_rows = 0;
+}
+
+void Relation::KeepRows(const std::vector<uint8_t>& keep) {
+    size_t kept = 0;
+    for (size_t r = 0; r < m_rows; ++r) {
+        if (!keep[r]) {
+            continue;
+        }
+        if (kept != r) {
+            for (Cells& c : m_data) {
+                c.kinds[kept] = c.kinds[r];
+                c.bits[kept] = c.bits[r];
+            }
+        }
+        ++kept;
+    }
+    for (Cells& c : m_data) {
+        c.kinds.resize(kept);
+        c.bits.resize(kept);
+    }
+    m_rows = kept;
+}
+
+void Relation::AppendFrom(const Relation& other) {
+    for (size_t c = 0; c < m_data.size(); ++c) {
+        const Cells& from = other.m_data[c];
+        m_data[c].kinds.insert(m_data[c].kinds.end(), from.kinds.begin(), from.kinds.end());
+        m_data[c].bits.insert(m_data[c].bits.end(), from.bits.begin(), from.bits.end());
+    }
+    m_rows += other.m_rows;
+}
+
+std::unique_ptr<Relation> Relation::Gather(const std::vector<uint32_t>& rows) const {
+    auto out = std::make_unique<Relation>(m_dictionary);
+    out->m_columns = m_columns;
+    out->m_data.resize(m_data.size());
+    for (size_t c = 0; c < m_data.size(); ++c) {
+        Cells& to = out->m_data[c];
+        const Cells& from = m_data[c];
+        to.kinds.resize(rows.size());
+        to.bits.resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            to.kinds[i] = from.kinds[rows[i]];
+            to.bits[i] = from.bits[rows[i]];
+        }
+    }
+    out->m_rows = rows.size();
+    return out;
+}
+
+size_t Relation::CellBytes() const {
+    size_t bytes = 0;
+    for (const Cells& c : m_data) {
+        bytes += c.kinds.capacity() + c.bits.capacity() * sizeof(uint64_t);
+    }
+    return bytes;
+}
+
+} // namespace tsql::native

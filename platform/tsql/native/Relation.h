@@ -1,0 +1,126 @@
+#pragma once
+// Rows held in memory, column by column: a temp table of the session, a table read from
+// SQLite, or a query's intermediate result. A cell is a one-byte kind and eight bytes: the
+// integer, the double's bits, or the number of its text in the dictionary the relation
+// shares with the others of its session.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/tsql/SqlValue.h"
+#include "platform/tsql/native/Affinity.h"
+#include "platform/tsql/native/TextDictionary.h"
+
+namespace tsql::native {
+
+// How texts of a column compare: byte by byte, or under the TSQL collation.
+enum class Collation : uint8_t { Binary, Tsql, Other };
+
+struct ColumnDesc {
+    std::string name;
+    Affinity affinity = Affinity::None;
+    Collation collation = Collation::Binary;
+};
+
+class Relation {
+public:
+    explicit Relation(std::shared_ptr<TextDictionary> dictionary)
+        : m_dictionary(std::move(dictionary)) {}
+
+    TextDictionary& Dictionary() const { return *m_dictionary; }
+    const std::shared_ptr<TextDictionary>& DictionaryRef() const { return m_dictionary; }
+
+    // Columns.
+    size_t ColumnCount() const { return m_columns.size(); }
+    const ColumnDesc& Column(size_t c) const { return m_columns[c]; }
+    ColumnDesc& Column(size_t c) { return m_columns[c]; }
+    void AddColumn(ColumnDesc desc);
+    int FindColumn(std::string_view name) const; // without regard to case; -1 when none
+
+    // Rows.
+    size_t RowCount() const { return m_rows; }
+    void Reserve(size_t rows);
+    // Appends a row of nulls and returns its number.
+    size_t AppendRow();
+    void Clear();
+    // Keeps the rows whose flag is set, in their order.
+    void KeepRows(const std::vector<uint8_t>& keep);
+    // Appends all rows of a relation of the same columns (sharing this one's dictionary).
+    void AppendFrom(const Relation& other);
+    // A relation of the same columns holding the given rows of this one, in that order.
+    std::unique_ptr<Relation> Gather(const std::vector<uint32_t>& rows) const;
+
+    // Cells. A text value read carries its dictionary number in `i`.
+    SqlValue Get(size_t column, size_t row) const {
+        const Cells& c = m_data[column];
+        switch (static_cast<SqlValue::Kind>(c.kinds[row])) {
+        case SqlValue::Kind::Integer:
+            return SqlValue::Int(static_cast<int64_t>(c.bits[row]));
+        case SqlValue::Kind::Real: {
+            double r;
+            std::memcpy(&r, &c.bits[row], sizeof r);
+            return SqlValue::Real(r);
+        }
+        case SqlValue::Kind::Text: {
+            SqlValue v = SqlValue::Text(m_dictionary->Text(static_cast<uint32_t>(c.bits[row])));
+            v.i = static_cast<int64_t>(c.bits[row]);
+            return v;
+        }
+        default:
+            return SqlValue();
+        }
+    }
+    SqlValue::Kind KindAt(size_t column, size_t row) const {
+        return static_cast<SqlValue::Kind>(m_data[column].kinds[row]);
+    }
+    uint64_t BitsAt(size_t column, size_t row) const { return m_data[column].bits[row]; }
+    // Stores a value as it is (no affinity); a text without a number is added to the
+    // dictionary.
+    void Set(size_t column, size_t row, const SqlValue& v) {
+        Cells& c = m_data[column];
+        c.kinds[row] = static_cast<uint8_t>(v.kind);
+        switch (v.kind) {
+        case SqlValue::Kind::Integer:
+            c.bits[row] = static_cast<uint64_t>(v.i);
+            break;
+        case SqlValue::Kind::Real:
+            std::memcpy(&c.bits[row], &v.r, sizeof v.r);
+            break;
+        case SqlValue::Kind::Text:
+            c.bits[row] = TextId(v);
+            break;
+        default:
+            c.bits[row] = 0;
+        }
+    }
+    // Copies a cell from a relation sharing this one's dictionary.
+    void CopyCell(size_t column, size_t row, const Relation& from, size_t fromColumn,
+                  size_t fromRow) {
+        m_data[column].kinds[row] = from.m_data[fromColumn].kinds[fromRow];
+        m_data[column].bits[row] = from.m_data[fromColumn].bits[fromRow];
+    }
+    // The dictionary number of a text value: the one it carries, or a new one.
+    uint32_t TextId(const SqlValue& v) const {
+        if (v.i > 0) {
+            return static_cast<uint32_t>(v.i);
+        }
+        return m_dictionary->Intern(v.s);
+    }
+
+    // Bytes the cells take (texts not counted).
+    size_t CellBytes() const;
+
+private:
+    struct Cells {
+        std::vector<uint8_t> kinds;
+        std::vector<uint64_t> bits;
+    };
+    std::shared_ptr<TextDictionary> m_dictionary;
+    std::vector<ColumnDesc> m_columns;
+    std::vector<Cells> m_data;
+    size_t m_rows = 0;
+};
+
+} // namespace tsql::native
