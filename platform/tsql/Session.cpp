@@ -59,6 +59,9 @@ std::string StripSchema(std::string name) {
 class Session::Statement {
 public:
     Statement(Session& session, const std::string& sql) : m_session(session) {
+        if (session.m_statementObserver) {
+            session.m_statementObserver(sql);
+        }
         auto start = std::chrono::steady_clock::now();
         if (Trace()) {
             m_sql = sql;

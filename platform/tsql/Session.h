@@ -4,9 +4,11 @@
 // the last result set a SELECT sent. Errors leave as AutomationError with SQL Server's number
 // and words; a failed statement leaves the database as it was before that statement.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ado/Recordset.h"
@@ -42,6 +44,11 @@ public:
     // Time spent preparing and stepping SQLite statements since the session opened; the rest
     // of a batch's time is the runner's own (parsing, translating, interpreting, rows out).
     double SqliteSeconds() const { return m_sqliteSeconds; }
+    // Called with the text of every SQLite statement the session prepares, before preparing
+    // it; none by default.
+    void SetStatementObserver(std::function<void(const std::string&)> observer) {
+        m_statementObserver = std::move(observer);
+    }
 
 private:
     struct Value {
@@ -91,6 +98,7 @@ private:
     int64_t m_rowCount = 0;
     int m_depth = 0;
     double m_sqliteSeconds = 0;
+    std::function<void(const std::string&)> m_statementObserver;
 };
 
 } // namespace tsql

@@ -2,10 +2,6 @@
 // in-memory database; each case is a batch and its expected CSV rows, "ok" or error.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,18 +9,9 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/tsql/CsvWriter.h"
 #include "platform/tsql/Session.h"
+#include "tests/tsql/CaseFiles.h"
 
 namespace {
-
-struct Case {
-    std::string title;
-    int line = 0;
-    std::string batch;
-    enum class Expect { Rows, Ok, Error } expect = Expect::Ok;
-    std::string rows;
-    long errorNumber = 0;
-    std::string errorText;
-};
 
 std::string StripTrailingBlankLines(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
@@ -33,76 +20,14 @@ std::string StripTrailingBlankLines(std::string text) {
     return text;
 }
 
-std::vector<Case> ReadCases(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<Case> cases;
-    std::string line;
-    int lineNo = 0;
-    static const std::regex marker(R"(^--- (rows|ok|error (\d+)(?: (.*))?)\s*$)");
-    bool inExpected = false;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.rfind("=== ", 0) == 0 || line == "===") {
-            Case c;
-            c.title = line.size() > 4 ? line.substr(4) : "";
-            c.line = lineNo;
-            cases.push_back(c);
-            inExpected = false;
-            continue;
-        }
-        if (cases.empty()) {
-            continue; // file comments
-        }
-        Case& c = cases.back();
-        std::smatch m;
-        if (!inExpected && std::regex_match(line, m, marker)) {
-            inExpected = true;
-            if (m[1] == "rows") {
-                c.expect = Case::Expect::Rows;
-            } else if (m[1] == "ok") {
-                c.expect = Case::Expect::Ok;
-            } else {
-                c.expect = Case::Expect::Error;
-                c.errorNumber = std::stol(m[2]);
-                c.errorText = m[3];
-            }
-            continue;
-        }
-        if (inExpected) {
-            c.rows += line + "\n";
-        } else {
-            // Batch lines end with CR LF, as the reports send them.
-            c.batch += line + "\r\n";
-        }
-    }
-    return cases;
-}
-
-std::vector<std::string> CaseFiles() {
-    std::vector<std::string> files;
-    std::filesystem::path dir = std::filesystem::path(NORV_SOURCE_DIR) / "tests/tsql/cases";
-    if (std::filesystem::exists(dir)) {
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            if (entry.path().extension() == ".test") {
-                files.push_back(entry.path().string());
-            }
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 class TsqlCaseFile : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TsqlCaseFile, CasesPass) {
     const std::string path = GetParam();
-    std::vector<Case> cases = ReadCases(path);
+    std::vector<TsqlCase> cases = CaseFiles::Read(path);
     ASSERT_FALSE(cases.empty()) << path << " holds no case";
     tsql::Session session(":memory:");
-    for (const Case& c : cases) {
+    for (const TsqlCase& c : cases) {
         std::string actual;
         long number = 0;
         std::string description;
@@ -118,7 +43,7 @@ TEST_P(TsqlCaseFile, CasesPass) {
             description = e.Description();
         }
         switch (c.expect) {
-        case Case::Expect::Rows:
+        case TsqlCase::Expect::Rows:
             if (failed) {
                 ADD_FAILURE_AT(path.c_str(), c.line)
                     << "case \"" << c.title << "\": unexpected error " << number << ": "
@@ -130,14 +55,14 @@ TEST_P(TsqlCaseFile, CasesPass) {
                     << StripTrailingBlankLines(actual);
             }
             break;
-        case Case::Expect::Ok:
+        case TsqlCase::Expect::Ok:
             if (failed) {
                 ADD_FAILURE_AT(path.c_str(), c.line)
                     << "case \"" << c.title << "\": unexpected error " << number << ": "
                     << description;
             }
             break;
-        case Case::Expect::Error:
+        case TsqlCase::Expect::Error:
             if (!failed) {
                 ADD_FAILURE_AT(path.c_str(), c.line)
                     << "case \"" << c.title << "\": expected error " << c.errorNumber
@@ -154,17 +79,8 @@ TEST_P(TsqlCaseFile, CasesPass) {
     }
 }
 
-std::string FileTestName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string stem = std::filesystem::path(info.param).stem().string();
-    for (char& ch : stem) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) {
-            ch = '_';
-        }
-    }
-    return stem;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, TsqlCaseFile, ::testing::ValuesIn(CaseFiles()), FileTestName);
+INSTANTIATE_TEST_SUITE_P(Cases, TsqlCaseFile, ::testing::ValuesIn(CaseFiles::Paths()),
+                         CaseFiles::TestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TsqlCaseFile);
 
 } // namespace
