@@ -62,6 +62,9 @@ public:
     Statement(Session& session, const std::string& sql) : m_session(session) {
         // Temp tables held in memory that the statement names move into SQLite first.
         session.m_native->BeforeSqlite(sql);
+        if (session.m_statementObserver) {
+            session.m_statementObserver(sql);
+        }
         auto start = std::chrono::steady_clock::now();
         if (Trace()) {
             m_sql = sql;

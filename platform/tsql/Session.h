@@ -4,9 +4,11 @@
 // the last result set a SELECT sent. Errors leave as AutomationError with SQL Server's number
 // and words; a failed statement leaves the database as it was before that statement.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ado/Recordset.h"
@@ -51,6 +53,11 @@ public:
     int64_t NativeStatements() const;
     int64_t FallbackStatements() const;
     void SetNativeEnabled(bool enabled);
+    // Called with the text of every SQLite statement the session prepares, before preparing
+    // it; none by default.
+    void SetStatementObserver(std::function<void(const std::string&)> observer) {
+        m_statementObserver = std::move(observer);
+    }
 
 private:
     struct Value {
@@ -108,6 +115,7 @@ private:
     int m_depth = 0;
     double m_sqliteSeconds = 0;
     std::unique_ptr<native::NativeEngine> m_native;
+    std::function<void(const std::string&)> m_statementObserver;
 };
 
 } // namespace tsql

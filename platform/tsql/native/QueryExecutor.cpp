@@ -458,6 +458,9 @@ void JoinPlan::CollectSources(const SqlTableRefPtr& ref, SqlJoinKind kind, const
         if (ref->right->kind == SqlTableRef::Kind::Join || kind == SqlJoinKind::Left) {
             throw Unsupported("nested join");
         }
+        if (ref->join == SqlJoinKind::Right || ref->join == SqlJoinKind::Full) {
+            throw Unsupported("right or full join");
+        }
         CollectSources(ref->left, kind, on);
         CollectSources(ref->right,
                        ref->join == SqlJoinKind::Left ? SqlJoinKind::Left : SqlJoinKind::Inner,

@@ -65,7 +65,7 @@ struct SqlResultColumn {
     Span span;
 };
 
-enum class SqlJoinKind { Inner, Left, Cross };
+enum class SqlJoinKind { Inner, Left, Cross, Right, Full }; // RIGHT and FULL [OUTER] JOIN too
 
 struct SqlTableRef;
 using SqlTableRefPtr = std::shared_ptr<SqlTableRef>;

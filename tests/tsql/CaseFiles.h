@@ -1,0 +1,26 @@
+#pragma once
+// The plain-text case files under tests/tsql/cases: each file is one session on a fresh
+// in-memory database; each case is a batch and its expected CSV rows, "ok" or error.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+struct TsqlCase {
+    std::string title;
+    int line = 0;
+    std::string batch; // lines end with CR LF, as the reports send them
+    enum class Expect { Rows, Ok, Error } expect = Expect::Ok;
+    std::string rows;
+    long errorNumber = 0;
+    std::string errorText;
+};
+
+class CaseFiles {
+public:
+    // Paths of every case file, sorted.
+    static std::vector<std::string> Paths();
+    static std::vector<TsqlCase> Read(const std::string& path);
+    // A test name made of the file's stem.
+    static std::string TestName(const ::testing::TestParamInfo<std::string>& info);
+};
