@@ -208,7 +208,7 @@ void NativeEngine::Flush(Table& table) {
                     sqlite3_bind_double(st, at, v.r);
                     break;
                 case SqlValue::Kind::Text:
-                    sqlite3_bind_text(st, at, v.s.data(), static_cast<int>(v.s.size()),
+                    sqlite3_bind_text(st, at, v.s.data() ? v.s.data() : "", static_cast<int>(v.s.size()),
                                       SQLITE_STATIC);
                     break;
                 default:

@@ -238,7 +238,7 @@ void QueryExecutor::BindParameters(sqlite3_stmt* st) {
             sqlite3_bind_double(st, i, v.r);
             break;
         case SqlValue::Kind::Text:
-            sqlite3_bind_text(st, i, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, i, v.s.data() ? v.s.data() : "", static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
             break;
         default:
             sqlite3_bind_null(st, i);

@@ -31,7 +31,7 @@ TextDictionary::TextDictionary() {
 
 std::string_view TextDictionary::Store(std::string_view text) {
     if (text.empty()) {
-        return std::string_view();
+        return std::string_view("", 0); // never a null pointer: SQLite binds that as NULL
     }
     if (text.size() > m_left) {
         const size_t size = text.size() > kChunk / 4 ? text.size() : kChunk;

@@ -1,0 +1,4 @@
+#include "platform/tsql/SqlFunctions.h"
+namespace tsql {
+NativeFunction SqlFunctions::FindNative(std::string_view, int) { return nullptr; }
+}
