@@ -52,7 +52,7 @@ public:
     // or convertible to it (checked like an assignment). Opens a closed recordset. The cursor
     // stays where it is, except that the first row of an empty recordset becomes current.
     void AppendRow(std::vector<Variant> values);
-    void Reserve(size_t rows); // optional capacity hint for producers
+    void Reserve(size_t rows); // capacity hint for producers; growing never copies anyway
 
     // Shortcuts on the current row.
     Variant Value(size_t index) const;
