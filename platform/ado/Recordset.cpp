@@ -375,6 +375,17 @@ void Recordset::AppendRow(std::vector<Variant> values) {
     Appended(d, wasEmpty);
 }
 
+void Recordset::AppendCells(const RecordsetCell* cells, size_t count) {
+    RecordsetData& d = *m_data;
+    if (count != d.fields.size()) {
+        RaiseError(ErrorNumber::BadArguments);
+    }
+    d.open = true;
+    const bool wasEmpty = d.VisibleCount() == 0;
+    d.cells.AppendCells(cells);
+    Appended(d, wasEmpty);
+}
+
 void Recordset::Reserve(size_t) {
     // The cells grow without moving what is stored: nothing to prepare.
 }
