@@ -110,17 +110,17 @@ void Field::SetNumericScale(int scale) {
 
 Variant Field::Value() const {
     m_data->RequireCurrent();
-    return *m_data->Cell(m_data->CurrentRow(), m_index);
+    return m_data->cells.Value(m_data->CurrentRow(), m_index);
 }
 
 void Field::SetValue(const Variant& value) {
     RecordsetData& d = *m_data;
     d.RequireCurrent();
-    Variant converted = d.Coerce(m_index, value);
+    const Variant converted = d.Coerce(m_index, value);
     const size_t row = d.CurrentRow();
     if (d.edit == RecordsetData::Edit::None) {
-        d.saved = d.rows[row];
+        d.saved = d.cells.SaveRow(row);
         d.edit = RecordsetData::Edit::InProgress;
     }
-    *d.Cell(row, m_index) = std::move(converted);
+    d.cells.SetValue(row, m_index, converted);
 }

@@ -91,4 +91,5 @@ void Fields::AppendField(const std::string& name, FieldType type, long definedSi
     // emplace keeps an existing entry: a repeated name stays with its first field.
     d.fieldIndex.emplace(UpperAscii(name), d.fields.size());
     d.fields.push_back(FieldInfo{name, type, definedSize, precision, scale});
+    d.cells.SetWidth(d.fields.size());
 }

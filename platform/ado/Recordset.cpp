@@ -93,7 +93,9 @@ std::vector<FilterTerm> ParseFilter(const RecordsetData& d, const std::string& t
                 literal = Variant(literal.ToDouble());
             }
         }
-        terms.push_back(FilterTerm{static_cast<size_t>(field), op, literal});
+        FilterTerm term{static_cast<size_t>(field), op, literal, {}, 0};
+        d.PrepareTerm(term);
+        terms.push_back(std::move(term));
         skipBlanks();
         if (i >= n) {
             break;
@@ -180,15 +182,14 @@ void Recordset::Close() {
     RecordsetData& d = *m_data;
     d.RequireOpen();
     d.open = false;
-    d.rows.clear();
-    d.rows.shrink_to_fit();
+    d.cells.Clear();
     d.filter.clear();
     d.terms.clear();
     d.filtered = false;
     d.visible.clear();
     d.position = -1;
     d.edit = RecordsetData::Edit::None;
-    d.saved.clear();
+    d.saved = {};
 }
 
 bool Recordset::IsOpen() const {
@@ -210,7 +211,18 @@ bool Recordset::IsBOF() const {
 namespace {
 void EndEdit(RecordsetData& d) {
     d.edit = RecordsetData::Edit::None;
-    d.saved.clear();
+    d.saved = {};
+}
+
+// After a row was appended by a producer: the filter and the cursor as for any new row.
+void Appended(RecordsetData& d, bool wasEmpty) {
+    const size_t row = d.cells.RowCount() - 1;
+    if (d.filtered && d.Matches(row)) {
+        d.visible.push_back(row);
+    }
+    if (wasEmpty && d.VisibleCount() > 0) {
+        d.position = 0;
+    }
 }
 } // namespace
 
@@ -298,7 +310,7 @@ void Recordset::SetFilter(const std::string& filter) {
         d.filter = filter;
         d.filtered = true;
         d.visible.clear();
-        for (size_t row = 0; row < d.rows.size(); ++row) {
+        for (size_t row = 0; row < d.cells.RowCount(); ++row) {
             if (d.Matches(row)) {
                 d.visible.push_back(row);
             }
@@ -311,8 +323,8 @@ void Recordset::AddNew() {
     RecordsetData& d = *m_data;
     d.RequireOpen();
     EndEdit(d);
-    d.rows.emplace_back(d.fields.size(), Variant::Null());
-    const size_t row = d.rows.size() - 1;
+    d.cells.AppendNullRow();
+    const size_t row = d.cells.RowCount() - 1;
     if (d.filtered) {
         d.visible.push_back(row); // a new row stays visible until the filter is set again
     }
@@ -334,14 +346,14 @@ void Recordset::CancelUpdate() {
     d.RequireOpen();
     if (d.edit == RecordsetData::Edit::Add) {
         // The added row is the last one.
-        d.rows.pop_back();
+        d.cells.PopRow();
         if (d.filtered) {
             d.visible.pop_back();
         }
         d.position = d.VisibleCount() > 0 ? d.VisibleCount() - 1 : -1;
     } else if (d.edit == RecordsetData::Edit::InProgress) {
         const size_t row = d.CurrentRow();
-        d.rows[row] = std::move(d.saved);
+        d.cells.RestoreRow(row, d.saved);
     }
     EndEdit(d);
 }
@@ -359,18 +371,23 @@ void Recordset::AppendRow(std::vector<Variant> values) {
     }
     d.open = true;
     const bool wasEmpty = d.VisibleCount() == 0;
-    d.rows.push_back(std::move(values));
-    const size_t row = d.rows.size() - 1;
-    if (d.filtered && d.Matches(row)) {
-        d.visible.push_back(row);
-    }
-    if (wasEmpty && d.VisibleCount() > 0) {
-        d.position = 0;
-    }
+    d.cells.AppendValues(values.data());
+    Appended(d, wasEmpty);
 }
 
-void Recordset::Reserve(size_t rows) {
-    m_data->rows.reserve(rows);
+void Recordset::AppendCells(const RecordsetCell* cells, size_t count) {
+    RecordsetData& d = *m_data;
+    if (count != d.fields.size()) {
+        RaiseError(ErrorNumber::BadArguments);
+    }
+    d.open = true;
+    const bool wasEmpty = d.VisibleCount() == 0;
+    d.cells.AppendCells(cells);
+    Appended(d, wasEmpty);
+}
+
+void Recordset::Reserve(size_t) {
+    // The cells grow without moving what is stored: nothing to prepare.
 }
 
 Variant Recordset::Value(size_t index) const {

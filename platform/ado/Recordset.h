@@ -1,10 +1,11 @@
 #pragma once
 // The one shape in which result rows travel: typed fields, a cursor, a filter, rows added one
-// by one (AddNew, field assignment, Update) or in bulk by producers (AppendRow).
+// by one (AddNew, field assignment, Update) or in bulk by producers (AppendRow, AppendCells).
 // Dispatch names: Fields (default member: rs("F") is rs.Fields("F")), EOF, BOF, MoveFirst,
 // MoveNext, MovePrevious, MoveLast, Move, RecordCount, AbsolutePosition, Filter, State, Open,
 // Close, AddNew, Update, CancelUpdate.
 #include "platform/ado/Fields.h"
+#include "platform/ado/RecordsetCell.h"
 
 #include <memory>
 #include <string>
@@ -52,7 +53,11 @@ public:
     // or convertible to it (checked like an assignment). Opens a closed recordset. The cursor
     // stays where it is, except that the first row of an empty recordset becomes current.
     void AppendRow(std::vector<Variant> values);
-    void Reserve(size_t rows); // optional capacity hint for producers
+    // Fast path for producers: one row of cells in field order, each already of its field's kind
+    // (the producer converts; nothing is checked but the count). Opens a closed recordset; cursor
+    // as for AppendRow.
+    void AppendCells(const RecordsetCell* cells, size_t count);
+    void Reserve(size_t rows); // capacity hint for producers; growing never copies anyway
 
     // Shortcuts on the current row.
     Variant Value(size_t index) const;

@@ -2,6 +2,7 @@
 
 #include "platform/automation/AutomationError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,6 +46,23 @@ const char* TypeWord(FieldType t) {
     RaiseError(ErrorNumber::DataOverflow, StandardErrorText(ErrorNumber::DataOverflow) +
                                               " Field \"" + f.name + "\" (" + what +
                                               ") cannot hold " + value.DebugString() + ".");
+}
+
+// Compares a text, read with a-z as A-Z, with an upper-case text: as comparing UpperAscii(a)
+// with b, without making the copy.
+int CompareUpper(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        if (x >= 'a' && x <= 'z') {
+            x = static_cast<unsigned char>(x - 'a' + 'A');
+        }
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 [[noreturn]] void RaiseWrongType(const FieldInfo& f, const Variant& value) {
@@ -178,21 +196,28 @@ bool RecordsetData::FitsAsIs(size_t field, const Variant& value) const {
     }
 }
 
+void RecordsetData::PrepareTerm(FilterTerm& term) const {
+    if (fields[term.field].type == FieldType::Text) {
+        term.text = UpperAscii(term.literal.ToString());
+    } else {
+        term.number = term.literal.ToDouble();
+    }
+}
+
 bool RecordsetData::Matches(size_t row) const {
     for (const FilterTerm& t : terms) {
-        const Variant& cell = rows[row][t.field];
-        if (cell.IsNull() || cell.IsEmpty()) {
+        const VarType kind = cells.Kind(row, t.field);
+        if (kind == VarType::Null || kind == VarType::Empty) {
             return false;
         }
         int cmp = 0;
         if (fields[t.field].type == FieldType::Text) {
-            const std::string a = UpperAscii(cell.ToString());
-            const std::string b = UpperAscii(t.literal.ToString());
-            cmp = a < b ? -1 : (a > b ? 1 : 0);
+            cmp = kind == VarType::String
+                      ? CompareUpper(cells.Text(row, t.field), t.text)
+                      : CompareUpper(cells.Value(row, t.field).ToString(), t.text);
         } else {
-            const double a = cell.ToDouble();
-            const double b = t.literal.ToDouble();
-            cmp = a < b ? -1 : (a > b ? 1 : 0);
+            const double a = cells.Value(row, t.field).ToDouble();
+            cmp = a < t.number ? -1 : (a > t.number ? 1 : 0);
         }
         bool ok = false;
         if (t.op == "=") {

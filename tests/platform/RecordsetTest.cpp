@@ -1,10 +1,14 @@
 // The recordset: typed fields, cursor, filter, rows added one by one or in bulk.
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetCell.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
 #include "tests/platform/ErrorOf.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <limits>
 
 namespace {
 
@@ -263,6 +267,277 @@ TEST(RecordsetTest, ReachedByMemberNames) {
     ObjectRef byNumber = CallByName(fields, "Item", CallKind::PropertyGet, {2}).ToObject();
     EXPECT_TRUE(CallByName(byNumber, "Value", CallKind::PropertyGet).IsNull());
     EXPECT_EQ(CallByName(fields, "Count", CallKind::PropertyGet), Variant(3));
+}
+
+// The cell a typed producer hands over for a value.
+RecordsetCell CellOf(const Variant& v) {
+    RecordsetCell c;
+    c.type = v.Type();
+    switch (v.Type()) {
+    case VarType::Boolean:
+        c.b = v.ToBoolean();
+        break;
+    case VarType::Integer:
+        c.i16 = v.ToInteger();
+        break;
+    case VarType::Long:
+        c.i32 = v.ToLong();
+        break;
+    case VarType::Double:
+    case VarType::Date:
+        c.d = v.ToDouble();
+        break;
+    case VarType::String:
+        c.s = *v.GetIfString();
+        break;
+    default:
+        break;
+    }
+    return c;
+}
+
+// The same kind and value; floating point bit for bit (-0, NaN).
+void ExpectSame(const Variant& got, const Variant& want) {
+    ASSERT_EQ(got.Type(), want.Type()) << got.DebugString() << " / " << want.DebugString();
+    if (want.Type() == VarType::Double || want.Type() == VarType::Date) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(got.ToDouble()),
+                  std::bit_cast<uint64_t>(want.ToDouble()));
+    } else {
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST(RecordsetTest, EveryKindComesBackExactlyThroughEachWayIn) {
+    using Limits = std::numeric_limits<double>;
+    const std::string longText = std::string(17 << 20, 'x') + "end"; // past 24 bits of length
+    const struct {
+        const char* what;
+        FieldType type;
+        Variant value;
+    } cases[] = {
+        {"empty", FieldType::Text, Variant()},
+        {"null", FieldType::Double, Variant::Null()},
+        {"true", FieldType::Boolean, Variant(true)},
+        {"false", FieldType::Boolean, Variant(false)},
+        {"int16 min", FieldType::SmallInt, Variant(int16_t{-32768})},
+        {"int16 max", FieldType::SmallInt, Variant(int16_t{32767})},
+        {"int16 -1", FieldType::SmallInt, Variant(int16_t{-1})},
+        {"int32 min", FieldType::Integer, Variant(std::numeric_limits<int32_t>::min())},
+        {"int32 max", FieldType::Integer, Variant(std::numeric_limits<int32_t>::max())},
+        {"int32 -1", FieldType::Integer, Variant(int32_t{-1})},
+        {"double", FieldType::Double, Variant(0.1 + 0.2)},
+        {"minus zero", FieldType::Double, Variant(-0.0)},
+        {"denormal", FieldType::Double, Variant(Limits::denorm_min())},
+        {"largest", FieldType::Double, Variant(-Limits::max())},
+        {"infinity", FieldType::Double, Variant(Limits::infinity())},
+        {"nan", FieldType::Double, Variant(Limits::quiet_NaN())},
+        {"date and time", FieldType::Date,
+         Variant::FromDate(DateSerial(2024, 2, 29) + TimeSerial(13, 5, 7))},
+        {"date before 1899", FieldType::Date, Variant::FromDate(DateSerial(1066, 10, 14))},
+        {"no text", FieldType::Text, Variant("")},
+        {"embedded NUL", FieldType::Text, Variant(std::string("a\0b\0", 4))},
+        {"only NUL", FieldType::Text, Variant(std::string(1, '\0'))},
+        {"UTF-8", FieldType::Text, Variant("五个汉字啊 – Ünïcödé 😀")},
+        {"long text", FieldType::Text, Variant(longText)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto make = [&] {
+            auto rs = std::make_shared<Recordset>();
+            rs->Fields().Append("F", c.type);
+            return rs;
+        };
+        // An assignment, unlike a producer's cell, makes Empty a Null.
+        static const Variant null = Variant::Null();
+        const Variant& assigned = c.value.IsEmpty() ? null : c.value;
+
+        auto byCells = make();
+        const RecordsetCell cell = CellOf(c.value);
+        byCells->AppendCells(&cell, 1);
+        ExpectSame(byCells->Value(size_t{0}), c.value);
+
+        auto byRow = make();
+        byRow->AppendRow({c.value});
+        ExpectSame(byRow->Value(size_t{0}), assigned);
+
+        auto byEdit = make();
+        byEdit->Open();
+        byEdit->AddNew();
+        byEdit->SetValue(size_t{0}, c.value);
+        byEdit->Update();
+        ExpectSame(byEdit->Value(size_t{0}), assigned);
+    }
+    // A cell cannot hold an object: a producer's object cell is stored as Null.
+    Recordset rs;
+    rs.Fields().Append("F", FieldType::Text);
+    RecordsetCell object;
+    object.type = VarType::Object;
+    rs.AppendCells(&object, 1);
+    EXPECT_TRUE(rs.Value(size_t{0}).IsNull());
+}
+
+// Rows of every field kind, Nulls among them, texts of every length up to 40 bytes with NULs
+// and multi-byte characters; enough of them to span many blocks of storage.
+Variant MixedValue(long row, size_t field) {
+    if ((row + static_cast<long>(field)) % 7 == 0) {
+        return Variant::Null();
+    }
+    switch (field) {
+    case 0: {
+        std::string s;
+        for (long i = 0; i < row % 41; ++i) {
+            s += i % 13 == 5 ? '\0' : static_cast<char>('a' + (row + i) % 26);
+        }
+        return Variant(s);
+    }
+    case 1:
+        return Variant(static_cast<int16_t>(row * 37 - 20000));
+    case 2:
+        return Variant(static_cast<int32_t>(row * 1000003));
+    case 3:
+        return Variant(static_cast<double>(row) / 3);
+    case 4:
+        return Variant::FromDate(DateSerial(2020, 1, 1) + static_cast<double>(row) / 4);
+    case 5:
+        return Variant(row % 2 == 0);
+    default:
+        return Variant("é" + std::to_string(row) + "中");
+    }
+}
+
+std::shared_ptr<Recordset> MakeMixed() {
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("FText", FieldType::Text);
+    rs->Fields().Append("FSmall", FieldType::SmallInt);
+    rs->Fields().Append("FLong", FieldType::Integer);
+    rs->Fields().Append("FQty", FieldType::Double);
+    rs->Fields().Append("FDate", FieldType::Date);
+    rs->Fields().Append("FFlag", FieldType::Boolean);
+    rs->Fields().Append("FName", FieldType::Text, 20);
+    return rs;
+}
+
+constexpr size_t kMixedFields = 7;
+
+TEST(RecordsetTest, AppendCellsRowsReadBackAsAppendRowRows) {
+    const long rows = 5000;
+    auto byCells = MakeMixed();
+    auto byRow = MakeMixed();
+    RecordsetCell wrong;
+    EXPECT_EQ(ErrorOf([&] { byCells->AppendCells(&wrong, 1); }), ErrorNumber::BadArguments);
+    EXPECT_FALSE(byCells->IsOpen());
+    for (long r = 0; r < rows; ++r) {
+        std::vector<Variant> values;
+        std::vector<RecordsetCell> cells;
+        for (size_t f = 0; f < kMixedFields; ++f) {
+            values.push_back(MixedValue(r, f));
+        }
+        for (const Variant& v : values) {
+            cells.push_back(CellOf(v));
+        }
+        byCells->AppendCells(cells.data(), cells.size());
+        byRow->AppendRow(values);
+        if (r == 0) { // opened, and the first row is current
+            EXPECT_TRUE(byCells->IsOpen());
+            EXPECT_EQ(byCells->AbsolutePosition(), 1);
+        }
+    }
+    ASSERT_EQ(byCells->RecordCount(), rows);
+    ASSERT_EQ(byRow->RecordCount(), rows);
+    long r = 0;
+    for (byRow->MoveFirst(); !byRow->IsEOF(); byRow->MoveNext(), byCells->MoveNext(), ++r) {
+        for (size_t f = 0; f < kMixedFields; ++f) {
+            const Variant got = byCells->Value(f);
+            ASSERT_EQ(got, byRow->Value(f)) << "row " << r << " field " << f;
+            ASSERT_EQ(got.Type(), MixedValue(r, f).Type()) << "row " << r << " field " << f;
+            ASSERT_EQ(got, MixedValue(r, f)) << "row " << r << " field " << f;
+        }
+    }
+    EXPECT_EQ(r, rows);
+}
+
+TEST(RecordsetTest, EditsOfStoredCellsAreTakenBackWhole) {
+    auto rs = MakeMixed();
+    for (long r = 0; r < 3; ++r) {
+        std::vector<RecordsetCell> cells;
+        std::vector<Variant> values;
+        for (size_t f = 0; f < kMixedFields; ++f) {
+            values.push_back(MixedValue(r + 30, f));
+        }
+        for (const Variant& v : values) {
+            cells.push_back(CellOf(v));
+        }
+        rs->AppendCells(cells.data(), cells.size());
+    }
+    auto expectRow = [&](long r) {
+        for (size_t f = 0; f < kMixedFields; ++f) {
+            ExpectSame(rs->Value(f), MixedValue(r + 30, f));
+        }
+    };
+    rs->MoveNext();
+    rs->SetValue("FText", "a replacement longer than the text it replaces");
+    rs->SetValue("FSmall", 7);
+    rs->SetValue("FQty", Variant::Null());
+    rs->SetValue("FFlag", true);
+    EXPECT_EQ(rs->Value("FText"), Variant("a replacement longer than the text it replaces"));
+    EXPECT_EQ(rs->Value("FSmall"), Variant(int16_t{7}));
+    rs->CancelUpdate();
+    expectRow(1);
+    // Texts stored afterwards do not disturb the restored row; a cancelled new row leaves
+    // nothing behind in the row that takes its place.
+    rs->AddNew();
+    rs->SetValue("FText", "cancelled");
+    rs->SetValue("FLong", 99);
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->RecordCount(), 3);
+    const RecordsetCell nulls[kMixedFields] = {};
+    rs->AppendCells(nulls, kMixedFields);
+    rs->MoveLast();
+    for (size_t f = 0; f < kMixedFields; ++f) {
+        EXPECT_TRUE(rs->Value(f).IsNull()) << f;
+    }
+    rs->MoveFirst();
+    expectRow(0);
+    rs->MoveNext();
+    expectRow(1);
+    rs->MoveNext();
+    expectRow(2);
+}
+
+TEST(RecordsetTest, FilterReadsAppendedCells) {
+    auto rs = MakeMixed();
+    auto append = [&](const char* text, double qty, double date) {
+        const std::vector<Variant> values = {
+            Variant(text),           Variant(int16_t{0}), Variant(0), Variant(qty),
+            Variant::FromDate(date), Variant::Null(),     Variant()};
+        std::vector<RecordsetCell> cells;
+        for (const Variant& v : values) {
+            cells.push_back(CellOf(v));
+        }
+        rs->AppendCells(cells.data(), cells.size());
+    };
+    append("Bolt", 1.5, DateSerial(2024, 1, 1));
+    append("nut", 2.5, DateSerial(2024, 2, 1));
+    append("BOLT", 3.5, DateSerial(2024, 3, 1));
+    rs->SetFilter("FText = 'bolt'");
+    EXPECT_EQ(rs->RecordCount(), 2);
+    rs->SetFilter("FText > 'Bolt' AND FQty >= 2.5");
+    EXPECT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Value("FText"), Variant("nut"));
+    rs->SetFilter("FDate < '2024-02-15'");
+    EXPECT_EQ(rs->RecordCount(), 2);
+    // Null and Empty cells match nothing.
+    rs->SetFilter("FFlag = 0");
+    EXPECT_EQ(rs->RecordCount(), 0);
+    rs->SetFilter("FName <> 'x'");
+    EXPECT_EQ(rs->RecordCount(), 0);
+    // Rows appended under a filter show when they pass it.
+    rs->SetFilter("FQty > 3");
+    append("washer", 4.5, DateSerial(2024, 4, 1));
+    append("pin", 0.5, DateSerial(2024, 5, 1));
+    EXPECT_EQ(rs->RecordCount(), 2);
+    rs->MoveLast();
+    EXPECT_EQ(rs->Value("FText"), Variant("washer"));
 }
 
 } // namespace

@@ -1,0 +1,92 @@
+#pragma once
+// The cells of a Recordset, row after row, in a compact form: per cell one byte for the kind
+// of value (its VarType) and eight bytes of payload (the Boolean, the 16- or 32-bit whole
+// number, the bits of the Double or Date, or where a text lies in the text arena). Texts are
+// copied into an append-only arena; a text overwritten by an edit leaves its old bytes unused.
+// A cell gives back exactly the kind and value it was given.
+//
+// Rows live in segments of doubling size (16 rows, 32, 64, ...), texts in arena segments of
+// doubling size as well: growing never moves what is stored, so a large recordset is built
+// without copies and without the transient double memory of a growing vector. Large segments
+// are asked for in huge pages and made resident ahead of the writes, a stretch at a time.
+#include "platform/ado/RecordsetCell.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class CellStore {
+public:
+    // The cells of one row as stored, to put back after an edit; the texts they refer to stay
+    // in the arena until Clear.
+    struct RowImage {
+        std::vector<uint8_t> kinds;
+        std::vector<uint64_t> payloads;
+    };
+
+    // Cells per row. Drops any rows: the fields change only while there are none.
+    void SetWidth(size_t width);
+    size_t Width() const { return m_width; }
+    size_t RowCount() const { return m_rows; }
+
+    // Drops every row and text and frees their memory.
+    void Clear();
+
+    // Appends a row of Width() cells. Kinds other than Empty, Null, Boolean, Integer, Long,
+    // Double, Date and String are stored as Null.
+    void AppendCells(const RecordsetCell* cells);
+    void AppendValues(const Variant* values);
+    void AppendNullRow();
+    void PopRow();
+
+    Variant Value(size_t row, size_t field) const;
+    void SetValue(size_t row, size_t field, const Variant& value);
+    VarType Kind(size_t row, size_t field) const;
+    // The text of a String cell, without a copy.
+    std::string_view Text(size_t row, size_t field) const;
+
+    RowImage SaveRow(size_t row) const;
+    void RestoreRow(size_t row, const RowImage& image);
+
+private:
+    struct FreeMemory {
+        void operator()(void* p) const;
+    };
+    template <class T> using Memory = std::unique_ptr<T[], FreeMemory>;
+    template <class T> static Memory<T> Allocate(size_t count);
+
+    // Where the cells of a row start: segment and cell offset within it.
+    struct Place {
+        size_t segment;
+        size_t offset;
+    };
+    Place PlaceOf(size_t row) const;
+    size_t SegmentCells(size_t segment) const;
+    // Makes room for one more row and returns where it goes.
+    Place AddRow();
+    void Put(uint8_t* kind, uint64_t* payload, const RecordsetCell& cell);
+    void Put(uint8_t* kind, uint64_t* payload, const Variant& value);
+    // Copies a text into the arena; returns its payload.
+    uint64_t StoreText(std::string_view text);
+    void NextArenaSegment(size_t need);
+    std::string_view TextOf(uint64_t payload) const;
+
+    size_t m_width = 0;
+    size_t m_rows = 0;
+    std::vector<Memory<uint8_t>> m_kinds;
+    std::vector<Memory<uint64_t>> m_payloads;
+    // How far the last segments are resident (see MakeResident).
+    uintptr_t m_kindsReady = 0;
+    uintptr_t m_payloadsReady = 0;
+    uintptr_t m_arenaReady = 0;
+
+    // Text arena: segment k holds kArenaBase << k bytes and starts at offset
+    // kArenaBase * (2^k - 1); segments skipped by a long text are never allocated.
+    std::vector<Memory<char>> m_arena;
+    size_t m_arenaSegment = 0; // the segment being filled
+    char* m_arenaData = nullptr;
+    size_t m_arenaSize = 0;
+    uint64_t m_arenaStart = 0; // its offset
+    size_t m_arenaUsed = 0;    // bytes used in it
+};

@@ -1,0 +1,20 @@
+#pragma once
+// One cell for the fast append path (Recordset::AppendCells), for producers that hold typed
+// values and need not build a Variant for each.
+#include "platform/automation/Variant.h"
+
+#include <cstdint>
+#include <string_view>
+
+// One cell for the fast append path: the value's kind and its payload; text bytes are copied.
+// Any other kind (an object) is stored as Null.
+struct RecordsetCell {
+    VarType type = VarType::Null; // Empty, Null, Boolean, Integer, Long, Double, Date or String
+    union {
+        bool b;
+        int16_t i16;
+        int32_t i32;
+        double d; // Double, and Date as serial days
+    };
+    std::string_view s; // String
+};
