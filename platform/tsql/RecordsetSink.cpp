@@ -1,6 +1,8 @@
 #include "platform/tsql/RecordsetSink.h"
 
 #include "platform/ado/Fields.h"
+#include "platform/tsql/ResultValue.h"
+#include "platform/tsql/native/Relation.h"
 
 namespace tsql {
 
@@ -46,6 +48,19 @@ void RecordsetSink::Begin(const std::vector<ResultColumn>& columns) {
 
 void RecordsetSink::Row(std::vector<Variant>&& values) {
     m_recordset->AppendRow(std::move(values));
+}
+
+void RecordsetSink::Rows(const native::Relation& rows, const std::vector<ResultColumn>& columns) {
+    // Cells straight from the relation: no Variant on the way.
+    const size_t width = columns.size();
+    std::vector<RecordsetCell> cells(width);
+    std::vector<std::string> scratch(width);
+    for (size_t r = 0; r < rows.RowCount(); ++r) {
+        for (size_t c = 0; c < width; ++c) {
+            cells[c] = ResultValue::ToCell(rows.Get(c, r), columns[c].type, scratch[c]);
+        }
+        m_recordset->AppendCells(cells.data(), width);
+    }
 }
 
 std::shared_ptr<Recordset> RecordsetSink::Result() {

@@ -12,6 +12,7 @@ class RecordsetSink : public ResultSink {
 public:
     void Begin(const std::vector<ResultColumn>& columns) override;
     void Row(std::vector<Variant>&& values) override;
+    void Rows(const native::Relation& rows, const std::vector<ResultColumn>& columns) override;
     // The last result set, or an open recordset without fields or rows when there was none.
     std::shared_ptr<Recordset> Result();
 

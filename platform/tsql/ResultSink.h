@@ -8,6 +8,10 @@
 
 namespace tsql {
 
+namespace native {
+class Relation;
+}
+
 struct ResultColumn {
     std::string name;
     SqlType type;
@@ -19,6 +23,9 @@ public:
     virtual ~ResultSink() = default;
     virtual void Begin(const std::vector<ResultColumn>& columns) = 0;
     virtual void Row(std::vector<Variant>&& values) = 0;
+    // Many rows at once, from a relation held in memory (after Begin); row by row through
+    // Row() unless the sink takes them faster.
+    virtual void Rows(const native::Relation& rows, const std::vector<ResultColumn>& columns);
 };
 
 } // namespace tsql

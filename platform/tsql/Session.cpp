@@ -12,6 +12,7 @@
 #include "platform/tsql/Emitter.h"
 #include "platform/tsql/Parser.h"
 #include "platform/tsql/RecordsetSink.h"
+#include "platform/tsql/ResultValue.h"
 #include "platform/tsql/SqlFunctions.h"
 #include "platform/tsql/SqlText.h"
 #include "platform/tsql/TsqlError.h"
@@ -564,14 +565,7 @@ void Session::ExecResultSelect(const Stmt& s, Frame& frame) {
     if (rows && rows->ColumnCount() == columns.size()) {
         if (m_sink) {
             m_sink->Begin(columns);
-            for (size_t r = 0; r < rows->RowCount(); ++r) {
-                std::vector<Variant> row;
-                row.reserve(static_cast<size_t>(n));
-                for (size_t i = 0; i < columns.size(); ++i) {
-                    row.push_back(ToVariant(rows->Get(i, r), columns[i].type));
-                }
-                m_sink->Row(std::move(row));
-            }
+            m_sink->Rows(*rows, columns);
         }
         m_rowCount = static_cast<int64_t>(rows->RowCount());
         return;
@@ -785,69 +779,7 @@ Variant Session::ToVariant(sqlite3_stmt* st, int column, const SqlType& type) {
                                             static_cast<size_t>(sqlite3_column_bytes(st, column))));
     }
     }
-    return ToVariant(v, type);
-}
-
-Variant Session::ToVariant(const SqlValue& v, const SqlType& type) {
-    using K = SqlValue::Kind;
-    if (v.kind == K::Null) {
-        return Variant::Null();
-    }
-    const bool isText = v.kind == K::Text;
-    auto text = [&]() { return SqliteConvert::ToText(v); };
-    auto number = [&]() { return v.kind == K::Real ? v.r : SqliteConvert::ToDouble(v); };
-    switch (type.kind) {
-    case TypeKind::Int: {
-        if (isText) {
-            return Variant(text());
-        }
-        const int64_t n = v.kind == K::Integer ? v.i : static_cast<int64_t>(v.r);
-        if (type.small && n >= INT16_MIN && n <= INT16_MAX) {
-            return Variant(static_cast<int16_t>(n));
-        }
-        if (n >= INT32_MIN && n <= INT32_MAX) {
-            return Variant(static_cast<int32_t>(n));
-        }
-        return Variant(static_cast<double>(n));
-    }
-    case TypeKind::Bit:
-        if (isText) {
-            return Variant(text());
-        }
-        return Variant(number() != 0);
-    case TypeKind::Decimal:
-    case TypeKind::Float:
-        if (isText) {
-            return Variant(text());
-        }
-        return Variant(number());
-    case TypeKind::Date: {
-        if (!isText) {
-            return Variant(number());
-        }
-        DateParts p;
-        if (SqlText::ParseDate(v.s, p)) {
-            return Variant::FromDate(SqlText::ToSerial(p));
-        }
-        return Variant(text());
-    }
-    case TypeKind::Text:
-        if (v.kind == K::Real) {
-            return Variant(SqlText::FormatNumber(v.r));
-        }
-        return Variant(text());
-    default:
-        if (v.kind == K::Integer) {
-            if (v.i >= INT32_MIN && v.i <= INT32_MAX) {
-                return Variant(static_cast<int32_t>(v.i));
-            }
-            return Variant(static_cast<double>(v.i));
-        }
-        if (v.kind == K::Real) {
-            return Variant(v.r);
-        }
-        return Variant(text());
-    }
+    return ResultValue::ToVariant(v, type);
 }
 
 SqlValue Session::ParamValue(const std::string& name, Frame* frame,

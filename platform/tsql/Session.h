@@ -93,7 +93,6 @@ private:
     void ExecSql(const std::string& sql, Frame* frame, const std::vector<Value>* leaves = nullptr);
     void Bind(sqlite3_stmt* st, Frame* frame, const std::vector<Value>* leaves);
     static Value ColumnValue(sqlite3_stmt* st, int column);
-    static Variant ToVariant(const SqlValue& v, const SqlType& type);
     static Variant ToVariant(sqlite3_stmt* st, int column, const SqlType& type);
     // The value of a parameter the emitted SQL names, as Bind binds it.
     SqlValue ParamValue(const std::string& name, Frame* frame,
