@@ -530,14 +530,16 @@ int64_t NativeEngine::Insert(Table& table, const SqlStatement& stmt, QueryContex
         staged.AddColumn(target.Column(c));
     }
     const size_t rows = source->RowCount();
-    staged.Reserve(rows);
-    for (size_t r = 0; r < rows; ++r) {
-        const size_t row = staged.AppendRow();
-        for (size_t c = 0; c < width; ++c) {
-            const SqlValue v = sourceOf[c] >= 0 && !stmt.defaultValues
-                                   ? source->Get(static_cast<size_t>(sourceOf[c]), r)
-                                   : defaults[c];
-            Store(table, staged, row, c, v, c);
+    staged.AppendRows(rows);
+    for (size_t c = 0; c < width; ++c) {
+        if (sourceOf[c] >= 0 && !stmt.defaultValues) {
+            for (size_t r = 0; r < rows; ++r) {
+                Store(table, staged, r, c, source->Get(static_cast<size_t>(sourceOf[c]), r), c);
+            }
+        } else if (rows > 0) {
+            // A column the statement does not name: its default, the same on every row.
+            Store(table, staged, 0, c, defaults[c], c);
+            staged.FillColumn(c, 0, rows, staged.Get(c, 0));
         }
     }
     target.AppendFrom(staged);

@@ -1,5 +1,7 @@
 #include "platform/tsql/native/Relation.h"
 
+#include <algorithm>
+
 #include "platform/tsql/Catalog.h"
 
 namespace tsql::native {
@@ -37,6 +39,26 @@ size_t Relation::AppendRow() {
     return m_rows++;
 }
 
+void Relation::AppendRows(size_t rows) {
+    for (Cells& c : m_data) {
+        c.kinds.resize(m_rows + rows, static_cast<uint8_t>(SqlValue::Kind::Null));
+        c.bits.resize(m_rows + rows, 0);
+    }
+    m_rows += rows;
+}
+
+void Relation::FillColumn(size_t column, size_t first, size_t rows, const SqlValue& v) {
+    if (rows == 0) {
+        return;
+    }
+    Set(column, first, v);
+    Cells& c = m_data[column];
+    std::fill(c.kinds.begin() + static_cast<long>(first), c.kinds.begin() + static_cast<long>(first + rows),
+              c.kinds[first]);
+    std::fill(c.bits.begin() + static_cast<long>(first), c.bits.begin() + static_cast<long>(first + rows),
+              c.bits[first]);
+}
+
 void Relation::Clear() {
     for (Cells& c : m_data) {
         c.kinds.clear();
@@ -68,7 +90,16 @@ void Relation::KeepRows(const std::vector<uint8_t>& keep) {
     m_rows = kept;
 }
 
-void Relation::AppendFrom(const Relation& other) {
+void Relation::AppendFrom(Relation& other) {
+    if (m_rows == 0) {
+        // Nothing here yet: the other's cells are taken as they are.
+        m_data.swap(other.m_data);
+        m_rows = other.m_rows;
+        other.m_data.clear();
+        other.m_data.resize(m_data.size());
+        other.m_rows = 0;
+        return;
+    }
     for (size_t c = 0; c < m_data.size(); ++c) {
         const Cells& from = other.m_data[c];
         m_data[c].kinds.insert(m_data[c].kinds.end(), from.kinds.begin(), from.kinds.end());

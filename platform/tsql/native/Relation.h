@@ -44,11 +44,16 @@ public:
     void Reserve(size_t rows);
     // Appends a row of nulls and returns its number.
     size_t AppendRow();
+    // Appends rows of nulls.
+    void AppendRows(size_t rows);
     void Clear();
     // Keeps the rows whose flag is set, in their order.
     void KeepRows(const std::vector<uint8_t>& keep);
-    // Appends all rows of a relation of the same columns (sharing this one's dictionary).
-    void AppendFrom(const Relation& other);
+    // Appends all rows of a relation of the same columns (sharing this one's dictionary);
+    // the other relation may be left empty.
+    void AppendFrom(Relation& other);
+    // Appends `rows` rows and sets a column of them to one value (stored as it is).
+    void FillColumn(size_t column, size_t first, size_t rows, const SqlValue& v);
     // A relation of the same columns holding the given rows of this one, in that order.
     std::unique_ptr<Relation> Gather(const std::vector<uint32_t>& rows) const;
 
