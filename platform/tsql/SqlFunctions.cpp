@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/SessionState.h"
 #include "platform/tsql/SqlText.h"
+#include "platform/tsql/TsqlError.h"
 
 namespace tsql {
 
@@ -24,74 +26,143 @@ namespace {
 
 const char kErrorTag[] = "TSQLERR:";
 
-SessionState* State(sqlite3_context* ctx) {
-    return static_cast<SessionState*>(sqlite3_user_data(ctx));
+// ---- reading arguments and making results ----
+// Arguments are read the way the functions read them inside SQLite (sqlite3_value_int,
+// _int64, _double, _text), so that every argument type gives what it gave there.
+
+int IntOf(const SqlValue& v) {
+    return static_cast<int>(SqliteConvert::ToInt64(v));
 }
 
-void Fail(sqlite3_context* ctx, long number, const std::string& text) {
-    std::string m = SqlFunctions::EncodeError(number, text);
-    sqlite3_result_error(ctx, m.c_str(), static_cast<int>(m.size()));
+int64_t Int64Of(const SqlValue& v) {
+    return SqliteConvert::ToInt64(v);
 }
 
-std::string_view TextOf(sqlite3_value* v) {
-    const unsigned char* t = sqlite3_value_text(v);
-    int n = sqlite3_value_bytes(v);
-    return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<size_t>(n))
-             : std::string_view();
+double DoubleOf(const SqlValue& v) {
+    return SqliteConvert::ToDouble(v);
 }
 
-void ResultText(sqlite3_context* ctx, const std::string& s) {
-    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+// An argument read as text: a text as it is, a number in SQLite's text form (written into a
+// buffer here, so nothing is allocated), null as empty.
+class TextArg {
+public:
+    explicit TextArg(const SqlValue& v)
+        : m_view(SqliteConvert::TextView(v, m_buf)), m_written(v.kind != SqlValue::Kind::Text) {}
+    TextArg(const TextArg&) = delete;
+    TextArg& operator=(const TextArg&) = delete;
+
+    std::string_view View() const { return m_view; }
+    // A part of this text as the function's result: a view of the argument's own bytes, or a
+    // kept copy when they were written here.
+    SqlValue Result(FunctionContext& ctx, std::string_view part) const {
+        return SqlValue::Text(m_written ? ctx.KeepCopy(part) : part);
+    }
+
+private:
+    char m_buf[SqliteConvert::kNumberTextSize];
+    std::string_view m_view;
+    bool m_written;
+};
+
+// A double result as sqlite3_result_double stores it: NaN becomes null.
+SqlValue RealResult(double d) {
+    return std::isnan(d) ? SqlValue::Null() : SqlValue::Real(d);
 }
 
-bool IsNull(sqlite3_value* v) {
-    return sqlite3_value_type(v) == SQLITE_NULL;
+bool IsBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-std::string Trim(std::string_view s) {
+std::string_view Trimmed(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) {
+    while (b < e && IsBlank(s[b])) {
         ++b;
     }
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) {
+    while (e > b && IsBlank(s[e - 1])) {
         --e;
     }
-    return std::string(s.substr(b, e - b));
+    return s.substr(b, e - b);
 }
 
-// Parses a whole number text ("  -12 "); false when it is not one.
+char LowerChar(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+std::string LowerAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        c = LowerChar(c);
+    }
+    return r;
+}
+
+// Whether `text` in lower case is `lower`, without making the lower-case copy.
+bool EqualsLower(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (LowerChar(text[i]) != lower[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Parses a whole number text ("  -12 "; blank is 0); false when it is not one or does not fit
+// 64 bits.
 bool ParseInteger(std::string_view text, int64_t& out) {
-    std::string t = Trim(text);
+    std::string_view t = Trimmed(text);
     if (t.empty()) {
         out = 0;
         return true;
     }
     size_t i = 0;
+    bool negative = t[0] == '-';
     if (t[0] == '+' || t[0] == '-') {
         i = 1;
     }
     if (i >= t.size()) {
         return false;
     }
+    const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    uint64_t u = 0;
     for (size_t j = i; j < t.size(); ++j) {
         if (!std::isdigit(static_cast<unsigned char>(t[j]))) {
             return false;
         }
+        uint64_t digit = static_cast<uint64_t>(t[j] - '0');
+        if (u > (limit - digit) / 10) {
+            return false;
+        }
+        u = u * 10 + digit;
     }
-    errno = 0;
-    out = std::strtoll(t.c_str(), nullptr, 10);
-    return errno == 0;
+    out = static_cast<int64_t>(negative ? 0 - u : u);
+    return true;
 }
 
-// Parses a number text; isInteger tells whether it had neither point nor exponent.
+// Parses a number text as strtod reads it, the whole text (blanks around allowed) and no
+// "inf", "nan" or hex; isInteger tells whether it had neither point nor exponent.
 bool ParseNumber(std::string_view text, double& out, bool& isInteger) {
-    std::string t = Trim(text);
+    std::string_view t = Trimmed(text);
     if (t.empty()) {
         return false;
     }
+    // strtod wants a terminated string: a short one is copied on the stack.
+    char small[128];
+    std::string large;
+    const char* z;
+    if (t.size() < sizeof small) {
+        std::memcpy(small, t.data(), t.size());
+        small[t.size()] = '\0';
+        z = small;
+    } else {
+        large.assign(t);
+        z = large.c_str();
+    }
     char* end = nullptr;
-    out = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0') {
+    out = std::strtod(z, &end);
+    if (end == z || *end != '\0') {
         return false;
     }
     for (char c : t) {
@@ -99,286 +170,255 @@ bool ParseNumber(std::string_view text, double& out, bool& isInteger) {
             return false; // "inf", "nan", hex
         }
     }
-    isInteger = t.find_first_of(".eE") == std::string::npos;
+    isInteger = t.find_first_of(".eE") == std::string_view::npos;
     return true;
 }
 
-std::string Quoted(std::string_view text) {
-    return std::string(text);
+[[noreturn]] void ConversionFailed(std::string_view text, const char* type) {
+    RaiseSql(245, "Conversion failed when converting the varchar value '" + std::string(text) +
+                      "' to data type " + type + ".");
 }
 
-void ConversionFailed(sqlite3_context* ctx, std::string_view text, const char* type) {
-    Fail(ctx, 245,
-         "Conversion failed when converting the varchar value '" + Quoted(text) +
-             "' to data type " + type + ".");
-}
-
-bool ValueToDate(sqlite3_value* v, DateParts& p) {
-    int t = sqlite3_value_type(v);
-    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-        double days = sqlite3_value_double(v);
+// A number is days since 1900-01-01; a text is parsed.
+bool ValueToDate(const SqlValue& v, DateParts& p) {
+    if (v.IsNumber()) {
+        double days = DoubleOf(v);
         int64_t base = SqlText::DaysFromCivil(1900, 1, 1) * 86400000LL;
         p = SqlText::FromMilliseconds(base + static_cast<int64_t>(std::llround(days * 86400000.0)));
         return true;
     }
-    return SqlText::ParseDate(TextOf(v), p);
+    return SqlText::ParseDate(v.s, p);
 }
 
-void DateFailed(sqlite3_context* ctx) {
-    Fail(ctx, 241, "Conversion failed when converting date and/or time from character string.");
+[[noreturn]] void DateFailed() {
+    RaiseSql(241, "Conversion failed when converting date and/or time from character string.");
 }
 
-std::string LowerAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return r;
+SqlValue DateResult(FunctionContext& ctx, const DateParts& p) {
+    char buf[SqlText::kDateTextSize];
+    return SqlValue::Text(ctx.KeepCopy(SqlText::FormatDate(p, buf)));
 }
 
 // ---- conversions ----
 
-void FnNz(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    int t = sqlite3_value_type(v);
-    if (t == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    if ((t == SQLITE_INTEGER && sqlite3_value_int64(v) == 0) ||
-        (t == SQLITE_FLOAT && sqlite3_value_double(v) == 0.0)) {
-        if (State(ctx)->ansiWarnings) {
-            Fail(ctx, 8134, "Divide by zero error encountered.");
-        } else {
-            sqlite3_result_null(ctx);
+// A divisor: zero divides by zero (an error, or null under ANSI_WARNINGS OFF).
+SqlValue FnNz(FunctionContext& ctx, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    if ((v.kind == SqlValue::Kind::Integer && v.i == 0) ||
+        (v.kind == SqlValue::Kind::Real && v.r == 0.0)) {
+        if (ctx.State().ansiWarnings) {
+            RaiseSql(8134, "Divide by zero error encountered.");
         }
-        return;
+        return SqlValue::Null();
     }
-    sqlite3_result_value(ctx, v);
+    return v;
 }
 
-void FnInt(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return;
-    case SQLITE_INTEGER:
-        sqlite3_result_value(ctx, v);
-        return;
-    case SQLITE_FLOAT: {
-        double d = std::trunc(sqlite3_value_double(v));
+SqlValue FnInt(FunctionContext&, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    switch (v.kind) {
+    case SqlValue::Kind::Null:
+    case SqlValue::Kind::Integer:
+        return v;
+    case SqlValue::Kind::Real: {
+        double d = std::trunc(v.r);
         if (d > 9.2e18 || d < -9.2e18) {
-            Fail(ctx, 8115, "Arithmetic overflow error converting expression to data type int.");
-            return;
+            RaiseSql(8115, "Arithmetic overflow error converting expression to data type int.");
         }
-        sqlite3_result_int64(ctx, static_cast<int64_t>(d));
-        return;
+        return SqlValue::Int(static_cast<int64_t>(d));
     }
     default: {
         int64_t out = 0;
-        std::string_view text = TextOf(v);
-        if (!ParseInteger(text, out)) {
-            ConversionFailed(ctx, text, "int");
-            return;
+        if (!ParseInteger(v.s, out)) {
+            ConversionFailed(v.s, "int");
         }
-        sqlite3_result_int64(ctx, out);
+        return SqlValue::Int(out);
     }
     }
 }
 
-void FnBit(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        sqlite3_result_int(ctx, sqlite3_value_double(v) != 0 ? 1 : 0);
-        return;
+SqlValue FnBit(FunctionContext&, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    switch (v.kind) {
+    case SqlValue::Kind::Null:
+        return v;
+    case SqlValue::Kind::Integer:
+    case SqlValue::Kind::Real:
+        return SqlValue::Int(DoubleOf(v) != 0 ? 1 : 0);
     default: {
-        std::string t = LowerAscii(Trim(TextOf(v)));
+        std::string_view t = Trimmed(v.s);
         double d;
         bool isInt;
-        if (t == "true") {
-            sqlite3_result_int(ctx, 1);
-        } else if (t == "false") {
-            sqlite3_result_int(ctx, 0);
-        } else if (ParseNumber(t, d, isInt)) {
-            sqlite3_result_int(ctx, d != 0 ? 1 : 0);
-        } else {
-            ConversionFailed(ctx, TextOf(v), "bit");
+        if (EqualsLower(t, "true")) {
+            return SqlValue::Int(1);
         }
+        if (EqualsLower(t, "false")) {
+            return SqlValue::Int(0);
+        }
+        if (!ParseNumber(t, d, isInt)) {
+            ConversionFailed(v.s, "bit");
+        }
+        return SqlValue::Int(d != 0 ? 1 : 0);
     }
     }
 }
 
-void FnNum(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    int t = sqlite3_value_type(v);
-    if (t != SQLITE_TEXT && t != SQLITE_BLOB) {
-        sqlite3_result_value(ctx, v);
-        return;
+// A text to a number: an integer when it is written as one and fits, a double otherwise.
+SqlValue FnNum(FunctionContext&, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    if (v.kind != SqlValue::Kind::Text) {
+        return v;
     }
     double d;
     bool isInt;
-    std::string_view text = TextOf(v);
-    if (!ParseNumber(text, d, isInt)) {
-        Fail(ctx, 8114, "Error converting data type varchar to numeric.");
-        return;
+    if (!ParseNumber(v.s, d, isInt)) {
+        RaiseSql(8114, "Error converting data type varchar to numeric.");
     }
     int64_t i;
-    if (isInt && ParseInteger(text, i)) {
-        sqlite3_result_int64(ctx, i);
-    } else {
-        sqlite3_result_double(ctx, d);
+    if (isInt && ParseInteger(v.s, i)) {
+        return SqlValue::Int(i);
     }
+    return RealResult(d);
 }
 
-void FnFlt(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    int t = sqlite3_value_type(v);
-    if (t == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
+SqlValue FnFlt(FunctionContext&, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    if (v.IsNull()) {
+        return v;
     }
-    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-        sqlite3_result_double(ctx, sqlite3_value_double(v));
-        return;
+    if (v.IsNumber()) {
+        return RealResult(DoubleOf(v));
     }
     double d;
     bool isInt;
-    if (!ParseNumber(TextOf(v), d, isInt)) {
-        Fail(ctx, 8114, "Error converting data type varchar to float.");
-        return;
+    if (!ParseNumber(v.s, d, isInt)) {
+        RaiseSql(8114, "Error converting data type varchar to float.");
     }
-    sqlite3_result_double(ctx, d);
+    return RealResult(d);
 }
 
-void FnDec(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    int scale = sqlite3_value_int(argv[1]);
-    int t = sqlite3_value_type(v);
-    if (t == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    if (t == SQLITE_INTEGER) {
-        sqlite3_result_value(ctx, v);
-        return;
-    }
+// t_dec(x, scale): rounded to the scale; integers stay as they are.
+SqlValue FnDec(FunctionContext&, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    int scale = IntOf(args[1]);
     double d;
-    if (t == SQLITE_FLOAT) {
-        d = sqlite3_value_double(v);
-    } else {
+    switch (v.kind) {
+    case SqlValue::Kind::Null:
+    case SqlValue::Kind::Integer:
+        return v;
+    case SqlValue::Kind::Real:
+        d = v.r;
+        break;
+    default: {
         bool isInt;
-        if (!ParseNumber(TextOf(v), d, isInt)) {
-            Fail(ctx, 8114, "Error converting data type varchar to numeric.");
-            return;
+        if (!ParseNumber(v.s, d, isInt)) {
+            RaiseSql(8114, "Error converting data type varchar to numeric.");
         }
     }
-    sqlite3_result_double(ctx, SqlText::RoundDecimal(d, scale));
+    }
+    return RealResult(SqlText::RoundDecimal(d, scale));
+}
+
+// A float as CONVERT(varchar, float) writes it: six significant digits, exponent form with
+// three exponent digits when the value is very large or small ("1.23457e+006").
+std::string_view FloatText(double d, char (&buf)[64]) {
+    std::snprintf(buf, sizeof buf, "%.6g", d);
+    size_t n = std::strlen(buf);
+    char* e = static_cast<char*>(std::memchr(buf, 'e', n));
+    if (e != nullptr) {
+        char* digits = e + 2; // after the exponent's sign
+        size_t count = static_cast<size_t>(buf + n - digits);
+        if (count < 3) {
+            size_t pad = 3 - count;
+            std::memmove(digits + pad, digits, count);
+            std::memset(digits, '0', pad);
+            n += pad;
+        }
+    }
+    return std::string_view(buf, n);
 }
 
 // t_str(x, length, mode, scale): mode 1 = storing (8152 unless ANSI_WARNINGS OFF), 0 = cut;
-// scale >= 0 writes a decimal with that many places, -1 a float.
-// A float as CONVERT(varchar, float) writes it: six significant digits, exponent form with
-// three exponent digits when the value is very large or small ("1.23457e+006").
-std::string FloatText(double d) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6g", d);
-    std::string s = buf;
-    size_t e = s.find('e');
-    if (e != std::string::npos) {
-        std::string mantissa = s.substr(0, e);
-        char sign = s[e + 1];
-        std::string digits = s.substr(e + 2);
-        while (digits.size() < 3) {
-            digits = "0" + digits;
-        }
-        s = mantissa + "e" + sign + digits;
+// scale >= 0 writes a decimal with that many places, -1 a float. A number too long for a cut
+// becomes "*".
+SqlValue FnStr(FunctionContext& ctx, const SqlValue* args, int argc) {
+    const SqlValue& v = args[0];
+    if (v.IsNull()) {
+        return v;
     }
-    return s;
-}
-
-void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    int t = sqlite3_value_type(v);
-    if (t == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    int length = sqlite3_value_int(argv[1]);
-    int mode = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
-    int scale = argc > 3 ? sqlite3_value_int(argv[3]) : -1;
-    std::string s;
-    bool number = false;
-    if (t == SQLITE_INTEGER) {
-        number = true;
+    int length = IntOf(args[1]);
+    int mode = argc > 2 ? IntOf(args[2]) : 0;
+    int scale = argc > 3 ? IntOf(args[3]) : -1;
+    // The buffer sizes are those the texts were always written into: a longer text is cut
+    // there.
+    char decimal[400];
+    char floatText[64];
+    std::string_view s;
+    bool number = v.IsNumber();
+    if (v.kind == SqlValue::Kind::Integer) {
         if (scale > 0) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.*f", scale, sqlite3_value_double(v));
-            s = buf;
+            std::snprintf(decimal, 64, "%.*f", scale, static_cast<double>(v.i));
+            s = decimal;
         } else {
-            s = std::to_string(sqlite3_value_int64(v));
+            s = std::string_view(
+                decimal, static_cast<size_t>(
+                             std::to_chars(decimal, decimal + sizeof decimal, v.i).ptr - decimal));
         }
-    } else if (t == SQLITE_FLOAT) {
-        number = true;
-        double d = sqlite3_value_double(v);
+    } else if (v.kind == SqlValue::Kind::Real) {
         if (scale >= 0) {
-            char buf[400];
-            std::snprintf(buf, sizeof buf, "%.*f", scale, d);
-            s = buf;
+            std::snprintf(decimal, sizeof decimal, "%.*f", scale, v.r);
+            s = decimal;
         } else {
-            s = FloatText(d);
+            s = FloatText(v.r, floatText);
         }
     } else {
-        s = std::string(TextOf(v));
+        s = v.s;
     }
     if (length >= 0 && SqlText::CharCount(s) > static_cast<size_t>(length)) {
         size_t cut = SqlText::ByteOffset(s, static_cast<size_t>(length));
-        bool onlyBlanks = s.find_first_not_of(' ', cut) == std::string::npos;
+        bool onlyBlanks = s.find_first_not_of(' ', cut) == std::string_view::npos;
         if (number && mode == 0) {
-            s = "*";
-        } else if (onlyBlanks || mode == 0 || !State(ctx)->ansiWarnings) {
-            s.resize(cut);
-        } else {
-            Fail(ctx, 8152, "String or binary data would be truncated.");
-            return;
+            return SqlValue::Text("*");
         }
+        if (!onlyBlanks && mode != 0 && ctx.State().ansiWarnings) {
+            RaiseSql(8152, "String or binary data would be truncated.");
+        }
+        s = s.substr(0, cut);
     }
-    ResultText(ctx, s);
+    return SqlValue::Text(number ? ctx.KeepCopy(s) : s);
 }
 
-void FnDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(ctx);
-        return;
+SqlValue FnDate(FunctionContext& ctx, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    if (v.IsNull()) {
+        return v;
     }
     DateParts p;
-    if (!ValueToDate(argv[0], p)) {
-        DateFailed(ctx);
-        return;
+    if (!ValueToDate(v, p)) {
+        DateFailed();
     }
-    ResultText(ctx, SqlText::FormatDate(p));
+    char buf[SqlText::kDateTextSize];
+    std::string_view s = SqlText::FormatDate(p, buf);
+    if (v.kind == SqlValue::Kind::Text && v.s == s) {
+        return v; // already in the stored form
+    }
+    return SqlValue::Text(ctx.KeepCopy(s));
 }
 
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-void FnDateStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(ctx);
-        return;
+// t_datestr(date, style, length): CONVERT(varchar(length), date, style).
+SqlValue FnDateStr(FunctionContext& ctx, const SqlValue* args, int argc) {
+    if (args[0].IsNull()) {
+        return args[0];
     }
     DateParts p;
-    if (!ValueToDate(argv[0], p)) {
-        DateFailed(ctx);
-        return;
+    if (!ValueToDate(args[0], p)) {
+        DateFailed();
     }
-    int style = IsNull(argv[1]) ? 0 : sqlite3_value_int(argv[1]);
-    int length = argc > 2 ? sqlite3_value_int(argv[2]) : -1;
+    int style = IntOf(args[1]);
+    int length = argc > 2 ? IntOf(args[2]) : -1;
     char buf[64];
     switch (style) {
     case 23:
@@ -428,52 +468,49 @@ void FnDateStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         break;
     }
     }
-    std::string s = buf;
+    std::string_view s = buf;
     if (length >= 0 && s.size() > static_cast<size_t>(length)) {
-        s.resize(static_cast<size_t>(length));
+        s = s.substr(0, static_cast<size_t>(length));
     }
-    ResultText(ctx, s);
+    return SqlValue::Text(ctx.KeepCopy(s));
 }
 
-void FnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
+// The + of T-SQL: two texts concatenate; otherwise a text is read as a number.
+SqlValue FnAdd(FunctionContext& ctx, const SqlValue* args, int) {
+    const SqlValue& x = args[0];
+    const SqlValue& y = args[1];
+    if (x.IsNull() || y.IsNull()) {
+        return SqlValue::Null();
     }
-    bool textA = ta == SQLITE_TEXT || ta == SQLITE_BLOB;
-    bool textB = tb == SQLITE_TEXT || tb == SQLITE_BLOB;
+    bool textA = x.kind == SqlValue::Kind::Text;
+    bool textB = y.kind == SqlValue::Kind::Text;
     if (textA && textB) {
-        std::string s(TextOf(argv[0]));
-        s += TextOf(argv[1]);
-        ResultText(ctx, s);
-        return;
+        std::string s;
+        s.reserve(x.s.size() + y.s.size());
+        s.append(x.s);
+        s.append(y.s);
+        return SqlValue::Text(ctx.Keep(std::move(s)));
     }
     double a, b;
-    bool intA = ta == SQLITE_INTEGER, intB = tb == SQLITE_INTEGER;
+    bool intA = x.kind == SqlValue::Kind::Integer, intB = y.kind == SqlValue::Kind::Integer;
     if (textA) {
-        std::string_view text = TextOf(argv[0]);
-        if (!ParseNumber(text, a, intA)) {
-            ConversionFailed(ctx, text, "int");
-            return;
+        if (!ParseNumber(x.s, a, intA)) {
+            ConversionFailed(x.s, "int");
         }
     } else {
-        a = sqlite3_value_double(argv[0]);
+        a = DoubleOf(x);
     }
     if (textB) {
-        std::string_view text = TextOf(argv[1]);
-        if (!ParseNumber(text, b, intB)) {
-            ConversionFailed(ctx, text, "int");
-            return;
+        if (!ParseNumber(y.s, b, intB)) {
+            ConversionFailed(y.s, "int");
         }
     } else {
-        b = sqlite3_value_double(argv[1]);
+        b = DoubleOf(y);
     }
     if (intA && intB) {
-        sqlite3_result_int64(ctx, static_cast<int64_t>(a) + static_cast<int64_t>(b));
-    } else {
-        sqlite3_result_double(ctx, a + b);
+        return SqlValue::Int(static_cast<int64_t>(a) + static_cast<int64_t>(b));
     }
+    return RealResult(a + b);
 }
 
 // ---- dates ----
@@ -493,35 +530,42 @@ enum class Part {
     Bad
 };
 
-Part ParsePart(std::string_view name) {
-    std::string n = LowerAscii(name);
-    if (n == "year" || n == "yy" || n == "yyyy")
+Part ParsePart(std::string_view n) {
+    auto is = [n](std::initializer_list<std::string_view> names) {
+        for (std::string_view name : names) {
+            if (EqualsLower(n, name)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (is({"year", "yy", "yyyy"}))
         return Part::Year;
-    if (n == "quarter" || n == "qq" || n == "q")
+    if (is({"quarter", "qq", "q"}))
         return Part::Quarter;
-    if (n == "month" || n == "mm" || n == "m")
+    if (is({"month", "mm", "m"}))
         return Part::Month;
-    if (n == "dayofyear" || n == "dy" || n == "y")
+    if (is({"dayofyear", "dy", "y"}))
         return Part::DayOfYear;
-    if (n == "day" || n == "dd" || n == "d")
+    if (is({"day", "dd", "d"}))
         return Part::Day;
-    if (n == "week" || n == "wk" || n == "ww")
+    if (is({"week", "wk", "ww"}))
         return Part::Week;
-    if (n == "weekday" || n == "dw" || n == "w")
+    if (is({"weekday", "dw", "w"}))
         return Part::Weekday;
-    if (n == "hour" || n == "hh")
+    if (is({"hour", "hh"}))
         return Part::Hour;
-    if (n == "minute" || n == "mi" || n == "n")
+    if (is({"minute", "mi", "n"}))
         return Part::Minute;
-    if (n == "second" || n == "ss" || n == "s")
+    if (is({"second", "ss", "s"}))
         return Part::Second;
-    if (n == "millisecond" || n == "ms")
+    if (is({"millisecond", "ms"}))
         return Part::Ms;
     return Part::Bad;
 }
 
-void BadPart(sqlite3_context* ctx, std::string_view name, const char* fn) {
-    Fail(ctx, 155, "'" + std::string(name) + "' is not a recognized " + fn + " option.");
+[[noreturn]] void BadPart(std::string_view name, const char* fn) {
+    RaiseSql(155, "'" + std::string(name) + "' is not a recognized " + fn + " option.");
 }
 
 int64_t DayNumber(const DateParts& p) {
@@ -535,18 +579,18 @@ int Weekday(const DateParts& p, int dateFirst) {
     return ((iso - dateFirst) % 7 + 7) % 7 + 1;
 }
 
-void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[1]) || IsNull(argv[2])) {
-        sqlite3_result_null(ctx);
-        return;
+// t_dateadd(part, amount, date).
+SqlValue FnDateAdd(FunctionContext& ctx, const SqlValue* args, int) {
+    if (args[1].IsNull() || args[2].IsNull()) {
+        return SqlValue::Null();
     }
-    Part part = ParsePart(TextOf(argv[0]));
+    TextArg partName(args[0]);
+    Part part = ParsePart(partName.View());
     DateParts p;
-    if (!ValueToDate(argv[2], p)) {
-        DateFailed(ctx);
-        return;
+    if (!ValueToDate(args[2], p)) {
+        DateFailed();
     }
-    int64_t n = static_cast<int64_t>(std::trunc(sqlite3_value_double(argv[1])));
+    int64_t n = static_cast<int64_t>(std::trunc(DoubleOf(args[1])));
     auto addMonths = [&](int64_t months) {
         int64_t total = p.year * 12LL + (p.month - 1) + months;
         p.year = static_cast<int>(total / 12);
@@ -592,29 +636,28 @@ void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
         ms = n;
         break;
     default:
-        BadPart(ctx, TextOf(argv[0]), "dateadd");
-        return;
+        BadPart(partName.View(), "dateadd");
     }
     if (ms != 0) {
         p = SqlText::FromMilliseconds(SqlText::ToMilliseconds(p) + ms);
     }
-    ResultText(ctx, SqlText::FormatDate(p));
+    return DateResult(ctx, p);
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-void FnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[1]) || IsNull(argv[2])) {
-        sqlite3_result_null(ctx);
-        return;
+// t_datediff(part, from, to): the part's boundaries crossed.
+SqlValue FnDateDiff(FunctionContext&, const SqlValue* args, int) {
+    if (args[1].IsNull() || args[2].IsNull()) {
+        return SqlValue::Null();
     }
-    Part part = ParsePart(TextOf(argv[0]));
+    TextArg partName(args[0]);
+    Part part = ParsePart(partName.View());
     DateParts a, b;
-    if (!ValueToDate(argv[1], a) || !ValueToDate(argv[2], b)) {
-        DateFailed(ctx);
-        return;
+    if (!ValueToDate(args[1], a) || !ValueToDate(args[2], b)) {
+        DateFailed();
     }
     int64_t r = 0;
     switch (part) {
@@ -651,24 +694,23 @@ void FnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
         r = SqlText::ToMilliseconds(b) - SqlText::ToMilliseconds(a);
         break;
     default:
-        BadPart(ctx, TextOf(argv[0]), "datediff");
-        return;
+        BadPart(partName.View(), "datediff");
     }
-    sqlite3_result_int64(ctx, r);
+    return SqlValue::Int(r);
 }
 
-void FnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
+// t_datepart(part, date).
+SqlValue FnDatePart(FunctionContext& ctx, const SqlValue* args, int) {
+    if (args[1].IsNull()) {
+        return SqlValue::Null();
     }
-    Part part = ParsePart(TextOf(argv[0]));
+    TextArg partName(args[0]);
+    Part part = ParsePart(partName.View());
     DateParts p;
-    if (!ValueToDate(argv[1], p)) {
-        DateFailed(ctx);
-        return;
+    if (!ValueToDate(args[1], p)) {
+        DateFailed();
     }
-    int dateFirst = State(ctx)->dateFirst;
+    int dateFirst = ctx.State().dateFirst;
     int64_t r = 0;
     switch (part) {
     case Part::Year:
@@ -709,13 +751,12 @@ void FnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
         r = p.millisecond;
         break;
     default:
-        BadPart(ctx, TextOf(argv[0]), "datepart");
-        return;
+        BadPart(partName.View(), "datepart");
     }
-    sqlite3_result_int64(ctx, r);
+    return SqlValue::Int(r);
 }
 
-void FnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
+SqlValue FnGetDate(FunctionContext& ctx, const SqlValue*, int) {
     auto now = std::chrono::system_clock::now();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     std::time_t secs = static_cast<std::time_t>(ms / 1000);
@@ -729,106 +770,96 @@ void FnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
     p.minute = local.tm_min;
     p.second = local.tm_sec;
     p.millisecond = static_cast<int>(ms % 1000);
-    ResultText(ctx, SqlText::FormatDate(p));
+    return DateResult(ctx, p);
 }
 
 // ---- numbers ----
 
-void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || IsNull(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
+// t_round(x, digits[, truncate]).
+SqlValue FnRound(FunctionContext&, const SqlValue* args, int argc) {
+    const SqlValue& v = args[0];
+    if (v.IsNull() || args[1].IsNull()) {
+        return SqlValue::Null();
     }
-    int digits = sqlite3_value_int(argv[1]);
-    bool truncate = argc > 2 && !IsNull(argv[2]) && sqlite3_value_int(argv[2]) != 0;
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-        int64_t v = sqlite3_value_int64(argv[0]);
-        if (digits >= 0) {
-            sqlite3_result_int64(ctx, v);
-            return;
-        }
-        sqlite3_result_int64(ctx, static_cast<int64_t>(SqlText::RoundDecimal(static_cast<double>(v),
-                                                                             digits, truncate)));
-        return;
-    }
+    int digits = IntOf(args[1]);
+    bool truncate = argc > 2 && !args[2].IsNull() && IntOf(args[2]) != 0;
     double d;
-    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
-        d = sqlite3_value_double(argv[0]);
-    } else {
+    switch (v.kind) {
+    case SqlValue::Kind::Integer:
+        if (digits >= 0) {
+            return v;
+        }
+        return SqlValue::Int(static_cast<int64_t>(
+            SqlText::RoundDecimal(static_cast<double>(v.i), digits, truncate)));
+    case SqlValue::Kind::Real:
+        d = v.r;
+        break;
+    default: {
         bool isInt;
-        if (!ParseNumber(TextOf(argv[0]), d, isInt)) {
-            Fail(ctx, 8114, "Error converting data type varchar to float.");
-            return;
+        if (!ParseNumber(v.s, d, isInt)) {
+            RaiseSql(8114, "Error converting data type varchar to float.");
         }
     }
-    sqlite3_result_double(ctx, SqlText::RoundDecimal(d, digits, truncate));
+    }
+    return RealResult(SqlText::RoundDecimal(d, digits, truncate));
 }
 
-void FnFloorCeil(sqlite3_context* ctx, sqlite3_value* v, bool ceil) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return;
-    case SQLITE_INTEGER:
-        sqlite3_result_value(ctx, v);
-        return;
-    default: {
-        double d = SqlText::RoundDecimal(sqlite3_value_double(v), 15);
-        sqlite3_result_double(ctx, ceil ? std::ceil(d) : std::floor(d));
+// FLOOR and CEILING on the value's 15-digit form, so that 2.9999999999999996 is 3.
+SqlValue FloorOrCeiling(const SqlValue& v, bool ceil) {
+    if (v.IsNull() || v.kind == SqlValue::Kind::Integer) {
+        return v;
     }
-    }
+    double d = SqlText::RoundDecimal(DoubleOf(v), 15);
+    return RealResult(ceil ? std::ceil(d) : std::floor(d));
 }
 
-void FnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    FnFloorCeil(ctx, argv[0], false);
-}
-void FnCeiling(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    FnFloorCeil(ctx, argv[0], true);
+SqlValue FnFloor(FunctionContext&, const SqlValue* args, int) {
+    return FloorOrCeiling(args[0], false);
 }
 
-void FnSign(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    if (IsNull(v)) {
-        sqlite3_result_null(ctx);
-        return;
+SqlValue FnCeiling(FunctionContext&, const SqlValue* args, int) {
+    return FloorOrCeiling(args[0], true);
+}
+
+SqlValue FnSign(FunctionContext&, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    if (v.IsNull()) {
+        return v;
     }
-    double d = sqlite3_value_double(v);
+    double d = DoubleOf(v);
     int s = d > 0 ? 1 : d < 0 ? -1 : 0;
-    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
-        sqlite3_result_int(ctx, s);
-    } else {
-        sqlite3_result_double(ctx, s);
+    if (v.kind == SqlValue::Kind::Integer) {
+        return SqlValue::Int(s);
     }
+    return SqlValue::Real(s);
 }
 
-void FnPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || IsNull(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
+// POWER keeps the type of its base: an integer base gives an integer.
+SqlValue FnPower(FunctionContext&, const SqlValue* args, int) {
+    if (args[0].IsNull() || args[1].IsNull()) {
+        return SqlValue::Null();
     }
-    double r = std::pow(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1]));
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-        sqlite3_result_int64(ctx, static_cast<int64_t>(r));
-    } else {
-        sqlite3_result_double(ctx, r);
+    double r = std::pow(DoubleOf(args[0]), DoubleOf(args[1]));
+    if (args[0].kind == SqlValue::Kind::Integer) {
+        return SqlValue::Int(static_cast<int64_t>(r));
     }
+    return RealResult(r);
 }
 
-void FnStrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(ctx);
-        return;
+// STR(x[, length[, decimals]]): right-aligned in `length` characters.
+SqlValue FnStrFn(FunctionContext& ctx, const SqlValue* args, int argc) {
+    if (args[0].IsNull()) {
+        return args[0];
     }
-    int length = argc > 1 ? sqlite3_value_int(argv[1]) : 10;
-    int decimals = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
+    int length = argc > 1 ? IntOf(args[1]) : 10;
+    int decimals = argc > 2 ? IntOf(args[2]) : 0;
     if (decimals > 16) {
         decimals = 16;
     }
     if (length <= 0) {
-        sqlite3_result_null(ctx);
-        return;
+        return SqlValue::Null();
     }
-    double d = SqlText::RoundDecimal(sqlite3_value_double(argv[0]), decimals);
+    double d = SqlText::RoundDecimal(DoubleOf(args[0]), decimals);
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, d);
     std::string s = buf;
@@ -847,33 +878,33 @@ void FnStrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (static_cast<int>(s.size()) < length) {
         s = std::string(static_cast<size_t>(length) - s.size(), ' ') + s;
     }
-    ResultText(ctx, s);
+    return SqlValue::Text(ctx.Keep(std::move(s)));
 }
 
-void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    int t = sqlite3_value_type(argv[0]);
-    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-        sqlite3_result_int(ctx, 1);
-        return;
+SqlValue FnIsNumeric(FunctionContext&, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    if (v.IsNumber()) {
+        return SqlValue::Int(1);
     }
     double d;
     bool isInt;
-    sqlite3_result_int(ctx, t != SQLITE_NULL && ParseNumber(TextOf(argv[0]), d, isInt) ? 1 : 0);
+    return SqlValue::Int(v.kind == SqlValue::Kind::Text && ParseNumber(v.s, d, isInt) ? 1 : 0);
 }
 
 // ---- texts ----
 
-void FnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(ctx);
-        return;
+// LEN: characters without the trailing blanks.
+SqlValue FnLen(FunctionContext&, const SqlValue* args, int) {
+    if (args[0].IsNull()) {
+        return args[0];
     }
-    std::string_view s = TextOf(argv[0]);
+    TextArg text(args[0]);
+    std::string_view s = text.View();
     size_t e = s.size();
     while (e > 0 && s[e - 1] == ' ') {
         --e;
     }
-    sqlite3_result_int64(ctx, static_cast<int64_t>(SqlText::CharCount(s.substr(0, e))));
+    return SqlValue::Int(static_cast<int64_t>(SqlText::CharCount(s.substr(0, e))));
 }
 
 // Byte position of `needle` in `hay` from byte `from`, ignoring ASCII case; npos when absent.
@@ -894,140 +925,133 @@ size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from) {
     return std::string_view::npos;
 }
 
-void FnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || IsNull(argv[1]) || (argc > 2 && IsNull(argv[2]))) {
-        sqlite3_result_null(ctx);
-        return;
+// t_charindex(needle, hay[, start]): 1-based character position, 0 when absent.
+SqlValue FnCharIndex(FunctionContext&, const SqlValue* args, int argc) {
+    if (args[0].IsNull() || args[1].IsNull() || (argc > 2 && args[2].IsNull())) {
+        return SqlValue::Null();
     }
-    std::string needle(TextOf(argv[0]));
-    std::string hay(TextOf(argv[1]));
-    int64_t start = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
+    TextArg needle(args[0]);
+    TextArg hayText(args[1]);
+    std::string_view hay = hayText.View();
+    int64_t start = argc > 2 ? Int64Of(args[2]) : 1;
     if (start < 1) {
         start = 1;
     }
     size_t from = SqlText::ByteOffset(hay, static_cast<size_t>(start - 1));
-    size_t pos = FindNoCase(hay, needle, from);
+    size_t pos = FindNoCase(hay, needle.View(), from);
     if (pos == std::string_view::npos) {
-        sqlite3_result_int(ctx, 0);
-        return;
+        return SqlValue::Int(0);
     }
-    sqlite3_result_int64(
-        ctx, static_cast<int64_t>(SqlText::CharCount(std::string_view(hay).substr(0, pos))) + 1);
+    return SqlValue::Int(static_cast<int64_t>(SqlText::CharCount(hay.substr(0, pos))) + 1);
 }
 
-void FnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || IsNull(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
+SqlValue FnLeft(FunctionContext& ctx, const SqlValue* args, int) {
+    if (args[0].IsNull() || args[1].IsNull()) {
+        return SqlValue::Null();
     }
-    int64_t n = sqlite3_value_int64(argv[1]);
+    int64_t n = Int64Of(args[1]);
     if (n < 0) {
-        Fail(ctx, 536, "Invalid length parameter passed to the left function.");
-        return;
+        RaiseSql(536, "Invalid length parameter passed to the left function.");
     }
-    std::string s(TextOf(argv[0]));
-    s.resize(SqlText::ByteOffset(s, static_cast<size_t>(n)));
-    ResultText(ctx, s);
+    TextArg text(args[0]);
+    std::string_view s = text.View();
+    return text.Result(ctx, s.substr(0, SqlText::ByteOffset(s, static_cast<size_t>(n))));
 }
 
-void FnRight(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || IsNull(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
+SqlValue FnRight(FunctionContext& ctx, const SqlValue* args, int) {
+    if (args[0].IsNull() || args[1].IsNull()) {
+        return SqlValue::Null();
     }
-    int64_t n = sqlite3_value_int64(argv[1]);
+    int64_t n = Int64Of(args[1]);
     if (n < 0) {
-        Fail(ctx, 536, "Invalid length parameter passed to the right function.");
-        return;
+        RaiseSql(536, "Invalid length parameter passed to the right function.");
     }
-    std::string s(TextOf(argv[0]));
+    TextArg text(args[0]);
+    std::string_view s = text.View();
     size_t count = SqlText::CharCount(s);
     size_t skip = count > static_cast<size_t>(n) ? count - static_cast<size_t>(n) : 0;
-    ResultText(ctx, s.substr(SqlText::ByteOffset(s, skip)));
+    return text.Result(ctx, s.substr(SqlText::ByteOffset(s, skip)));
 }
 
-void FnSubstring(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || IsNull(argv[1]) || IsNull(argv[2])) {
-        sqlite3_result_null(ctx);
-        return;
+// t_substring(text, start, length), 1-based; a start before 1 shortens the part.
+SqlValue FnSubstring(FunctionContext& ctx, const SqlValue* args, int) {
+    if (args[0].IsNull() || args[1].IsNull() || args[2].IsNull()) {
+        return SqlValue::Null();
     }
-    int64_t start = sqlite3_value_int64(argv[1]);
-    int64_t length = sqlite3_value_int64(argv[2]);
+    int64_t start = Int64Of(args[1]);
+    int64_t length = Int64Of(args[2]);
     if (length < 0) {
-        Fail(ctx, 537, "Invalid length parameter passed to the substring function.");
-        return;
+        RaiseSql(537, "Invalid length parameter passed to the substring function.");
     }
     int64_t end = start + length; // exclusive, 1-based
     if (start < 1) {
         start = 1;
     }
-    std::string s(TextOf(argv[0]));
     if (end <= start) {
-        ResultText(ctx, "");
-        return;
+        return SqlValue::Text("");
     }
+    TextArg text(args[0]);
+    std::string_view s = text.View();
     size_t b = SqlText::ByteOffset(s, static_cast<size_t>(start - 1));
     size_t e = SqlText::ByteOffset(s, static_cast<size_t>(end - 1));
-    ResultText(ctx, s.substr(b, e - b));
+    return text.Result(ctx, s.substr(b, e - b));
 }
 
-void FnReplace(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || IsNull(argv[1]) || IsNull(argv[2])) {
-        sqlite3_result_null(ctx);
-        return;
+// REPLACE, ignoring case when finding.
+SqlValue FnReplace(FunctionContext& ctx, const SqlValue* args, int) {
+    if (args[0].IsNull() || args[1].IsNull() || args[2].IsNull()) {
+        return SqlValue::Null();
     }
-    std::string_view s = TextOf(argv[0]);
-    std::string find(TextOf(argv[1]));
-    std::string rep(TextOf(argv[2]));
-    std::string input(s);
-    if (find.empty()) {
-        ResultText(ctx, input);
-        return;
+    TextArg text(args[0]);
+    TextArg findText(args[1]);
+    TextArg replacement(args[2]);
+    std::string_view input = text.View();
+    std::string_view find = findText.View();
+    size_t pos = FindNoCase(input, find, 0); // npos for an empty `find`
+    if (pos == std::string_view::npos) {
+        return text.Result(ctx, input);
     }
     std::string out;
     size_t i = 0;
-    while (true) {
-        size_t pos = FindNoCase(input, find, i);
-        if (pos == std::string_view::npos) {
-            out += input.substr(i);
-            break;
-        }
+    while (pos != std::string_view::npos) {
         out += input.substr(i, pos - i);
-        out += rep;
+        out += replacement.View();
         i = pos + find.size();
+        pos = FindNoCase(input, find, i);
     }
-    ResultText(ctx, out);
+    out += input.substr(i);
+    return SqlValue::Text(ctx.Keep(std::move(out)));
 }
 
-void FnReplicate(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || IsNull(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
+// REPLICATE, stopping once the text reaches 100 MB.
+SqlValue FnReplicate(FunctionContext& ctx, const SqlValue* args, int) {
+    if (args[0].IsNull() || args[1].IsNull()) {
+        return SqlValue::Null();
     }
-    int64_t n = sqlite3_value_int64(argv[1]);
+    int64_t n = Int64Of(args[1]);
     if (n < 0) {
-        sqlite3_result_null(ctx);
-        return;
+        return SqlValue::Null();
     }
-    std::string unit(TextOf(argv[0]));
+    TextArg unitText(args[0]);
+    std::string_view unit = unitText.View();
     std::string out;
-    for (int64_t i = 0; i < n && out.size() < 100000000; ++i) {
-        out += unit;
+    if (!unit.empty()) { // an empty unit repeated is empty, however often
+        for (int64_t i = 0; i < n && out.size() < 100000000; ++i) {
+            out += unit;
+        }
     }
-    ResultText(ctx, out);
+    return SqlValue::Text(ctx.Keep(std::move(out)));
 }
 
-void FnSpace(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(ctx);
-        return;
+SqlValue FnSpace(FunctionContext& ctx, const SqlValue* args, int) {
+    if (args[0].IsNull()) {
+        return args[0];
     }
-    int64_t n = sqlite3_value_int64(argv[0]);
+    int64_t n = Int64Of(args[0]);
     if (n < 0) {
-        sqlite3_result_null(ctx);
-        return;
+        return SqlValue::Null();
     }
-    ResultText(ctx, std::string(static_cast<size_t>(n), ' '));
+    return SqlValue::Text(ctx.Keep(std::string(static_cast<size_t>(n), ' ')));
 }
 
 // SQL Server's LIKE: % _ [abc] [a-z] [^a], case-insensitive, optional escape character.
@@ -1115,94 +1139,223 @@ bool LikeMatch(std::string_view s, size_t si, std::string_view p, size_t pi, cha
     return si == s.size();
 }
 
-void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || IsNull(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
+// t_like(text, pattern[, escape]).
+SqlValue FnLike(FunctionContext&, const SqlValue* args, int argc) {
+    if (args[0].IsNull() || args[1].IsNull()) {
+        return SqlValue::Null();
     }
     char escape = 0;
-    if (argc > 2 && !IsNull(argv[2])) {
-        std::string_view e = TextOf(argv[2]);
-        escape = e.empty() ? 0 : e[0];
+    if (argc > 2 && !args[2].IsNull()) {
+        TextArg e(args[2]);
+        escape = e.View().empty() ? 0 : e.View()[0];
     }
-    sqlite3_result_int(ctx, LikeMatch(TextOf(argv[0]), 0, TextOf(argv[1]), 0, escape) ? 1 : 0);
+    TextArg text(args[0]);
+    TextArg pattern(args[1]);
+    return SqlValue::Int(LikeMatch(text.View(), 0, pattern.View(), 0, escape) ? 1 : 0);
 }
 
 // ---- catalog ----
 
+// 'tempdb..#t', N'[dbo].[name]', 'dbo.name': the last part, brackets removed.
 std::string ObjectNameOf(std::string_view text) {
-    // 'tempdb..#t', N'[dbo].[name]', 'dbo.name': the last part, brackets removed.
-    std::string t = Trim(text);
-    std::string last;
-    std::string cur;
+    std::string name;
     bool inBracket = false;
-    for (char c : t) {
+    for (char c : Trimmed(text)) {
         if (c == '[') {
             inBracket = true;
         } else if (c == ']') {
             inBracket = false;
         } else if (c == '.' && !inBracket) {
-            last = cur;
-            cur.clear();
+            name.clear();
         } else {
-            cur += c;
+            name += c;
         }
     }
-    (void)last;
-    return cur;
+    return name;
 }
 
-void FnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(ctx);
-        return;
+// OBJECT_ID: a #temp table only by its # name.
+SqlValue FnObjectId(FunctionContext& ctx, const SqlValue* args, int) {
+    if (args[0].IsNull()) {
+        return args[0];
     }
-    std::string name = ObjectNameOf(TextOf(argv[0]));
-    const TableInfo* info = State(ctx)->catalog->Find(name);
+    TextArg text(args[0]);
+    std::string name = ObjectNameOf(text.View());
+    const TableInfo* info = ctx.State().catalog->Find(name);
     if (!info || (name[0] != '#' && info->temp)) {
-        sqlite3_result_null(ctx);
-        return;
+        return SqlValue::Null();
     }
-    sqlite3_result_int64(ctx, info->id);
+    return SqlValue::Int(info->id);
 }
 
-void FnObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (IsNull(argv[0]) || IsNull(argv[1])) {
-        sqlite3_result_null(ctx);
-        return;
+SqlValue FnObjectProperty(FunctionContext& ctx, const SqlValue* args, int) {
+    if (args[0].IsNull() || args[1].IsNull()) {
+        return SqlValue::Null();
     }
-    std::string prop = LowerAscii(TextOf(argv[1]));
-    const TableInfo* info = State(ctx)->catalog->FindById(sqlite3_value_int64(argv[0]));
+    TextArg prop(args[1]);
+    const TableInfo* info = ctx.State().catalog->FindById(Int64Of(args[0]));
     if (!info) {
-        sqlite3_result_null(ctx);
-        return;
+        return SqlValue::Null();
     }
-    if (prop == "isusertable" || prop == "istable") {
-        sqlite3_result_int(ctx, info->view ? 0 : 1);
-    } else if (prop == "isview") {
-        sqlite3_result_int(ctx, info->view ? 1 : 0);
-    } else {
-        sqlite3_result_null(ctx);
+    if (EqualsLower(prop.View(), "isusertable") || EqualsLower(prop.View(), "istable")) {
+        return SqlValue::Int(info->view ? 0 : 1);
     }
+    if (EqualsLower(prop.View(), "isview")) {
+        return SqlValue::Int(info->view ? 1 : 0);
+    }
+    return SqlValue::Null();
 }
 
-void FnError(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    int n = sqlite3_value_int(argv[0]);
+// t_err(number): raises that error; 512 is a subquery's second row.
+SqlValue FnError(FunctionContext&, const SqlValue* args, int) {
+    int n = IntOf(args[0]);
     if (n == 512) {
-        Fail(ctx, 512,
-             "Subquery returned more than 1 value. This is not permitted when the subquery "
-             "follows =, !=, <, <= , >, >= or when the subquery is used as an expression.");
-    } else {
-        Fail(ctx, n, "Error " + std::to_string(n) + ".");
+        RaiseSql(512,
+                 "Subquery returned more than 1 value. This is not permitted when the subquery "
+                 "follows =, !=, <, <= , >, >= or when the subquery is used as an expression.");
+    }
+    RaiseSql(n, "Error " + std::to_string(n) + ".");
+}
+
+// t_ident(table): the table's next identity value.
+SqlValue FnIdentity(FunctionContext& ctx, const SqlValue* args, int) {
+    TextArg table(args[0]);
+    IdentityCounter& c = ctx.State().identities[LowerAscii(table.View())];
+    int64_t next = c.next;
+    c.next += c.step;
+    return SqlValue::Int(next);
+}
+
+// ---- SQLite ----
+
+// An argument as its storage class says; a blob is read as the text of its bytes.
+SqlValue FromSqlite(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return SqlValue::Int(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return SqlValue::Real(sqlite3_value_double(v));
+    case SQLITE_TEXT: {
+        const unsigned char* t = sqlite3_value_text(v);
+        return SqlValue::Text(std::string_view(t ? reinterpret_cast<const char*>(t) : "",
+                                               static_cast<size_t>(sqlite3_value_bytes(v))));
+    }
+    case SQLITE_BLOB: {
+        const void* b = sqlite3_value_blob(v);
+        return SqlValue::Text(std::string_view(b ? static_cast<const char*>(b) : "",
+                                               static_cast<size_t>(sqlite3_value_bytes(v))));
+    }
+    default:
+        return SqlValue::Null();
     }
 }
 
-void FnIdentity(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    std::string key = LowerAscii(TextOf(argv[0]));
-    IdentityCounter& c = State(ctx)->identities[key];
-    sqlite3_result_int64(ctx, c.next);
-    c.next += c.step;
+void SetResult(sqlite3_context* ctx, const SqlValue& r) {
+    switch (r.kind) {
+    case SqlValue::Kind::Integer:
+        sqlite3_result_int64(ctx, r.i);
+        break;
+    case SqlValue::Kind::Real:
+        sqlite3_result_double(ctx, r.r);
+        break;
+    case SqlValue::Kind::Text:
+        // An empty view may have no bytes at all; SQLite would take that for null.
+        sqlite3_result_text(ctx, r.s.data() ? r.s.data() : "", static_cast<int>(r.s.size()),
+                            SQLITE_TRANSIENT);
+        break;
+    default:
+        sqlite3_result_null(ctx);
+    }
 }
+
+constexpr int kMaxArgs = 4;
+
+// The SQLite face of a native function: arguments in, result or error out. The session state
+// is the function's user data.
+template <NativeFunction F>
+void CallFromSqlite(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    SqlValue args[kMaxArgs];
+    for (int i = 0; i < argc; ++i) {
+        args[i] = FromSqlite(argv[i]);
+    }
+    FunctionContext context(static_cast<SessionState*>(sqlite3_user_data(ctx)));
+    try {
+        SetResult(ctx, F(context, args, argc));
+    } catch (const AutomationError& e) {
+        std::string m = SqlFunctions::EncodeError(e.Number(), e.Description());
+        sqlite3_result_error(ctx, m.c_str(), static_cast<int>(m.size()));
+    }
+}
+
+struct Definition {
+    const char* name;
+    int argc;
+    NativeFunction native;
+    void (*sqlite)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic;
+};
+
+template <NativeFunction F>
+constexpr Definition Define(const char* name, int argc, bool deterministic) {
+    return {name, argc, F, CallFromSqlite<F>, deterministic};
+}
+
+// Conversions are not marked deterministic: SQLite would evaluate a constant call once up
+// front, raising a conversion error even where the row or branch never uses it.
+constexpr Definition kFunctions[] = {
+    Define<FnNz>("t_nz", 1, false),
+    Define<FnInt>("t_int", 1, false),
+    Define<FnBit>("t_bit", 1, false),
+    Define<FnNum>("t_num", 1, false),
+    Define<FnFlt>("t_flt", 1, false),
+    Define<FnDec>("t_dec", 2, false),
+    Define<FnStr>("t_str", 2, false),
+    Define<FnStr>("t_str", 3, false),
+    Define<FnStr>("t_str", 4, false),
+    Define<FnDate>("t_date", 1, false),
+    Define<FnDateStr>("t_datestr", 2, true),
+    Define<FnDateStr>("t_datestr", 3, true),
+    Define<FnAdd>("t_add", 2, true),
+    Define<FnDateAdd>("t_dateadd", 3, true),
+    Define<FnDateDiff>("t_datediff", 3, true),
+    Define<FnDatePart>("t_datepart", 2, false),
+    Define<FnGetDate>("t_getdate", 0, false),
+    Define<FnRound>("t_round", 2, true),
+    Define<FnRound>("t_round", 3, true),
+    Define<FnFloor>("t_floor", 1, true),
+    Define<FnCeiling>("t_ceiling", 1, true),
+    Define<FnSign>("t_sign", 1, true),
+    Define<FnPower>("t_power", 2, true),
+    Define<FnStrFn>("t_strfn", 1, true),
+    Define<FnStrFn>("t_strfn", 2, true),
+    Define<FnStrFn>("t_strfn", 3, true),
+    Define<FnIsNumeric>("t_isnumeric", 1, true),
+    Define<FnLen>("t_len", 1, true),
+    Define<FnCharIndex>("t_charindex", 2, true),
+    Define<FnCharIndex>("t_charindex", 3, true),
+    Define<FnLeft>("t_left", 2, true),
+    Define<FnRight>("t_right", 2, true),
+    Define<FnSubstring>("t_substring", 3, true),
+    Define<FnReplace>("t_replace", 3, true),
+    Define<FnReplicate>("t_replicate", 2, true),
+    Define<FnSpace>("t_space", 1, true),
+    Define<FnLike>("t_like", 2, true),
+    Define<FnLike>("t_like", 3, true),
+    Define<FnObjectId>("t_object_id", 1, false),
+    Define<FnObjectProperty>("t_objectproperty", 2, false),
+    Define<FnError>("t_err", 1, false),
+    Define<FnIdentity>("t_ident", 1, false),
+};
+
+constexpr bool ArgumentsFit() {
+    for (const Definition& d : kFunctions) {
+        if (d.argc > kMaxArgs) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(ArgumentsFit(), "CallFromSqlite holds at most kMaxArgs arguments");
 
 int Collate(void*, int na, const void* a, int nb, const void* b) {
     return SqlFunctions::CompareText(static_cast<const char*>(a), na, static_cast<const char*>(b),
@@ -1321,62 +1474,19 @@ bool SqlFunctions::DecodeError(const std::string& message, long& number, std::st
     return true;
 }
 
+NativeFunction SqlFunctions::FindNative(std::string_view name, int argc) {
+    for (const Definition& d : kFunctions) {
+        if (d.argc == argc && name == d.name) {
+            return d.native;
+        }
+    }
+    return nullptr;
+}
+
 void SqlFunctions::Register(sqlite3* db, SessionState* state) {
-    struct Def {
-        const char* name;
-        int args;
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
-        bool deterministic;
-    };
-    static const Def defs[] = {
-        {"t_nz", 1, FnNz, false},
-        {"t_int", 1, FnInt, false},
-        {"t_bit", 1, FnBit, false},
-        {"t_num", 1, FnNum, false},
-        {"t_flt", 1, FnFlt, false},
-        {"t_dec", 2, FnDec, false},
-        {"t_str", 2, FnStr, false},
-        {"t_str", 3, FnStr, false},
-        {"t_str", 4, FnStr, false},
-        {"t_date", 1, FnDate, false},
-        {"t_datestr", 2, FnDateStr, true},
-        {"t_datestr", 3, FnDateStr, true},
-        {"t_add", 2, FnAdd, true},
-        {"t_dateadd", 3, FnDateAdd, true},
-        {"t_datediff", 3, FnDateDiff, true},
-        {"t_datepart", 2, FnDatePart, false},
-        {"t_getdate", 0, FnGetDate, false},
-        {"t_round", 2, FnRound, true},
-        {"t_round", 3, FnRound, true},
-        {"t_floor", 1, FnFloor, true},
-        {"t_ceiling", 1, FnCeiling, true},
-        {"t_sign", 1, FnSign, true},
-        {"t_power", 2, FnPower, true},
-        {"t_strfn", 1, FnStrFn, true},
-        {"t_strfn", 2, FnStrFn, true},
-        {"t_strfn", 3, FnStrFn, true},
-        {"t_isnumeric", 1, FnIsNumeric, true},
-        {"t_len", 1, FnLen, true},
-        {"t_charindex", 2, FnCharIndex, true},
-        {"t_charindex", 3, FnCharIndex, true},
-        {"t_left", 2, FnLeft, true},
-        {"t_right", 2, FnRight, true},
-        {"t_substring", 3, FnSubstring, true},
-        {"t_replace", 3, FnReplace, true},
-        {"t_replicate", 2, FnReplicate, true},
-        {"t_space", 1, FnSpace, true},
-        {"t_like", 2, FnLike, true},
-        {"t_like", 3, FnLike, true},
-        {"t_object_id", 1, FnObjectId, false},
-        {"t_objectproperty", 2, FnObjectProperty, false},
-        {"t_err", 1, FnError, false},
-        {"t_ident", 1, FnIdentity, false},
-    };
-    // Conversions are not marked deterministic: SQLite would evaluate a constant call once
-    // up front, raising a conversion error even where the row or branch never uses it.
-    for (const Def& d : defs) {
+    for (const Definition& d : kFunctions) {
         int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
-        sqlite3_create_function_v2(db, d.name, d.args, flags, state, d.fn, nullptr, nullptr,
+        sqlite3_create_function_v2(db, d.name, d.argc, flags, state, d.sqlite, nullptr, nullptr,
                                    nullptr);
     }
     sqlite3_create_collation_v2(db, "TSQL", SQLITE_UTF8, nullptr, Collate, nullptr);

@@ -3,7 +3,11 @@
 // the TSQL collation (case-insensitive, trailing blanks ignored), conversions with SQL Server's
 // rules and errors, date and text functions. An error leaves a function as an SQLite error
 // whose message EncodeError made; DecodeError turns it back into number and text.
+// Each function's logic is a NativeFunction, callable without SQLite through FindNative.
 #include <string>
+#include <string_view>
+
+#include "platform/tsql/FunctionContext.h"
 
 struct sqlite3;
 
@@ -14,6 +18,9 @@ struct SessionState;
 class SqlFunctions {
 public:
     static void Register(sqlite3* db, SessionState* state);
+    // The function Register gives SQLite under that (lower-case) name with that many
+    // arguments; nullptr when there is none.
+    static NativeFunction FindNative(std::string_view name, int argc);
     static std::string EncodeError(long number, const std::string& text);
     static bool DecodeError(const std::string& message, long& number, std::string& text);
     // SQL Server's comparison of texts under the case-insensitive collation.

@@ -187,7 +187,11 @@ bool SqlText::ParseDate(std::string_view text, DateParts& p) {
 }
 
 std::string SqlText::FormatDate(const DateParts& p) {
-    char buf[40];
+    char buf[kDateTextSize];
+    return std::string(FormatDate(p, buf));
+}
+
+std::string_view SqlText::FormatDate(const DateParts& p, char (&buf)[kDateTextSize]) {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day,
                   p.hour, p.minute, p.second, p.millisecond);
     return buf;

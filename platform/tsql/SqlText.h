@@ -17,6 +17,9 @@ public:
     // "HH:MM[:SS[.fff]]" (or 'T' between), surrounding blanks allowed.
     static bool ParseDate(std::string_view text, DateParts& parts);
     static std::string FormatDate(const DateParts& parts); // canonical stored form
+    // The same form written into `buf`, for callers that keep the text themselves.
+    static constexpr size_t kDateTextSize = 40;
+    static std::string_view FormatDate(const DateParts& parts, char (&buf)[kDateTextSize]);
     // Days since 1970-01-01 of a civil date, and back.
     static int64_t DaysFromCivil(int year, int month, int day);
     static void CivilFromDays(int64_t days, int& year, int& month, int& day);

@@ -268,26 +268,24 @@ double SqliteConvert::ToDouble(const SqlValue& v) {
     }
 }
 
-void SqliteConvert::AppendText(const SqlValue& v, std::string& out) {
+std::string_view SqliteConvert::TextView(const SqlValue& v, char (&buf)[kNumberTextSize]) {
     switch (v.kind) {
-    case SqlValue::Kind::Integer: {
-        char buf[32];
+    case SqlValue::Kind::Integer:
         sqlite3_snprintf(sizeof buf, buf, "%lld", static_cast<sqlite3_int64>(v.i));
-        out += buf;
-        break;
-    }
-    case SqlValue::Kind::Real: {
-        char buf[64];
+        return buf;
+    case SqlValue::Kind::Real:
         sqlite3_snprintf(sizeof buf, buf, "%!.15g", v.r);
-        out += buf;
-        break;
-    }
+        return buf;
     case SqlValue::Kind::Text:
-        out.append(v.s);
-        break;
+        return v.s;
     default:
-        break;
+        return std::string_view();
     }
+}
+
+void SqliteConvert::AppendText(const SqlValue& v, std::string& out) {
+    char buf[kNumberTextSize];
+    out.append(TextView(v, buf));
 }
 
 std::string SqliteConvert::ToText(const SqlValue& v) {

@@ -54,6 +54,9 @@ public:
     // "1.0e+20"), null as empty. Appends to `out`.
     static void AppendText(const SqlValue& v, std::string& out);
     static std::string ToText(const SqlValue& v);
+    // The same text without copying: a text's own bytes, a number written into `buf`.
+    static constexpr size_t kNumberTextSize = 32;
+    static std::string_view TextView(const SqlValue& v, char (&buf)[kNumberTextSize]);
 
     // SQLite's parse of a number text (sqlite3AtoF): the value of its leading number, and
     // whether the whole text (blanks around allowed) is one number (1 integer form, 2 or more

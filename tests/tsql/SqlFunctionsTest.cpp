@@ -1,0 +1,453 @@
+// Every SQL function gives the same result, or the same error, whether SQLite calls it on a
+// query's values or the runner calls its native form (FindNative) on the same values.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/automation/AutomationError.h"
+#include "platform/tsql/Catalog.h"
+#include "platform/tsql/FunctionContext.h"
+#include "platform/tsql/SessionState.h"
+#include "platform/tsql/SqlFunctions.h"
+#include "platform/tsql/SqlText.h"
+#include "platform/tsql/SqlValue.h"
+
+namespace {
+
+using tsql::SqlFunctions;
+using tsql::SqliteConvert;
+using tsql::SqlValue;
+using Values = std::vector<SqlValue>;
+
+// ---- values ----
+
+const SqlValue N = SqlValue::Null();
+SqlValue I(int64_t v) {
+    return SqlValue::Int(v);
+}
+SqlValue R(double v) {
+    return SqlValue::Real(v);
+}
+SqlValue T(std::string_view v) {
+    return SqlValue::Text(v);
+}
+
+Values Join(std::initializer_list<Values> parts) {
+    Values all;
+    for (const Values& p : parts) {
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+const Values kNumbers = {
+    I(0),   I(1),      I(-7),    I(42),   I(123456789), I(-123456789012), R(0.0),    R(-0.0),
+    R(2.5), R(-2.675), R(0.125), R(1e20), R(-1.5e-7),   R(123456.789),    R(1.0 / 3)};
+const Values kNumberTexts = {T("  42 "), T("-17"),      T("+3"),   T("3.25"),
+                             T("1e3"),   T(" 1.5E-2 "), T("007"),  T("99999999999999999999"),
+                             T("-0"),    T(".5"),       T("1e999")};
+const SqlValue kZeroByteInside = T(std::string_view("4\0 2", 4));
+const Values kOtherTexts = {
+    T(""),  T("   "),  T("nan"),     T("12abc"), T("0x1A"),          T("inf"),    T("1e"),
+    T("+"), T("true"), T(" FALSE "), T("abc"),   T("héllo wörld  "), T("日本語"), kZeroByteInside};
+const Values kTexts = Join({kNumberTexts, kOtherTexts});
+const Values kAny = Join({{N}, kNumbers, kTexts});
+const Values kDates = {N,
+                       T("2024-03-05 14:30:15.250"),
+                       T("2024-02-29"),
+                       T("20240305"),
+                       T("03/05/2024 2:05"),
+                       T("2023-12-31T23:59:59"),
+                       T(" 1999/01/01 "),
+                       T("2024-13-01"),
+                       T("not a date"),
+                       I(45000),
+                       R(45000.75),
+                       I(-1)};
+const Values kDateParts = {T("year"), T("YY"), T("quarter"), T("mm"),   T("dayofyear"),
+                           T("dd"),   T("wk"), T("dw"),      T("hour"), T("mi"),
+                           T("ss"),   T("ms"), T("bogus"),   N,         I(1)};
+const Values kCounts = {N, I(-1), I(0), I(1), I(3), I(100), R(2.6), T("2"), T("x")};
+const Values kDigits = {N, I(-2), I(-1), I(0), I(1), I(2), I(15), I(20), R(1.7), T("2")};
+
+// ---- the functions' cases ----
+
+struct FunctionCases {
+    const char* name;
+    std::vector<Values> arguments; // the values of each argument: every combination is called
+    bool clock = false;            // the result is the time: compared loosely
+};
+
+const std::vector<FunctionCases> kCases = {
+    // Conversions.
+    {"t_nz", {kAny}},
+    {"t_int", {Join({kAny, {R(9.3e18), R(-9.1e18), T("9223372036854775808")}})}},
+    {"t_bit", {Join({kAny, {T("TRUE"), T(" 0.0 ")}})}},
+    {"t_num", {kAny}},
+    {"t_flt", {kAny}},
+    {"t_dec", {kAny, {N, I(0), I(2), I(-1), R(1.9), T("3")}}},
+    // t_str: numbers and texts cut, starred, refused; decimal places beyond the buffer.
+    {"t_str", {Join({kAny, {R(1234567.0), R(1e-20)}}), {N, I(-1), I(0), I(1), I(3), I(8), I(30)}}},
+    {"t_str",
+     {Join({kAny, {T("abc   "), T("ab  c")}}), {N, I(-1), I(0), I(3), I(8)}, {N, I(0), I(1)}}},
+    {"t_str", {kAny, {I(-1), I(2), I(6), I(30)}, {I(0), I(1)}, {N, I(-1), I(0), I(2), I(70)}}},
+    // Dates.
+    {"t_date", {kDates}},
+    {"t_datestr",
+     {kDates,
+      {N, I(0), I(8), I(11), I(12), I(20), I(21), I(23), I(25), I(101), I(102), I(103), I(108),
+       I(111), I(112), I(120), I(121), I(999), T("23")}}},
+    {"t_datestr", {kDates, {I(0), I(23), I(121)}, {N, I(-1), I(0), I(4), I(10), I(100)}}},
+    {"t_dateadd", {kDateParts, {N, I(0), I(1), I(-13), R(2.7), I(400), T("5")}, kDates}},
+    {"t_datediff", {kDateParts, kDates, kDates}},
+    {"t_datepart", {kDateParts, kDates}},
+    {"t_getdate", {}, true},
+    // Numbers.
+    {"t_add", {kAny, kAny}},
+    {"t_round", {kAny, kDigits}},
+    {"t_round", {kAny, kDigits, {N, I(0), I(1), T("1")}}},
+    {"t_floor", {kAny}},
+    {"t_ceiling", {kAny}},
+    {"t_sign", {kAny}},
+    {"t_power",
+     {Join({{N, I(0), I(2), I(-3), R(2.5), R(-8.0), T("4"), T("x")}}),
+      {N, I(0), I(3), I(-1), R(0.5), R(1.0 / 3), T("2")}}},
+    {"t_strfn", {kAny}},
+    {"t_strfn", {kAny, {N, I(-1), I(0), I(1), I(4), I(12), I(40)}}},
+    {"t_strfn", {kAny, {I(3), I(10), I(25)}, {N, I(-2), I(0), I(2), I(8), I(20)}}},
+    {"t_isnumeric", {kAny}},
+    // Texts.
+    {"t_len", {Join({kAny, {T("ab   "), T("  ")}})}},
+    {"t_charindex", {{N, T(""), T("b"), T("C"), T("ö"), I(2)}, kAny}},
+    {"t_charindex",
+     {{N, T("b"), T("ö"), I(2)}, {N, T("abcabc"), T("héllo wörld"), I(1232)}, kCounts}},
+    {"t_left", {kAny, kCounts}},
+    {"t_right", {kAny, kCounts}},
+    {"t_substring", {kAny, {N, I(-2), I(0), I(1), I(2), I(4), I(100)}, kCounts}},
+    {"t_replace",
+     {Join({kTexts, {N, I(1221), R(2.5), T("aAbBaA")}}),
+      {N, T(""), T("a"), T("2"), T("ö")},
+      {N, T(""), T("xyz"), I(9)}}},
+    {"t_replicate", {{N, T(""), T("ab"), T("ö"), I(7), R(0.5)}, kCounts}},
+    {"t_space", {kCounts}},
+    {"t_like",
+     {Join({kTexts, {N, I(123), R(2.5)}}),
+      {N, T(""), T("%"), T("a%"), T("%B%"), T("_b_"), T("[a-c]%"), T("[^a]%"), T("1%"), T("%.%"),
+       T("h_llo%"), T("a!%b")}}},
+    {"t_like",
+     {{N, T("a%b"), T("a!b"), T("axb")},
+      {T("a!%b"), T("a!!b"), T("a%")},
+      {N, T("!"), T(""), T("!x")}}},
+    // Catalog and counters (the tables are made by the fixture).
+    {"t_object_id",
+     {{N, T("orders"), T("dbo.Orders"), T("[dbo].[orders]"), T(" tempdb..#work "), T("#work"),
+       T("work"), T("v_orders"), T("missing"), T(""), I(5)}}},
+    {"t_objectproperty",
+     {{N, I(1), I(2), I(-1), I(99), T("1")},
+      {N, T("IsUserTable"), T("istable"), T("ISVIEW"), T("other"), I(1)}}},
+    {"t_err", {{N, I(512), I(50000), I(0), R(7.9), T("8134")}}},
+    {"t_ident", {{N, T("orders"), T("ORDERS"), T("other"), T("orders"), I(1)}}},
+};
+
+// The session settings every case runs under.
+struct Settings {
+    bool ansiWarnings;
+    int dateFirst;
+};
+const Settings kSettings[] = {{true, 7}, {false, 1}};
+
+// ---- running a call both ways ----
+
+struct Outcome {
+    SqlValue::Kind kind = SqlValue::Kind::Null;
+    int64_t i = 0;
+    double r = 0;
+    std::string text;
+    bool error = false;
+    long number = 0;
+
+    bool operator==(const Outcome& o) const {
+        return kind == o.kind && i == o.i && std::memcmp(&r, &o.r, sizeof r) == 0 &&
+               text == o.text && error == o.error && number == o.number;
+    }
+};
+
+std::string Show(const SqlValue& v) {
+    switch (v.kind) {
+    case SqlValue::Kind::Null:
+        return "NULL";
+    case SqlValue::Kind::Text:
+        return "'" + std::string(v.s) + "'";
+    case SqlValue::Kind::Real:
+        return SqliteConvert::ToText(v) + "r";
+    default:
+        return SqliteConvert::ToText(v);
+    }
+}
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    if (o.error) {
+        return out << "error " << o.number << " '" << o.text << "'";
+    }
+    SqlValue v;
+    v.kind = o.kind;
+    if (o.kind == SqlValue::Kind::Integer) {
+        v.i = o.i;
+    } else {
+        v.r = o.r;
+    }
+    v.s = o.text;
+    return out << Show(v);
+}
+
+class FunctionsBothWays {
+public:
+    FunctionsBothWays() {
+        sqlite3_open(":memory:", &m_db);
+        sqlite3_exec(m_db,
+                     "CREATE TABLE Orders(a); CREATE VIEW v_orders AS SELECT a FROM Orders;"
+                     "CREATE TEMP TABLE \"#work\"(b);",
+                     nullptr, nullptr, nullptr);
+        // Each side has a state and a catalog of its own: the counters must move alike.
+        m_sqliteCatalog = std::make_unique<tsql::Catalog>(m_db);
+        m_nativeCatalog = std::make_unique<tsql::Catalog>(m_db);
+        m_sqliteState.catalog = m_sqliteCatalog.get();
+        m_nativeState.catalog = m_nativeCatalog.get();
+        m_sqliteState.identities["orders"] = {10, 5};
+        m_nativeState.identities["orders"] = {10, 5};
+        SqlFunctions::Register(m_db, &m_sqliteState);
+    }
+    ~FunctionsBothWays() {
+        for (auto& [sql, st] : m_statements) {
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(m_db);
+    }
+
+    sqlite3* Handle() const { return m_db; }
+
+    void Apply(const Settings& s) {
+        for (tsql::SessionState* state : {&m_sqliteState, &m_nativeState}) {
+            state->ansiWarnings = s.ansiWarnings;
+            state->dateFirst = s.dateFirst;
+        }
+    }
+
+    // SELECT fn(?, ...) with the values bound; texts bound as blobs when asked.
+    Outcome BySqlite(const std::string& fn, const Values& args, bool textsAsBlobs) {
+        sqlite3_stmt* st = Prepare(fn, static_cast<int>(args.size()));
+        for (size_t k = 0; k < args.size(); ++k) {
+            const SqlValue& v = args[k];
+            int column = static_cast<int>(k) + 1;
+            int size = static_cast<int>(v.s.size());
+            switch (v.kind) {
+            case SqlValue::Kind::Integer:
+                sqlite3_bind_int64(st, column, v.i);
+                break;
+            case SqlValue::Kind::Real:
+                sqlite3_bind_double(st, column, v.r);
+                break;
+            case SqlValue::Kind::Text:
+                if (textsAsBlobs) {
+                    sqlite3_bind_blob(st, column, v.s.data(), size, SQLITE_TRANSIENT);
+                } else {
+                    sqlite3_bind_text(st, column, v.s.data(), size, SQLITE_TRANSIENT);
+                }
+                break;
+            default:
+                sqlite3_bind_null(st, column);
+            }
+        }
+        Outcome o;
+        if (sqlite3_step(st) != SQLITE_ROW) {
+            o.error = true;
+            EXPECT_TRUE(SqlFunctions::DecodeError(sqlite3_errmsg(m_db), o.number, o.text))
+                << sqlite3_errmsg(m_db);
+            sqlite3_reset(st);
+            return o;
+        }
+        switch (sqlite3_column_type(st, 0)) {
+        case SQLITE_INTEGER:
+            o.kind = SqlValue::Kind::Integer;
+            o.i = sqlite3_column_int64(st, 0);
+            break;
+        case SQLITE_FLOAT:
+            o.kind = SqlValue::Kind::Real;
+            o.r = sqlite3_column_double(st, 0);
+            break;
+        case SQLITE_TEXT: {
+            o.kind = SqlValue::Kind::Text;
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            o.text.assign(reinterpret_cast<const char*>(t),
+                          static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+            break;
+        }
+        case SQLITE_BLOB:
+            ADD_FAILURE() << fn << " gave a blob";
+            break;
+        default:
+            break;
+        }
+        sqlite3_reset(st);
+        return o;
+    }
+
+    Outcome Natively(const std::string& fn, const Values& args) {
+        tsql::NativeFunction f = SqlFunctions::FindNative(fn, static_cast<int>(args.size()));
+        Outcome o;
+        if (f == nullptr) {
+            ADD_FAILURE() << "no native " << fn << " of " << args.size() << " arguments";
+            return o;
+        }
+        tsql::FunctionContext ctx(&m_nativeState);
+        try {
+            SqlValue r = f(ctx, args.data(), static_cast<int>(args.size()));
+            o.kind = r.kind;
+            if (r.kind == SqlValue::Kind::Integer) {
+                o.i = r.i;
+            } else if (r.kind == SqlValue::Kind::Real) {
+                o.r = r.r;
+            }
+            o.text = std::string(r.s);
+        } catch (const AutomationError& e) {
+            o.error = true;
+            o.number = e.Number();
+            // SQLite hands its error messages on as C strings: they end at a zero byte.
+            o.text = e.Description().c_str();
+        }
+        return o;
+    }
+
+private:
+    sqlite3_stmt* Prepare(const std::string& fn, int argc) {
+        std::string sql = "SELECT " + fn + "(";
+        for (int k = 0; k < argc; ++k) {
+            sql += k == 0 ? "?" : ", ?";
+        }
+        sql += ")";
+        sqlite3_stmt*& st = m_statements[sql];
+        if (st == nullptr) {
+            EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+        }
+        return st;
+    }
+
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<tsql::Catalog> m_sqliteCatalog;
+    std::unique_ptr<tsql::Catalog> m_nativeCatalog;
+    tsql::SessionState m_sqliteState;
+    tsql::SessionState m_nativeState;
+    std::map<std::string, sqlite3_stmt*> m_statements;
+};
+
+// Every combination of the argument values, in order.
+std::vector<Values> Combinations(const std::vector<Values>& arguments) {
+    std::vector<Values> all = {{}};
+    for (const Values& choices : arguments) {
+        std::vector<Values> longer;
+        for (const Values& prefix : all) {
+            for (const SqlValue& v : choices) {
+                longer.push_back(prefix);
+                longer.back().push_back(v);
+            }
+        }
+        all = std::move(longer);
+    }
+    return all;
+}
+
+std::string CallText(const std::string& fn, const Values& args) {
+    std::string s = fn + "(";
+    for (size_t k = 0; k < args.size(); ++k) {
+        s += (k ? ", " : "") + Show(args[k]);
+    }
+    return s + ")";
+}
+
+// Both are "YYYY-MM-DD HH:MM:SS.mmm" a moment apart.
+void ExpectSameMoment(const Outcome& a, const Outcome& b, const std::string& call) {
+    tsql::DateParts pa, pb;
+    ASSERT_EQ(a.kind, SqlValue::Kind::Text) << call;
+    ASSERT_EQ(b.kind, SqlValue::Kind::Text) << call;
+    EXPECT_EQ(a.text.size(), 23u) << call;
+    ASSERT_TRUE(tsql::SqlText::ParseDate(a.text, pa)) << a.text;
+    ASSERT_TRUE(tsql::SqlText::ParseDate(b.text, pb)) << b.text;
+    EXPECT_LT(std::llabs(tsql::SqlText::ToMilliseconds(pa) - tsql::SqlText::ToMilliseconds(pb)),
+              5000)
+        << call << ": " << a.text << " vs " << b.text;
+}
+
+TEST(SqlFunctions, NativeFunctionsGiveWhatSqliteGives) {
+    FunctionsBothWays functions;
+    for (const Settings& settings : kSettings) {
+        functions.Apply(settings);
+        for (const FunctionCases& c : kCases) {
+            for (const Values& args : Combinations(c.arguments)) {
+                std::string call = CallText(c.name, args) +
+                                   (settings.ansiWarnings ? "" : " ANSI_WARNINGS OFF") +
+                                   " DATEFIRST " + std::to_string(settings.dateFirst);
+                Outcome native = functions.Natively(c.name, args);
+                Outcome sqlite = functions.BySqlite(c.name, args, false);
+                if (c.clock) {
+                    ExpectSameMoment(sqlite, native, call);
+                    continue;
+                }
+                EXPECT_EQ(sqlite, native) << call;
+                // A blob reads as the text of its bytes.
+                if (std::any_of(args.begin(), args.end(),
+                                [](const SqlValue& v) { return v.kind == SqlValue::Kind::Text; })) {
+                    Outcome again = functions.Natively(c.name, args); // counters move alike
+                    EXPECT_EQ(functions.BySqlite(c.name, args, true), again) << call << " as blobs";
+                }
+            }
+        }
+    }
+}
+
+// Every t_ function SQLite has is found natively and has cases above.
+TEST(SqlFunctions, EveryRegisteredFunctionIsFoundNativelyAndTested) {
+    FunctionsBothWays functions;
+    std::set<std::pair<std::string, int>> tested;
+    for (const FunctionCases& c : kCases) {
+        tested.emplace(c.name, static_cast<int>(c.arguments.size()));
+    }
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(functions.Handle(),
+                                 "SELECT name, narg FROM pragma_function_list "
+                                 "WHERE builtin = 0 AND name LIKE 't\\_%' ESCAPE '\\'",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    std::set<std::pair<std::string, int>> registered;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        registered.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                           sqlite3_column_int(st, 1));
+    }
+    sqlite3_finalize(st);
+    for (const auto& [name, argc] : registered) {
+        EXPECT_NE(SqlFunctions::FindNative(name, argc), nullptr) << name << "/" << argc;
+        EXPECT_TRUE(tested.count({name, argc})) << name << "/" << argc << " has no cases";
+    }
+    EXPECT_EQ(tested, registered);
+}
+
+TEST(SqlFunctions, FindNativeKnowsOnlyRegisteredNamesAndCounts) {
+    const std::pair<const char*, int> absent[] = {
+        {"t_nz", 2}, {"t_str", 1}, {"t_str", 5}, {"t_getdate", 1}, {"nz", 1}, {"abs", 1}, {"", 0}};
+    for (const auto& [name, argc] : absent) {
+        EXPECT_EQ(SqlFunctions::FindNative(name, argc), nullptr) << name << "/" << argc;
+    }
+}
+
+} // namespace
