@@ -1,4 +1,0 @@
-#include "platform/tsql/SqlFunctions.h"
-namespace tsql {
-NativeFunction SqlFunctions::FindNative(std::string_view, int) { return nullptr; }
-}
