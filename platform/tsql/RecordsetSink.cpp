@@ -50,17 +50,15 @@ void RecordsetSink::Row(std::vector<Variant>&& values) {
     m_recordset->AppendRow(std::move(values));
 }
 
-void RecordsetSink::Rows(const native::Relation& rows, const std::vector<ResultColumn>& columns) {
-    // Cells straight from the relation: no Variant on the way.
+void RecordsetSink::Values(const SqlValue* values, const std::vector<ResultColumn>& columns) {
+    // Cells straight from the values: no Variant on the way.
     const size_t width = columns.size();
-    std::vector<RecordsetCell> cells(width);
-    std::vector<std::string> scratch(width);
-    for (size_t r = 0; r < rows.RowCount(); ++r) {
-        for (size_t c = 0; c < width; ++c) {
-            cells[c] = ResultValue::ToCell(rows.Get(c, r), columns[c].type, scratch[c]);
-        }
-        m_recordset->AppendCells(cells.data(), width);
+    m_cells.resize(width);
+    m_scratch.resize(width);
+    for (size_t c = 0; c < width; ++c) {
+        m_cells[c] = ResultValue::ToCell(values[c], columns[c].type, m_scratch[c]);
     }
+    m_recordset->AppendCells(m_cells.data(), width);
 }
 
 std::shared_ptr<Recordset> RecordsetSink::Result() {

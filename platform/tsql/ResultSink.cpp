@@ -6,14 +6,22 @@
 namespace tsql {
 
 void ResultSink::Rows(const native::Relation& rows, const std::vector<ResultColumn>& columns) {
+    std::vector<SqlValue> values(columns.size());
     for (size_t r = 0; r < rows.RowCount(); ++r) {
-        std::vector<Variant> row;
-        row.reserve(columns.size());
         for (size_t c = 0; c < columns.size(); ++c) {
-            row.push_back(ResultValue::ToVariant(rows.Get(c, r), columns[c].type));
+            values[c] = rows.Get(c, r);
         }
-        Row(std::move(row));
+        Values(values.data(), columns);
     }
+}
+
+void ResultSink::Values(const SqlValue* values, const std::vector<ResultColumn>& columns) {
+    std::vector<Variant> row;
+    row.reserve(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        row.push_back(ResultValue::ToVariant(values[c], columns[c].type));
+    }
+    Row(std::move(row));
 }
 
 } // namespace tsql

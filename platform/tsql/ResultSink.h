@@ -5,6 +5,7 @@
 
 #include "platform/automation/Variant.h"
 #include "platform/tsql/SqlType.h"
+#include "platform/tsql/SqlValue.h"
 
 namespace tsql {
 
@@ -26,6 +27,9 @@ public:
     // Many rows at once, from a relation held in memory (after Begin); row by row through
     // Row() unless the sink takes them faster.
     virtual void Rows(const native::Relation& rows, const std::vector<ResultColumn>& columns);
+    // One row of values held in memory (after Begin); through Row() unless the sink takes
+    // them faster.
+    virtual void Values(const SqlValue* values, const std::vector<ResultColumn>& columns);
 };
 
 } // namespace tsql

@@ -28,8 +28,10 @@ namespace {
 
 sqlite3* OpenDatabase(const std::string& path) {
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A session's connection is used by one thread at a time: no lock around each call.
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
@@ -560,14 +562,23 @@ void Session::ExecResultSelect(const Stmt& s, Frame& frame) {
         columns.push_back({c.name, c.type});
     }
     const int n = static_cast<int>(columns.size());
-    std::unique_ptr<native::Relation> rows = m_native->TryQuery(
-        q.sql, [&](const std::string& name) { return ParamValue(name, &frame, nullptr); });
-    if (rows && rows->ColumnCount() == columns.size()) {
+    // Run in memory when it can be, the rows going to the sink as they are made; a statement
+    // given back to SQLite has sent none, and the sink starts again.
+    if (m_sink) {
+        m_sink->Begin(columns);
+    }
+    int64_t sent = 0;
+    const native::QueryExecutor::RowConsumer toSink = [&](const SqlValue* values) {
         if (m_sink) {
-            m_sink->Begin(columns);
-            m_sink->Rows(*rows, columns);
+            m_sink->Values(values, columns);
         }
-        m_rowCount = static_cast<int64_t>(rows->RowCount());
+        ++sent;
+    };
+    std::unique_ptr<native::Relation> rows = m_native->TryQuery(
+        q.sql, [&](const std::string& name) { return ParamValue(name, &frame, nullptr); },
+        &toSink, columns.size());
+    if (rows) {
+        m_rowCount = sent;
         return;
     }
     Statement st(*this, q.sql);

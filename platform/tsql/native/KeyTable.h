@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/tsql/SqlValue.h"
+#include "platform/tsql/native/MemoryPool.h"
 #include "platform/tsql/native/Relation.h"
 
 namespace tsql::native {
@@ -148,12 +149,12 @@ private:
     }
 
     size_t m_width;
-    std::vector<uint32_t> m_rows;
-    std::vector<uint64_t> m_hashes;
-    std::vector<Key> m_keys;
-    std::vector<uint32_t> m_next;
-    std::vector<uint32_t> m_heads;
-    std::vector<uint32_t> m_tails;
+    PoolVector<uint32_t> m_rows;
+    PoolVector<uint64_t> m_hashes;
+    PoolVector<Key> m_keys;
+    PoolVector<uint32_t> m_next;
+    PoolVector<uint32_t> m_heads;
+    PoolVector<uint32_t> m_tails;
 };
 
 } // namespace tsql::native

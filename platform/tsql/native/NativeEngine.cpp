@@ -95,13 +95,19 @@ struct NativeEngine::Table {
 };
 
 NativeEngine::NativeEngine(sqlite3* db, SessionState* state) : m_db(db), m_state(state) {
+    MemoryPool::Acquire();
     const char* setting = std::getenv("NORV_TSQL_NATIVE");
     if (setting && std::string(setting) == "0") {
         m_enabled = false;
     }
 }
 
-NativeEngine::~NativeEngine() = default;
+NativeEngine::~NativeEngine() {
+    m_tables.clear();
+    m_moved.clear();
+    m_sqliteTables.clear();
+    MemoryPool::Release();
+}
 
 std::shared_ptr<TextDictionary> NativeEngine::Dictionary() {
     std::shared_ptr<TextDictionary> d = m_dictionary.lock();
@@ -343,7 +349,9 @@ void NativeEngine::Fallback(const std::string& sql, const std::string& why) {
 }
 
 std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
-                                                 const ParamResolver& params) {
+                                                 const ParamResolver& params,
+                                                 const QueryExecutor::RowConsumer* consumer,
+                                                 size_t columns) {
     if (!m_enabled || m_tables.empty()) {
         return nullptr;
     }
@@ -356,6 +364,7 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
     }
     FunctionContext functions(m_state);
     QueryContext ctx(m_db, stmt->text, *this, Dictionary(), functions, params);
+    ctx.resultColumns = columns;
     QueryExecutor exec(ctx);
     if (!exec.ReadsNative(*stmt->select)) {
         return nullptr;
@@ -363,7 +372,7 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
     const auto identities = m_state->identities;
     Timer timer(sql);
     try {
-        std::unique_ptr<Relation> rows = exec.Run(*stmt->select);
+        std::unique_ptr<Relation> rows = exec.Run(*stmt->select, consumer);
         ++m_nativeCount;
         timer.Done();
         return rows;
@@ -562,7 +571,7 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
     for (int c : setColumns) {
         staged.AddColumn(target.Column(static_cast<size_t>(c)));
     }
-    std::vector<int64_t> stagedOf(target.RowCount(), -1);
+    PoolVector<int64_t> stagedOf(target.RowCount(), -1);
     int64_t changes = 0;
     auto stage = [&](uint32_t row) {
         if (stagedOf[row] < 0) {
@@ -659,7 +668,7 @@ int64_t NativeEngine::Delete(Table& table, const SqlStatement& stmt, QueryContex
     input.leading.emplace_back(Lower(stmt.alias.empty() ? stmt.table : stmt.alias), &target);
     JoinPlan plan(exec, input);
     plan.Execute();
-    std::vector<uint8_t> keep(target.RowCount(), 1);
+    PoolVector<uint8_t> keep(target.RowCount(), 1);
     int64_t changes = 0;
     for (size_t t = 0; t < plan.TupleCount(); ++t) {
         const uint32_t row = plan.RowOf(0, t);

@@ -53,8 +53,12 @@ public:
     // Runs an emitted INSERT, UPDATE or DELETE here; false when SQLite must run it (nothing
     // has changed then). `changes` receives the number of rows changed.
     bool TryExecute(const std::string& sql, const ParamResolver& params, int64_t& changes);
-    // Runs an emitted SELECT here; nullptr when SQLite must run it.
-    std::unique_ptr<Relation> TryQuery(const std::string& sql, const ParamResolver& params);
+    // Runs an emitted SELECT here; nullptr when SQLite must run it (no row has been given to
+    // the consumer then). With a consumer, the rows go to it and the relation returned holds
+    // the columns only.
+    std::unique_ptr<Relation> TryQuery(const std::string& sql, const ParamResolver& params,
+                                       const QueryExecutor::RowConsumer* consumer = nullptr,
+                                       size_t columns = 0);
 
     // Statements run here and statements given back to SQLite, since the session opened.
     int64_t NativeCount() const { return m_nativeCount; }

@@ -3,11 +3,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <numeric>
 
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/TsqlError.h"
 #include "platform/tsql/native/KeyTable.h"
+#include "platform/tsql/native/SortOrder.h"
 
 namespace tsql::native {
 
@@ -197,13 +201,6 @@ SqlValue Finish(const AggregateSpec& spec, const Accumulator& acc) {
     }
 }
 
-// A sort key part: the class (null, number, text) and, for texts, their rank under the
-// collation among all the texts sorted.
-struct SortPart {
-    SqlValue value;
-    uint32_t rank = 0;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------- context
@@ -247,6 +244,22 @@ void QueryExecutor::BindParameters(sqlite3_stmt* st) {
 }
 
 std::unique_ptr<Relation> QueryExecutor::StepSqlite(const std::string& sql) {
+    // NORV_TSQL_TRACE=1 prints the parts SQLite runs for a statement run in memory.
+    static const bool trace = std::getenv("NORV_TSQL_TRACE") != nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    struct Report {
+        const std::string& sql;
+        std::chrono::steady_clock::time_point start;
+        ~Report() {
+            if (trace) {
+                const double ms =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                        .count() *
+                    1000;
+                std::fprintf(stderr, "[native part in SQLite %.2f ms] %s\n", ms, sql.c_str());
+            }
+        }
+    } report{sql, start};
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(m_ctx.db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
         SQLITE_OK) {
@@ -267,29 +280,31 @@ std::unique_ptr<Relation> QueryExecutor::StepSqlite(const std::string& sql) {
         out->AddColumn(d);
     }
     TextDictionary& dict = *m_ctx.dictionary;
+    std::vector<SqlValue> values(static_cast<size_t>(n));
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const size_t row = out->AppendRow();
         for (int c = 0; c < n; ++c) {
+            SqlValue& v = values[static_cast<size_t>(c)];
             switch (sqlite3_column_type(st, c)) {
             case SQLITE_INTEGER:
-                out->Set(static_cast<size_t>(c), row, SqlValue::Int(sqlite3_column_int64(st, c)));
+                v = SqlValue::Int(sqlite3_column_int64(st, c));
                 break;
             case SQLITE_FLOAT:
-                out->Set(static_cast<size_t>(c), row, SqlValue::Real(sqlite3_column_double(st, c)));
+                v = SqlValue::Real(sqlite3_column_double(st, c));
                 break;
             case SQLITE_NULL:
+                v = SqlValue::Null();
                 break;
             default: {
                 const unsigned char* t = sqlite3_column_text(st, c);
                 const std::string_view text(reinterpret_cast<const char*>(t),
                                             static_cast<size_t>(sqlite3_column_bytes(st, c)));
-                SqlValue v = SqlValue::Text(text);
+                v = SqlValue::Text(text);
                 v.i = dict.Intern(text);
-                out->Set(static_cast<size_t>(c), row, v);
             }
             }
         }
+        out->AppendValues(values.data());
     }
     if (rc != SQLITE_DONE) {
         // The statement goes to SQLite, which raises the error as it always does.
@@ -546,17 +561,13 @@ JoinPlan::JoinPlan(QueryExecutor& executor, const Input& input) : m_executor(exe
 }
 
 void JoinPlan::FormUnits() {
-    // Tables SQLite holds that are inner-joined by conditions among themselves are read in
-    // one query; each other source is a unit of its own.
+    // Each source is a unit of its own; a table SQLite holds is read with the conditions on
+    // it alone (a scan, where SQLite is quick), and joined here by hash. (SQLite's own joins
+    // look each row up in an index, which is slower for the many rows of a report.)
     const size_t count = m_sources.size();
     std::vector<size_t> parent(count);
     std::iota(parent.begin(), parent.end(), 0);
-    auto find = [&](size_t x) {
-        while (parent[x] != x) {
-            x = parent[x] = parent[parent[x]];
-        }
-        return x;
-    };
+    auto find = [&](size_t x) { return parent[x]; };
     std::vector<bool> pushable(m_conditions.size(), false);
     for (size_t ci = 0; ci < m_conditions.size(); ++ci) {
         const Condition& c = m_conditions[ci];
@@ -564,32 +575,18 @@ void JoinPlan::FormUnits() {
             continue;
         }
         std::vector<size_t> slots;
-        bool external = true;
         for (size_t s = 0; s < count; ++s) {
             if (c.slots[s]) {
                 slots.push_back(s);
-                external = external && m_sources[s].external;
             }
         }
-        if (slots.empty() || !external) {
+        if (slots.size() != 1 || !m_sources[slots[0]].external) {
             continue;
         }
-        if (c.leftSlot >= 0) {
-            // A left join's own condition on its right table alone filters that table.
-            pushable[ci] = slots.size() == 1 && static_cast<int>(slots[0]) == c.leftSlot;
-            continue;
-        }
-        bool inner = true;
-        for (size_t s : slots) {
-            inner = inner && m_sources[s].kind == SqlJoinKind::Inner;
-        }
-        if (!inner) {
-            continue;
-        }
-        pushable[ci] = true;
-        for (size_t k = 1; k < slots.size(); ++k) {
-            parent[find(slots[k])] = find(slots[0]);
-        }
+        // A left join's own condition on its right table filters that table; a WHERE
+        // condition on it must see its null rows, so it stays here.
+        const bool left = m_sources[slots[0]].kind == SqlJoinKind::Left;
+        pushable[ci] = left ? c.leftSlot == static_cast<int>(slots[0]) : c.leftSlot < 0;
     }
     std::vector<int> unitOfRoot(count, -1);
     for (size_t s = 0; s < count; ++s) {
@@ -811,7 +808,7 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         }
     }
     const uint32_t unitRows = static_cast<uint32_t>(unit.rows->RowCount());
-    std::vector<uint32_t> candidates;
+    PoolVector<uint32_t> candidates;
     candidates.reserve(unitRows);
     for (uint32_t r = 0; r < unitRows; ++r) {
         for (size_t s : unit.slots) {
@@ -884,7 +881,7 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
             }
         }
     }
-    std::vector<std::vector<uint32_t>> out(count);
+    std::vector<PoolVector<uint32_t>> out(count);
     const size_t tuples = m_count;
     auto emit = [&](size_t t, uint32_t r) {
         for (size_t s = 0; s < count; ++s) {
@@ -984,7 +981,7 @@ void JoinPlan::ApplyConditions(bool final) {
     er.rows = rows.data();
     er.params = ctx.ParamValues();
     const size_t tuples = TupleCount();
-    std::vector<uint8_t> keep(tuples, 0);
+    PoolVector<uint8_t> keep(tuples, 0);
     size_t kept = 0;
     for (size_t t = 0; t < tuples; ++t) {
         for (size_t s = 0; s < count; ++s) {
@@ -1023,18 +1020,35 @@ void JoinPlan::ApplyConditions(bool final) {
 
 // ---------------------------------------------------------------- selects
 
-std::unique_ptr<Relation> QueryExecutor::Run(const SqlSelect& select) {
+std::unique_ptr<Relation> QueryExecutor::Run(const SqlSelect& select,
+                                             const RowConsumer* consumer) {
+    std::unique_ptr<Relation> rows;
     if (!ReadsNative(select)) {
-        return RunInSqlite(select);
-    }
-    if (select.cores.size() != 1) {
+        rows = RunInSqlite(select);
+    } else if (select.cores.size() != 1) {
         throw Unsupported("compound select");
+    } else {
+        rows = RunCore(select.cores[0], select, consumer);
     }
-    return RunCore(select.cores[0], select);
+    if (consumer && m_ctx.resultColumns && rows->ColumnCount() != m_ctx.resultColumns) {
+        throw Unsupported("result columns");
+    }
+    if (consumer && rows->RowCount() > 0) {
+        std::vector<SqlValue> values(rows->ColumnCount());
+        for (size_t r = 0; r < rows->RowCount(); ++r) {
+            for (size_t c = 0; c < values.size(); ++c) {
+                values[c] = rows->Get(c, r);
+            }
+            (*consumer)(values.data());
+        }
+        rows->Clear();
+    }
+    return rows;
 }
 
 std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
-                                                 const SqlSelect& select) {
+                                                 const SqlSelect& select,
+                                                 const RowConsumer* consumer) {
     JoinPlan::Input input;
     input.from = core.from;
     input.where = core.where.get();
@@ -1155,33 +1169,98 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
     for (const ColumnDesc& d : descs) {
         out->AddColumn(d);
     }
-    // Order keys beside each output row, for the sort.
-    std::vector<std::vector<SqlValue>> orderValues(order.size());
-    auto emitRow = [&](const SqlValue* aggregateValues) {
-        er.aggregates = aggregateValues;
-        const size_t row = out->AppendRow();
+    std::vector<SqlValue> rowValues(outputs.size());
+    auto emit = [&]() {
         for (size_t c = 0; c < outputs.size(); ++c) {
-            out->Set(c, row, eval.Eval(*outputs[c], er));
+            rowValues[c] = eval.Eval(*outputs[c], er);
         }
+        out->AppendValues(rowValues.data());
+    };
+    // The order keys of each output row, for the sort after DISTINCT or grouping.
+    std::vector<SortKey> sortKeys(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        sortKeys[k].collation = order[k].collation;
+        sortKeys[k].desc = order[k].desc;
+    }
+    auto keepSortKeys = [&]() {
+        const size_t row = out->RowCount() - 1;
         for (size_t k = 0; k < order.size(); ++k) {
-            SqlValue v = order[k].position >= 0
-                             ? out->Get(static_cast<size_t>(order[k].position), row)
-                             : Interned(eval.Eval(*order[k].expr, er), dict);
-            orderValues[k].push_back(v);
+            sortKeys[k].values.push_back(
+                order[k].position >= 0 ? out->Get(static_cast<size_t>(order[k].position), row)
+                                       : Interned(eval.Eval(*order[k].expr, er), dict));
         }
-        m_ctx.functions.Clear();
+    };
+    auto limits = [&](size_t count, size_t& first, size_t& last) {
+        first = 0;
+        last = count;
+        if (offset) {
+            const int64_t o = SqliteConvert::ToInt64(eval.Eval(*offset, er));
+            first = o > 0 ? std::min(static_cast<size_t>(o), count) : 0;
+        }
+        if (limit) {
+            const int64_t l = SqliteConvert::ToInt64(eval.Eval(*limit, er));
+            if (l >= 0) {
+                last = std::min(count, first + static_cast<size_t>(l));
+            }
+        }
     };
 
     const size_t tuples = plan.TupleCount();
+    if (!grouped && !core.distinct) {
+        // Rows straight from the tuples: sorted first on their keys, then made once, in order.
+        PoolVector<uint32_t> sequence(tuples);
+        std::iota(sequence.begin(), sequence.end(), 0);
+        if (!order.empty()) {
+            for (size_t k = 0; k < order.size(); ++k) {
+                sortKeys[k].values.reserve(tuples);
+            }
+            for (size_t t = 0; t < tuples; ++t) {
+                plan.RowsOf(t, rows.data());
+                for (size_t k = 0; k < order.size(); ++k) {
+                    const BoundExpr& e = order[k].position >= 0
+                                             ? *outputs[static_cast<size_t>(order[k].position)]
+                                             : *order[k].expr;
+                    sortKeys[k].values.push_back(Interned(eval.Eval(e, er), dict));
+                }
+                m_ctx.functions.Clear();
+            }
+            SortOrder::Sort(sortKeys, sequence, dict);
+        }
+        size_t first = 0, last = 0;
+        limits(sequence.size(), first, last);
+        if (consumer && m_ctx.resultColumns && outputs.size() != m_ctx.resultColumns) {
+            throw Unsupported("result columns");
+        }
+        if (!consumer) {
+            out->Reserve(last - first);
+        }
+        for (size_t i = first; i < last; ++i) {
+            plan.RowsOf(sequence[i], rows.data());
+            if (consumer) {
+                for (size_t c = 0; c < outputs.size(); ++c) {
+                    rowValues[c] = eval.Eval(*outputs[c], er);
+                }
+                (*consumer)(rowValues.data());
+            } else {
+                emit();
+            }
+            m_ctx.functions.Clear();
+        }
+        return out;
+    }
+
     if (!grouped) {
-        out->Reserve(tuples);
         for (size_t t = 0; t < tuples; ++t) {
             plan.RowsOf(t, rows.data());
-            emitRow(nullptr);
+            emit();
+            keepSortKeys();
+            m_ctx.functions.Clear();
         }
     } else {
         // Groups by their keys (under each key's collation), in the order SQLite gives them:
         // sorted by the keys.
+        const size_t width = groupKeys.size();
+        const size_t aggCount = aggregates.size();
         std::vector<Collation> keyCollations;
         for (const auto& g : groupKeys) {
             const Collation c = Binder::CollationOf(*g).value_or(Collation::Binary);
@@ -1190,84 +1269,80 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
             }
             keyCollations.push_back(c);
         }
-        KeyTable groups(groupKeys.size());
-        std::vector<Key> key(groupKeys.size());
-        std::vector<std::vector<SqlValue>> groupKeyValues;
-        std::vector<uint32_t> lastTuple;
-        std::vector<std::vector<Accumulator>> accumulators;
+        KeyTable groups(width);
+        std::vector<Key> key(width);
+        std::vector<SortKey> groupValues(width); // per key, the value of each group
+        for (size_t k = 0; k < width; ++k) {
+            groupValues[k].collation = keyCollations[k];
+        }
+        PoolVector<uint32_t> lastTuple;
+        PoolVector<Accumulator> accumulators; // group by group, aggregate by aggregate
+        std::vector<SqlValue> values(width);
         for (size_t t = 0; t < tuples; ++t) {
             plan.RowsOf(t, rows.data());
-            std::vector<SqlValue> values(groupKeys.size());
-            for (size_t k = 0; k < groupKeys.size(); ++k) {
+            for (size_t k = 0; k < width; ++k) {
                 values[k] = Interned(eval.Eval(*groupKeys[k], er), dict);
                 key[k] = MakeKey(values[k], keyCollations[k], dict);
             }
-            uint32_t at = groupKeys.empty() ? (lastTuple.empty() ? KeyTable::kEnd : 0)
-                                            : groups.Find(key.data());
+            uint32_t at = width == 0 ? (lastTuple.empty() ? KeyTable::kEnd : 0)
+                                     : groups.Find(key.data());
             if (at == KeyTable::kEnd) {
-                at = groupKeys.empty() ? 0 : groups.Add(key.data(), 0);
-                groupKeyValues.push_back(std::move(values));
+                at = width == 0 ? 0 : groups.Add(key.data(), 0);
+                for (size_t k = 0; k < width; ++k) {
+                    groupValues[k].values.push_back(values[k]);
+                }
                 lastTuple.push_back(0);
-                accumulators.emplace_back(aggregates.size());
+                accumulators.resize(accumulators.size() + aggCount);
             }
             lastTuple[at] = static_cast<uint32_t>(t);
-            for (size_t a = 0; a < aggregates.size(); ++a) {
+            Accumulator* acc = accumulators.data() + static_cast<size_t>(at) * aggCount;
+            for (size_t a = 0; a < aggCount; ++a) {
                 const SqlValue v = aggregates[a].arg ? eval.Eval(*aggregates[a].arg, er)
                                                      : SqlValue::Null();
-                Accumulate(aggregates[a], accumulators[at][a], v, dict);
+                Accumulate(aggregates[a], acc[a], v, dict);
             }
             m_ctx.functions.Clear();
         }
-        if (groupKeys.empty() && lastTuple.empty()) {
+        if (width == 0 && lastTuple.empty()) {
             // An aggregate over no rows still gives its one row.
-            groupKeyValues.emplace_back();
             lastTuple.push_back(KeyTable::kEnd);
-            accumulators.emplace_back(aggregates.size());
+            accumulators.resize(aggCount);
         }
-        std::vector<size_t> groupOrder(lastTuple.size());
-        std::iota(groupOrder.begin(), groupOrder.end(), 0);
-        if (!groupKeys.empty()) {
-            std::stable_sort(groupOrder.begin(), groupOrder.end(), [&](size_t a, size_t b) {
-                for (size_t k = 0; k < groupKeys.size(); ++k) {
-                    const int c = ExprEvaluator::Compare(groupKeyValues[a][k],
-                                                         groupKeyValues[b][k], keyCollations[k]);
-                    if (c != 0) {
-                        return c < 0;
-                    }
-                }
-                return false;
-            });
-        }
-        std::vector<SqlValue> values(aggregates.size());
-        for (size_t g : groupOrder) {
-            for (size_t a = 0; a < aggregates.size(); ++a) {
-                values[a] = Finish(aggregates[a], accumulators[g][a]);
+        PoolVector<uint32_t> groupOrder = width == 0
+                                              ? SortOrder::Of({}, lastTuple.size(), dict)
+                                              : SortOrder::Of(groupValues, lastTuple.size(), dict);
+        std::vector<SqlValue> finished(aggCount);
+        for (uint32_t g : groupOrder) {
+            for (size_t a = 0; a < aggCount; ++a) {
+                finished[a] = Finish(aggregates[a], accumulators[static_cast<size_t>(g) * aggCount + a]);
             }
             if (lastTuple[g] == KeyTable::kEnd) {
                 std::fill(rows.begin(), rows.end(), kNoRow);
             } else {
                 plan.RowsOf(lastTuple[g], rows.data());
             }
+            er.aggregates = finished.data();
             if (having) {
-                er.aggregates = values.data();
                 const bool pass = eval.IsTrue(*having, er);
-                m_ctx.functions.Clear();
                 if (!pass) {
+                    m_ctx.functions.Clear();
                     continue;
                 }
             }
-            emitRow(values.data());
+            emit();
+            keepSortKeys();
+            m_ctx.functions.Clear();
         }
     }
 
     // DISTINCT keeps the first of equal rows.
-    std::vector<uint32_t> order_(out->RowCount());
-    std::iota(order_.begin(), order_.end(), 0);
+    PoolVector<uint32_t> sequence(out->RowCount());
+    std::iota(sequence.begin(), sequence.end(), 0);
     if (core.distinct) {
         KeyTable seen(out->ColumnCount());
         std::vector<Key> key(out->ColumnCount());
-        std::vector<uint32_t> kept;
-        for (uint32_t r : order_) {
+        PoolVector<uint32_t> kept;
+        for (uint32_t r : sequence) {
             for (size_t c = 0; c < out->ColumnCount(); ++c) {
                 key[c] = MakeKey(out->Get(c, r), out->Column(c).collation, dict);
             }
@@ -1276,77 +1351,16 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
                 kept.push_back(r);
             }
         }
-        order_.swap(kept);
+        sequence.swap(kept);
     }
-    if (!order.empty()) {
-        // Texts compare by rank: each distinct text is ranked once under its collation.
-        std::vector<std::vector<uint32_t>> ranks(order.size());
-        for (size_t k = 0; k < order.size(); ++k) {
-            std::vector<uint32_t> ids;
-            for (uint32_t r : order_) {
-                const SqlValue& v = orderValues[k][r];
-                if (v.kind == SqlValue::Kind::Text) {
-                    ids.push_back(static_cast<uint32_t>(v.i));
-                }
-            }
-            std::sort(ids.begin(), ids.end());
-            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-            const Collation coll = order[k].collation;
-            std::stable_sort(ids.begin(), ids.end(), [&](uint32_t a, uint32_t b) {
-                return ExprEvaluator::Compare(SqlValue::Text(dict.Text(a)),
-                                              SqlValue::Text(dict.Text(b)), coll) < 0;
-            });
-            std::vector<uint32_t>& rank = ranks[k];
-            uint32_t current = 0;
-            for (size_t i = 0; i < ids.size(); ++i) {
-                if (i > 0 && ExprEvaluator::Compare(SqlValue::Text(dict.Text(ids[i - 1])),
-                                                    SqlValue::Text(dict.Text(ids[i])), coll) != 0) {
-                    ++current;
-                }
-                if (rank.size() <= ids[i]) {
-                    rank.resize(ids[i] + 1u, 0);
-                }
-                rank[ids[i]] = current;
-            }
-        }
-        std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-            for (size_t k = 0; k < order.size(); ++k) {
-                const SqlValue& x = orderValues[k][a];
-                const SqlValue& y = orderValues[k][b];
-                int c;
-                if (x.kind == SqlValue::Kind::Text && y.kind == SqlValue::Kind::Text) {
-                    const uint32_t rx = ranks[k][static_cast<size_t>(x.i)];
-                    const uint32_t ry = ranks[k][static_cast<size_t>(y.i)];
-                    c = rx < ry ? -1 : rx > ry ? 1 : 0;
-                } else {
-                    c = ExprEvaluator::Compare(x, y, order[k].collation);
-                }
-                if (c != 0) {
-                    return order[k].desc ? c > 0 : c < 0;
-                }
-            }
-            return false;
-        });
-    }
-    size_t first = 0;
-    size_t count = order_.size();
-    if (offset) {
-        const int64_t o = SqliteConvert::ToInt64(eval.Eval(*offset, er));
-        first = o > 0 ? std::min(static_cast<size_t>(o), count) : 0;
-    }
-    if (limit) {
-        const int64_t l = SqliteConvert::ToInt64(eval.Eval(*limit, er));
-        if (l >= 0) {
-            count = std::min(count, first + static_cast<size_t>(l));
-        }
-    }
-    const bool identity = first == 0 && count == out->RowCount() && !core.distinct &&
-                          order.empty();
-    if (identity) {
+    SortOrder::Sort(sortKeys, sequence, dict);
+    size_t first = 0, last = 0;
+    limits(sequence.size(), first, last);
+    if (first == 0 && last == out->RowCount() && sequence.size() == out->RowCount() &&
+        std::is_sorted(sequence.begin(), sequence.end())) {
         return out;
     }
-    return out->Gather(std::vector<uint32_t>(order_.begin() + static_cast<long>(first),
-                                             order_.begin() + static_cast<long>(count)));
+    return out->Gather(sequence.data() + first, last - first);
 }
 
 } // namespace tsql::native

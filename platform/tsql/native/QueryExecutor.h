@@ -48,6 +48,8 @@ public:
     FunctionContext& functions;
     ParamList params;
     const std::vector<SqlCte>* ctes = nullptr;
+    // The columns a result must have before its rows go to a consumer (0: any).
+    size_t resultColumns = 0;
 
     // The values of the parameters named so far, by their index in `params`.
     const SqlValue* ParamValues();
@@ -112,18 +114,23 @@ private:
     std::unique_ptr<Binder> m_binder;
     std::vector<BoundExpr*> m_tracked;
     std::vector<const Relation*> m_slots;
-    std::vector<std::vector<uint32_t>> m_tuples;
+    std::vector<PoolVector<uint32_t>> m_tuples;
     std::vector<bool> m_joined;
     size_t m_count = 0; // tuples (a query without sources has one, empty)
 };
 
 class QueryExecutor {
 public:
+    // Takes the rows of a result one by one: a value per column.
+    using RowConsumer = std::function<void(const SqlValue* values)>;
+
     explicit QueryExecutor(QueryContext& context) : m_ctx(context) {}
 
     QueryContext& Context() { return m_ctx; }
-    // The rows of a select, with its result columns (name, affinity, collation).
-    std::unique_ptr<Relation> Run(const SqlSelect& select);
+    // The rows of a select, with its result columns (name, affinity, collation). With a
+    // consumer, the rows go to it as they are made and the relation returned holds the
+    // columns only.
+    std::unique_ptr<Relation> Run(const SqlSelect& select, const RowConsumer* consumer = nullptr);
     // Whether the select or a subquery of it reads a temp table held in memory.
     bool ReadsNative(const SqlSelect& select) const;
     bool ReadsNative(const SqlExpr& e) const;
@@ -145,7 +152,8 @@ public:
     void BindParameters(sqlite3_stmt* st);
 
 private:
-    std::unique_ptr<Relation> RunCore(const SqlSelectCore& core, const SqlSelect& select);
+    std::unique_ptr<Relation> RunCore(const SqlSelectCore& core, const SqlSelect& select,
+                                      const RowConsumer* consumer);
 
     QueryContext& m_ctx;
     // Texts of scalar subqueries' values, kept for the statement.

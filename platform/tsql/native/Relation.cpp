@@ -69,7 +69,7 @@ void Relation::Clear() {
     m_rows = 0;
 }
 
-void Relation::KeepRows(const std::vector<uint8_t>& keep) {
+void Relation::KeepRows(const PoolVector<uint8_t>& keep) {
     size_t kept = 0;
     for (size_t r = 0; r < m_rows; ++r) {
         if (!keep[r]) {
@@ -108,21 +108,21 @@ void Relation::AppendFrom(Relation& other) {
     m_rows += other.m_rows;
 }
 
-std::unique_ptr<Relation> Relation::Gather(const std::vector<uint32_t>& rows) const {
+std::unique_ptr<Relation> Relation::Gather(const uint32_t* rows, size_t count) const {
     auto out = std::make_unique<Relation>(m_dictionary);
     out->m_columns = m_columns;
     out->m_data.resize(m_data.size());
     for (size_t c = 0; c < m_data.size(); ++c) {
         Cells& to = out->m_data[c];
         const Cells& from = m_data[c];
-        to.kinds.resize(rows.size());
-        to.bits.resize(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i) {
+        to.kinds.resize(count);
+        to.bits.resize(count);
+        for (size_t i = 0; i < count; ++i) {
             to.kinds[i] = from.kinds[rows[i]];
             to.bits[i] = from.bits[rows[i]];
         }
     }
-    out->m_rows = rows.size();
+    out->m_rows = count;
     return out;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/tsql/SqlValue.h"
 #include "platform/tsql/native/Affinity.h"
+#include "platform/tsql/native/MemoryPool.h"
 #include "platform/tsql/native/TextDictionary.h"
 
 namespace tsql::native {
@@ -46,16 +47,40 @@ public:
     size_t AppendRow();
     // Appends rows of nulls.
     void AppendRows(size_t rows);
+    // Appends a row of the given values, one per column, stored as they are.
+    void AppendValues(const SqlValue* values) {
+        for (size_t c = 0; c < m_data.size(); ++c) {
+            Cells& cells = m_data[c];
+            const SqlValue& v = values[c];
+            cells.kinds.push_back(static_cast<uint8_t>(v.kind));
+            uint64_t bits = 0;
+            switch (v.kind) {
+            case SqlValue::Kind::Integer:
+                bits = static_cast<uint64_t>(v.i);
+                break;
+            case SqlValue::Kind::Real:
+                std::memcpy(&bits, &v.r, sizeof v.r);
+                break;
+            case SqlValue::Kind::Text:
+                bits = TextId(v);
+                break;
+            default:
+                break;
+            }
+            cells.bits.push_back(bits);
+        }
+        ++m_rows;
+    }
     void Clear();
     // Keeps the rows whose flag is set, in their order.
-    void KeepRows(const std::vector<uint8_t>& keep);
+    void KeepRows(const PoolVector<uint8_t>& keep);
     // Appends all rows of a relation of the same columns (sharing this one's dictionary);
     // the other relation may be left empty.
     void AppendFrom(Relation& other);
     // Appends `rows` rows and sets a column of them to one value (stored as it is).
     void FillColumn(size_t column, size_t first, size_t rows, const SqlValue& v);
     // A relation of the same columns holding the given rows of this one, in that order.
-    std::unique_ptr<Relation> Gather(const std::vector<uint32_t>& rows) const;
+    std::unique_ptr<Relation> Gather(const uint32_t* rows, size_t count) const;
 
     // Cells. A text value read carries its dictionary number in `i`.
     SqlValue Get(size_t column, size_t row) const {
@@ -119,8 +144,8 @@ public:
 
 private:
     struct Cells {
-        std::vector<uint8_t> kinds;
-        std::vector<uint64_t> bits;
+        PoolVector<uint8_t> kinds;
+        PoolVector<uint64_t> bits;
     };
     std::shared_ptr<TextDictionary> m_dictionary;
     std::vector<ColumnDesc> m_columns;

@@ -22,6 +22,12 @@ uint64_t Hash(std::string_view s) {
 
 } // namespace
 
+TextDictionary::~TextDictionary() {
+    for (const Chunk& c : m_chunks) {
+        MemoryPool::Free(c.data, c.size);
+    }
+}
+
 TextDictionary::TextDictionary() {
     m_texts.emplace_back();
     m_folded.push_back(kUnknown);
@@ -35,8 +41,8 @@ std::string_view TextDictionary::Store(std::string_view text) {
     }
     if (text.size() > m_left) {
         const size_t size = text.size() > kChunk / 4 ? text.size() : kChunk;
-        m_chunks.push_back(std::make_unique<char[]>(size));
-        m_free = m_chunks.back().get();
+        m_chunks.push_back({static_cast<char*>(MemoryPool::Allocate(size)), size});
+        m_free = m_chunks.back().data;
         m_left = size;
     }
     std::memcpy(m_free, text.data(), text.size());
@@ -47,7 +53,7 @@ std::string_view TextDictionary::Store(std::string_view text) {
 }
 
 void TextDictionary::Grow() {
-    std::vector<uint32_t> slots(m_slots.size() * 2, 0);
+    PoolVector<uint32_t> slots(m_slots.size() * 2, 0);
     const size_t mask = slots.size() - 1;
     for (uint32_t id = 1; id < m_texts.size(); ++id) {
         size_t at = m_hashes[id] & mask;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/tsql/native/MemoryPool.h"
+
 namespace tsql::native {
 
 class TextDictionary {
@@ -17,6 +19,7 @@ public:
     static constexpr uint32_t kUnknown = 0; // no number: a text not (yet) in the dictionary
 
     TextDictionary();
+    ~TextDictionary();
     TextDictionary(const TextDictionary&) = delete;
     TextDictionary& operator=(const TextDictionary&) = delete;
 
@@ -35,11 +38,15 @@ private:
     std::string_view Store(std::string_view text);
     void Grow();
 
-    std::vector<std::string_view> m_texts; // by number; [0] unused
-    std::vector<uint32_t> m_folded;        // by number; kUnknown until asked
-    std::vector<uint32_t> m_slots;         // open addressing: numbers, 0 = empty
-    std::vector<uint64_t> m_hashes;        // by number
-    std::vector<std::unique_ptr<char[]>> m_chunks;
+    struct Chunk {
+        char* data;
+        size_t size;
+    };
+    PoolVector<std::string_view> m_texts; // by number; [0] unused
+    PoolVector<uint32_t> m_folded;        // by number; kUnknown until asked
+    PoolVector<uint32_t> m_slots;         // open addressing: numbers, 0 = empty
+    PoolVector<uint64_t> m_hashes;        // by number
+    std::vector<Chunk> m_chunks;
     char* m_free = nullptr;
     size_t m_left = 0;
 };

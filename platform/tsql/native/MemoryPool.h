@@ -1,0 +1,43 @@
+#pragma once
+// Memory for the large arrays of the tables and intermediate results held in memory. Fresh
+// memory is costly to touch (a page fault per 4 KiB page), and a report's statements make
+// and drop arrays of many megabytes one after another: large blocks are therefore asked for
+// in huge pages and, when freed, kept for the next array of their size instead of going back
+// to the system. The kept blocks are given back when no session runs in memory any more.
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace tsql::native {
+
+class MemoryPool {
+public:
+    // Blocks below this size come from the ordinary heap.
+    static constexpr size_t kLarge = size_t{1} << 20;
+
+    static void* Allocate(size_t bytes);
+    static void Free(void* p, size_t bytes);
+
+    // A user of the pool (a session's engine) begins or ends; when the last one ends, the
+    // kept blocks go back to the system.
+    static void Acquire();
+    static void Release();
+
+    // Bytes kept for reuse now.
+    static size_t KeptBytes();
+};
+
+// An allocator for std::vector that takes large arrays from the pool.
+template <class T> struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() noexcept = default;
+    template <class U> PoolAllocator(const PoolAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(MemoryPool::Allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { MemoryPool::Free(p, n * sizeof(T)); }
+    template <class U> bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
+    template <class U> bool operator!=(const PoolAllocator<U>&) const noexcept { return false; }
+};
+
+template <class T> using PoolVector = std::vector<T, PoolAllocator<T>>;
+
+} // namespace tsql::native

@@ -1,0 +1,113 @@
+#include "platform/tsql/native/SortOrder.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/tsql/native/ExprEvaluator.h"
+
+namespace tsql::native {
+
+namespace {
+
+// A key column made quick to compare: class 0 NULL, 1 number, 2 text; `rank` the whole
+// number or the text's rank when the column is all of one kind, else the values themselves.
+struct Prepared {
+    enum class Mode { Integers, Texts, Values } mode = Mode::Values;
+    PoolVector<int64_t> rank;
+    PoolVector<uint8_t> cls;
+    const SortKey* key = nullptr;
+};
+
+Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
+    Prepared p;
+    p.key = &key;
+    bool integers = true, texts = true;
+    for (size_t i = 0; i < count; ++i) {
+        const SqlValue& v = key.values[i];
+        integers = integers && (v.kind == SqlValue::Kind::Integer || v.IsNull());
+        texts = texts && (v.kind == SqlValue::Kind::Text || v.IsNull());
+    }
+    if (!integers && !texts) {
+        return p;
+    }
+    p.rank.resize(count);
+    p.cls.resize(count);
+    if (integers) {
+        p.mode = Prepared::Mode::Integers;
+        for (size_t i = 0; i < count; ++i) {
+            const SqlValue& v = key.values[i];
+            p.cls[i] = v.IsNull() ? 0 : 1;
+            p.rank[i] = v.IsNull() ? 0 : v.i;
+        }
+        return p;
+    }
+    p.mode = Prepared::Mode::Texts;
+    PoolVector<uint32_t> ids;
+    for (size_t i = 0; i < count; ++i) {
+        const SqlValue& v = key.values[i];
+        if (!v.IsNull()) {
+            ids.push_back(v.i > 0 ? static_cast<uint32_t>(v.i) : dictionary.Intern(v.s));
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    auto text = [&](uint32_t id) { return SqlValue::Text(dictionary.Text(id)); };
+    std::stable_sort(ids.begin(), ids.end(), [&](uint32_t a, uint32_t b) {
+        return ExprEvaluator::Compare(text(a), text(b), key.collation) < 0;
+    });
+    PoolVector<uint32_t> rankOf(dictionary.Size() + 1, 0);
+    int64_t current = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0 && ExprEvaluator::Compare(text(ids[i - 1]), text(ids[i]), key.collation) != 0) {
+            ++current;
+        }
+        rankOf[ids[i]] = static_cast<uint32_t>(current);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const SqlValue& v = key.values[i];
+        p.cls[i] = v.IsNull() ? 0 : 2;
+        p.rank[i] =
+            v.IsNull() ? 0 : rankOf[v.i > 0 ? static_cast<uint32_t>(v.i) : dictionary.Intern(v.s)];
+    }
+    return p;
+}
+
+} // namespace
+
+void SortOrder::Sort(const std::vector<SortKey>& keys, PoolVector<uint32_t>& rows,
+                     TextDictionary& dictionary) {
+    if (keys.empty() || rows.size() < 2) {
+        return;
+    }
+    const size_t count = keys[0].values.size();
+    std::vector<Prepared> prepared;
+    for (const SortKey& k : keys) {
+        prepared.push_back(Prepare(k, count, dictionary));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
+        for (const Prepared& p : prepared) {
+            int c;
+            if (p.mode == Prepared::Mode::Values) {
+                c = ExprEvaluator::Compare(p.key->values[a], p.key->values[b], p.key->collation);
+            } else if (p.cls[a] != p.cls[b]) {
+                c = p.cls[a] < p.cls[b] ? -1 : 1;
+            } else {
+                c = p.rank[a] < p.rank[b] ? -1 : p.rank[a] > p.rank[b] ? 1 : 0;
+            }
+            if (c != 0) {
+                return p.key->desc ? c > 0 : c < 0;
+            }
+        }
+        return false;
+    });
+}
+
+PoolVector<uint32_t> SortOrder::Of(const std::vector<SortKey>& keys, size_t count,
+                                   TextDictionary& dictionary) {
+    PoolVector<uint32_t> rows(count);
+    std::iota(rows.begin(), rows.end(), 0);
+    Sort(keys, rows, dictionary);
+    return rows;
+}
+
+} // namespace tsql::native

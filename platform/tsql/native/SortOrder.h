@@ -1,0 +1,31 @@
+#pragma once
+// The order of rows by keys as SQLite sorts them (NULL first, numbers by value, texts by the
+// key's collation; DESC the other way round), equal rows keeping their order. Keys of one
+// kind throughout (whole numbers, or texts) compare as plain integers: each distinct text is
+// ranked once under its collation.
+#include <cstdint>
+#include <vector>
+
+#include "platform/tsql/SqlValue.h"
+#include "platform/tsql/native/MemoryPool.h"
+#include "platform/tsql/native/Relation.h"
+
+namespace tsql::native {
+
+struct SortKey {
+    PoolVector<SqlValue> values; // one per row; a text carries its dictionary number
+    Collation collation = Collation::Binary;
+    bool desc = false;
+};
+
+class SortOrder {
+public:
+    // The rows 0..count-1 in key order.
+    static PoolVector<uint32_t> Of(const std::vector<SortKey>& keys, size_t count,
+                                   TextDictionary& dictionary);
+    // Sorts the given rows in place by the keys (indexed by row).
+    static void Sort(const std::vector<SortKey>& keys, PoolVector<uint32_t>& rows,
+                     TextDictionary& dictionary);
+};
+
+} // namespace tsql::native
