@@ -420,12 +420,21 @@ SqlValue FnDateStr(FunctionContext& ctx, const SqlValue* args, int argc) {
     int style = IntOf(args[1]);
     int length = argc > 2 ? IntOf(args[2]) : -1;
     char buf[64];
+    // The year-month-day styles the reports use most, written digit by digit.
+    auto ymd = [&](char separator) {
+        char* at = SqlText::PutNumber(buf, p.year, 4);
+        *at++ = separator;
+        at = SqlText::PutNumber(at, p.month, 2);
+        *at++ = separator;
+        at = SqlText::PutNumber(at, p.day, 2);
+        *at = '\0';
+    };
     switch (style) {
     case 23:
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+        ymd('-');
         break;
     case 111:
-        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", p.year, p.month, p.day);
+        ymd('/');
         break;
     case 11:
         std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", p.year % 100, p.month, p.day);

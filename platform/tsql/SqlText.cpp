@@ -191,10 +191,35 @@ std::string SqlText::FormatDate(const DateParts& p) {
     return std::string(FormatDate(p, buf));
 }
 
+char* SqlText::PutNumber(char* out, int value, int width) {
+    static const int limits[] = {1, 10, 100, 1000, 10000, 100000};
+    if (value < 0 || width < 1 || width > 5 || value >= limits[width]) {
+        return out + std::snprintf(out, 16, "%0*d", width, value);
+    }
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
+}
+
 std::string_view SqlText::FormatDate(const DateParts& p, char (&buf)[kDateTextSize]) {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day,
-                  p.hour, p.minute, p.second, p.millisecond);
-    return buf;
+    // "YYYY-MM-DD HH:MM:SS.mmm", written digit by digit: dates are formatted very often.
+    char* at = PutNumber(buf, p.year, 4);
+    *at++ = '-';
+    at = PutNumber(at, p.month, 2);
+    *at++ = '-';
+    at = PutNumber(at, p.day, 2);
+    *at++ = ' ';
+    at = PutNumber(at, p.hour, 2);
+    *at++ = ':';
+    at = PutNumber(at, p.minute, 2);
+    *at++ = ':';
+    at = PutNumber(at, p.second, 2);
+    *at++ = '.';
+    at = PutNumber(at, p.millisecond, 3);
+    *at = '\0';
+    return std::string_view(buf, static_cast<size_t>(at - buf));
 }
 
 int64_t SqlText::DaysFromCivil(int y, int m, int d) {

@@ -20,6 +20,8 @@ public:
     // The same form written into `buf`, for callers that keep the text themselves.
     static constexpr size_t kDateTextSize = 40;
     static std::string_view FormatDate(const DateParts& parts, char (&buf)[kDateTextSize]);
+    // Writes a number of at least `width` digits, zero-padded (as "%0*d"); returns the end.
+    static char* PutNumber(char* out, int value, int width);
     // Days since 1970-01-01 of a civil date, and back.
     static int64_t DaysFromCivil(int year, int month, int day);
     static void CivilFromDays(int64_t days, int& year, int& month, int& day);

@@ -261,10 +261,12 @@ public:
                 const char* name;
                 int args;
             };
-            static const Fn fns[] = {{"round", 1}, {"round", 2}, {"ifnull", 2}, {"coalesce", 3},
-                                     {"nullif", 2}, {"abs", 1},  {"lower", 1},  {"upper", 1},
-                                     {"ltrim", 2},  {"rtrim", 2}};
-            const Fn& fn = fns[Pick(10)];
+            static const Fn fns[] = {
+                {"round", 1},  {"round", 2}, {"ifnull", 2}, {"coalesce", 3}, {"nullif", 2},
+                {"abs", 1},    {"lower", 1}, {"upper", 1},  {"ltrim", 2},    {"rtrim", 2},
+                {"t_round", 2}, {"t_dec", 2}, {"t_nz", 1},  {"t_str", 3},    {"t_num", 1},
+                {"t_len", 1},  {"t_left", 2}, {"t_int", 1}};
+            const Fn& fn = fns[Pick(18)];
             e->kind = SqlExprKind::Function;
             e->text = fn.name;
             sql = std::string(fn.name) + "(";
@@ -288,6 +290,7 @@ TEST(NativeExpressions, GeneratedExpressionsAgreeWithSqlite) {
     Fixture fixture;
     tsql::SessionState state;
     tsql::FunctionContext functions(&state);
+    state.catalog = nullptr;
     ExprEvaluator eval(functions);
     Generator generator(20261214);
     int compared = 0, failures = 0;

@@ -303,7 +303,9 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
     case SqlExprKind::Integer: {
         int64_t i = 0;
         if (SqliteConvert::ParseInt64(e.text, i) == 0) {
-            return Constant(SqlValue::Int(i));
+            BoundExprPtr c = Constant(SqlValue::Int(i));
+            c->literalTruth = i != 0 ? 1 : 0;
+            return c;
         }
         double r = 0;
         SqliteConvert::ParseReal(e.text, r);
@@ -340,6 +342,7 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
         BoundExprPtr child = BindNode(arg);
         if (e.op == "+") {
             child->ownAffinity = Affinity::None; // a unary plus takes the affinity away
+            child->literalTruth = -1;
             return child;
         }
         auto node = std::make_unique<BoundExpr>();
@@ -358,6 +361,13 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
         node->args.push_back(BindNode(*e.args[1]));
         MarkExplicit(*node);
         const std::string& op = e.op;
+        if (op == "AND" &&
+            (node->args[0]->literalTruth == 0 || node->args[1]->literalTruth == 0)) {
+            // SQLite's parser turns "x AND 0" into 0: x is never evaluated.
+            BoundExprPtr zero = Constant(SqlValue::Int(0));
+            zero->literalTruth = 0;
+            return zero;
+        }
         struct Named {
             const char* op;
             ExprOp expr;
@@ -413,6 +423,7 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
         child->hasOwnCollation = true;
         child->ownCollation = c;
         child->explicitCollation = true;
+        child->literalTruth = -1; // a literal under COLLATE is no constant truth to SQLite
         return child;
     }
     case SqlExprKind::Cast: {

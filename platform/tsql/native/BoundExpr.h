@@ -61,6 +61,8 @@ struct BoundExpr {
     bool negated = false;
     bool hasOperand = false;
     bool hasElse = false;
+    // An integer literal is a constant truth for SQLite: 0 false, 1 true, -1 neither.
+    int8_t literalTruth = -1;
     uint16_t source = 0;
     uint16_t column = 0;
     uint32_t index = 0;

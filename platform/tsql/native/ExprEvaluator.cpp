@@ -92,6 +92,62 @@ int ExprEvaluator::Compare(const SqlValue& a, const SqlValue& b, Collation colla
     return CompareTexts(a.s, b.s, collation);
 }
 
+const BoundExpr& ExprEvaluator::Simplified(const BoundExpr& e) {
+    // "x AND 1" is x, "x AND 0" is 0, "x OR 1" is 1, "x OR 0" is x: SQLite drops the side
+    // that cannot decide before coding a condition.
+    if (e.op != ExprOp::And && e.op != ExprOp::Or) {
+        return e;
+    }
+    const BoundExpr& left = Simplified(*e.args[0]);
+    const BoundExpr& right = Simplified(*e.args[1]);
+    const bool isAnd = e.op == ExprOp::And;
+    if (left.literalTruth == 1 || right.literalTruth == 0) {
+        return isAnd ? right : left;
+    }
+    if (right.literalTruth == 1 || left.literalTruth == 0) {
+        return isAnd ? left : right;
+    }
+    return e;
+}
+
+bool ExprEvaluator::JumpIfTrue(const BoundExpr& start, const EvalRow& row, bool onNull) {
+    const BoundExpr& e = Simplified(start);
+    switch (e.op) {
+    case ExprOp::And:
+        if (JumpIfFalse(*e.args[0], row, !onNull)) {
+            return false;
+        }
+        return JumpIfTrue(*e.args[1], row, onNull);
+    case ExprOp::Or:
+        return JumpIfTrue(*e.args[0], row, onNull) || JumpIfTrue(*e.args[1], row, onNull);
+    case ExprOp::Not:
+        return JumpIfFalse(*e.args[0], row, onNull);
+    default: {
+        const SqlValue v = Eval(e, row);
+        return v.IsNull() ? onNull : Affinities::IsTrue(v);
+    }
+    }
+}
+
+bool ExprEvaluator::JumpIfFalse(const BoundExpr& start, const EvalRow& row, bool onNull) {
+    const BoundExpr& e = Simplified(start);
+    switch (e.op) {
+    case ExprOp::And:
+        return JumpIfFalse(*e.args[0], row, onNull) || JumpIfFalse(*e.args[1], row, onNull);
+    case ExprOp::Or:
+        if (JumpIfTrue(*e.args[0], row, !onNull)) {
+            return false;
+        }
+        return JumpIfFalse(*e.args[1], row, onNull);
+    case ExprOp::Not:
+        return JumpIfTrue(*e.args[0], row, onNull);
+    default: {
+        const SqlValue v = Eval(e, row);
+        return v.IsNull() ? onNull : !Affinities::IsTrue(v);
+    }
+    }
+}
+
 SqlValue ExprEvaluator::Kept(std::string text) {
     return SqlValue::Text(m_context.Keep(std::move(text)));
 }
@@ -108,6 +164,33 @@ SqlValue ExprEvaluator::ApplyComparisonAffinity(const SqlValue& v, Affinity affi
 
 SqlValue ExprEvaluator::CompareValues(SqlValue a, SqlValue b, CompareOp op, Affinity affinity,
                                       Collation collation) {
+    if (a.kind == SqlValue::Kind::Integer && b.kind == SqlValue::Kind::Integer) {
+        // Two integers: no affinity or collation changes anything.
+        bool result = false;
+        switch (op) {
+        case CompareOp::Eq:
+        case CompareOp::Is:
+            result = a.i == b.i;
+            break;
+        case CompareOp::Ne:
+        case CompareOp::IsNot:
+            result = a.i != b.i;
+            break;
+        case CompareOp::Lt:
+            result = a.i < b.i;
+            break;
+        case CompareOp::Le:
+            result = a.i <= b.i;
+            break;
+        case CompareOp::Gt:
+            result = a.i > b.i;
+            break;
+        case CompareOp::Ge:
+            result = a.i >= b.i;
+            break;
+        }
+        return SqlValue::Int(result ? 1 : 0);
+    }
     if (op == CompareOp::Is || op == CompareOp::IsNot) {
         if (a.IsNull() || b.IsNull()) {
             const bool same = a.IsNull() && b.IsNull();
@@ -226,9 +309,8 @@ SqlValue ExprEvaluator::Arithmetic(ExprOp op, const SqlValue& left, const SqlVal
 }
 
 SqlValue ExprEvaluator::CallBuiltin(const BoundExpr& e, const EvalRow& row) {
-    switch (e.builtin) {
-    case BuiltinFn::IfNull:
-    case BuiltinFn::Coalesce:
+    if (e.builtin == BuiltinFn::IfNull || e.builtin == BuiltinFn::Coalesce) {
+        // Lazy, as SQLite codes them: the first value that is not NULL.
         for (const auto& a : e.args) {
             SqlValue v = Eval(*a, row);
             if (!v.IsNull()) {
@@ -236,31 +318,37 @@ SqlValue ExprEvaluator::CallBuiltin(const BoundExpr& e, const EvalRow& row) {
             }
         }
         return SqlValue::Null();
-    case BuiltinFn::NullIf: {
-        SqlValue a = Eval(*e.args[0], row);
-        SqlValue b = Eval(*e.args[1], row);
-        if (Compare(a, b, e.collation) != 0) {
-            return a;
-        }
-        return SqlValue::Null();
     }
+    // Every argument is evaluated before the function runs (an error in any one counts).
+    SqlValue args[2];
+    for (size_t i = 0; i < e.args.size() && i < 2; ++i) {
+        args[i] = Eval(*e.args[i], row);
+    }
+    const SqlValue& x = args[0];
+    switch (e.builtin) {
+    case BuiltinFn::NullIf:
+        return Compare(x, args[1], e.collation) != 0 ? x : SqlValue::Null();
     case BuiltinFn::Round: {
         int digits = 0;
         if (e.args.size() > 1) {
-            SqlValue n = Eval(*e.args[1], row);
-            if (n.IsNull()) {
+            if (args[1].IsNull()) {
                 return SqlValue::Null();
             }
-            digits = static_cast<int>(SqliteConvert::ToInt64(n));
+            digits = static_cast<int>(SqliteConvert::ToInt64(args[1]));
             digits = digits > 30 ? 30 : digits < 0 ? 0 : digits;
         }
-        SqlValue x = Eval(*e.args[0], row);
         if (x.IsNull()) {
             return x;
         }
         double r = SqliteConvert::ToDouble(x);
+        static const double kExact[] = {1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9,
+                                        1e8,  1e7,  1e6,  1e5,  1e4,  1e3,  1e2,  1e1};
         if (r < -4503599627370496.0 || r > 4503599627370496.0) {
             // no fractional part to round
+        } else if (r == std::trunc(r) && digits <= 15 && std::fabs(r) < kExact[digits]) {
+            // A whole number that SQLite prints with all its digits (16 at most) reads back as
+            // itself; a negative zero prints as "0".
+            r = r == 0.0 ? 0.0 : r;
         } else if (digits == 0) {
             r = static_cast<double>(static_cast<int64_t>(r + (r < 0 ? -0.5 : 0.5)));
         } else {
@@ -271,7 +359,6 @@ SqlValue ExprEvaluator::CallBuiltin(const BoundExpr& e, const EvalRow& row) {
         return SqlValue::Real(r);
     }
     case BuiltinFn::Abs: {
-        SqlValue x = Eval(*e.args[0], row);
         if (x.kind == SqlValue::Kind::Integer) {
             if (x.i < 0) {
                 if (x.i == kSmallest) {
@@ -289,7 +376,6 @@ SqlValue ExprEvaluator::CallBuiltin(const BoundExpr& e, const EvalRow& row) {
     }
     case BuiltinFn::Lower:
     case BuiltinFn::Upper: {
-        SqlValue x = Eval(*e.args[0], row);
         if (x.IsNull()) {
             return x;
         }
@@ -306,17 +392,15 @@ SqlValue ExprEvaluator::CallBuiltin(const BoundExpr& e, const EvalRow& row) {
     }
     case BuiltinFn::LTrim:
     case BuiltinFn::RTrim: {
-        SqlValue x = Eval(*e.args[0], row);
         if (x.IsNull()) {
             return x;
         }
         std::string set = " ";
         if (e.args.size() > 1) {
-            SqlValue chars = Eval(*e.args[1], row);
-            if (chars.IsNull()) {
-                return chars;
+            if (args[1].IsNull()) {
+                return args[1];
             }
-            set = SqliteConvert::ToText(chars);
+            set = SqliteConvert::ToText(args[1]);
         }
         std::string s = SqliteConvert::ToText(x);
         std::string_view v = s;
@@ -345,8 +429,9 @@ SqlValue ExprEvaluator::CallBuiltin(const BoundExpr& e, const EvalRow& row) {
         }
         return Kept(std::string(v));
     }
+    default:
+        return SqlValue::Null();
     }
-    return SqlValue::Null();
 }
 
 SqlValue ExprEvaluator::CallNative(const BoundExpr& e, const EvalRow& row) {
@@ -468,7 +553,7 @@ SqlValue ExprEvaluator::Eval(const BoundExpr& e, const EvalRow& row) {
                 SqlValue c = CompareValues(operand, when, CompareOp::Eq, e.affinity, e.collation);
                 match = !c.IsNull() && c.i != 0;
             } else {
-                match = IsTrue(*e.args[i], row);
+                match = Passes(*e.args[i], row);
             }
             if (match) {
                 return Eval(*e.args[i + 1], row);

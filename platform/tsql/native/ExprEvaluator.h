@@ -26,10 +26,9 @@ public:
     explicit ExprEvaluator(FunctionContext& context) : m_context(context) {}
 
     SqlValue Eval(const BoundExpr& e, const EvalRow& row);
-    // A condition: true only for a value SQLite takes as true (NULL is not).
-    bool IsTrue(const BoundExpr& e, const EvalRow& row) {
-        return Affinities::IsTrue(Eval(e, row));
-    }
+    // A condition (WHERE, ON, HAVING, CASE WHEN): whether it holds, evaluated as SQLite's
+    // code does it, AND and OR stopping as soon as the outcome is known.
+    bool Passes(const BoundExpr& e, const EvalRow& row) { return !JumpIfFalse(e, row, true); }
     FunctionContext& Context() { return m_context; }
 
     // SQLite's order of two values (sqlite3MemCompare): NULL first, numbers by value, texts
@@ -41,6 +40,11 @@ public:
                            Collation collation);
 
 private:
+    // SQLite's jumps on a condition: whether it jumps when the condition is true (false), a
+    // NULL jumping when `onNull` is set.
+    bool JumpIfTrue(const BoundExpr& e, const EvalRow& row, bool onNull);
+    bool JumpIfFalse(const BoundExpr& e, const EvalRow& row, bool onNull);
+    static const BoundExpr& Simplified(const BoundExpr& e);
     SqlValue Arithmetic(ExprOp op, const SqlValue& a, const SqlValue& b);
     SqlValue CallBuiltin(const BoundExpr& e, const EvalRow& row);
     SqlValue CallNative(const BoundExpr& e, const EvalRow& row);

@@ -470,7 +470,15 @@ std::vector<SqlValue> NativeEngine::Defaults(Table& table, QueryContext& ctx) {
 void NativeEngine::Store(Table& table, Relation& staged, size_t row, size_t column, SqlValue v,
                          size_t stagedColumn) {
     const ColumnDesc& d = table.rows->Column(column);
-    v = Affinities::Apply(v, d.affinity, m_scratch);
+    // A value already of the column's kind stays as it is.
+    const bool stays = (v.kind == SqlValue::Kind::Integer &&
+                        (d.affinity == Affinity::Integer || d.affinity == Affinity::Numeric)) ||
+                       (v.kind == SqlValue::Kind::Text && d.affinity == Affinity::Text) ||
+                       (v.kind == SqlValue::Kind::Real && d.affinity == Affinity::Real) ||
+                       d.affinity == Affinity::Blob || d.affinity == Affinity::None;
+    if (!stays) {
+        v = Affinities::Apply(v, d.affinity, m_scratch);
+    }
     if (v.IsNull() && table.notNull[column]) {
         RaiseSql(515, "Cannot insert the value NULL into column '" + d.name + "', table '" +
                           table.name + "'; column does not allow nulls. INSERT fails.");
@@ -500,7 +508,9 @@ int64_t NativeEngine::Insert(Table& table, const SqlStatement& stmt, QueryContex
     QueryExecutor exec(ctx);
     std::unique_ptr<Relation> source;
     if (stmt.select) {
+        exec.SetBulk(true);
         source = exec.Run(*stmt.select);
+        exec.SetBulk(false);
     } else {
         source = std::make_unique<Relation>(ctx.dictionary);
         const size_t columns = stmt.defaultValues ? 0 : sourceWidth;
@@ -597,28 +607,47 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
                     Lower(set.value->table) == Lower(stmt.from[0]->alias);
     }
     QueryExecutor exec(ctx);
+    // The positions of the row id and of each value among the query's result columns.
+    int rid = -1;
+    std::vector<int> valueOf;
     if (rowidForm) {
-        std::unique_ptr<Relation> values = exec.Run(*stmt.from[0]->subquery);
-        const int rid = values->FindColumn(w->args[1]->text);
-        std::vector<int> valueOf;
+        const SqlSelect& query = *stmt.from[0]->subquery;
+        auto position = [&](const std::string& name) {
+            if (query.cores.size() != 1) {
+                return -1;
+            }
+            const auto& columns = query.cores[0].columns;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i].star) {
+                    return -1;
+                }
+                if (Lower(columns[i].alias) == Lower(name)) {
+                    return static_cast<int>(i);
+                }
+            }
+            return -1;
+        };
+        rid = position(w->args[1]->text);
         for (const auto& set : stmt.sets) {
-            valueOf.push_back(values->FindColumn(set.value->text));
+            valueOf.push_back(position(set.value->text));
         }
-        if (rid < 0 || std::find(valueOf.begin(), valueOf.end(), -1) != valueOf.end()) {
-            throw Unsupported("update form");
-        }
-        for (size_t r = 0; r < values->RowCount(); ++r) {
-            const SqlValue id = values->Get(static_cast<size_t>(rid), r);
+        rowidForm = rid >= 0 && std::find(valueOf.begin(), valueOf.end(), -1) == valueOf.end();
+    }
+    if (rowidForm) {
+        // The query's rows are staged as they are made.
+        const QueryExecutor::RowConsumer toStage = [&](const SqlValue* values) {
+            const SqlValue& id = values[rid];
             if (id.kind != SqlValue::Kind::Integer || id.i < 1 ||
                 id.i > static_cast<int64_t>(target.RowCount())) {
-                continue;
+                return;
             }
             const size_t row = stage(static_cast<uint32_t>(id.i - 1));
             for (size_t k = 0; k < setColumns.size(); ++k) {
                 Store(table, staged, row, static_cast<size_t>(setColumns[k]),
-                      values->Get(static_cast<size_t>(valueOf[k]), r), k);
+                      values[valueOf[k]], k);
             }
-        }
+        };
+        exec.Run(*stmt.from[0]->subquery, &toStage);
     } else {
         JoinPlan::Input input;
         input.from = stmt.from;

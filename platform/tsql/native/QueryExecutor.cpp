@@ -34,6 +34,20 @@ void Conjuncts(const SqlExpr* e, std::vector<const SqlExpr*>& out) {
     out.push_back(e);
 }
 
+// Whether the expression calls one of the runner's own functions: those are quicker here
+// than through SQLite's function interface.
+bool CallsOwnFunction(const SqlExpr& e) {
+    if (e.kind == SqlExprKind::Function && e.text.rfind("t_", 0) == 0) {
+        return true;
+    }
+    for (const auto& a : e.args) {
+        if (a && CallsOwnFunction(*a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HasSubquery(const SqlExpr& e) {
     if (e.select) {
         return true;
@@ -467,6 +481,14 @@ struct JoinPlan::Unit {
 
 JoinPlan::~JoinPlan() = default;
 
+std::unique_ptr<Relation> JoinPlan::TakeDerived(size_t slot) {
+    Source& s = m_sources[slot];
+    if (s.external || !s.owned) {
+        return nullptr;
+    }
+    return std::move(s.owned);
+}
+
 void JoinPlan::CollectSources(const SqlTableRefPtr& ref, SqlJoinKind kind, const SqlExpr* on) {
     QueryContext& ctx = m_executor.Context();
     if (ref->kind == SqlTableRef::Kind::Join) {
@@ -507,7 +529,7 @@ void JoinPlan::CollectSources(const SqlTableRefPtr& ref, SqlJoinKind kind, const
         } else {
             throw Unsupported("unknown table " + ref->name);
         }
-    } else if (m_executor.ReadsNative(*ref->subquery)) {
+    } else if (m_executor.ReadsNative(*ref->subquery) || m_executor.Bulk()) {
         s.owned = m_executor.Run(*ref->subquery);
         s.relation = s.owned.get();
     } else {
@@ -571,7 +593,7 @@ void JoinPlan::FormUnits() {
     std::vector<bool> pushable(m_conditions.size(), false);
     for (size_t ci = 0; ci < m_conditions.size(); ++ci) {
         const Condition& c = m_conditions[ci];
-        if (HasSubquery(*c.syntax)) {
+        if (HasSubquery(*c.syntax) || CallsOwnFunction(*c.syntax)) {
             continue;
         }
         std::vector<size_t> slots;
@@ -816,7 +838,7 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         }
         bool pass = true;
         for (Condition* c : own) {
-            if (!eval.IsTrue(*c->bound, er)) {
+            if (!eval.Passes(*c->bound, er)) {
                 pass = false;
                 break;
             }
@@ -883,26 +905,31 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
     }
     std::vector<PoolVector<uint32_t>> out(count);
     const size_t tuples = m_count;
+    std::vector<size_t> joinedList;
+    for (size_t s = 0; s < count; ++s) {
+        if (m_joined[s]) {
+            joinedList.push_back(s);
+        }
+    }
     auto emit = [&](size_t t, uint32_t r) {
-        for (size_t s = 0; s < count; ++s) {
-            if (m_joined[s]) {
-                out[s].push_back(m_tuples[s][t]);
-            } else if (unitSlots[s]) {
-                out[s].push_back(r);
-            }
+        for (size_t s : joinedList) {
+            out[s].push_back(m_tuples[s][t]);
+        }
+        for (size_t s : unit.slots) {
+            out[s].push_back(r);
         }
     };
     auto residueHolds = [&]() {
         for (Condition* c : residue) {
-            if (!eval.IsTrue(*c->bound, er)) {
+            if (!eval.Passes(*c->bound, er)) {
                 return false;
             }
         }
         return true;
     };
     for (size_t t = 0; t < tuples; ++t) {
-        for (size_t s = 0; s < count; ++s) {
-            rows[s] = m_joined[s] ? m_tuples[s][t] : kNoRow;
+        for (size_t s : joinedList) {
+            rows[s] = m_tuples[s][t];
         }
         bool matched = false;
         if (width > 0) {
@@ -989,7 +1016,7 @@ void JoinPlan::ApplyConditions(bool final) {
         }
         bool pass = true;
         for (Condition* c : ready) {
-            if (!eval.IsTrue(*c->bound, er)) {
+            if (!eval.Passes(*c->bound, er)) {
                 pass = false;
                 break;
             }
@@ -1020,13 +1047,104 @@ void JoinPlan::ApplyConditions(bool final) {
 
 // ---------------------------------------------------------------- selects
 
+std::unique_ptr<Relation> QueryExecutor::RunCompound(const SqlSelect& select) {
+    // Each SELECT by itself, then combined left to right: UNION ALL appends, UNION keeps the
+    // first of equal rows and, as SQLite gives them, sorts the rows by all columns.
+    const SqlSelect bare;
+    std::unique_ptr<Relation> rows = RunCore(select.cores[0], bare, nullptr);
+    TextDictionary& dict = *m_ctx.dictionary;
+    const size_t width = rows->ColumnCount();
+    for (size_t i = 1; i < select.cores.size(); ++i) {
+        std::unique_ptr<Relation> part = RunCore(select.cores[i], bare, nullptr);
+        if (part->ColumnCount() != width) {
+            throw Unsupported("compound width");
+        }
+        for (size_t c = 0; c < width; ++c) {
+            part->Column(c) = rows->Column(c);
+        }
+        rows->AppendFrom(*part);
+        if (select.unionAll[i - 1]) {
+            continue;
+        }
+        KeyTable seen(width);
+        std::vector<Key> key(width);
+        PoolVector<uint32_t> kept;
+        for (uint32_t r = 0; r < rows->RowCount(); ++r) {
+            for (size_t c = 0; c < width; ++c) {
+                key[c] = MakeKey(rows->Get(c, r), rows->Column(c).collation, dict);
+            }
+            if (seen.Find(key.data()) == KeyTable::kEnd) {
+                seen.Add(key.data(), r);
+                kept.push_back(r);
+            }
+        }
+        std::vector<SortKey> all(width);
+        for (size_t c = 0; c < width; ++c) {
+            all[c].collation = rows->Column(c).collation;
+            all[c].values.reserve(rows->RowCount());
+            for (uint32_t r = 0; r < rows->RowCount(); ++r) {
+                all[c].values.push_back(rows->Get(c, r));
+            }
+        }
+        SortOrder::Sort(all, kept, dict);
+        rows = rows->Gather(kept.data(), kept.size());
+    }
+    std::vector<SortKey> order(select.orderBy.size());
+    for (size_t k = 0; k < select.orderBy.size(); ++k) {
+        const SqlExpr& term = *select.orderBy[k].expr;
+        const int position = term.kind == SqlExprKind::Integer ? std::atoi(term.text.c_str()) : 0;
+        if (position < 1 || position > static_cast<int>(width)) {
+            throw Unsupported("compound ORDER BY");
+        }
+        const size_t c = static_cast<size_t>(position - 1);
+        order[k].collation = rows->Column(c).collation;
+        order[k].desc = select.orderBy[k].desc;
+        for (uint32_t r = 0; r < rows->RowCount(); ++r) {
+            order[k].values.push_back(rows->Get(c, r));
+        }
+    }
+    PoolVector<uint32_t> sequence = SortOrder::Of(order, rows->RowCount(), dict);
+    size_t first = 0, last = sequence.size();
+    Binder constants({}, m_ctx.params, SubqueryHook());
+    ExprEvaluator eval(m_ctx.functions);
+    EvalRow er;
+    if (select.offset) {
+        BoundExprPtr e = constants.Bind(*select.offset);
+        er.params = m_ctx.ParamValues();
+        const int64_t o = SqliteConvert::ToInt64(eval.Eval(*e, er));
+        first = o > 0 ? std::min(static_cast<size_t>(o), last) : 0;
+    }
+    if (select.limit) {
+        BoundExprPtr e = constants.Bind(*select.limit);
+        er.params = m_ctx.ParamValues();
+        const int64_t l = SqliteConvert::ToInt64(eval.Eval(*e, er));
+        if (l >= 0) {
+            last = std::min(last, first + static_cast<size_t>(l));
+        }
+    }
+    if (order.empty() && first == 0 && last == rows->RowCount()) {
+        return rows;
+    }
+    return rows->Gather(sequence.data() + first, last - first);
+}
+
 std::unique_ptr<Relation> QueryExecutor::Run(const SqlSelect& select,
                                              const RowConsumer* consumer) {
     std::unique_ptr<Relation> rows;
-    if (!ReadsNative(select)) {
+    if (!ReadsNative(select) && !m_bulk) {
         rows = RunInSqlite(select);
+    } else if (!ReadsNative(select)) {
+        // Rows read in bulk (to be stored) are read here even from SQLite's tables, table by
+        // table, which is quicker than SQLite's joins for many rows; SQLite runs what this
+        // cannot.
+        try {
+            rows = select.cores.size() == 1 ? RunCore(select.cores[0], select, nullptr)
+                                            : RunCompound(select);
+        } catch (const Unsupported&) {
+            rows = RunInSqlite(select);
+        }
     } else if (select.cores.size() != 1) {
-        throw Unsupported("compound select");
+        rows = RunCompound(select);
     } else {
         rows = RunCore(select.cores[0], select, consumer);
     }
@@ -1133,6 +1251,25 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
         }
         if (select.offset) {
             offset = constants.Bind(*select.offset);
+        }
+    }
+    // A bare projection of one derived table (as an INSERT's source often is): its columns
+    // are taken as they are, no row evaluated again.
+    if (!consumer && core.from.size() == 1 &&
+        core.from[0]->kind == SqlTableRef::Kind::Subquery && !core.where && !grouped &&
+        !core.distinct && order.empty() && !limit && !offset && binder.Sources().size() == 1) {
+        std::vector<size_t> columns;
+        for (const auto& e : outputs) {
+            if (e->op != ExprOp::Column || e->source != 0) {
+                columns.clear();
+                break;
+            }
+            columns.push_back(e->column);
+        }
+        if (columns.size() == outputs.size()) {
+            if (std::unique_ptr<Relation> derived = plan.TakeDerived(0)) {
+                return derived->TakeColumns(columns, descs);
+            }
         }
     }
     for (auto& e : outputs) {
@@ -1323,7 +1460,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
             }
             er.aggregates = finished.data();
             if (having) {
-                const bool pass = eval.IsTrue(*having, er);
+                const bool pass = eval.Passes(*having, er);
                 if (!pass) {
                     m_ctx.functions.Clear();
                     continue;

@@ -84,6 +84,8 @@ public:
     Binder& GetBinder() { return *m_binder; }
     void Track(BoundExpr& e) { m_tracked.push_back(&e); }
     void Execute();
+    // The relation a derived table of the plan made (null for a table): its ownership.
+    std::unique_ptr<Relation> TakeDerived(size_t slot);
 
     size_t SlotCount() const { return m_slots.size(); }
     const Relation* const* Slots() const { return m_slots.data(); }
@@ -127,6 +129,9 @@ public:
     explicit QueryExecutor(QueryContext& context) : m_ctx(context) {}
 
     QueryContext& Context() { return m_ctx; }
+    // Whether selects that read only SQLite's tables are run here too (rows read in bulk).
+    void SetBulk(bool bulk) { m_bulk = bulk; }
+    bool Bulk() const { return m_bulk; }
     // The rows of a select, with its result columns (name, affinity, collation). With a
     // consumer, the rows go to it as they are made and the relation returned holds the
     // columns only.
@@ -154,10 +159,10 @@ public:
 private:
     std::unique_ptr<Relation> RunCore(const SqlSelectCore& core, const SqlSelect& select,
                                       const RowConsumer* consumer);
+    std::unique_ptr<Relation> RunCompound(const SqlSelect& select);
 
     QueryContext& m_ctx;
-    // Texts of scalar subqueries' values, kept for the statement.
-    std::vector<std::unique_ptr<Relation>> m_keep;
+    bool m_bulk = false;
 };
 
 } // namespace tsql::native

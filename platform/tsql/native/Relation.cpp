@@ -108,6 +108,30 @@ void Relation::AppendFrom(Relation& other) {
     m_rows += other.m_rows;
 }
 
+std::unique_ptr<Relation> Relation::TakeColumns(const std::vector<size_t>& columns,
+                                               std::vector<ColumnDesc> descs) {
+    auto out = std::make_unique<Relation>(m_dictionary);
+    out->m_columns = std::move(descs);
+    out->m_data.resize(columns.size());
+    std::vector<int> takenBy(m_data.size(), -1);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const size_t c = columns[i];
+        if (takenBy[c] >= 0) {
+            out->m_data[i] = out->m_data[static_cast<size_t>(takenBy[c])]; // used twice: a copy
+        } else {
+            out->m_data[i] = std::move(m_data[c]);
+            takenBy[c] = static_cast<int>(i);
+        }
+    }
+    out->m_rows = m_rows;
+    for (Cells& c : m_data) {
+        c.kinds.clear();
+        c.bits.clear();
+    }
+    m_rows = 0;
+    return out;
+}
+
 std::unique_ptr<Relation> Relation::Gather(const uint32_t* rows, size_t count) const {
     auto out = std::make_unique<Relation>(m_dictionary);
     out->m_columns = m_columns;

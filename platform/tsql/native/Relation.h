@@ -79,6 +79,10 @@ public:
     void AppendFrom(Relation& other);
     // Appends `rows` rows and sets a column of them to one value (stored as it is).
     void FillColumn(size_t column, size_t first, size_t rows, const SqlValue& v);
+    // A relation of the given columns of this one (in that order, under the new
+    // descriptions), taking their cells: this relation is left without rows.
+    std::unique_ptr<Relation> TakeColumns(const std::vector<size_t>& columns,
+                                          std::vector<ColumnDesc> descs);
     // A relation of the same columns holding the given rows of this one, in that order.
     std::unique_ptr<Relation> Gather(const uint32_t* rows, size_t count) const;
 
