@@ -400,3 +400,58 @@ TEST(NativeExpressions, DeclaredTypesGiveSqlitesAffinities) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(NativeExpressions, RoundGivesSqlitesRoundOnGeneratedValues) {
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT round(?1, ?2)", -1, &st, nullptr);
+    std::mt19937_64 random(42);
+    std::uniform_int_distribution<int> digits(0, 30), shape(0, 5), decimals(0, 12);
+    int failures = 0;
+    for (int n = 0; n < 200000 && failures < 10; ++n) {
+        double r;
+        switch (shape(random)) {
+        case 0: // a decimal of a few places, as quantities are
+            r = static_cast<double>(static_cast<int64_t>(random() % 100000000)) /
+                std::pow(10.0, decimals(random));
+            break;
+        case 1: // a sum of such
+            r = static_cast<double>(static_cast<int64_t>(random() % 1000000)) / 100.0 +
+                static_cast<double>(static_cast<int64_t>(random() % 1000)) / 1000.0;
+            break;
+        case 2: // a quotient
+            r = static_cast<double>(random() % 100000) / static_cast<double>(1 + random() % 997);
+            break;
+        case 3: // halves at some place
+            r = (static_cast<double>(random() % 100000) + 0.5) / std::pow(10.0, decimals(random));
+            break;
+        case 4: // anything
+            r = std::ldexp(static_cast<double>(random() >> 11), -(int)(random() % 60));
+            break;
+        default: // whole numbers
+            r = static_cast<double>(static_cast<int64_t>(random() % 10000000000LL));
+        }
+        if (random() & 1) {
+            r = -r;
+        }
+        const int d = digits(random);
+        sqlite3_reset(st);
+        sqlite3_bind_double(st, 1, r);
+        sqlite3_bind_int(st, 2, d);
+        sqlite3_step(st);
+        const double expected = sqlite3_column_double(st, 0);
+        const double actual = tsql::native::ExprEvaluator::Round(r, d);
+        if (std::memcmp(&expected, &actual, sizeof expected) != 0) {
+            ++failures;
+            ADD_FAILURE() << "round(" << r << ", " << d << "): SQLite " << expected << ", native "
+                          << actual;
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+} // namespace

@@ -64,7 +64,104 @@ bool InCharSet(std::string_view ch, std::string_view set) {
     return false;
 }
 
+// The text SQLite's printf makes of "%.*f" (precision 1 to 30): the value plus half a unit of
+// the last place (and a hair more for short ones), its digits drawn one by one in long
+// double, 16 significant digits at most. Written into buf; returns its length.
+size_t SqlitePrintFixed(double value, int precision, char* buf) {
+    static const double arRound[] = {5.0e-01, 5.0e-02, 5.0e-03, 5.0e-04, 5.0e-05,
+                                     5.0e-06, 5.0e-07, 5.0e-08, 5.0e-09, 5.0e-10};
+    long double realvalue = value;
+    char* out = buf;
+    if (realvalue < 0.0) {
+        realvalue = -realvalue;
+        *out++ = '-';
+    }
+    int idx = precision & 0xfff;
+    double rounder = arRound[idx % 10];
+    while (idx >= 10) {
+        rounder *= 1.0e-10;
+        idx -= 10;
+    }
+    {
+        const double rx = static_cast<double>(realvalue);
+        uint64_t u;
+        std::memcpy(&u, &rx, sizeof u);
+        const int ex = -1023 + static_cast<int>((u >> 52) & 0x7ff);
+        if (precision + (ex / 3) < 15) {
+            rounder += realvalue * 3e-16;
+        }
+        realvalue += rounder;
+    }
+    int exp = 0;
+    if (realvalue > 0.0) {
+        long double scale = 1.0;
+        while (realvalue >= 1e100 * scale && exp <= 350) {
+            scale *= 1e100;
+            exp += 100;
+        }
+        while (realvalue >= 1e10 * scale && exp <= 350) {
+            scale *= 1e10;
+            exp += 10;
+        }
+        while (realvalue >= 10.0 * scale && exp <= 350) {
+            scale *= 10.0;
+            exp++;
+        }
+        realvalue /= scale;
+        while (realvalue < 1e-8) {
+            realvalue *= 1e8;
+            exp -= 8;
+        }
+        while (realvalue < 1.0) {
+            realvalue *= 10.0;
+            exp--;
+        }
+    }
+    int nsd = 16;
+    auto digit = [&]() {
+        if (nsd <= 0) {
+            return '0';
+        }
+        --nsd;
+        const int d = static_cast<int>(realvalue);
+        realvalue = (realvalue - static_cast<long double>(d)) * 10.0;
+        return static_cast<char>('0' + d);
+    };
+    int e2 = exp;
+    if (e2 < 0) {
+        *out++ = '0';
+    } else {
+        for (; e2 >= 0; e2--) {
+            *out++ = digit();
+        }
+    }
+    *out++ = '.';
+    for (e2++; e2 < 0; precision--, e2++) {
+        *out++ = '0';
+    }
+    while ((precision--) > 0) {
+        *out++ = digit();
+    }
+    return static_cast<size_t>(out - buf);
+}
+
 } // namespace
+
+double ExprEvaluator::Round(double r, int digits) {
+    if (r < -4503599627370496.0 || r > 4503599627370496.0) {
+        return r; // no fractional part to round
+    }
+    if (digits == 0) {
+        return static_cast<double>(static_cast<int64_t>(r + (r < 0 ? -0.5 : 0.5)));
+    }
+    // What SQLite prints of the value, read back as SQLite reads it (the printing done here
+    // the same way, without the cost of a formatted print).
+    char buf[400];
+    const size_t n = SqlitePrintFixed(r, digits, buf);
+    double out = 0;
+    SqliteConvert::ParseReal(std::string_view(buf, n), out);
+    return out;
+}
 
 int ExprEvaluator::Compare(const SqlValue& a, const SqlValue& b, Collation collation) {
     using K = SqlValue::Kind;
@@ -340,23 +437,7 @@ SqlValue ExprEvaluator::CallBuiltin(const BoundExpr& e, const EvalRow& row) {
         if (x.IsNull()) {
             return x;
         }
-        double r = SqliteConvert::ToDouble(x);
-        static const double kExact[] = {1e16, 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9,
-                                        1e8,  1e7,  1e6,  1e5,  1e4,  1e3,  1e2,  1e1};
-        if (r < -4503599627370496.0 || r > 4503599627370496.0) {
-            // no fractional part to round
-        } else if (r == std::trunc(r) && digits <= 15 && std::fabs(r) < kExact[digits]) {
-            // A whole number that SQLite prints with all its digits (16 at most) reads back as
-            // itself; a negative zero prints as "0".
-            r = r == 0.0 ? 0.0 : r;
-        } else if (digits == 0) {
-            r = static_cast<double>(static_cast<int64_t>(r + (r < 0 ? -0.5 : 0.5)));
-        } else {
-            char buf[100];
-            sqlite3_snprintf(sizeof buf, buf, "%.*f", digits, r);
-            SqliteConvert::ParseReal(buf, r);
-        }
-        return SqlValue::Real(r);
+        return SqlValue::Real(Round(SqliteConvert::ToDouble(x), digits));
     }
     case BuiltinFn::Abs: {
         if (x.kind == SqlValue::Kind::Integer) {

@@ -31,6 +31,8 @@ public:
     bool Passes(const BoundExpr& e, const EvalRow& row) { return !JumpIfFalse(e, row, true); }
     FunctionContext& Context() { return m_context; }
 
+    // SQLite's round(r, digits) of a double (digits 0 to 30).
+    static double Round(double r, int digits);
     // SQLite's order of two values (sqlite3MemCompare): NULL first, numbers by value, texts
     // by the collation.
     static int Compare(const SqlValue& a, const SqlValue& b, Collation collation);

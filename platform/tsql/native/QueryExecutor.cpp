@@ -886,24 +886,6 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         out = MakeKey(v, cmp.collation, dict);
         return true;
     };
-    KeyTable table(width);
-    std::vector<Key> key(width);
-    if (width > 0) {
-        for (uint32_t r : candidates) {
-            for (size_t s : unit.slots) {
-                rows[s] = r;
-            }
-            bool ok = true;
-            for (size_t k = 0; k < width && ok; ++k) {
-                ok = keyOf(unitSide, k, key[k]);
-            }
-            ctx.functions.Clear();
-            if (ok) {
-                table.Add(key.data(), r);
-            }
-        }
-    }
-    std::vector<PoolVector<uint32_t>> out(count);
     const size_t tuples = m_count;
     std::vector<size_t> joinedList;
     for (size_t s = 0; s < count; ++s) {
@@ -911,6 +893,7 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
             joinedList.push_back(s);
         }
     }
+    std::vector<PoolVector<uint32_t>> out(count);
     auto emit = [&](size_t t, uint32_t r) {
         for (size_t s : joinedList) {
             out[s].push_back(m_tuples[s][t]);
@@ -919,28 +902,130 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
             out[s].push_back(r);
         }
     };
-    auto residueHolds = [&]() {
-        for (Condition* c : residue) {
-            if (!eval.Passes(*c->bound, er)) {
-                return false;
+    KeyTable table(width);
+    std::vector<Key> key(width);
+    if (!left && width > 0 && tuples < candidates.size()) {
+        // Fewer rows joined so far than the unit has: the table is made of them and the
+        // unit's rows look them up. The pairs are then put back in the order the other way
+        // gives (by joined row, then unit row), so that the result does not depend on the
+        // way chosen.
+        for (size_t t = 0; t < tuples; ++t) {
+            for (size_t s : joinedList) {
+                rows[s] = m_tuples[s][t];
             }
-        }
-        return true;
-    };
-    for (size_t t = 0; t < tuples; ++t) {
-        for (size_t s : joinedList) {
-            rows[s] = m_tuples[s][t];
-        }
-        bool matched = false;
-        if (width > 0) {
             bool ok = true;
             for (size_t k = 0; k < width && ok; ++k) {
                 ok = keyOf(joinedSide, k, key[k]);
             }
+            ctx.functions.Clear();
+            if (ok) {
+                table.Add(key.data(), static_cast<uint32_t>(t));
+            }
+        }
+        PoolVector<uint32_t> pairTuple, pairRow;
+        for (uint32_t r : candidates) {
+            for (size_t s : unit.slots) {
+                rows[s] = r;
+            }
+            bool ok = true;
+            for (size_t k = 0; k < width && ok; ++k) {
+                ok = keyOf(unitSide, k, key[k]);
+            }
             if (ok) {
                 for (uint32_t at = table.Find(key.data()); at != KeyTable::kEnd;
                      at = table.Next(at)) {
-                    const uint32_t r = table.Row(at);
+                    const uint32_t t = table.Row(at);
+                    for (size_t s : joinedList) {
+                        rows[s] = m_tuples[s][t];
+                    }
+                    bool holds = true;
+                    for (Condition* c : residue) {
+                        holds = holds && eval.Passes(*c->bound, er);
+                    }
+                    if (holds) {
+                        pairTuple.push_back(t);
+                        pairRow.push_back(r);
+                    }
+                }
+            }
+            ctx.functions.Clear();
+        }
+        // A counting sort by joined row keeps the unit rows of each in their order.
+        PoolVector<uint32_t> start(tuples + 1, 0);
+        for (uint32_t t : pairTuple) {
+            ++start[t + 1];
+        }
+        for (size_t t = 0; t < tuples; ++t) {
+            start[t + 1] += start[t];
+        }
+        PoolVector<uint32_t> placed(pairTuple.size());
+        for (size_t i = 0; i < pairTuple.size(); ++i) {
+            placed[start[pairTuple[i]]++] = static_cast<uint32_t>(i);
+        }
+        for (size_t s : joinedList) {
+            out[s].resize(placed.size());
+        }
+        for (size_t s : unit.slots) {
+            out[s].resize(placed.size());
+        }
+        for (size_t j = 0; j < placed.size(); ++j) {
+            const uint32_t i = placed[j];
+            for (size_t s : joinedList) {
+                out[s][j] = m_tuples[s][pairTuple[i]];
+            }
+            for (size_t s : unit.slots) {
+                out[s][j] = pairRow[i];
+            }
+        }
+    } else {
+        if (width > 0) {
+            for (uint32_t r : candidates) {
+                for (size_t s : unit.slots) {
+                    rows[s] = r;
+                }
+                bool ok = true;
+                for (size_t k = 0; k < width && ok; ++k) {
+                    ok = keyOf(unitSide, k, key[k]);
+                }
+                ctx.functions.Clear();
+                if (ok) {
+                    table.Add(key.data(), r);
+                }
+            }
+        }
+        auto residueHolds = [&]() {
+            for (Condition* c : residue) {
+                if (!eval.Passes(*c->bound, er)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        for (size_t t = 0; t < tuples; ++t) {
+            for (size_t s : joinedList) {
+                rows[s] = m_tuples[s][t];
+            }
+            bool matched = false;
+            if (width > 0) {
+                bool ok = true;
+                for (size_t k = 0; k < width && ok; ++k) {
+                    ok = keyOf(joinedSide, k, key[k]);
+                }
+                if (ok) {
+                    for (uint32_t at = table.Find(key.data()); at != KeyTable::kEnd;
+                         at = table.Next(at)) {
+                        const uint32_t r = table.Row(at);
+                        for (size_t s : unit.slots) {
+                            rows[s] = r;
+                        }
+                        if (residueHolds()) {
+                            emit(t, r);
+                            matched = true;
+                        }
+                    }
+                }
+            } else {
+                for (uint32_t r : candidates) {
                     for (size_t s : unit.slots) {
                         rows[s] = r;
                     }
@@ -950,21 +1035,11 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
                     }
                 }
             }
-        } else {
-            for (uint32_t r : candidates) {
-                for (size_t s : unit.slots) {
-                    rows[s] = r;
-                }
-                if (residueHolds()) {
-                    emit(t, r);
-                    matched = true;
-                }
+            if (left && !matched) {
+                emit(t, kNoRow);
             }
+            ctx.functions.Clear();
         }
-        if (left && !matched) {
-            emit(t, kNoRow);
-        }
-        ctx.functions.Clear();
     }
     size_t produced = 0;
     for (size_t s = 0; s < count; ++s) {
