@@ -1,5 +1,7 @@
 #include "platform/ado/CellStore.h"
 
+#include "platform/memory/MemoryPool.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -37,28 +39,15 @@ size_t SegmentStart(size_t segment, unsigned shift) {
     return ((size_t{1} << segment) - 1) << shift;
 }
 
-// Segments of at least this size are aligned to it and asked for in huge pages, and made
-// resident a stretch of this size ahead of the writes: filling a large recordset page by
-// page is otherwise dominated by the page faults.
+// Segments of at least this size (huge pages, from the pool) are made resident a stretch of
+// this size ahead of the writes: filling a large recordset page by page is otherwise
+// dominated by the page faults.
 constexpr size_t kLargeSegment = size_t{2} << 20;
 
+// Segments come from the memory pool: large ones in huge pages, and from the blocks the
+// T-SQL runner's tables left behind, whose pages are resident already.
 void* AllocateSegment(size_t bytes) {
-    void* p = nullptr;
-    if (bytes >= kLargeSegment) {
-        const size_t rounded = (bytes + kLargeSegment - 1) & ~(kLargeSegment - 1);
-        p = std::aligned_alloc(kLargeSegment, rounded);
-#ifdef MADV_HUGEPAGE
-        if (p) {
-            madvise(p, rounded, MADV_HUGEPAGE);
-        }
-#endif
-    } else {
-        p = std::malloc(bytes > 0 ? bytes : 1);
-    }
-    if (!p) {
-        throw std::bad_alloc();
-    }
-    return p;
+    return MemoryPool::Allocate(bytes);
 }
 
 // Where a new segment is resident up to: a small one is left to fault in as it is written.
@@ -109,11 +98,12 @@ inline void CopyBytes(char* to, const char* from, size_t n) {
 } // namespace
 
 void CellStore::FreeMemory::operator()(void* p) const {
-    std::free(p);
+    MemoryPool::Free(p, bytes);
 }
 
 template <class T> CellStore::Memory<T> CellStore::Allocate(size_t count) {
-    return Memory<T>(static_cast<T*>(AllocateSegment(count * sizeof(T))));
+    return Memory<T>(static_cast<T*>(AllocateSegment(count * sizeof(T))),
+                     FreeMemory{count * sizeof(T)});
 }
 
 void CellStore::SetWidth(size_t width) {

@@ -51,6 +51,7 @@ public:
 
 private:
     struct FreeMemory {
+        size_t bytes = 0;
         void operator()(void* p) const;
     };
     template <class T> using Memory = std::unique_ptr<T[], FreeMemory>;

@@ -294,10 +294,46 @@ std::string SqlText::FormatNumber(double value) {
     return s;
 }
 
+namespace {
+
+// The last results of rounding, by value and places: a report rounds the same quantities
+// over and over, and the careful way (through the decimal text) is slow.
+struct RoundedValue {
+    uint64_t bits = 0;
+    int digits = -100;
+    bool truncate = false;
+    double result = 0;
+};
+
+RoundedValue& RoundSlot(uint64_t bits, int digits, bool truncate) {
+    static thread_local RoundedValue slots[4096];
+    uint64_t h = bits ^ (static_cast<uint64_t>(digits + 64) << 1) ^ (truncate ? 1 : 0);
+    h *= 0x9e3779b97f4a7c15ULL;
+    return slots[h >> 52];
+}
+
+double RoundDecimalUncached(double value, int digits, bool truncate);
+
+} // namespace
+
 double SqlText::RoundDecimal(double value, int digits, bool truncate) {
     if (!std::isfinite(value)) {
         return value;
     }
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    RoundedValue& slot = RoundSlot(bits, digits, truncate);
+    if (slot.bits == bits && slot.digits == digits && slot.truncate == truncate) {
+        return slot.result;
+    }
+    const double result = RoundDecimalUncached(value, digits, truncate);
+    slot = RoundedValue{bits, digits, truncate, result};
+    return result;
+}
+
+namespace {
+
+double RoundDecimalUncached(double value, int digits, bool truncate) {
     if (digits > 15) {
         digits = 15;
     }
@@ -334,6 +370,8 @@ double SqlText::RoundDecimal(double value, int digits, bool truncate) {
     std::snprintf(buf, sizeof buf, "%.14e", result);
     return std::strtod(buf, nullptr);
 }
+
+} // namespace
 
 size_t SqlText::CharCount(std::string_view text) {
     size_t n = 0;

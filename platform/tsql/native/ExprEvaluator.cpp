@@ -154,12 +154,27 @@ double ExprEvaluator::Round(double r, int digits) {
     if (digits == 0) {
         return static_cast<double>(static_cast<int64_t>(r + (r < 0 ? -0.5 : 0.5)));
     }
+    // The last results, by value and places: sums are rounded over and over to the same
+    // places, and many of them are equal.
+    struct Slot {
+        uint64_t bits = 0;
+        int digits = -1;
+        double result = 0;
+    };
+    static thread_local Slot slots[4096];
+    uint64_t bits;
+    std::memcpy(&bits, &r, sizeof bits);
+    Slot& slot = slots[((bits ^ static_cast<uint64_t>(digits)) * 0x9e3779b97f4a7c15ULL) >> 52];
+    if (slot.bits == bits && slot.digits == digits) {
+        return slot.result;
+    }
     // What SQLite prints of the value, read back as SQLite reads it (the printing done here
     // the same way, without the cost of a formatted print).
     char buf[400];
     const size_t n = SqlitePrintFixed(r, digits, buf);
     double out = 0;
     SqliteConvert::ParseReal(std::string_view(buf, n), out);
+    slot = Slot{bits, digits, out};
     return out;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/tsql/SqlValue.h"
-#include "platform/tsql/native/MemoryPool.h"
+#include "platform/memory/MemoryPool.h"
 #include "platform/tsql/native/Relation.h"
 
 namespace tsql::native {

@@ -80,6 +80,23 @@ void Exec(sqlite3* db, const std::string& sql) {
 }
 
 // The temp table a schema-qualified name means, when it is one.
+// Whether a value of this kind is stored as it is in a column of this affinity.
+bool Conforms(SqlValue::Kind kind, Affinity affinity) {
+    switch (kind) {
+    case SqlValue::Kind::Null:
+        return true;
+    case SqlValue::Kind::Integer:
+        return affinity == Affinity::Integer || affinity == Affinity::Numeric ||
+               affinity == Affinity::Blob || affinity == Affinity::None;
+    case SqlValue::Kind::Real:
+        return affinity == Affinity::Real || affinity == Affinity::Blob ||
+               affinity == Affinity::None;
+    default:
+        return affinity == Affinity::Text || affinity == Affinity::Blob ||
+               affinity == Affinity::None;
+    }
+}
+
 bool IsTempName(const std::string& schema, const std::string& name) {
     return (schema.empty() || Lower(schema) == "temp") && !name.empty() && name[0] == '#';
 }
@@ -552,8 +569,14 @@ int64_t NativeEngine::Insert(Table& table, const SqlStatement& stmt, QueryContex
     staged.AppendRows(rows);
     for (size_t c = 0; c < width; ++c) {
         if (sourceOf[c] >= 0 && !stmt.defaultValues) {
+            const size_t from = static_cast<size_t>(sourceOf[c]);
+            if (source->ColumnConforms(from, target.Column(c).affinity, table.notNull[c])) {
+                // Every value is already as the column stores it: the cells as they are.
+                staged.CopyColumn(c, *source, from);
+                continue;
+            }
             for (size_t r = 0; r < rows; ++r) {
-                Store(table, staged, r, c, source->Get(static_cast<size_t>(sourceOf[c]), r), c);
+                Store(table, staged, r, c, source->Get(from, r), c);
             }
         } else if (rows > 0) {
             // A column the statement does not name: its default, the same on every row.
@@ -633,7 +656,69 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
         }
         rowidForm = rid >= 0 && std::find(valueOf.begin(), valueOf.end(), -1) == valueOf.end();
     }
-    if (rowidForm) {
+    const SqlSelect* query = rowidForm ? stmt.from[0]->subquery.get() : nullptr;
+    const bool simpleQuery = query && query->cores.size() == 1 && query->orderBy.empty() &&
+                             !query->limit && !query->offset &&
+                             query->cores[0].groupBy.empty() && !query->cores[0].having &&
+                             !query->cores[0].distinct;
+    bool done = false;
+    if (simpleQuery) {
+        // The query joined here directly: each tuple names the row by its row of the table
+        // read under the rowid, and a value that is a plain column is copied cell to cell.
+        const SqlSelectCore& core = query->cores[0];
+        JoinPlan::Input input;
+        input.from = core.from;
+        input.where = core.where.get();
+        JoinPlan plan(exec, input);
+        std::vector<BoundExprPtr> outputs;
+        bool plain = true;
+        for (const auto& c : core.columns) {
+            if (c.star || Binder::HasAggregate(*c.expr)) {
+                plain = false;
+                break;
+            }
+            outputs.push_back(plan.GetBinder().Bind(*c.expr));
+        }
+        const BoundExpr* id = plain ? outputs[static_cast<size_t>(rid)].get() : nullptr;
+        if (id && id->op == ExprOp::RowId &&
+            plan.GetBinder().Sources()[id->source].relation == &target) {
+            const size_t idSlot = id->source;
+            for (auto& e : outputs) {
+                plan.Track(*e);
+            }
+            plan.Execute();
+            ExprEvaluator eval(ctx.functions);
+            std::vector<uint32_t> rows(plan.SlotCount(), kNoRow);
+            EvalRow er;
+            er.sources = plan.Slots();
+            er.rows = rows.data();
+            er.params = ctx.ParamValues();
+            for (size_t t = 0; t < plan.TupleCount(); ++t) {
+                plan.RowsOf(t, rows.data());
+                if (rows[idSlot] == kNoRow) {
+                    continue;
+                }
+                const size_t row = stage(rows[idSlot]);
+                for (size_t k = 0; k < setColumns.size(); ++k) {
+                    const BoundExpr& e = *outputs[static_cast<size_t>(valueOf[k])];
+                    const size_t column = static_cast<size_t>(setColumns[k]);
+                    if (e.op == ExprOp::Column && rows[e.source] != kNoRow) {
+                        const Relation& from = *er.sources[e.source];
+                        const SqlValue::Kind kind = from.KindAt(e.column, rows[e.source]);
+                        if (Conforms(kind, target.Column(column).affinity) &&
+                            !(kind == SqlValue::Kind::Null && table.notNull[column])) {
+                            staged.CopyCell(k, row, from, e.column, rows[e.source]);
+                            continue;
+                        }
+                    }
+                    Store(table, staged, row, column, eval.Eval(e, er), k);
+                }
+                ctx.functions.Clear();
+            }
+            done = true;
+        }
+    }
+    if (rowidForm && !done) {
         // The query's rows are staged as they are made.
         const QueryExecutor::RowConsumer toStage = [&](const SqlValue* values) {
             const SqlValue& id = values[rid];
@@ -648,7 +733,7 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
             }
         };
         exec.Run(*stmt.from[0]->subquery, &toStage);
-    } else {
+    } else if (!done) {
         JoinPlan::Input input;
         input.from = stmt.from;
         input.where = stmt.where.get();

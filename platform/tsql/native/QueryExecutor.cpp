@@ -1443,20 +1443,43 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
         if (consumer && m_ctx.resultColumns && outputs.size() != m_ctx.resultColumns) {
             throw Unsupported("result columns");
         }
-        if (!consumer) {
-            out->Reserve(last - first);
-        }
-        for (size_t i = first; i < last; ++i) {
-            plan.RowsOf(sequence[i], rows.data());
-            if (consumer) {
+        if (consumer) {
+            for (size_t i = first; i < last; ++i) {
+                plan.RowsOf(sequence[i], rows.data());
                 for (size_t c = 0; c < outputs.size(); ++c) {
                     rowValues[c] = eval.Eval(*outputs[c], er);
                 }
                 (*consumer)(rowValues.data());
-            } else {
-                emit();
+                m_ctx.functions.Clear();
             }
-            m_ctx.functions.Clear();
+            return out;
+        }
+        // Made column by column: a plain column is copied cell to cell, the rest evaluated.
+        const size_t n = last - first;
+        out->AppendRows(n);
+        std::vector<size_t> evaluated;
+        for (size_t c = 0; c < outputs.size(); ++c) {
+            const BoundExpr& e = *outputs[c];
+            if (e.op != ExprOp::Column) {
+                evaluated.push_back(c);
+                continue;
+            }
+            const Relation& from = *plan.Slots()[e.source];
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t r = plan.RowOf(e.source, sequence[first + i]);
+                if (r != kNoRow) {
+                    out->CopyCell(c, i, from, e.column, r);
+                }
+            }
+        }
+        if (!evaluated.empty()) {
+            for (size_t i = 0; i < n; ++i) {
+                plan.RowsOf(sequence[first + i], rows.data());
+                for (size_t c : evaluated) {
+                    out->Set(c, i, eval.Eval(*outputs[c], er));
+                }
+                m_ctx.functions.Clear();
+            }
         }
         return out;
     }

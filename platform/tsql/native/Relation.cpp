@@ -39,6 +39,37 @@ size_t Relation::AppendRow() {
     return m_rows++;
 }
 
+bool Relation::ColumnConforms(size_t column, Affinity affinity, bool notNull) const {
+    const auto& kinds = m_data[column].kinds;
+    uint8_t allowed;
+    switch (affinity) {
+    case Affinity::Integer:
+    case Affinity::Numeric:
+        allowed = static_cast<uint8_t>(SqlValue::Kind::Integer);
+        break;
+    case Affinity::Text:
+        allowed = static_cast<uint8_t>(SqlValue::Kind::Text);
+        break;
+    case Affinity::Real:
+        allowed = static_cast<uint8_t>(SqlValue::Kind::Real);
+        break;
+    default:
+        allowed = 0xFF; // any kind
+    }
+    const uint8_t null = static_cast<uint8_t>(SqlValue::Kind::Null);
+    for (uint8_t k : kinds) {
+        if (k == null ? notNull : (allowed != 0xFF && k != allowed)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Relation::CopyColumn(size_t column, const Relation& from, size_t fromColumn) {
+    m_data[column].kinds = from.m_data[fromColumn].kinds;
+    m_data[column].bits = from.m_data[fromColumn].bits;
+}
+
 void Relation::AppendRows(size_t rows) {
     for (Cells& c : m_data) {
         c.kinds.resize(m_rows + rows, static_cast<uint8_t>(SqlValue::Kind::Null));

@@ -11,7 +11,7 @@
 
 #include "platform/tsql/SqlValue.h"
 #include "platform/tsql/native/Affinity.h"
-#include "platform/tsql/native/MemoryPool.h"
+#include "platform/memory/MemoryPool.h"
 #include "platform/tsql/native/TextDictionary.h"
 
 namespace tsql::native {
@@ -47,6 +47,12 @@ public:
     size_t AppendRow();
     // Appends rows of nulls.
     void AppendRows(size_t rows);
+    // Whether every cell of a column is already as a column of this affinity stores it (and
+    // none is NULL, when NULL is not allowed).
+    bool ColumnConforms(size_t column, Affinity affinity, bool notNull) const;
+    // Sets a column to the cells of a column of another relation of as many rows (sharing
+    // this one's dictionary).
+    void CopyColumn(size_t column, const Relation& from, size_t fromColumn);
     // Appends a row of the given values, one per column, stored as they are.
     void AppendValues(const SqlValue* values) {
         for (size_t c = 0; c < m_data.size(); ++c) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/tsql/native/MemoryPool.h"
+#include "platform/memory/MemoryPool.h"
 
 namespace tsql::native {
 

@@ -1,14 +1,13 @@
 #pragma once
-// Memory for the large arrays of the tables and intermediate results held in memory. Fresh
-// memory is costly to touch (a page fault per 4 KiB page), and a report's statements make
-// and drop arrays of many megabytes one after another: large blocks are therefore asked for
-// in huge pages and, when freed, kept for the next array of their size instead of going back
-// to the system. The kept blocks are given back when no session runs in memory any more.
+// Memory for large arrays: the tables and intermediate results the T-SQL runner holds in
+// memory and the cells of large recordsets. Fresh memory is costly to touch (a page fault per
+// 4 KiB page), and a report's statements make and drop arrays of many megabytes one after
+// another: large blocks are therefore asked for in huge pages and, when freed, kept for the
+// next array of about their size instead of going back to the system. The kept blocks are
+// given back when no user of the pool (a session running in memory) is left.
 #include <cstddef>
 #include <new>
 #include <vector>
-
-namespace tsql::native {
 
 class MemoryPool {
 public:
@@ -39,5 +38,3 @@ template <class T> struct PoolAllocator {
 };
 
 template <class T> using PoolVector = std::vector<T, PoolAllocator<T>>;
-
-} // namespace tsql::native

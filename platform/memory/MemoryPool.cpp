@@ -1,4 +1,4 @@
-#include "platform/tsql/native/MemoryPool.h"
+#include "platform/memory/MemoryPool.h"
 
 #include <sys/mman.h>
 
@@ -8,14 +8,12 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace tsql::native {
-
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kClasses = 48;
 // At most this much is kept for reuse; a block beyond it goes back at once.
-constexpr size_t kKeepLimit = size_t{256} << 20;
+constexpr size_t kKeepLimit = size_t{512} << 20;
 
 struct Pool {
     std::mutex mutex;
@@ -152,4 +150,3 @@ size_t MemoryPool::KeptBytes() {
     return pool.keptBytes;
 }
 
-} // namespace tsql::native
