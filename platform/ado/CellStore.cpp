@@ -113,6 +113,7 @@ void CellStore::SetWidth(size_t width) {
 
 void CellStore::Clear() {
     m_rows = 0;
+    m_keyedTexts.clear();
     m_kinds.clear();
     m_payloads.clear();
     m_arena.clear();
@@ -204,7 +205,7 @@ void CellStore::Put(uint8_t* kind, uint64_t* payload, const RecordsetCell& cell)
         *payload = std::bit_cast<uint64_t>(cell.d);
         break;
     case VarType::String:
-        *payload = StoreText(cell.s);
+        *payload = cell.textKey ? StoreKeyedText(cell.s, cell.textKey) : StoreText(cell.s);
         break;
     default: // no object has a place in a cell
         *kind = KindByte(VarType::Null);
@@ -245,6 +246,17 @@ void CellStore::Put(uint8_t* kind, uint64_t* payload, const Variant& value) {
         return;
     }
     *kind = KindByte(type);
+}
+
+uint64_t CellStore::StoreKeyedText(std::string_view text, uint32_t key) {
+    if (key >= m_keyedTexts.size()) {
+        m_keyedTexts.resize(std::max<size_t>(key + 1, m_keyedTexts.size() * 2), 0);
+    }
+    uint64_t& known = m_keyedTexts[key];
+    if (known == 0) {
+        known = StoreText(text) + 1;
+    }
+    return known - 1;
 }
 
 uint64_t CellStore::StoreText(std::string_view text) {

@@ -70,9 +70,12 @@ private:
     void Put(uint8_t* kind, uint64_t* payload, const Variant& value);
     // Copies a text into the arena; returns its payload.
     uint64_t StoreText(std::string_view text);
+    // A text the producer numbered: stored once, its payload remembered by the number.
+    uint64_t StoreKeyedText(std::string_view text, uint32_t key);
     void NextArenaSegment(size_t need);
     std::string_view TextOf(uint64_t payload) const;
 
+    std::vector<uint64_t> m_keyedTexts; // by text number: payload + 1, 0 = not stored yet
     size_t m_width = 0;
     size_t m_rows = 0;
     std::vector<Memory<uint8_t>> m_kinds;

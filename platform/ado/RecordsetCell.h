@@ -17,4 +17,8 @@ struct RecordsetCell {
         double d; // Double, and Date as serial days
     };
     std::string_view s; // String
+    // A number the producer gives every copy of one text (0: none): a text met again under
+    // the same number is stored once. The numbers of one recordset's cells come from one
+    // numbering.
+    uint32_t textKey = 0;
 };

@@ -50,7 +50,10 @@ RecordsetCell ResultValue::ToCell(const SqlValue& v, const SqlType& type, std::s
     const bool isText = v.kind == K::Text;
     auto text = [&]() {
         if (isText) {
-            return TextCell(v.s);
+            RecordsetCell c = TextCell(v.s);
+            // A text of the runner's dictionary carries its number: stored once however often.
+            c.textKey = v.i > 0 && v.i <= UINT32_MAX ? static_cast<uint32_t>(v.i) : 0;
+            return c;
         }
         scratch = SqliteConvert::ToText(v);
         return TextCell(scratch);

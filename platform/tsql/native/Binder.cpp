@@ -436,6 +436,15 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
         node->ownAffinity = node->affinity;
         node->args.push_back(BindNode(*e.args[0]));
         MarkExplicit(*node);
+        if (node->args[0]->op == ExprOp::Const && !node->explicitCollation) {
+            // A constant cast once, not on every row; it keeps the cast's affinity.
+            std::string scratch;
+            const SqlValue v = Affinities::Cast(node->args[0]->value, node->affinity, scratch);
+            BoundExprPtr folded = Constant(v, v.kind == SqlValue::Kind::Text ? std::string(v.s)
+                                                                             : std::string());
+            folded->ownAffinity = node->affinity;
+            return folded;
+        }
         return node;
     }
     case SqlExprKind::Case: {
