@@ -2,24 +2,29 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstdlib>
+#include <iterator>
+#include <map>
 #include <mutex>
 
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
-constexpr size_t kClasses = 48;
-// At most this much is kept for reuse; a block beyond it goes back at once.
-constexpr size_t kKeepLimit = size_t{512} << 20;
+// Address space taken once for all large blocks; a page costs memory only once touched.
+constexpr size_t kRegionBytes = size_t{64} << 30;
+
+size_t RoundUp(size_t bytes, size_t unit) {
+    return (bytes + unit - 1) / unit * unit;
+}
 
 struct Pool {
     std::mutex mutex;
-    std::vector<void*> kept[kClasses];
-    std::vector<std::pair<void*, size_t>> lent; // blocks given for a smaller size: their class
-    size_t keptBytes = 0;
+    char* base = nullptr;
+    bool reserved = false;
+    // Free ranges of the region below `top`, by offset, neighbours merged.
+    std::map<size_t, size_t> free;
+    size_t top = 0; // the region's part ever handed out
+    size_t freeBytes = 0;
     int users = 0;
 };
 
@@ -28,34 +33,90 @@ Pool& ThePool() {
     return *pool;
 }
 
-// Blocks come in powers of two from 2 MiB up, so that a freed one fits the next array of
-// about its size (arrays grow by doubling).
-size_t ClassOf(size_t bytes) {
-    const size_t size = std::max(bytes, kHugePage);
-    return static_cast<size_t>(std::bit_width(size - 1));
-}
-
-void* MapBlock(size_t size) {
-    // Mapped with room to align it to a huge page, the rest given back.
-    const size_t span = size + kHugePage;
-    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+void Reserve(Pool& pool) {
+    pool.reserved = true;
+    void* raw = mmap(nullptr, kRegionBytes + kHugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED) {
-        throw std::bad_alloc();
+        return; // blocks are then mapped one by one
     }
+    // Aligned to a huge page, the rest given back.
     const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
     const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
     if (aligned > start) {
         munmap(raw, aligned - start);
     }
-    const uintptr_t end = start + span;
-    if (end > aligned + size) {
-        munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+    const uintptr_t end = start + kRegionBytes + kHugePage;
+    if (end > aligned + kRegionBytes) {
+        munmap(reinterpret_cast<void*>(aligned + kRegionBytes), end - (aligned + kRegionBytes));
     }
-    void* block = reinterpret_cast<void*>(aligned);
+    pool.base = reinterpret_cast<char*>(aligned);
 #ifdef MADV_HUGEPAGE
-    madvise(block, size, MADV_HUGEPAGE);
+    madvise(pool.base, kRegionBytes, MADV_HUGEPAGE);
 #endif
-    return block;
+}
+
+bool InRegion(const Pool& pool, const void* p) {
+    const char* c = static_cast<const char*>(p);
+    return pool.base && c >= pool.base && c < pool.base + kRegionBytes;
+}
+
+// Gives a free range's pages back to the system; the range stays free.
+void Discard(Pool& pool, size_t offset, size_t length) {
+    madvise(pool.base + offset, length, MADV_DONTNEED);
+}
+
+// Takes `size` bytes of the region: the lowest free range that holds them (its pages are
+// there already), else the top. Returns false when the region is full.
+bool Take(Pool& pool, size_t size, size_t& offset) {
+    for (auto it = pool.free.begin(); it != pool.free.end(); ++it) {
+        if (it->second >= size) {
+            offset = it->first;
+            const size_t rest = it->second - size;
+            pool.free.erase(it);
+            if (rest > 0) {
+                pool.free.emplace(offset + size, rest);
+            }
+            pool.freeBytes -= size;
+            return true;
+        }
+    }
+    // A free range that ends at the top grows into it.
+    size_t start = pool.top;
+    if (!pool.free.empty()) {
+        auto last = std::prev(pool.free.end());
+        if (last->first + last->second == pool.top) {
+            start = last->first;
+        }
+    }
+    if (start + size > kRegionBytes) {
+        return false;
+    }
+    if (start < pool.top) {
+        pool.freeBytes -= pool.top - start;
+        pool.free.erase(start);
+    }
+    offset = start;
+    pool.top = start + size;
+    return true;
+}
+
+// Returns a range and merges it with its free neighbours.
+void Give(Pool& pool, size_t offset, size_t size) {
+    pool.freeBytes += size;
+    auto next = pool.free.lower_bound(offset);
+    if (next != pool.free.end() && offset + size == next->first) {
+        size += next->second;
+        next = pool.free.erase(next);
+    }
+    if (next != pool.free.begin()) {
+        auto prev = std::prev(next);
+        if (prev->first + prev->second == offset) {
+            prev->second += size;
+            return;
+        }
+    }
+    pool.free.emplace(offset, size);
 }
 
 } // namespace
@@ -64,28 +125,26 @@ void* MemoryPool::Allocate(size_t bytes) {
     if (bytes < kLarge) {
         return ::operator new(bytes > 0 ? bytes : 1);
     }
-    const size_t cls = ClassOf(bytes);
-    if (cls >= kClasses) {
+    if (bytes > kRegionBytes) {
         throw std::bad_alloc();
     }
+    const size_t size = RoundUp(bytes, kLarge);
     Pool& pool = ThePool();
     {
-        // A kept block of the size, or up to four times it: its pages are there already.
         std::lock_guard<std::mutex> lock(pool.mutex);
-        for (size_t c = cls; c < std::min(cls + 3, kClasses); ++c) {
-            if (!pool.kept[c].empty()) {
-                void* p = pool.kept[c].back();
-                pool.kept[c].pop_back();
-                pool.keptBytes -= size_t{1} << c;
-                if (c != cls) {
-                    // Remembered as the block it is, for its freeing.
-                    pool.lent.emplace_back(p, c);
-                }
-                return p;
-            }
+        if (!pool.reserved) {
+            Reserve(pool);
+        }
+        size_t offset = 0;
+        if (pool.base && Take(pool, size, offset)) {
+            return pool.base + offset;
         }
     }
-    return MapBlock(size_t{1} << cls);
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return block;
 }
 
 void MemoryPool::Free(void* p, size_t bytes) {
@@ -96,25 +155,20 @@ void MemoryPool::Free(void* p, size_t bytes) {
         ::operator delete(p);
         return;
     }
-    size_t cls = ClassOf(bytes);
+    const size_t size = RoundUp(bytes, kLarge);
     Pool& pool = ThePool();
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
-        for (auto it = pool.lent.begin(); it != pool.lent.end(); ++it) {
-            if (it->first == p) {
-                cls = it->second;
-                pool.lent.erase(it);
-                break;
+        if (InRegion(pool, p)) {
+            const size_t offset = static_cast<size_t>(static_cast<char*>(p) - pool.base);
+            if (pool.users == 0) {
+                Discard(pool, offset, size);
             }
-        }
-        const size_t size = size_t{1} << cls;
-        if (pool.users > 0 && pool.keptBytes + size <= kKeepLimit) {
-            pool.kept[cls].push_back(p);
-            pool.keptBytes += size;
+            Give(pool, offset, size);
             return;
         }
     }
-    munmap(p, size_t{1} << cls);
+    munmap(p, size);
 }
 
 void MemoryPool::Acquire() {
@@ -125,28 +179,17 @@ void MemoryPool::Acquire() {
 
 void MemoryPool::Release() {
     Pool& pool = ThePool();
-    std::vector<std::pair<void*, size_t>> blocks;
-    {
-        std::lock_guard<std::mutex> lock(pool.mutex);
-        if (--pool.users > 0) {
-            return;
-        }
-        for (size_t cls = 0; cls < kClasses; ++cls) {
-            for (void* p : pool.kept[cls]) {
-                blocks.emplace_back(p, size_t{1} << cls);
-            }
-            pool.kept[cls].clear();
-        }
-        pool.keptBytes = 0;
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (--pool.users > 0) {
+        return;
     }
-    for (const auto& [p, size] : blocks) {
-        munmap(p, size);
+    for (const auto& [offset, length] : pool.free) {
+        Discard(pool, offset, length);
     }
 }
 
 size_t MemoryPool::KeptBytes() {
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> lock(pool.mutex);
-    return pool.keptBytes;
+    return pool.users > 0 ? pool.freeBytes : 0;
 }
-

@@ -1,10 +1,12 @@
 #pragma once
 // Memory for large arrays: the tables and intermediate results the T-SQL runner holds in
-// memory and the cells of large recordsets. Fresh memory is costly to touch (a page fault per
-// 4 KiB page), and a report's statements make and drop arrays of many megabytes one after
-// another: large blocks are therefore asked for in huge pages and, when freed, kept for the
-// next array of about their size instead of going back to the system. The kept blocks are
-// given back when no user of the pool (a session running in memory) is left.
+// memory and the cells of large recordsets. Fresh memory is costly to touch (each page is
+// cleared on first use), and a report's statements make and drop arrays of many megabytes one
+// after another. Large blocks therefore come from one reserved stretch of address space, in
+// huge pages: a freed block is merged with its free neighbours and the lowest free range that
+// fits serves the next array, whatever its size, so the pages touched stay about as many as
+// the arrays alive at once. While no user of the pool (a session running in memory) is left,
+// freed pages go back to the system.
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -22,7 +24,7 @@ public:
     static void Acquire();
     static void Release();
 
-    // Bytes kept for reuse now.
+    // Bytes of freed blocks held for reuse while the pool has a user.
     static size_t KeptBytes();
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
@@ -127,20 +128,20 @@ SqlValue Interned(SqlValue v, TextDictionary& dictionary) {
     return v;
 }
 
-// One aggregate of one group, as SQLite's sum, avg, total, count, min and max keep it.
+// One aggregate of one group, as SQLite's sum, avg, total, count, min and max keep it. A
+// report groups hundreds of thousands of rows with several sums each: the part every
+// aggregate has is small, and only min and max keep a value (`best`, apart), only DISTINCT a
+// table of the values seen (apart as well).
 struct Accumulator {
-    int64_t count = 0;
-    double rSum = 0;
+    int64_t count = 0; // min and max: 1 once they hold a value
     int64_t iSum = 0;
+    double rSum = 0;
     bool overflow = false;
     bool approx = false;
-    SqlValue best;
-    bool hasBest = false;
-    std::unique_ptr<KeyTable> seen; // DISTINCT
 };
 
-void Accumulate(const AggregateSpec& spec, Accumulator& acc, const SqlValue& v,
-                TextDictionary& dictionary) {
+void Accumulate(const AggregateSpec& spec, Accumulator& acc, SqlValue* best,
+                std::unique_ptr<KeyTable>* seen, const SqlValue& v, TextDictionary& dictionary) {
     if (spec.star) {
         ++acc.count;
         return;
@@ -149,14 +150,14 @@ void Accumulate(const AggregateSpec& spec, Accumulator& acc, const SqlValue& v,
         return;
     }
     if (spec.distinct) {
-        if (!acc.seen) {
-            acc.seen = std::make_unique<KeyTable>(1);
+        if (!*seen) {
+            *seen = std::make_unique<KeyTable>(1);
         }
         const Key k = MakeKey(v, spec.collation, dictionary);
-        if (acc.seen->Find(&k) != KeyTable::kEnd) {
+        if ((*seen)->Find(&k) != KeyTable::kEnd) {
             return;
         }
-        acc.seen->Add(&k, 0);
+        (*seen)->Add(&k, 0);
     }
     switch (spec.fn) {
     case AggregateFn::Count:
@@ -180,20 +181,21 @@ void Accumulate(const AggregateSpec& spec, Accumulator& acc, const SqlValue& v,
     }
     case AggregateFn::Min:
     case AggregateFn::Max: {
-        if (acc.hasBest) {
-            const int c = ExprEvaluator::Compare(acc.best, v, spec.collation);
-            if (!((spec.fn == AggregateFn::Max && c < 0) || (spec.fn == AggregateFn::Min && c > 0))) {
+        if (acc.count > 0) {
+            const int c = ExprEvaluator::Compare(*best, v, spec.collation);
+            if (!((spec.fn == AggregateFn::Max && c < 0) ||
+                  (spec.fn == AggregateFn::Min && c > 0))) {
                 break;
             }
         }
-        acc.best = Interned(v, dictionary);
-        acc.hasBest = true;
+        *best = Interned(v, dictionary);
+        acc.count = 1;
         break;
     }
     }
 }
 
-SqlValue Finish(const AggregateSpec& spec, const Accumulator& acc) {
+SqlValue Finish(const AggregateSpec& spec, const Accumulator& acc, const SqlValue* best) {
     switch (spec.fn) {
     case AggregateFn::Count:
         return SqlValue::Int(acc.count);
@@ -211,7 +213,7 @@ SqlValue Finish(const AggregateSpec& spec, const Accumulator& acc) {
     case AggregateFn::Total:
         return SqlValue::Real(acc.rSum);
     default:
-        return acc.hasBest ? acc.best : SqlValue::Null();
+        return acc.count > 0 && best ? *best : SqlValue::Null();
     }
 }
 
@@ -249,7 +251,8 @@ void QueryExecutor::BindParameters(sqlite3_stmt* st) {
             sqlite3_bind_double(st, i, v.r);
             break;
         case SqlValue::Kind::Text:
-            sqlite3_bind_text(st, i, v.s.data() ? v.s.data() : "", static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, i, v.s.data() ? v.s.data() : "", static_cast<int>(v.s.size()),
+                              SQLITE_TRANSIENT);
             break;
         default:
             sqlite3_bind_null(st, i);
@@ -574,8 +577,7 @@ JoinPlan::JoinPlan(QueryExecutor& executor, const Input& input) : m_executor(exe
     };
     for (size_t i = 0; i < count; ++i) {
         if (m_sources[i].on) {
-            add(m_sources[i].on,
-                m_sources[i].kind == SqlJoinKind::Left ? static_cast<int>(i) : -1);
+            add(m_sources[i].on, m_sources[i].kind == SqlJoinKind::Left ? static_cast<int>(i) : -1);
         }
     }
     add(input.where, -1);
@@ -613,8 +615,7 @@ void JoinPlan::FormUnits() {
     std::vector<int> unitOfRoot(count, -1);
     for (size_t s = 0; s < count; ++s) {
         Source& source = m_sources[s];
-        const size_t root =
-            source.external && source.kind == SqlJoinKind::Inner ? find(s) : s;
+        const size_t root = source.external && source.kind == SqlJoinKind::Inner ? find(s) : s;
         if (unitOfRoot[root] < 0) {
             unitOfRoot[root] = static_cast<int>(m_units.size());
             Unit u;
@@ -657,8 +658,8 @@ void JoinPlan::LoadUnit(Unit& unit) {
         sql += (i ? ", " : "") + m_sources[unit.slots[i]].refText;
     }
     for (size_t i = 0; i < unit.pushed.size(); ++i) {
-        sql += (i ? " AND (" : " WHERE (") + ctx.Text(m_conditions[unit.pushed[i]].syntax->span) +
-               ")";
+        sql +=
+            (i ? " AND (" : " WHERE (") + ctx.Text(m_conditions[unit.pushed[i]].syntax->span) + ")";
     }
     unit.loaded = m_executor.StepSqlite(sql);
     // The columns keep the affinity and collation of the tables'.
@@ -741,8 +742,8 @@ void JoinPlan::Execute() {
                 }
                 bool connected = false;
                 for (const Condition& c : m_conditions) {
-                    if (c.pushed || c.applied || c.leftSlot >= 0 || c.bound->op != ExprOp::Compare ||
-                        c.bound->compare != CompareOp::Eq) {
+                    if (c.pushed || c.applied || c.leftSlot >= 0 ||
+                        c.bound->op != ExprOp::Compare || c.bound->compare != CompareOp::Eq) {
                         continue;
                     }
                     const auto a = SlotsOf(*c.bound->args[0], count);
@@ -796,8 +797,8 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         if (c.pushed || c.applied) {
             continue;
         }
-        const bool mine = left ? c.leftSlot >= 0 && unitSlots[static_cast<size_t>(c.leftSlot)]
-                               : c.leftSlot < 0;
+        const bool mine =
+            left ? c.leftSlot >= 0 && unitSlots[static_cast<size_t>(c.leftSlot)] : c.leftSlot < 0;
         if (!mine) {
             continue;
         }
@@ -1203,8 +1204,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCompound(const SqlSelect& select) {
     return rows->Gather(sequence.data() + first, last - first);
 }
 
-std::unique_ptr<Relation> QueryExecutor::Run(const SqlSelect& select,
-                                             const RowConsumer* consumer) {
+std::unique_ptr<Relation> QueryExecutor::Run(const SqlSelect& select, const RowConsumer* consumer) {
     std::unique_ptr<Relation> rows;
     if (!ReadsNative(select) && !m_bulk) {
         rows = RunInSqlite(select);
@@ -1239,8 +1239,7 @@ std::unique_ptr<Relation> QueryExecutor::Run(const SqlSelect& select,
     return rows;
 }
 
-std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
-                                                 const SqlSelect& select,
+std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, const SqlSelect& select,
                                                  const RowConsumer* consumer) {
     JoinPlan::Input input;
     input.from = core.from;
@@ -1330,9 +1329,9 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
     }
     // A bare projection of one derived table (as an INSERT's source often is): its columns
     // are taken as they are, no row evaluated again.
-    if (!consumer && core.from.size() == 1 &&
-        core.from[0]->kind == SqlTableRef::Kind::Subquery && !core.where && !grouped &&
-        !core.distinct && order.empty() && !limit && !offset && binder.Sources().size() == 1) {
+    if (!consumer && core.from.size() == 1 && core.from[0]->kind == SqlTableRef::Kind::Subquery &&
+        !core.where && !grouped && !core.distinct && order.empty() && !limit && !offset &&
+        binder.Sources().size() == 1) {
         std::vector<size_t> columns;
         for (const auto& e : outputs) {
             if (e->op != ExprOp::Column || e->source != 0) {
@@ -1397,9 +1396,9 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
     auto keepSortKeys = [&]() {
         const size_t row = out->RowCount() - 1;
         for (size_t k = 0; k < order.size(); ++k) {
-            sortKeys[k].values.push_back(
-                order[k].position >= 0 ? out->Get(static_cast<size_t>(order[k].position), row)
-                                       : Interned(eval.Eval(*order[k].expr, er), dict));
+            sortKeys[k].values.push_back(order[k].position >= 0
+                                             ? out->Get(static_cast<size_t>(order[k].position), row)
+                                             : Interned(eval.Eval(*order[k].expr, er), dict));
         }
     };
     auto limits = [&](size_t count, size_t& first, size_t& last) {
@@ -1512,6 +1511,23 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
         }
         PoolVector<uint32_t> lastTuple;
         PoolVector<Accumulator> accumulators; // group by group, aggregate by aggregate
+        // Min and max values, and DISTINCT tables, group by group: the n-th of a group is
+        // that of the aggregate with that number here.
+        std::vector<size_t> bestOf(aggCount, SIZE_MAX), seenOf(aggCount, SIZE_MAX);
+        size_t bestCount = 0, seenCount = 0;
+        for (size_t a = 0; a < aggCount; ++a) {
+            if (aggregates[a].fn == AggregateFn::Min || aggregates[a].fn == AggregateFn::Max) {
+                bestOf[a] = bestCount++;
+            }
+            if (aggregates[a].distinct) {
+                seenOf[a] = seenCount++;
+            }
+        }
+        PoolVector<SqlValue> bests;
+        std::vector<std::unique_ptr<KeyTable>> seens;
+        auto bestAt = [&](size_t group, size_t a) {
+            return bestOf[a] == SIZE_MAX ? nullptr : bests.data() + group * bestCount + bestOf[a];
+        };
         std::vector<SqlValue> values(width);
         for (size_t t = 0; t < tuples; ++t) {
             plan.RowsOf(t, rows.data());
@@ -1519,8 +1535,8 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
                 values[k] = Interned(eval.Eval(*groupKeys[k], er), dict);
                 key[k] = MakeKey(values[k], keyCollations[k], dict);
             }
-            uint32_t at = width == 0 ? (lastTuple.empty() ? KeyTable::kEnd : 0)
-                                     : groups.Find(key.data());
+            uint32_t at =
+                width == 0 ? (lastTuple.empty() ? KeyTable::kEnd : 0) : groups.Find(key.data());
             if (at == KeyTable::kEnd) {
                 at = width == 0 ? 0 : groups.Add(key.data(), 0);
                 for (size_t k = 0; k < width; ++k) {
@@ -1528,13 +1544,17 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
                 }
                 lastTuple.push_back(0);
                 accumulators.resize(accumulators.size() + aggCount);
+                bests.resize(bests.size() + bestCount);
+                seens.resize(seens.size() + seenCount);
             }
             lastTuple[at] = static_cast<uint32_t>(t);
             Accumulator* acc = accumulators.data() + static_cast<size_t>(at) * aggCount;
             for (size_t a = 0; a < aggCount; ++a) {
-                const SqlValue v = aggregates[a].arg ? eval.Eval(*aggregates[a].arg, er)
-                                                     : SqlValue::Null();
-                Accumulate(aggregates[a], acc[a], v, dict);
+                const SqlValue v =
+                    aggregates[a].arg ? eval.Eval(*aggregates[a].arg, er) : SqlValue::Null();
+                std::unique_ptr<KeyTable>* seen =
+                    seenOf[a] == SIZE_MAX ? nullptr : &seens[at * seenCount + seenOf[a]];
+                Accumulate(aggregates[a], acc[a], bestAt(at, a), seen, v, dict);
             }
             m_ctx.functions.Clear();
         }
@@ -1542,6 +1562,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
             // An aggregate over no rows still gives its one row.
             lastTuple.push_back(KeyTable::kEnd);
             accumulators.resize(aggCount);
+            bests.resize(bestCount);
         }
         PoolVector<uint32_t> groupOrder = width == 0
                                               ? SortOrder::Of({}, lastTuple.size(), dict)
@@ -1549,7 +1570,9 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core,
         std::vector<SqlValue> finished(aggCount);
         for (uint32_t g : groupOrder) {
             for (size_t a = 0; a < aggCount; ++a) {
-                finished[a] = Finish(aggregates[a], accumulators[static_cast<size_t>(g) * aggCount + a]);
+                finished[a] =
+                    Finish(aggregates[a], accumulators[static_cast<size_t>(g) * aggCount + a],
+                           bestAt(g, a));
             }
             if (lastTuple[g] == KeyTable::kEnd) {
                 std::fill(rows.begin(), rows.end(), kNoRow);
