@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/tsql/SqlValue.h"
 #include "platform/memory/MemoryPool.h"
+#include "platform/tsql/SqlValue.h"
 #include "platform/tsql/native/Relation.h"
 
 namespace tsql::native {
@@ -61,7 +61,9 @@ inline uint64_t MixKey(uint64_t h, const Key& k) {
     return x;
 }
 
-// Rows by a key of `width` parts; the rows of one key come back in the order added.
+// Rows by a key of `width` parts; the rows of one key come back in the order added. Each
+// distinct key has one slot of an open-addressed table (a probe touches one array, not a
+// chain spread over memory) and its rows form a list of their own.
 class KeyTable {
 public:
     static constexpr uint32_t kEnd = 0xFFFFFFFFu;
@@ -73,43 +75,59 @@ public:
 
     // Adds an entry (a row number and its key) and returns its position.
     uint32_t Add(const Key* key, uint32_t row) {
-        const uint64_t h = Hash(key);
-        if (m_heads.empty() || m_rows.size() * 2 >= m_heads.size()) {
-            Rehash(m_heads.empty() ? 1024 : m_heads.size() * 2);
+        if ((m_hashes.size() + 1) * 2 > m_slots.size()) {
+            Grow();
         }
+        const uint64_t h = Hash(key);
         const uint32_t at = static_cast<uint32_t>(m_rows.size());
         m_rows.push_back(row);
-        m_hashes.push_back(h);
-        m_keys.insert(m_keys.end(), key, key + m_width);
         m_next.push_back(kEnd);
-        Link(at, h);
-        return at;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = m_slots[i];
+            if (slot == 0) {
+                const uint32_t d = static_cast<uint32_t>(m_hashes.size());
+                m_slots[i] = (h & kTagMask) | (uint64_t{d} + 1);
+                m_hashes.push_back(h);
+                m_keys.insert(m_keys.end(), key, key + m_width);
+                m_heads.push_back(at);
+                m_tails.push_back(at);
+                return at;
+            }
+            const uint32_t d = static_cast<uint32_t>(slot) - 1;
+            if ((slot & kTagMask) == (h & kTagMask) && SameKey(d, key)) {
+                m_next[m_tails[d]] = at;
+                m_tails[d] = at;
+                return at;
+            }
+        }
     }
     // The first entry of a key, or kEnd; Next() goes on to the entry added after it.
     uint32_t Find(const Key* key) const {
-        if (m_heads.empty()) {
+        if (m_hashes.empty()) {
             return kEnd;
         }
         const uint64_t h = Hash(key);
-        uint32_t at = m_heads[h & (m_heads.size() - 1)];
-        while (at != kEnd && !Same(at, h, key)) {
-            at = m_next[at];
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = m_slots[i];
+            if (slot == 0) {
+                return kEnd;
+            }
+            const uint32_t d = static_cast<uint32_t>(slot) - 1;
+            if ((slot & kTagMask) == (h & kTagMask) && SameKey(d, key)) {
+                return m_heads[d];
+            }
         }
-        return at;
     }
-    uint32_t Next(uint32_t at) const {
-        const uint64_t h = m_hashes[at];
-        const Key* key = &m_keys[static_cast<size_t>(at) * m_width];
-        at = m_next[at];
-        while (at != kEnd && !Same(at, h, key)) {
-            at = m_next[at];
-        }
-        return at;
-    }
+    uint32_t Next(uint32_t at) const { return m_next[at]; }
     uint32_t Row(uint32_t at) const { return m_rows[at]; }
-    const Key* KeyAt(uint32_t at) const { return &m_keys[static_cast<size_t>(at) * m_width]; }
 
 private:
+    // A slot: the high half of the key's hash, and its distinct key's number plus one (0 for
+    // an empty slot). The low half of the hash chooses the slot.
+    static constexpr uint64_t kTagMask = 0xFFFFFFFF00000000ULL;
+
     uint64_t Hash(const Key* key) const {
         uint64_t h = 0x12345678;
         for (size_t i = 0; i < m_width; ++i) {
@@ -117,11 +135,8 @@ private:
         }
         return h;
     }
-    bool Same(uint32_t at, uint64_t h, const Key* key) const {
-        if (m_hashes[at] != h) {
-            return false;
-        }
-        const Key* mine = &m_keys[static_cast<size_t>(at) * m_width];
+    bool SameKey(uint32_t d, const Key* key) const {
+        const Key* mine = &m_keys[static_cast<size_t>(d) * m_width];
         for (size_t i = 0; i < m_width; ++i) {
             if (!(mine[i] == key[i])) {
                 return false;
@@ -129,32 +144,28 @@ private:
         }
         return true;
     }
-    // Chains keep the order of adding: each bucket knows its last entry.
-    void Link(uint32_t at, uint64_t h) {
-        const size_t b = h & (m_heads.size() - 1);
-        if (m_heads[b] == kEnd) {
-            m_heads[b] = at;
-        } else {
-            m_next[m_tails[b]] = at;
-        }
-        m_tails[b] = at;
-    }
-    void Rehash(size_t buckets) {
-        m_heads.assign(buckets, kEnd);
-        m_tails.assign(buckets, kEnd);
-        for (uint32_t at = 0; at < m_rows.size(); ++at) {
-            m_next[at] = kEnd;
-            Link(at, m_hashes[at]);
+    void Grow() {
+        const size_t size = m_slots.empty() ? 1024 : m_slots.size() * 2;
+        m_slots.assign(size, 0);
+        const size_t mask = size - 1;
+        for (size_t d = 0; d < m_hashes.size(); ++d) {
+            const uint64_t h = m_hashes[d];
+            size_t i = h & mask;
+            while (m_slots[i] != 0) {
+                i = (i + 1) & mask;
+            }
+            m_slots[i] = (h & kTagMask) | (uint64_t{d} + 1);
         }
     }
 
     size_t m_width;
-    PoolVector<uint32_t> m_rows;
-    PoolVector<uint64_t> m_hashes;
-    PoolVector<Key> m_keys;
-    PoolVector<uint32_t> m_next;
-    PoolVector<uint32_t> m_heads;
-    PoolVector<uint32_t> m_tails;
+    PoolVector<uint32_t> m_rows; // by entry
+    PoolVector<uint32_t> m_next; // by entry: the key's next entry
+    PoolVector<uint64_t> m_slots;
+    PoolVector<uint64_t> m_hashes; // by distinct key
+    PoolVector<Key> m_keys;        // by distinct key, `m_width` each
+    PoolVector<uint32_t> m_heads;  // by distinct key: its first entry
+    PoolVector<uint32_t> m_tails;  // by distinct key: its last entry
 };
 
 } // namespace tsql::native
