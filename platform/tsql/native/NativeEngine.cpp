@@ -34,10 +34,9 @@ public:
     }
     ~Timer() {
         if (m_on && m_done) {
-            const double ms = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                            m_start)
-                                  .count() *
-                              1000;
+            const double ms =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() *
+                1000;
             std::fprintf(stderr, "[native %.2f ms] %s\n", ms, m_sql.c_str());
         }
     }
@@ -111,7 +110,8 @@ struct NativeEngine::Table {
     std::vector<std::string> defaults; // the DEFAULT's text, "" for none
 };
 
-NativeEngine::NativeEngine(sqlite3* db, SessionState* state) : m_db(db), m_state(state) {
+NativeEngine::NativeEngine(sqlite3* db, SessionState* state)
+    : m_db(db), m_reader(std::make_unique<TableReader>(db)), m_state(state) {
     MemoryPool::Acquire();
     const char* setting = std::getenv("NORV_TSQL_NATIVE");
     if (setting && std::string(setting) == "0") {
@@ -231,8 +231,8 @@ void NativeEngine::Flush(Table& table) {
                     sqlite3_bind_double(st, at, v.r);
                     break;
                 case SqlValue::Kind::Text:
-                    sqlite3_bind_text(st, at, v.s.data() ? v.s.data() : "", static_cast<int>(v.s.size()),
-                                      SQLITE_STATIC);
+                    sqlite3_bind_text(st, at, v.s.data() ? v.s.data() : "",
+                                      static_cast<int>(v.s.size()), SQLITE_STATIC);
                     break;
                 default:
                     sqlite3_bind_null(st, at);
@@ -332,7 +332,8 @@ const Relation* NativeEngine::SqliteTable(const std::string& schema, const std::
             m_sqliteTables[key] = nullptr;
             return nullptr;
         }
-        const std::string stored = reinterpret_cast<const char*>(sqlite3_column_text(master.Get(), 0));
+        const std::string stored =
+            reinterpret_cast<const char*>(sqlite3_column_text(master.Get(), 0));
         columns = std::make_unique<Relation>(Dictionary());
         Prepared info(m_db, "PRAGMA " + db + ".table_info(" + Catalog::Quote(stored) + ")");
         while (sqlite3_step(info.Get()) == SQLITE_ROW) {
@@ -381,6 +382,7 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
     }
     FunctionContext functions(m_state);
     QueryContext ctx(m_db, stmt->text, *this, Dictionary(), functions, params);
+    ctx.reader = m_reader.get();
     ctx.resultColumns = columns;
     QueryExecutor exec(ctx);
     if (!exec.ReadsNative(*stmt->select)) {
@@ -421,6 +423,7 @@ bool NativeEngine::TryExecute(const std::string& sql, const ParamResolver& param
     }
     FunctionContext functions(m_state);
     QueryContext ctx(m_db, stmt->text, *this, Dictionary(), functions, params);
+    ctx.reader = m_reader.get();
     ctx.ctes = &stmt->with;
     const auto identities = m_state->identities;
     Timer timer(sql);
@@ -618,11 +621,10 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
     // The runner's own form: the new values computed by a query that names each row by its
     // rowid ("__rid") and its values "__v0"...
     const SqlExpr* w = stmt.where.get();
-    bool rowidForm = stmt.from.size() == 1 &&
-                     stmt.from[0]->kind == SqlTableRef::Kind::Subquery && w &&
-                     w->kind == SqlExprKind::Binary && w->op == "=" &&
-                     w->args[0]->kind == SqlExprKind::Column &&
-                     Lower(w->args[0]->table) == alias && Lower(w->args[0]->text) == "rowid" &&
+    bool rowidForm = stmt.from.size() == 1 && stmt.from[0]->kind == SqlTableRef::Kind::Subquery &&
+                     w && w->kind == SqlExprKind::Binary && w->op == "=" &&
+                     w->args[0]->kind == SqlExprKind::Column && Lower(w->args[0]->table) == alias &&
+                     Lower(w->args[0]->text) == "rowid" &&
                      w->args[1]->kind == SqlExprKind::Column &&
                      Lower(w->args[1]->table) == Lower(stmt.from[0]->alias);
     for (const auto& set : stmt.sets) {
@@ -658,9 +660,8 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
     }
     const SqlSelect* query = rowidForm ? stmt.from[0]->subquery.get() : nullptr;
     const bool simpleQuery = query && query->cores.size() == 1 && query->orderBy.empty() &&
-                             !query->limit && !query->offset &&
-                             query->cores[0].groupBy.empty() && !query->cores[0].having &&
-                             !query->cores[0].distinct;
+                             !query->limit && !query->offset && query->cores[0].groupBy.empty() &&
+                             !query->cores[0].having && !query->cores[0].distinct;
     bool done = false;
     if (simpleQuery) {
         // The query joined here directly: each tuple names the row by its row of the table
@@ -728,8 +729,8 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
             }
             const size_t row = stage(static_cast<uint32_t>(id.i - 1));
             for (size_t k = 0; k < setColumns.size(); ++k) {
-                Store(table, staged, row, static_cast<size_t>(setColumns[k]),
-                      values[valueOf[k]], k);
+                Store(table, staged, row, static_cast<size_t>(setColumns[k]), values[valueOf[k]],
+                      k);
             }
         };
         exec.Run(*stmt.from[0]->subquery, &toStage);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/tsql/FunctionContext.h"
-#include "platform/tsql/native/Relation.h"
 #include "platform/tsql/native/QueryExecutor.h"
+#include "platform/tsql/native/Relation.h"
 
 struct sqlite3;
 
@@ -86,6 +86,7 @@ private:
                size_t stagedColumn);
 
     sqlite3* m_db;
+    std::unique_ptr<TableReader> m_reader;
     SessionState* m_state;
     bool m_enabled = true;
     bool m_inStatement = false;

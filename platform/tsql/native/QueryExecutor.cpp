@@ -459,6 +459,7 @@ struct JoinPlan::Source {
     std::unique_ptr<Relation> owned;    // a derived table, or the columns described
     bool external = false;              // read through SQLite
     std::string refText;                // external: the FROM item's text
+    std::string table;                  // external: a table of the main database, its name
     int unit = -1;
     std::vector<int> columnMap; // external: table column -> loaded column, -1 not loaded
 };
@@ -529,6 +530,9 @@ void JoinPlan::CollectSources(const SqlTableRefPtr& ref, SqlJoinKind kind, const
             s.external = true;
             s.relation = table;
             s.refText = ctx.Text(ref->span);
+            if (Lower(ref->schema) == "main") {
+                s.table = ref->name;
+            }
         } else {
             throw Unsupported("unknown table " + ref->name);
         }
@@ -653,15 +657,38 @@ void JoinPlan::LoadUnit(Unit& unit) {
             s.columnMap[c] = loaded++;
         }
     }
-    std::string sql = "SELECT " + (loaded ? columns : std::string("NULL")) + " FROM ";
-    for (size_t i = 0; i < unit.slots.size(); ++i) {
-        sql += (i ? ", " : "") + m_sources[unit.slots[i]].refText;
+    if (!loaded) {
+        columns = "NULL";
     }
+    std::string conditions;
     for (size_t i = 0; i < unit.pushed.size(); ++i) {
-        sql +=
-            (i ? " AND (" : " WHERE (") + ctx.Text(m_conditions[unit.pushed[i]].syntax->span) + ")";
+        conditions +=
+            (i ? " AND (" : "(") + ctx.Text(m_conditions[unit.pushed[i]].syntax->span) + ")";
     }
-    unit.loaded = m_executor.StepSqlite(sql);
+    const Source& only = m_sources[unit.slots[0]];
+    if (unit.slots.size() == 1 && !only.table.empty() && ctx.reader) {
+        const auto start = std::chrono::steady_clock::now();
+        unit.loaded = ctx.reader->Read(
+            {only.table, only.alias, columns, conditions},
+            [&](const std::string& name) { return ctx.ParamValue(name); }, ctx.dictionary);
+        if (unit.loaded && std::getenv("NORV_TSQL_TRACE")) {
+            std::fprintf(
+                stderr, "[native part read in stretches %.2f ms] %s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
+                    1000,
+                only.refText.c_str());
+        }
+    }
+    if (!unit.loaded) {
+        std::string sql = "SELECT " + columns + " FROM ";
+        for (size_t i = 0; i < unit.slots.size(); ++i) {
+            sql += (i ? ", " : "") + m_sources[unit.slots[i]].refText;
+        }
+        if (!conditions.empty()) {
+            sql += " WHERE " + conditions;
+        }
+        unit.loaded = m_executor.StepSqlite(sql);
+    }
     // The columns keep the affinity and collation of the tables'.
     for (size_t slot : unit.slots) {
         const Source& s = m_sources[slot];

@@ -12,6 +12,7 @@
 #include "platform/tsql/native/ExprEvaluator.h"
 #include "platform/tsql/native/Relation.h"
 #include "platform/tsql/native/SqlSyntax.h"
+#include "platform/tsql/native/TableReader.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,6 +49,8 @@ public:
     FunctionContext& functions;
     ParamList params;
     const std::vector<SqlCte>* ctes = nullptr;
+    // Reads large tables of the database file on several connections, when set.
+    TableReader* reader = nullptr;
     // The columns a result must have before its rows go to a consumer (0: any).
     size_t resultColumns = 0;
 

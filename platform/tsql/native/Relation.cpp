@@ -78,16 +78,26 @@ void Relation::AppendRows(size_t rows) {
     m_rows += rows;
 }
 
+void Relation::AppendColumnData(const std::vector<PoolVector<uint8_t>>& kinds,
+                                const std::vector<PoolVector<uint64_t>>& bits) {
+    const size_t rows = kinds.empty() ? 0 : kinds[0].size();
+    for (size_t c = 0; c < m_data.size(); ++c) {
+        m_data[c].kinds.insert(m_data[c].kinds.end(), kinds[c].begin(), kinds[c].end());
+        m_data[c].bits.insert(m_data[c].bits.end(), bits[c].begin(), bits[c].end());
+    }
+    m_rows += rows;
+}
+
 void Relation::FillColumn(size_t column, size_t first, size_t rows, const SqlValue& v) {
     if (rows == 0) {
         return;
     }
     Set(column, first, v);
     Cells& c = m_data[column];
-    std::fill(c.kinds.begin() + static_cast<long>(first), c.kinds.begin() + static_cast<long>(first + rows),
-              c.kinds[first]);
-    std::fill(c.bits.begin() + static_cast<long>(first), c.bits.begin() + static_cast<long>(first + rows),
-              c.bits[first]);
+    std::fill(c.kinds.begin() + static_cast<long>(first),
+              c.kinds.begin() + static_cast<long>(first + rows), c.kinds[first]);
+    std::fill(c.bits.begin() + static_cast<long>(first),
+              c.bits.begin() + static_cast<long>(first + rows), c.bits[first]);
 }
 
 void Relation::Clear() {
@@ -140,7 +150,7 @@ void Relation::AppendFrom(Relation& other) {
 }
 
 std::unique_ptr<Relation> Relation::TakeColumns(const std::vector<size_t>& columns,
-                                               std::vector<ColumnDesc> descs) {
+                                                std::vector<ColumnDesc> descs) {
     auto out = std::make_unique<Relation>(m_dictionary);
     out->m_columns = std::move(descs);
     out->m_data.resize(columns.size());

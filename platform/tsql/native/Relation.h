@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/MemoryPool.h"
 #include "platform/tsql/SqlValue.h"
 #include "platform/tsql/native/Affinity.h"
-#include "platform/memory/MemoryPool.h"
 #include "platform/tsql/native/TextDictionary.h"
 
 namespace tsql::native {
@@ -83,6 +83,10 @@ public:
     // Appends all rows of a relation of the same columns (sharing this one's dictionary);
     // the other relation may be left empty.
     void AppendFrom(Relation& other);
+    // Appends rows given column by column, `kinds[c]` and `bits[c]` as many for every column
+    // (a text's bits its number in this relation's dictionary).
+    void AppendColumnData(const std::vector<PoolVector<uint8_t>>& kinds,
+                          const std::vector<PoolVector<uint64_t>>& bits);
     // Appends `rows` rows and sets a column of them to one value (stored as it is).
     void FillColumn(size_t column, size_t first, size_t rows, const SqlValue& v);
     // A relation of the given columns of this one (in that order, under the new

@@ -1,0 +1,323 @@
+#include "platform/tsql/native/TableReader.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "platform/tsql/Catalog.h"
+#include "platform/tsql/TextCollation.h"
+
+namespace tsql::native {
+
+namespace {
+
+// At most this many connections read at once.
+constexpr size_t kMaxReaders = 8;
+
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    Statement(sqlite3* db, const std::string& sql) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(st); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+};
+
+bool Bind(sqlite3_stmt* st, const std::vector<std::pair<std::string, SqlValue>>& params) {
+    for (const auto& [name, v] : params) {
+        const int i = sqlite3_bind_parameter_index(st, name.c_str());
+        if (i == 0) {
+            return false;
+        }
+        switch (v.kind) {
+        case SqlValue::Kind::Integer:
+            sqlite3_bind_int64(st, i, v.i);
+            break;
+        case SqlValue::Kind::Real:
+            sqlite3_bind_double(st, i, v.r);
+            break;
+        case SqlValue::Kind::Text:
+            sqlite3_bind_text(st, i, v.s.data() ? v.s.data() : "", static_cast<int>(v.s.size()),
+                              SQLITE_TRANSIENT);
+            break;
+        default:
+            sqlite3_bind_null(st, i);
+        }
+    }
+    return true;
+}
+
+// Bytes for the texts of a stretch, which are numbered once the stretches are put together.
+class TextArena {
+public:
+    std::string_view Add(const char* text, size_t size) {
+        if (size > m_left) {
+            const size_t block = std::max(size, size_t{1} << 16);
+            m_blocks.push_back(std::make_unique<char[]>(block));
+            m_free = m_blocks.back().get();
+            m_left = block;
+        }
+        if (size > 0) {
+            std::memcpy(m_free, text, size);
+        }
+        const std::string_view view(m_free, size);
+        m_free += size;
+        m_left -= size;
+        return view;
+    }
+
+private:
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_free = nullptr;
+    size_t m_left = 0;
+};
+
+} // namespace
+
+struct TableReader::Stretch {
+    int64_t first = 0, last = 0; // rowids
+    std::vector<PoolVector<uint8_t>> kinds;
+    std::vector<PoolVector<uint64_t>> bits; // a text: its number in `texts`
+    std::vector<std::string_view> texts;
+    TextArena arena;
+    bool ok = false;
+};
+
+TableReader::TableReader(sqlite3* db) : m_db(db) {}
+
+TableReader::~TableReader() {
+    for (sqlite3* r : m_readers) {
+        sqlite3_close_v2(r);
+    }
+}
+
+bool TableReader::Open(size_t count) {
+    const char* path = sqlite3_db_filename(m_db, "main");
+    if (m_broken || !path || !*path) {
+        return false;
+    }
+    while (m_readers.size() < count) {
+        sqlite3* r = nullptr;
+        if (sqlite3_open_v2(path, &r, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close_v2(r);
+            m_broken = true;
+            return false;
+        }
+        // Conditions read here compare texts as the session's connection does.
+        TextCollation::Register(r);
+        sqlite3_busy_timeout(r, 10000);
+        m_readers.push_back(r);
+    }
+    return true;
+}
+
+void TableReader::ReadStretch(sqlite3* db, const std::string& sql,
+                              const std::vector<std::pair<std::string, SqlValue>>& params,
+                              Stretch& stretch) {
+    Statement s(db, sql);
+    if (!s.st || !Bind(s.st, params)) {
+        return;
+    }
+    const int n = sqlite3_column_count(s.st);
+    stretch.kinds.resize(static_cast<size_t>(n));
+    stretch.bits.resize(static_cast<size_t>(n));
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            const size_t column = static_cast<size_t>(c);
+            uint64_t bits = 0;
+            const int type = sqlite3_column_type(s.st, c);
+            SqlValue::Kind kind = SqlValue::Kind::Null;
+            switch (type) {
+            case SQLITE_INTEGER:
+                kind = SqlValue::Kind::Integer;
+                bits = static_cast<uint64_t>(sqlite3_column_int64(s.st, c));
+                break;
+            case SQLITE_FLOAT: {
+                kind = SqlValue::Kind::Real;
+                const double r = sqlite3_column_double(s.st, c);
+                std::memcpy(&bits, &r, sizeof r);
+                break;
+            }
+            case SQLITE_NULL:
+                break;
+            default: {
+                kind = SqlValue::Kind::Text;
+                const unsigned char* t = sqlite3_column_text(s.st, c);
+                const size_t size = static_cast<size_t>(sqlite3_column_bytes(s.st, c));
+                bits = stretch.texts.size();
+                stretch.texts.push_back(stretch.arena.Add(reinterpret_cast<const char*>(t), size));
+            }
+            }
+            stretch.kinds[column].push_back(static_cast<uint8_t>(kind));
+            stretch.bits[column].push_back(bits);
+        }
+    }
+    stretch.ok = rc == SQLITE_DONE;
+}
+
+std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamResolver& params,
+                                            const std::shared_ptr<TextDictionary>& dictionary) {
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, kMaxReaders);
+    // Changes of the session not yet committed are seen on its own connection only.
+    if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE || !Open(threads)) {
+        return nullptr;
+    }
+    sqlite3* first = m_readers[0];
+    // All connections read one state of the file: each holds its read lock from before the
+    // next one takes its own until all are done, so no change can be committed in between.
+    struct Snapshot {
+        std::vector<sqlite3*>& readers;
+        size_t begun = 0;
+        ~Snapshot() {
+            for (size_t i = 0; i < begun; ++i) {
+                sqlite3_exec(readers[i], "COMMIT", nullptr, nullptr, nullptr);
+            }
+        }
+    } snapshot{m_readers};
+    for (sqlite3* r : m_readers) {
+        if (sqlite3_exec(r, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return nullptr;
+        }
+        ++snapshot.begun;
+        if (sqlite3_exec(r, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
+            return nullptr;
+        }
+    }
+    const std::string table = "main." + Catalog::Quote(request.table);
+    const std::string alias = Catalog::Quote(request.alias);
+    // A column of the table named like the rowid would take its place.
+    {
+        Statement info(first, "SELECT count(*) FROM pragma_table_info(" +
+                                  Catalog::Quote(request.table) +
+                                  ", 'main') WHERE lower(name) IN ('rowid', '_rowid_', 'oid')");
+        if (!info.st || sqlite3_step(info.st) != SQLITE_ROW ||
+            sqlite3_column_int(info.st, 0) != 0) {
+            return nullptr;
+        }
+    }
+    int64_t low = 0, high = 0;
+    {
+        // No result for a view or a table without rowids.
+        Statement range(first, "SELECT min(rowid), max(rowid) FROM " + table);
+        if (!range.st || sqlite3_step(range.st) != SQLITE_ROW ||
+            sqlite3_column_type(range.st, 0) != SQLITE_INTEGER) {
+            return nullptr;
+        }
+        low = sqlite3_column_int64(range.st, 0);
+        high = sqlite3_column_int64(range.st, 1);
+    }
+    if (high - low < kMinimumRows) {
+        return nullptr;
+    }
+    const std::string select = "SELECT " + request.columns + " FROM " + table + " AS " + alias;
+    std::vector<std::pair<std::string, SqlValue>> values;
+    {
+        // Read stretch by stretch only where one read scans the table in rowid order.
+        const std::string whole =
+            select + (request.conditions.empty() ? "" : " WHERE " + request.conditions);
+        Statement plan(first, "EXPLAIN QUERY PLAN " + whole);
+        if (!plan.st) {
+            return nullptr;
+        }
+        int steps = 0;
+        bool scan = false;
+        while (sqlite3_step(plan.st) == SQLITE_ROW) {
+            const unsigned char* detail = sqlite3_column_text(plan.st, 3);
+            scan = ++steps == 1 && detail &&
+                   Catalog::Lower(reinterpret_cast<const char*>(detail)) ==
+                       "scan " + Catalog::Lower(request.alias);
+        }
+        if (steps != 1 || !scan) {
+            return nullptr;
+        }
+        // Parameters take their values here, once for all stretches.
+        for (int i = 1; i <= sqlite3_bind_parameter_count(plan.st); ++i) {
+            const char* name = sqlite3_bind_parameter_name(plan.st, i);
+            if (!name) {
+                return nullptr;
+            }
+            values.emplace_back(name, params(name));
+        }
+    }
+    // More stretches than connections, so that one slow stretch does not hold the others up.
+    const size_t count = threads * 4;
+    std::vector<Stretch> stretches(count);
+    const int64_t span = high - low + 1;
+    for (size_t i = 0; i < count; ++i) {
+        stretches[i].first = low + static_cast<int64_t>(static_cast<__int128>(span) * i / count);
+        stretches[i].last =
+            low + static_cast<int64_t>(static_cast<__int128>(span) * (i + 1) / count) - 1;
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&](sqlite3* db) {
+        for (size_t i = next++; i < count; i = next++) {
+            Stretch& s = stretches[i];
+            const std::string sql =
+                select + " NOT INDEXED WHERE " + alias + ".rowid BETWEEN " +
+                std::to_string(s.first) + " AND " + std::to_string(s.last) +
+                (request.conditions.empty() ? "" : " AND (" + request.conditions + ")");
+            ReadStretch(db, sql, values, s);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) {
+        pool.emplace_back(work, m_readers[t]);
+    }
+    work(first);
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    // Put together in rowid order; texts get their numbers here, one thread at a time.
+    size_t rows = 0;
+    for (const Stretch& s : stretches) {
+        if (!s.ok) {
+            return nullptr;
+        }
+        rows += s.kinds.empty() ? 0 : s.kinds[0].size();
+    }
+    auto out = std::make_unique<Relation>(dictionary);
+    {
+        Statement columns(first, select);
+        if (!columns.st) {
+            return nullptr;
+        }
+        for (int c = 0; c < sqlite3_column_count(columns.st); ++c) {
+            const char* name = sqlite3_column_name(columns.st, c);
+            ColumnDesc d;
+            d.name = name ? name : "";
+            out->AddColumn(d);
+        }
+    }
+    out->Reserve(rows);
+    const uint8_t text = static_cast<uint8_t>(SqlValue::Kind::Text);
+    for (Stretch& s : stretches) {
+        if (s.kinds.size() != out->ColumnCount()) {
+            return nullptr;
+        }
+        if (!s.texts.empty()) {
+            for (size_t c = 0; c < s.kinds.size(); ++c) {
+                for (size_t r = 0; r < s.kinds[c].size(); ++r) {
+                    if (s.kinds[c][r] == text) {
+                        s.bits[c][r] = dictionary->Intern(s.texts[s.bits[c][r]]);
+                    }
+                }
+            }
+        }
+        out->AppendColumnData(s.kinds, s.bits);
+        s = Stretch();
+    }
+    return out;
+}
+
+} // namespace tsql::native

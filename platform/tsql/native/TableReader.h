@@ -1,0 +1,59 @@
+#pragma once
+// Reads a large table of the database file on several connections at once, each a stretch of
+// rowids, so that a statement run in memory does not wait on one scan of hundreds of
+// thousands of rows. The rows come in the order one scan of the table gives them: the
+// stretches are put together in turn, and a table SQLite would read through an index is left
+// to the session's connection. So are tables the session has changed in a transaction not yet
+// committed (the other connections would not see the changes) and databases held in memory.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/tsql/SqlValue.h"
+#include "platform/tsql/native/Relation.h"
+
+struct sqlite3;
+
+namespace tsql::native {
+
+class TableReader {
+public:
+    using ParamResolver = std::function<SqlValue(const std::string& name)>;
+
+    struct Request {
+        std::string table;      // the table's name in the main database, unquoted
+        std::string alias;      // the name the columns and conditions use, unquoted
+        std::string columns;    // the select list
+        std::string conditions; // "" or a WHERE clause's condition
+    };
+
+    // `db` is the session's connection.
+    explicit TableReader(sqlite3* db);
+    ~TableReader();
+    TableReader(const TableReader&) = delete;
+    TableReader& operator=(const TableReader&) = delete;
+
+    // Tables with fewer rowids than this are read on the session's connection.
+    static constexpr int64_t kMinimumRows = 50000;
+
+    // The rows of "SELECT columns FROM main.table AS alias WHERE conditions", or nullptr when
+    // they must be read on the session's connection.
+    std::unique_ptr<Relation> Read(const Request& request, const ParamResolver& params,
+                                   const std::shared_ptr<TextDictionary>& dictionary);
+
+private:
+    struct Stretch;
+
+    bool Open(size_t count);
+    static void ReadStretch(sqlite3* db, const std::string& sql,
+                            const std::vector<std::pair<std::string, SqlValue>>& params,
+                            Stretch& stretch);
+
+    sqlite3* m_db;
+    std::vector<sqlite3*> m_readers;
+    bool m_broken = false; // a reader could not be opened: no further try
+};
+
+} // namespace tsql::native

@@ -1,0 +1,166 @@
+// Reading a large table of the database file on several connections: the rows, their values
+// and their order are those of one scan on the session's connection, and the cases where that
+// cannot be promised are left to that connection.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/tsql/TextCollation.h"
+#include "platform/tsql/native/TableReader.h"
+
+namespace {
+
+using tsql::SqlValue;
+using tsql::native::Relation;
+using tsql::native::TableReader;
+using tsql::native::TextDictionary;
+
+constexpr int kRows = 120000;
+
+class TableReaderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("table_reader_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        s_path = (dir / "big.db").string();
+        std::filesystem::remove(s_path);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(s_path.c_str(), &db), SQLITE_OK);
+        tsql::TextCollation::Register(db);
+        // Texts that differ in case and trailing blanks, nulls, doubles and gaps in the rowids.
+        const char* make =
+            "CREATE TABLE t_Big (FID int, FNo varchar(20) COLLATE TSQL, FQty decimal(28,10), "
+            "FNote varchar(10) COLLATE TSQL NULL, FKind int);"
+            "CREATE INDEX ix_Big_Kind ON t_Big (FKind);"
+            "CREATE TABLE t_Small (FID int);"
+            "CREATE VIEW v_Big AS SELECT * FROM t_Big;"
+            "BEGIN;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120000) "
+            "INSERT INTO t_Big SELECT i, CASE i % 3 WHEN 0 THEN 'ab' WHEN 1 THEN 'AB ' ELSE "
+            "'b' || i END, i * 0.25, CASE WHEN i % 7 = 0 THEN NULL ELSE 'n' || (i % 11) END, "
+            "i % 5 FROM n;"
+            "DELETE FROM t_Big WHERE FID % 13 = 0;"
+            "INSERT INTO t_Small VALUES (1), (2);"
+            "COMMIT;";
+        ASSERT_EQ(sqlite3_exec(db, make, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(sqlite3_open(s_path.c_str(), &m_db), SQLITE_OK);
+        tsql::TextCollation::Register(m_db);
+        m_dictionary = std::make_shared<TextDictionary>();
+    }
+    void TearDown() override { sqlite3_close(m_db); }
+
+    std::unique_ptr<Relation> Read(const TableReader::Request& request) {
+        TableReader reader(m_db);
+        return reader.Read(
+            request, [](const std::string& name) { return SqlValue::Int(name == "@kind" ? 2 : 0); },
+            m_dictionary);
+    }
+
+    // The rows of one scan on the session's connection, each as its values' text, against
+    // those read in stretches.
+    void ExpectSameRows(const std::string& sql, const Relation& read) {
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+        sqlite3_bind_int(st, sqlite3_bind_parameter_index(st, "@kind"), 2);
+        size_t row = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ASSERT_LT(row, read.RowCount());
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const SqlValue v = read.Get(static_cast<size_t>(c), row);
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER:
+                    ASSERT_EQ(v.kind, SqlValue::Kind::Integer) << "row " << row;
+                    ASSERT_EQ(v.i, sqlite3_column_int64(st, c)) << "row " << row;
+                    break;
+                case SQLITE_FLOAT:
+                    ASSERT_EQ(v.kind, SqlValue::Kind::Real) << "row " << row;
+                    ASSERT_EQ(v.r, sqlite3_column_double(st, c)) << "row " << row;
+                    break;
+                case SQLITE_NULL:
+                    ASSERT_EQ(v.kind, SqlValue::Kind::Null) << "row " << row;
+                    break;
+                default:
+                    ASSERT_EQ(v.kind, SqlValue::Kind::Text) << "row " << row;
+                    ASSERT_EQ(v.s, reinterpret_cast<const char*>(sqlite3_column_text(st, c)))
+                        << "row " << row;
+                }
+            }
+            ++row;
+        }
+        sqlite3_finalize(st);
+        EXPECT_EQ(row, read.RowCount());
+    }
+
+    static std::string s_path;
+    sqlite3* m_db = nullptr;
+    std::shared_ptr<TextDictionary> m_dictionary;
+};
+
+std::string TableReaderTest::s_path;
+
+TEST_F(TableReaderTest, StretchesGiveTheRowsOfOneScanInItsOrder) {
+    struct Case {
+        const char* conditions;
+    } cases[] = {
+        {""},
+        // A condition under the table's collation, one on a double, and a parameter.
+        {"(\"b\".\"FNo\" = 'ab') AND (\"b\".\"FQty\" > 100.5)"},
+        {"(\"b\".\"FNote\" IS NULL OR \"b\".\"FID\" + 0 = @kind)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.conditions);
+        const std::string columns = "\"b\".\"FID\", \"b\".\"FNo\", \"b\".\"FQty\", \"b\".\"FNote\"";
+        std::unique_ptr<Relation> read = Read({"t_Big", "b", columns, c.conditions});
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->ColumnCount(), 4u);
+        EXPECT_EQ(read->Column(1).name, "FNo");
+        ExpectSameRows("SELECT " + columns + " FROM main.t_Big AS b" +
+                           (*c.conditions ? std::string(" WHERE ") + c.conditions : ""),
+                       *read);
+    }
+}
+
+TEST_F(TableReaderTest, LeftToTheSessionsConnectionWhereStretchesCouldDiffer) {
+    const std::string columns = "\"b\".\"FID\"";
+    // Few rows, a view, a read through an index (not in rowid order), no such table.
+    EXPECT_FALSE(Read({"t_Small", "b", columns, ""}));
+    EXPECT_FALSE(Read({"v_Big", "b", columns, ""}));
+    EXPECT_FALSE(Read({"t_Big", "b", columns, "(\"b\".\"FKind\" = 2)"}));
+    EXPECT_FALSE(Read({"t_Missing", "b", columns, ""}));
+    // A change of the session not yet committed is not seen by other connections.
+    ASSERT_EQ(sqlite3_exec(m_db, "BEGIN; UPDATE t_Big SET FQty = 0 WHERE FID = 1;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_FALSE(Read({"t_Big", "b", columns, ""}));
+    ASSERT_EQ(sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(Read({"t_Big", "b", columns, ""}));
+}
+
+TEST(TableReaderMemory, ADatabaseInMemoryIsReadOnItsOwnConnection) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE t (a int);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 60000) INSERT INTO t SELECT i FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    TableReader reader(db);
+    EXPECT_FALSE(reader.Read(
+        {"t", "t", "\"t\".\"a\"", ""}, [](const std::string&) { return SqlValue(); },
+        std::make_shared<TextDictionary>()));
+    sqlite3_close(db);
+}
+
+} // namespace
