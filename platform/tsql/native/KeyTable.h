@@ -75,30 +75,43 @@ public:
 
     // Adds an entry (a row number and its key) and returns its position.
     uint32_t Add(const Key* key, uint32_t row) {
+        bool added = false;
+        const uint32_t first = FindOrAdd(key, row, added);
+        if (added) {
+            return first;
+        }
+        const uint32_t at = NewEntry(row);
+        const uint32_t d = m_distinctOf[first];
+        m_next[m_tails[d]] = at;
+        m_tails[d] = at;
+        return at;
+    }
+    // The first entry of the key; when there is none, an entry of `row` is added for it and
+    // `added` set.
+    uint32_t FindOrAdd(const Key* key, uint32_t row, bool& added) {
         if ((m_hashes.size() + 1) * 2 > m_slots.size()) {
             Grow();
         }
         const uint64_t h = Hash(key);
-        const uint32_t at = static_cast<uint32_t>(m_rows.size());
-        m_rows.push_back(row);
-        m_next.push_back(kEnd);
         const size_t mask = m_slots.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             const uint64_t slot = m_slots[i];
             if (slot == 0) {
                 const uint32_t d = static_cast<uint32_t>(m_hashes.size());
+                const uint32_t at = NewEntry(row);
                 m_slots[i] = (h & kTagMask) | (uint64_t{d} + 1);
                 m_hashes.push_back(h);
                 m_keys.insert(m_keys.end(), key, key + m_width);
                 m_heads.push_back(at);
                 m_tails.push_back(at);
+                m_distinctOf[at] = d;
+                added = true;
                 return at;
             }
             const uint32_t d = static_cast<uint32_t>(slot) - 1;
             if ((slot & kTagMask) == (h & kTagMask) && SameKey(d, key)) {
-                m_next[m_tails[d]] = at;
-                m_tails[d] = at;
-                return at;
+                added = false;
+                return m_heads[d];
             }
         }
     }
@@ -135,6 +148,13 @@ private:
         }
         return h;
     }
+    uint32_t NewEntry(uint32_t row) {
+        const uint32_t at = static_cast<uint32_t>(m_rows.size());
+        m_rows.push_back(row);
+        m_next.push_back(kEnd);
+        m_distinctOf.push_back(0);
+        return at;
+    }
     bool SameKey(uint32_t d, const Key* key) const {
         const Key* mine = &m_keys[static_cast<size_t>(d) * m_width];
         for (size_t i = 0; i < m_width; ++i) {
@@ -159,8 +179,9 @@ private:
     }
 
     size_t m_width;
-    PoolVector<uint32_t> m_rows; // by entry
-    PoolVector<uint32_t> m_next; // by entry: the key's next entry
+    PoolVector<uint32_t> m_rows;       // by entry
+    PoolVector<uint32_t> m_next;       // by entry: the key's next entry
+    PoolVector<uint32_t> m_distinctOf; // by entry: its key's number
     PoolVector<uint64_t> m_slots;
     PoolVector<uint64_t> m_hashes; // by distinct key
     PoolVector<Key> m_keys;        // by distinct key, `m_width` each

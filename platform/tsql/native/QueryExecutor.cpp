@@ -154,10 +154,11 @@ void Accumulate(const AggregateSpec& spec, Accumulator& acc, SqlValue* best,
             *seen = std::make_unique<KeyTable>(1);
         }
         const Key k = MakeKey(v, spec.collation, dictionary);
-        if ((*seen)->Find(&k) != KeyTable::kEnd) {
+        bool added = false;
+        (*seen)->FindOrAdd(&k, 0, added);
+        if (!added) {
             return;
         }
-        (*seen)->Add(&k, 0);
     }
     switch (spec.fn) {
     case AggregateFn::Count:
@@ -1176,8 +1177,9 @@ std::unique_ptr<Relation> QueryExecutor::RunCompound(const SqlSelect& select) {
             for (size_t c = 0; c < width; ++c) {
                 key[c] = MakeKey(rows->Get(c, r), rows->Column(c).collation, dict);
             }
-            if (seen.Find(key.data()) == KeyTable::kEnd) {
-                seen.Add(key.data(), r);
+            bool added = false;
+            seen.FindOrAdd(key.data(), r, added);
+            if (added) {
                 kept.push_back(r);
             }
         }
@@ -1562,10 +1564,14 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                 values[k] = Interned(eval.Eval(*groupKeys[k], er), dict);
                 key[k] = MakeKey(values[k], keyCollations[k], dict);
             }
-            uint32_t at =
-                width == 0 ? (lastTuple.empty() ? KeyTable::kEnd : 0) : groups.Find(key.data());
-            if (at == KeyTable::kEnd) {
-                at = width == 0 ? 0 : groups.Add(key.data(), 0);
+            bool added = false;
+            uint32_t at = 0;
+            if (width > 0) {
+                at = groups.FindOrAdd(key.data(), 0, added);
+            } else {
+                added = lastTuple.empty();
+            }
+            if (added) {
                 for (size_t k = 0; k < width; ++k) {
                     groupValues[k].values.push_back(values[k]);
                 }
@@ -1631,8 +1637,9 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             for (size_t c = 0; c < out->ColumnCount(); ++c) {
                 key[c] = MakeKey(out->Get(c, r), out->Column(c).collation, dict);
             }
-            if (seen.Find(key.data()) == KeyTable::kEnd) {
-                seen.Add(key.data(), r);
+            bool added = false;
+            seen.FindOrAdd(key.data(), r, added);
+            if (added) {
                 kept.push_back(r);
             }
         }
