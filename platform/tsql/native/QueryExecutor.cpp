@@ -672,7 +672,8 @@ void JoinPlan::LoadUnit(Unit& unit) {
         unit.loaded = ctx.reader->Read(
             {only.table, only.alias, columns, conditions},
             [&](const std::string& name) { return ctx.ParamValue(name); }, ctx.dictionary);
-        if (unit.loaded && std::getenv("NORV_TSQL_TRACE")) {
+        static const bool trace = std::getenv("NORV_TSQL_TRACE") != nullptr;
+        if (unit.loaded && trace) {
             std::fprintf(
                 stderr, "[native part read in stretches %.2f ms] %s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
