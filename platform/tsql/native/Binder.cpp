@@ -188,8 +188,8 @@ BoundExprPtr Binder::BindColumn(const SqlExpr& e) {
         node->ownAffinity = Affinity::Integer;
         return node;
     }
-    const ColumnDesc& desc =
-        m_sources[static_cast<size_t>(foundSource)].relation->Column(static_cast<size_t>(foundColumn));
+    const ColumnDesc& desc = m_sources[static_cast<size_t>(foundSource)].relation->Column(
+        static_cast<size_t>(foundColumn));
     node->op = ExprOp::Column;
     node->column = static_cast<uint16_t>(foundColumn);
     node->ownAffinity = desc.affinity;
@@ -256,10 +256,14 @@ BoundExprPtr Binder::BindFunction(const SqlExpr& e) {
         size_t minArgs, maxArgs;
     };
     static const Builtin builtins[] = {
-        {"round", BuiltinFn::Round, 1, 2},   {"ifnull", BuiltinFn::IfNull, 2, 2},
-        {"coalesce", BuiltinFn::Coalesce, 2, 64}, {"nullif", BuiltinFn::NullIf, 2, 2},
-        {"abs", BuiltinFn::Abs, 1, 1},       {"lower", BuiltinFn::Lower, 1, 1},
-        {"upper", BuiltinFn::Upper, 1, 1},   {"ltrim", BuiltinFn::LTrim, 1, 2},
+        {"round", BuiltinFn::Round, 1, 2},
+        {"ifnull", BuiltinFn::IfNull, 2, 2},
+        {"coalesce", BuiltinFn::Coalesce, 2, 64},
+        {"nullif", BuiltinFn::NullIf, 2, 2},
+        {"abs", BuiltinFn::Abs, 1, 1},
+        {"lower", BuiltinFn::Lower, 1, 1},
+        {"upper", BuiltinFn::Upper, 1, 1},
+        {"ltrim", BuiltinFn::LTrim, 1, 2},
         {"rtrim", BuiltinFn::RTrim, 1, 2},
     };
     for (const Builtin& b : builtins) {
@@ -346,11 +350,10 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
             return child;
         }
         auto node = std::make_unique<BoundExpr>();
-        node->op = e.op == "-"   ? ExprOp::Negate
-                   : e.op == "~" ? ExprOp::BitNot
-                   : e.op == "NOT"
-                       ? ExprOp::Not
-                       : throw Unsupported("unary " + e.op);
+        node->op = e.op == "-"     ? ExprOp::Negate
+                   : e.op == "~"   ? ExprOp::BitNot
+                   : e.op == "NOT" ? ExprOp::Not
+                                   : throw Unsupported("unary " + e.op);
         node->args.push_back(std::move(child));
         MarkExplicit(*node);
         return node;
@@ -361,8 +364,7 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
         node->args.push_back(BindNode(*e.args[1]));
         MarkExplicit(*node);
         const std::string& op = e.op;
-        if (op == "AND" &&
-            (node->args[0]->literalTruth == 0 || node->args[1]->literalTruth == 0)) {
+        if (op == "AND" && (node->args[0]->literalTruth == 0 || node->args[1]->literalTruth == 0)) {
             // SQLite's parser turns "x AND 0" into 0: x is never evaluated.
             BoundExprPtr zero = Constant(SqlValue::Int(0));
             zero->literalTruth = 0;
@@ -373,9 +375,9 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
             ExprOp expr;
         };
         static const Named arithmetic[] = {
-            {"+", ExprOp::Add},      {"-", ExprOp::Subtract}, {"*", ExprOp::Multiply},
-            {"/", ExprOp::Divide},   {"%", ExprOp::Remainder}, {"||", ExprOp::Concat},
-            {"&", ExprOp::BitAnd},   {"|", ExprOp::BitOr},    {"AND", ExprOp::And},
+            {"+", ExprOp::Add},    {"-", ExprOp::Subtract},  {"*", ExprOp::Multiply},
+            {"/", ExprOp::Divide}, {"%", ExprOp::Remainder}, {"||", ExprOp::Concat},
+            {"&", ExprOp::BitAnd}, {"|", ExprOp::BitOr},     {"AND", ExprOp::And},
             {"OR", ExprOp::Or},
         };
         for (const Named& n : arithmetic) {
@@ -389,9 +391,9 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
             CompareOp cmp;
         };
         static const Cmp comparisons[] = {
-            {"=", CompareOp::Eq},  {"==", CompareOp::Eq},  {"<>", CompareOp::Ne},
-            {"!=", CompareOp::Ne}, {"<", CompareOp::Lt},   {"<=", CompareOp::Le},
-            {">", CompareOp::Gt},  {">=", CompareOp::Ge},  {"IS", CompareOp::Is},
+            {"=", CompareOp::Eq},         {"==", CompareOp::Eq}, {"<>", CompareOp::Ne},
+            {"!=", CompareOp::Ne},        {"<", CompareOp::Lt},  {"<=", CompareOp::Le},
+            {">", CompareOp::Gt},         {">=", CompareOp::Ge}, {"IS", CompareOp::Is},
             {"IS NOT", CompareOp::IsNot},
         };
         for (const Cmp& c : comparisons) {
@@ -440,8 +442,8 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
             // A constant cast once, not on every row; it keeps the cast's affinity.
             std::string scratch;
             const SqlValue v = Affinities::Cast(node->args[0]->value, node->affinity, scratch);
-            BoundExprPtr folded = Constant(v, v.kind == SqlValue::Kind::Text ? std::string(v.s)
-                                                                             : std::string());
+            BoundExprPtr folded =
+                Constant(v, v.kind == SqlValue::Kind::Text ? std::string(v.s) : std::string());
             folded->ownAffinity = node->affinity;
             return folded;
         }

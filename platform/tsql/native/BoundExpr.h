@@ -16,12 +16,12 @@
 namespace tsql::native {
 
 enum class ExprOp : uint8_t {
-    Column,  // source, column
-    RowId,   // source
-    Const,   // value
-    Param,   // index
-    AggRef,  // index: the value of an aggregate of the current group
-    Negate,  // 0 - args[0]
+    Column, // source, column
+    RowId,  // source
+    Const,  // value
+    Param,  // index
+    AggRef, // index: the value of an aggregate of the current group
+    Negate, // 0 - args[0]
     BitNot,
     Not,
     Add,
@@ -56,7 +56,7 @@ struct BoundExpr {
     ExprOp op = ExprOp::Const;
     CompareOp compare = CompareOp::Eq;
     BuiltinFn builtin = BuiltinFn::Round;
-    Affinity affinity = Affinity::None;     // Compare / InList: applied to the operands
+    Affinity affinity = Affinity::None;      // Compare / InList: applied to the operands
     Collation collation = Collation::Binary; // Compare / InList / Builtin NullIf
     bool negated = false;
     bool hasOperand = false;
@@ -66,7 +66,7 @@ struct BoundExpr {
     uint16_t source = 0;
     uint16_t column = 0;
     uint32_t index = 0;
-    SqlValue value;       // Const (a text points into `text`)
+    SqlValue value; // Const (a text points into `text`)
     std::string text;
     NativeFunction function = nullptr;
     std::vector<BoundExprPtr> args;

@@ -10,6 +10,7 @@
 #include "platform/tsql/SessionState.h"
 #include "platform/tsql/TsqlError.h"
 #include "platform/tsql/native/SqlParser.h"
+#include "platform/tsql/native/SqliteBinding.h"
 
 namespace tsql::native {
 
@@ -222,21 +223,7 @@ void NativeEngine::Flush(Table& table) {
         for (size_t r = 0; r < rows.RowCount(); ++r) {
             for (size_t c = 0; c < rows.ColumnCount(); ++c) {
                 const SqlValue v = rows.Get(c, r);
-                const int at = static_cast<int>(c) + 1;
-                switch (v.kind) {
-                case SqlValue::Kind::Integer:
-                    sqlite3_bind_int64(st, at, v.i);
-                    break;
-                case SqlValue::Kind::Real:
-                    sqlite3_bind_double(st, at, v.r);
-                    break;
-                case SqlValue::Kind::Text:
-                    sqlite3_bind_text(st, at, v.s.data() ? v.s.data() : "",
-                                      static_cast<int>(v.s.size()), SQLITE_STATIC);
-                    break;
-                default:
-                    sqlite3_bind_null(st, at);
-                }
+                SqliteBinding::Bind(st, static_cast<int>(c) + 1, v, false);
             }
             if (sqlite3_step(st) != SQLITE_DONE) {
                 RaiseSql(50000, std::string(sqlite3_errmsg(m_db)) + " [" + sql + "]");

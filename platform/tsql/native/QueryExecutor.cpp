@@ -13,6 +13,7 @@
 #include "platform/tsql/TsqlError.h"
 #include "platform/tsql/native/KeyTable.h"
 #include "platform/tsql/native/SortOrder.h"
+#include "platform/tsql/native/SqliteBinding.h"
 
 namespace tsql::native {
 
@@ -243,21 +244,7 @@ void QueryExecutor::BindParameters(sqlite3_stmt* st) {
         if (!name) {
             continue;
         }
-        const SqlValue v = m_ctx.ParamValue(name);
-        switch (v.kind) {
-        case SqlValue::Kind::Integer:
-            sqlite3_bind_int64(st, i, v.i);
-            break;
-        case SqlValue::Kind::Real:
-            sqlite3_bind_double(st, i, v.r);
-            break;
-        case SqlValue::Kind::Text:
-            sqlite3_bind_text(st, i, v.s.data() ? v.s.data() : "", static_cast<int>(v.s.size()),
-                              SQLITE_TRANSIENT);
-            break;
-        default:
-            sqlite3_bind_null(st, i);
-        }
+        SqliteBinding::Bind(st, i, m_ctx.ParamValue(name), true);
     }
 }
 

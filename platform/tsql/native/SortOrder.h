@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/tsql/SqlValue.h"
 #include "platform/memory/MemoryPool.h"
+#include "platform/tsql/SqlValue.h"
 #include "platform/tsql/native/Relation.h"
 
 namespace tsql::native {

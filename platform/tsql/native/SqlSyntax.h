@@ -58,9 +58,9 @@ struct SqlExpr {
 };
 
 struct SqlResultColumn {
-    SqlExprPtr expr;      // null for * and t.*
-    std::string alias;    // AS name; empty when none
-    bool star = false;    // * or table.*
+    SqlExprPtr expr;   // null for * and t.*
+    std::string alias; // AS name; empty when none
+    bool star = false; // * or table.*
     std::string starTable;
     Span span;
 };
@@ -119,22 +119,22 @@ enum class SqlStatementKind { Select, Insert, Update, Delete };
 
 struct SqlStatement {
     SqlStatementKind kind = SqlStatementKind::Select;
-    SqlSelectPtr select;                  // Select; Insert ... SELECT; Update ... FROM is in from
-    std::vector<SqlCte> with;             // Insert
-    std::string schema;                   // Insert / Update / Delete target
+    SqlSelectPtr select;      // Select; Insert ... SELECT; Update ... FROM is in from
+    std::vector<SqlCte> with; // Insert
+    std::string schema;       // Insert / Update / Delete target
     std::string table;
-    std::string alias;                    // Update / Delete: AS alias
-    std::vector<std::string> columns;     // Insert: column list
+    std::string alias;                           // Update / Delete: AS alias
+    std::vector<std::string> columns;            // Insert: column list
     std::vector<std::vector<SqlExprPtr>> values; // Insert ... VALUES rows
-    bool defaultValues = false;           // Insert ... DEFAULT VALUES
+    bool defaultValues = false;                  // Insert ... DEFAULT VALUES
     struct Assignment {
         std::string column;
         SqlExprPtr value;
     };
-    std::vector<Assignment> sets;         // Update
-    std::vector<SqlTableRefPtr> from;     // Update ... FROM
-    SqlExprPtr where;                     // Update / Delete
-    std::string text;                     // the statement as parsed
+    std::vector<Assignment> sets;     // Update
+    std::vector<SqlTableRefPtr> from; // Update ... FROM
+    SqlExprPtr where;                 // Update / Delete
+    std::string text;                 // the statement as parsed
 };
 
 } // namespace tsql::native

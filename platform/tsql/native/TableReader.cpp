@@ -9,6 +9,7 @@
 
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/TextCollation.h"
+#include "platform/tsql/native/SqliteBinding.h"
 
 namespace tsql::native {
 
@@ -37,20 +38,7 @@ bool Bind(sqlite3_stmt* st, const std::vector<std::pair<std::string, SqlValue>>&
         if (i == 0) {
             return false;
         }
-        switch (v.kind) {
-        case SqlValue::Kind::Integer:
-            sqlite3_bind_int64(st, i, v.i);
-            break;
-        case SqlValue::Kind::Real:
-            sqlite3_bind_double(st, i, v.r);
-            break;
-        case SqlValue::Kind::Text:
-            sqlite3_bind_text(st, i, v.s.data() ? v.s.data() : "", static_cast<int>(v.s.size()),
-                              SQLITE_TRANSIENT);
-            break;
-        default:
-            sqlite3_bind_null(st, i);
-        }
+        SqliteBinding::Bind(st, i, v, true);
     }
     return true;
 }
