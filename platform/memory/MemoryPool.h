@@ -13,8 +13,10 @@
 
 class MemoryPool {
 public:
-    // Blocks below this size come from the ordinary heap.
-    static constexpr size_t kLarge = size_t{1} << 20;
+    // Blocks below this size come from the ordinary heap. Kept low: the heap hands blocks of
+    // a few hundred kilobytes back to the system on free (and threads' heaps do so readily),
+    // so that each new one is cleared page by page again; the pool keeps them.
+    static constexpr size_t kLarge = size_t{1} << 16;
 
     static void* Allocate(size_t bytes);
     static void Free(void* p, size_t bytes);

@@ -41,7 +41,7 @@ TEST(MemoryPoolTest, FreedNeighboursMergeAndServeOneLargerBlock) {
     MemoryPool::Free(whole, 3 * size);
     void* part = MemoryPool::Allocate(size + 1);
     EXPECT_EQ(part, a);
-    EXPECT_EQ(MemoryPool::KeptBytes(), kept + 3 * size - (size + kMiB));
+    EXPECT_EQ(MemoryPool::KeptBytes(), kept + 3 * size - (size + MemoryPool::kLarge));
     MemoryPool::Free(part, size + 1);
     MemoryPool::Free(guard, kMiB);
 }
