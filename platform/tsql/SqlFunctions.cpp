@@ -1492,6 +1492,11 @@ NativeFunction SqlFunctions::FindNative(std::string_view name, int argc) {
     return nullptr;
 }
 
+bool SqlFunctions::OnlyReadsArguments(NativeFunction function) {
+    return function != FnGetDate && function != FnObjectId && function != FnObjectProperty &&
+           function != FnError && function != FnIdentity;
+}
+
 void SqlFunctions::Register(sqlite3* db, SessionState* state) {
     for (const Definition& d : kFunctions) {
         int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);

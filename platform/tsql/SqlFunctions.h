@@ -21,6 +21,10 @@ public:
     // The function Register gives SQLite under that (lower-case) name with that many
     // arguments; nullptr when there is none.
     static NativeFunction FindNative(std::string_view name, int argc);
+    // Whether a function reads nothing but its arguments and the session's settings, so that
+    // calls of it may run on several threads at once (the clock, the catalog, the identity
+    // counters and raised errors are left to one thread).
+    static bool OnlyReadsArguments(NativeFunction function);
     static std::string EncodeError(long number, const std::string& text);
     static bool DecodeError(const std::string& message, long& number, std::string& text);
     // SQL Server's comparison of texts under the case-insensitive collation.

@@ -1,7 +1,8 @@
 // Runs the plain-text case files under tests/tsql/cases: each file is one session on a fresh
 // in-memory database; each case is a batch and its expected CSV rows, "ok" or error. Every
-// file runs twice: with temp tables in memory (the default) and with everything in SQLite,
-// so that both ways are held to the same results.
+// file runs three times: with temp tables in memory (the default), the same with the per-row
+// work spread over threads from the first row on, and with everything in SQLite, so that all
+// ways are held to the same results.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/tsql/CsvWriter.h"
 #include "platform/tsql/Session.h"
+#include "platform/tsql/native/ParallelRows.h"
 #include "tests/tsql/CaseFiles.h"
 
 namespace {
@@ -24,14 +26,32 @@ std::string StripTrailingBlankLines(std::string text) {
     return text;
 }
 
-class TsqlCaseFile : public ::testing::TestWithParam<std::tuple<std::string, bool>> {};
+enum class Mode { InSqlite, InMemory, InMemoryThreads };
+
+class TsqlCaseFile : public ::testing::TestWithParam<std::tuple<std::string, Mode>> {};
+
+// Puts the row threshold for threads back after a test that lowered it.
+class ThresholdGuard {
+public:
+    explicit ThresholdGuard(bool lower) : m_saved(tsql::native::ParallelRows::Threshold()) {
+        if (lower) {
+            tsql::native::ParallelRows::SetThreshold(1);
+        }
+    }
+    ~ThresholdGuard() { tsql::native::ParallelRows::SetThreshold(m_saved); }
+
+private:
+    size_t m_saved;
+};
 
 TEST_P(TsqlCaseFile, CasesPass) {
     const std::string path = std::get<0>(GetParam());
+    const Mode mode = std::get<1>(GetParam());
     std::vector<TsqlCase> cases = CaseFiles::Read(path);
     ASSERT_FALSE(cases.empty()) << path << " holds no case";
+    ThresholdGuard threshold(mode == Mode::InMemoryThreads);
     tsql::Session session(":memory:");
-    session.SetNativeEnabled(std::get<1>(GetParam()));
+    session.SetNativeEnabled(mode != Mode::InSqlite);
     for (const TsqlCase& c : cases) {
         std::string actual;
         long number = 0;
@@ -84,14 +104,22 @@ TEST_P(TsqlCaseFile, CasesPass) {
     }
 }
 
-std::string ModeTestName(const ::testing::TestParamInfo<std::tuple<std::string, bool>>& info) {
+std::string ModeTestName(const ::testing::TestParamInfo<std::tuple<std::string, Mode>>& info) {
     const ::testing::TestParamInfo<std::string> file(std::get<0>(info.param), info.index);
-    return CaseFiles::TestName(file) + (std::get<1>(info.param) ? "_in_memory" : "_in_sqlite");
+    switch (std::get<1>(info.param)) {
+    case Mode::InSqlite:
+        return CaseFiles::TestName(file) + "_in_sqlite";
+    case Mode::InMemory:
+        return CaseFiles::TestName(file) + "_in_memory";
+    default:
+        return CaseFiles::TestName(file) + "_in_memory_threads";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TsqlCaseFile,
                          ::testing::Combine(::testing::ValuesIn(CaseFiles::Paths()),
-                                            ::testing::Bool()),
+                                            ::testing::Values(Mode::InSqlite, Mode::InMemory,
+                                                              Mode::InMemoryThreads)),
                          ModeTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TsqlCaseFile);
 

@@ -178,6 +178,18 @@ double ExprEvaluator::Round(double r, int digits) {
     return out;
 }
 
+bool ExprEvaluator::ThreadSafe(const BoundExpr& e) {
+    if (e.op == ExprOp::Native && !SqlFunctions::OnlyReadsArguments(e.function)) {
+        return false;
+    }
+    for (const auto& a : e.args) {
+        if (a && !ThreadSafe(*a)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int ExprEvaluator::Compare(const SqlValue& a, const SqlValue& b, Collation collation) {
     using K = SqlValue::Kind;
     if (a.kind == K::Null || b.kind == K::Null) {

@@ -30,6 +30,10 @@ public:
     // code does it, AND and OR stopping as soon as the outcome is known.
     bool Passes(const BoundExpr& e, const EvalRow& row) { return !JumpIfFalse(e, row, true); }
     FunctionContext& Context() { return m_context; }
+    // Whether the expression may be evaluated on several threads at once, each thread with
+    // an evaluator and function context of its own: it calls no function that reads or
+    // changes more than its arguments. Its texts are read from the dictionary, never added.
+    static bool ThreadSafe(const BoundExpr& e);
 
     // SQLite's round(r, digits) of a double (digits 0 to 30).
     static double Round(double r, int digits);

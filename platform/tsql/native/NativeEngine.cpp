@@ -1,4 +1,5 @@
 #include "platform/tsql/native/NativeEngine.h"
+#include "platform/tsql/native/ParallelRows.h"
 
 #include <sqlite3.h>
 
@@ -474,8 +475,8 @@ std::vector<SqlValue> NativeEngine::Defaults(Table& table, QueryContext& ctx) {
     return values;
 }
 
-void NativeEngine::Store(Table& table, Relation& staged, size_t row, size_t column, SqlValue v,
-                         size_t stagedColumn) {
+SqlValue NativeEngine::Conform(const Table& table, size_t column, SqlValue v,
+                               std::string& scratch) const {
     const ColumnDesc& d = table.rows->Column(column);
     // A value already of the column's kind stays as it is.
     const bool stays = (v.kind == SqlValue::Kind::Integer &&
@@ -484,13 +485,119 @@ void NativeEngine::Store(Table& table, Relation& staged, size_t row, size_t colu
                        (v.kind == SqlValue::Kind::Real && d.affinity == Affinity::Real) ||
                        d.affinity == Affinity::Blob || d.affinity == Affinity::None;
     if (!stays) {
-        v = Affinities::Apply(v, d.affinity, m_scratch);
+        v = Affinities::Apply(v, d.affinity, scratch);
     }
     if (v.IsNull() && table.notNull[column]) {
         RaiseSql(515, "Cannot insert the value NULL into column '" + d.name + "', table '" +
                           table.name + "'; column does not allow nulls. INSERT fails.");
     }
-    staged.Set(stagedColumn, row, v);
+    return v;
+}
+
+void NativeEngine::Store(Table& table, Relation& staged, size_t row, size_t column, SqlValue v,
+                         size_t stagedColumn) {
+    staged.Set(stagedColumn, row, Conform(table, column, v, m_scratch));
+}
+
+void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t targetSlot,
+                               const std::vector<const BoundExpr*>& values,
+                               const std::vector<int>& setColumns, Relation& staged,
+                               PoolVector<int64_t>& stagedOf, int64_t& changes,
+                               QueryContext& ctx) {
+    const Relation& target = *table.rows;
+    const size_t tuples = plan.TupleCount();
+    // The staged row each tuple sets, and the last tuple of each staged row: where several
+    // set one row, the last one's values are kept.
+    PoolVector<uint32_t> stagedRow(tuples, kNoRow);
+    PoolVector<uint32_t> lastTuple;
+    for (size_t t = 0; t < tuples; ++t) {
+        const uint32_t row = plan.RowOf(targetSlot, t);
+        if (row == kNoRow) {
+            continue;
+        }
+        if (stagedOf[row] < 0) {
+            stagedOf[row] = static_cast<int64_t>(staged.AppendRow());
+            lastTuple.push_back(0);
+        }
+        ++changes;
+        stagedRow[t] = static_cast<uint32_t>(stagedOf[row]);
+        lastTuple[stagedRow[t]] = static_cast<uint32_t>(t);
+    }
+    bool threadSafe = true;
+    for (const BoundExpr* e : values) {
+        threadSafe = threadSafe && ExprEvaluator::ThreadSafe(*e);
+    }
+    // Each thread evaluates with a function context of its own; the new texts it makes are
+    // added to the dictionary afterwards, by this thread.
+    struct NewText {
+        uint32_t row;
+        uint32_t column;
+        std::string text;
+    };
+    struct Worker {
+        std::unique_ptr<FunctionContext> functions;
+        std::string scratch;
+        std::vector<NewText> texts;
+    };
+    const size_t threads = threadSafe ? ParallelRows::Threads(tuples) : 1;
+    std::vector<Worker> workers(threads);
+    for (Worker& w : workers) {
+        w.functions = std::make_unique<FunctionContext>(&ctx.functions.State());
+    }
+    const SqlValue* params = ctx.ParamValues();
+    auto work = [&](size_t thread, size_t first, size_t last) {
+        Worker& w = workers[thread];
+        ExprEvaluator eval(*w.functions);
+        std::vector<uint32_t> rows(plan.SlotCount(), kNoRow);
+        EvalRow er;
+        er.sources = plan.Slots();
+        er.rows = rows.data();
+        er.params = params;
+        for (size_t t = first; t < last; ++t) {
+            const uint32_t row = stagedRow[t];
+            if (row == kNoRow) {
+                continue;
+            }
+            plan.RowsOf(t, rows.data());
+            // Every tuple is evaluated (its errors are raised), the last one's values kept.
+            const bool keep = lastTuple[row] == t;
+            for (size_t k = 0; k < values.size(); ++k) {
+                const BoundExpr& e = *values[k];
+                const size_t column = static_cast<size_t>(setColumns[k]);
+                if (e.op == ExprOp::Column && rows[e.source] != kNoRow) {
+                    const Relation& from = *er.sources[e.source];
+                    const SqlValue::Kind kind = from.KindAt(e.column, rows[e.source]);
+                    if (Conforms(kind, target.Column(column).affinity) &&
+                        !(kind == SqlValue::Kind::Null && table.notNull[column])) {
+                        if (keep) {
+                            staged.CopyCell(k, row, from, e.column, rows[e.source]);
+                        }
+                        continue;
+                    }
+                }
+                const SqlValue v = Conform(table, column, eval.Eval(e, er), w.scratch);
+                if (!keep) {
+                    continue;
+                }
+                if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
+                    w.texts.push_back({row, static_cast<uint32_t>(k), std::string(v.s)});
+                } else {
+                    staged.Set(k, row, v);
+                }
+            }
+            w.functions->Clear();
+        }
+    };
+    if (threads > 1) {
+        ParallelRows::Run(tuples, work);
+    } else {
+        work(0, 0, tuples);
+    }
+    for (Worker& w : workers) {
+        for (const NewText& n : w.texts) {
+            staged.Set(n.column, n.row, SqlValue::Text(n.text));
+        }
+    }
 }
 
 int64_t NativeEngine::Insert(Table& table, const SqlStatement& stmt, QueryContext& ctx) {
@@ -675,34 +782,11 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
                 plan.Track(*e);
             }
             plan.Execute();
-            ExprEvaluator eval(ctx.functions);
-            std::vector<uint32_t> rows(plan.SlotCount(), kNoRow);
-            EvalRow er;
-            er.sources = plan.Slots();
-            er.rows = rows.data();
-            er.params = ctx.ParamValues();
-            for (size_t t = 0; t < plan.TupleCount(); ++t) {
-                plan.RowsOf(t, rows.data());
-                if (rows[idSlot] == kNoRow) {
-                    continue;
-                }
-                const size_t row = stage(rows[idSlot]);
-                for (size_t k = 0; k < setColumns.size(); ++k) {
-                    const BoundExpr& e = *outputs[static_cast<size_t>(valueOf[k])];
-                    const size_t column = static_cast<size_t>(setColumns[k]);
-                    if (e.op == ExprOp::Column && rows[e.source] != kNoRow) {
-                        const Relation& from = *er.sources[e.source];
-                        const SqlValue::Kind kind = from.KindAt(e.column, rows[e.source]);
-                        if (Conforms(kind, target.Column(column).affinity) &&
-                            !(kind == SqlValue::Kind::Null && table.notNull[column])) {
-                            staged.CopyCell(k, row, from, e.column, rows[e.source]);
-                            continue;
-                        }
-                    }
-                    Store(table, staged, row, column, eval.Eval(e, er), k);
-                }
-                ctx.functions.Clear();
+            std::vector<const BoundExpr*> values;
+            for (size_t k = 0; k < setColumns.size(); ++k) {
+                values.push_back(outputs[static_cast<size_t>(valueOf[k])].get());
             }
+            StageUpdate(table, plan, idSlot, values, setColumns, staged, stagedOf, changes, ctx);
             done = true;
         }
     }
@@ -733,21 +817,11 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
             plan.Track(*values.back());
         }
         plan.Execute();
-        ExprEvaluator eval(ctx.functions);
-        std::vector<uint32_t> rows(plan.SlotCount(), kNoRow);
-        EvalRow er;
-        er.sources = plan.Slots();
-        er.rows = rows.data();
-        er.params = ctx.ParamValues();
-        for (size_t t = 0; t < plan.TupleCount(); ++t) {
-            plan.RowsOf(t, rows.data());
-            const size_t row = stage(rows[0]);
-            for (size_t k = 0; k < values.size(); ++k) {
-                Store(table, staged, row, static_cast<size_t>(setColumns[k]),
-                      eval.Eval(*values[k], er), k);
-            }
-            ctx.functions.Clear();
+        std::vector<const BoundExpr*> raw;
+        for (const auto& v : values) {
+            raw.push_back(v.get());
         }
+        StageUpdate(table, plan, 0, raw, setColumns, staged, stagedOf, changes, ctx);
     }
     // Every value is ready: now the rows change.
     for (uint32_t row = 0; row < stagedOf.size(); ++row) {

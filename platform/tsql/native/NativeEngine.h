@@ -84,6 +84,16 @@ private:
     // the staged rows.
     void Store(Table& table, Relation& staged, size_t row, size_t column, SqlValue v,
                size_t stagedColumn);
+    // A value as a column of the table stores it (its affinity; NULL refused where the column
+    // does not allow it); a text made here is kept in `scratch`.
+    SqlValue Conform(const Table& table, size_t column, SqlValue v, std::string& scratch) const;
+    // Stages the new values an UPDATE gives the rows of its target (`targetSlot` of the plan):
+    // `values[k]` for column `setColumns[k]` (staged column k), on several threads when the
+    // values allow. `stagedOf` maps a row of the target to its staged row.
+    void StageUpdate(Table& table, const JoinPlan& plan, size_t targetSlot,
+                     const std::vector<const BoundExpr*>& values,
+                     const std::vector<int>& setColumns, Relation& staged,
+                     PoolVector<int64_t>& stagedOf, int64_t& changes, QueryContext& ctx);
 
     sqlite3* m_db;
     std::unique_ptr<TableReader> m_reader;

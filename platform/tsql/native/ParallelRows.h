@@ -1,0 +1,27 @@
+#pragma once
+// Work over many rows spread over several threads: the rows are cut into stretches that the
+// threads take in turn, each going through its stretch in order. When stretches fail, the
+// error of the first of them is raised, as if the rows had been gone through one after the
+// other; stretches after a failed one are not begun.
+#include <cstddef>
+#include <functional>
+
+namespace tsql::native {
+
+class ParallelRows {
+public:
+    // work(thread, first, last): the rows [first, last), on thread `thread` (0 to Threads-1);
+    // the stretches of one thread come in increasing order.
+    using Work = std::function<void(size_t thread, size_t first, size_t last)>;
+
+    // The threads `rows` rows are spread over: one below the threshold, else as many as the
+    // machine runs at once, at most eight.
+    static size_t Threads(size_t rows);
+    static void Run(size_t rows, const Work& work);
+
+    // Rows below which one thread does the work (tests lower it to run small tables apart).
+    static size_t Threshold();
+    static void SetThreshold(size_t rows);
+};
+
+} // namespace tsql::native
