@@ -179,13 +179,36 @@ void CellStore::AppendNullRow() {
     ++m_rows;
 }
 
-void CellStore::PopRow() {
-    if (m_rows > 0) {
-        --m_rows;
+void CellStore::AppendUnfilled(size_t count) {
+    if (count == 0) {
+        return;
     }
+    // The segments the rows need; their pages come in as the producer's threads write them.
+    const size_t last = m_rows + count - 1;
+    const size_t lastSegment = SegmentOf(last, kFirstRowsShift);
+    while (m_kinds.size() <= lastSegment) {
+        const size_t cells = SegmentCells(m_kinds.size());
+        m_kinds.push_back(Allocate<uint8_t>(cells));
+        m_payloads.push_back(Allocate<uint64_t>(cells));
+    }
+    // Rows appended one by one later start populating after these.
+    const Place end = PlaceOf(last);
+    const size_t cells = SegmentCells(end.segment);
+    m_kindsReady = std::max(ReadyFrom(m_kinds.back().get(), cells * sizeof(uint8_t)),
+                            reinterpret_cast<uintptr_t>(m_kinds.back().get() + end.offset + m_width));
+    m_payloadsReady =
+        std::max(ReadyFrom(m_payloads.back().get(), cells * sizeof(uint64_t)),
+                 reinterpret_cast<uintptr_t>(m_payloads.back().get() + end.offset + m_width));
+    m_rows += count;
 }
 
-void CellStore::Put(uint8_t* kind, uint64_t* payload, const RecordsetCell& cell) {
+CellStore::RowCells CellStore::CellsOf(size_t row) {
+    const Place place = PlaceOf(row);
+    return RowCells{m_kinds[place.segment].get() + place.offset,
+                    m_payloads[place.segment].get() + place.offset};
+}
+
+void CellStore::PutPlain(uint8_t* kind, uint64_t* payload, const RecordsetCell& cell) {
     switch (cell.type) {
     case VarType::Empty:
     case VarType::Null:
@@ -204,15 +227,32 @@ void CellStore::Put(uint8_t* kind, uint64_t* payload, const RecordsetCell& cell)
     case VarType::Date:
         *payload = std::bit_cast<uint64_t>(cell.d);
         break;
-    case VarType::String:
-        *payload = cell.textKey ? StoreKeyedText(cell.s, cell.textKey) : StoreText(cell.s);
-        break;
-    default: // no object has a place in a cell
+    default: // texts are put apart; no object has a place in a cell
         *kind = KindByte(VarType::Null);
         *payload = 0;
         return;
     }
     *kind = KindByte(cell.type);
+}
+
+void CellStore::PutText(size_t row, size_t field, std::string_view text) {
+    const RowCells at = CellsOf(row);
+    PutTextPayload(at.kinds + field, at.payloads + field, StoreText(text));
+}
+
+void CellStore::PopRow() {
+    if (m_rows > 0) {
+        --m_rows;
+    }
+}
+
+void CellStore::Put(uint8_t* kind, uint64_t* payload, const RecordsetCell& cell) {
+    if (cell.type == VarType::String) {
+        PutTextPayload(kind, payload,
+                       cell.textKey ? StoreKeyedText(cell.s, cell.textKey) : StoreText(cell.s));
+        return;
+    }
+    PutPlain(kind, payload, cell);
 }
 
 void CellStore::Put(uint8_t* kind, uint64_t* payload, const Variant& value) {

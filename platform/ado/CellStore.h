@@ -40,6 +40,37 @@ public:
     void AppendNullRow();
     void PopRow();
 
+    // Bulk filling by producers that write many rows on several threads at once.
+    // AppendUnfilled adds `count` rows whose cells are then written through CellsOf, every cell
+    // of them, each row by one thread. Texts go into the store beforehand, one thread at a time
+    // (StoreKeyedText), so that the writing threads only read their payloads (KeyedText); a
+    // text without a number is put afterwards with PutText, one thread at a time too.
+    struct RowCells {
+        uint8_t* kinds;
+        uint64_t* payloads;
+    };
+    void AppendUnfilled(size_t count);
+    RowCells CellsOf(size_t row);
+    // Writes a cell of any kind but String.
+    static void PutPlain(uint8_t* kind, uint64_t* payload, const RecordsetCell& cell);
+    // A text the producer numbered, stored once: its payload.
+    uint64_t StoreKeyedText(std::string_view text, uint32_t key);
+    // Whether the text of that number is stored already, and its payload.
+    bool KeyedText(uint32_t key, uint64_t& payload) const {
+        if (key >= m_keyedTexts.size() || m_keyedTexts[key] == 0) {
+            return false;
+        }
+        payload = m_keyedTexts[key] - 1;
+        return true;
+    }
+    // Writes a String cell of a row appended unfilled.
+    void PutText(size_t row, size_t field, std::string_view text);
+    // Puts the String cell of a stored text's payload.
+    static void PutTextPayload(uint8_t* kind, uint64_t* payload, uint64_t textPayload) {
+        *kind = static_cast<uint8_t>(VarType::String);
+        *payload = textPayload;
+    }
+
     Variant Value(size_t row, size_t field) const;
     void SetValue(size_t row, size_t field, const Variant& value);
     VarType Kind(size_t row, size_t field) const;
@@ -70,8 +101,6 @@ private:
     void Put(uint8_t* kind, uint64_t* payload, const Variant& value);
     // Copies a text into the arena; returns its payload.
     uint64_t StoreText(std::string_view text);
-    // A text the producer numbered: stored once, its payload remembered by the number.
-    uint64_t StoreKeyedText(std::string_view text, uint32_t key);
     void NextArenaSegment(size_t need);
     std::string_view TextOf(uint64_t payload) const;
 

@@ -386,6 +386,34 @@ void Recordset::AppendCells(const RecordsetCell* cells, size_t count) {
     Appended(d, wasEmpty);
 }
 
+void Recordset::AppendRows(size_t count,
+                           const std::function<void(CellStore& cells, size_t first)>& fill) {
+    RecordsetData& d = *m_data;
+    d.open = true;
+    if (count == 0) {
+        return;
+    }
+    const bool wasEmpty = d.VisibleCount() == 0;
+    const size_t first = d.cells.RowCount();
+    d.cells.AppendUnfilled(count);
+    try {
+        fill(d.cells, first);
+    } catch (...) {
+        while (d.cells.RowCount() > first) {
+            d.cells.PopRow(); // rows not all written are not kept
+        }
+        throw;
+    }
+    for (size_t row = first; row < first + count; ++row) {
+        if (d.filtered && d.Matches(row)) {
+            d.visible.push_back(row);
+        }
+    }
+    if (wasEmpty && d.VisibleCount() > 0) {
+        d.position = 0;
+    }
+}
+
 void Recordset::Reserve(size_t) {
     // The cells grow without moving what is stored: nothing to prepare.
 }

@@ -7,9 +7,12 @@
 #include "platform/ado/Fields.h"
 #include "platform/ado/RecordsetCell.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class CellStore;
 
 class Recordset : public DispatchObject {
 public:
@@ -58,6 +61,10 @@ public:
     // as for AppendRow.
     void AppendCells(const RecordsetCell* cells, size_t count);
     void Reserve(size_t rows); // capacity hint for producers; growing never copies anyway
+    // Fast path for producers of many rows: `count` rows appended at once, `fill` writing all
+    // their cells into the store (see CellStore::AppendUnfilled), the first of them at row
+    // `first`. Opens a closed recordset; cursor as for AppendRow.
+    void AppendRows(size_t count, const std::function<void(CellStore& cells, size_t first)>& fill);
 
     // Shortcuts on the current row.
     Variant Value(size_t index) const;

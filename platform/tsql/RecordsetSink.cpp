@@ -1,7 +1,9 @@
 #include "platform/tsql/RecordsetSink.h"
 
+#include "platform/ado/CellStore.h"
 #include "platform/ado/Fields.h"
 #include "platform/tsql/ResultValue.h"
+#include "platform/tsql/native/ParallelRows.h"
 #include "platform/tsql/native/Relation.h"
 
 namespace tsql {
@@ -59,6 +61,78 @@ void RecordsetSink::Values(const SqlValue* values, const std::vector<ResultColum
         m_cells[c] = ResultValue::ToCell(values[c], columns[c].type, m_scratch[c]);
     }
     m_recordset->AppendCells(m_cells.data(), width);
+}
+
+void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, size_t count,
+                             const std::vector<ResultColumn>& columns) {
+    using native::ParallelRows;
+    const size_t width = columns.size();
+    m_recordset->AppendRows(count, [&](CellStore& store, size_t base) {
+        const size_t threads = ParallelRows::Threads(count);
+        // First the texts of the dictionary, each stored once, one thread at a time: the
+        // threads that write the cells then only read where they are.
+        std::vector<std::vector<uint32_t>> keys(threads);
+        const size_t known = width > 0 ? cells[0].relation->Dictionary().Size() + 1 : 0;
+        std::vector<std::vector<bool>> listedBy(threads); // by a thread already
+        ParallelRows::Run(count, [&](size_t thread, size_t first, size_t last) {
+            std::vector<bool>& listed = listedBy[thread];
+            listed.resize(known);
+            for (size_t c = 0; c < width; ++c) {
+                const native::GatheredColumn& g = cells[c];
+                for (size_t r = first; r < last; ++r) {
+                    const uint32_t row = g.rows[r];
+                    if (row == native::kNoRow ||
+                        g.relation->KindAt(g.column, row) != SqlValue::Kind::Text) {
+                        continue;
+                    }
+                    const auto key = static_cast<uint32_t>(g.relation->BitsAt(g.column, row));
+                    uint64_t payload = 0;
+                    if (key < known && !listed[key] && !store.KeyedText(key, payload)) {
+                        listed[key] = true;
+                        keys[thread].push_back(key);
+                    }
+                }
+            }
+        });
+        if (width > 0 && count > 0) {
+            const native::TextDictionary& dictionary = cells[0].relation->Dictionary();
+            for (const auto& list : keys) {
+                for (uint32_t key : list) {
+                    store.StoreKeyedText(dictionary.Text(key), key);
+                }
+            }
+        }
+        // Then the cells; a text made here (a number in a text column) is put afterwards.
+        struct MadeText {
+            size_t row;
+            size_t column;
+            std::string text;
+        };
+        std::vector<std::vector<MadeText>> made(threads);
+        ParallelRows::Run(count, [&](size_t thread, size_t first, size_t last) {
+            std::string scratch;
+            for (size_t r = first; r < last; ++r) {
+                const CellStore::RowCells at = store.CellsOf(base + r);
+                for (size_t c = 0; c < width; ++c) {
+                    const RecordsetCell cell =
+                        ResultValue::ToCell(cells[c].Get(r), columns[c].type, scratch);
+                    uint64_t payload = 0;
+                    if (cell.type != VarType::String) {
+                        CellStore::PutPlain(at.kinds + c, at.payloads + c, cell);
+                    } else if (cell.textKey && store.KeyedText(cell.textKey, payload)) {
+                        CellStore::PutTextPayload(at.kinds + c, at.payloads + c, payload);
+                    } else {
+                        made[thread].push_back({base + r, c, std::string(cell.s)});
+                    }
+                }
+            }
+        });
+        for (const auto& list : made) {
+            for (const MadeText& m : list) {
+                store.PutText(m.row, m.column, m.text);
+            }
+        }
+    });
 }
 
 std::shared_ptr<Recordset> RecordsetSink::Result() {

@@ -15,6 +15,9 @@ public:
     void Begin(const std::vector<ResultColumn>& columns) override;
     void Row(std::vector<Variant>&& values) override;
     void Values(const SqlValue* values, const std::vector<ResultColumn>& columns) override;
+    // Cells written on several threads for many rows.
+    void Gathered(const std::vector<native::GatheredColumn>& cells, size_t count,
+                  const std::vector<ResultColumn>& columns) override;
     // The last result set, or an open recordset without fields or rows when there was none.
     std::shared_ptr<Recordset> Result();
 

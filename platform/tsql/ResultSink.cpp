@@ -5,11 +5,12 @@
 
 namespace tsql {
 
-void ResultSink::Rows(const native::Relation& rows, const std::vector<ResultColumn>& columns) {
+void ResultSink::Gathered(const std::vector<native::GatheredColumn>& cells, size_t count,
+                          const std::vector<ResultColumn>& columns) {
     std::vector<SqlValue> values(columns.size());
-    for (size_t r = 0; r < rows.RowCount(); ++r) {
+    for (size_t r = 0; r < count; ++r) {
         for (size_t c = 0; c < columns.size(); ++c) {
-            values[c] = rows.Get(c, r);
+            values[c] = cells[c].Get(r);
         }
         Values(values.data(), columns);
     }

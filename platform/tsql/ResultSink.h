@@ -11,6 +11,7 @@ namespace tsql {
 
 namespace native {
 class Relation;
+struct GatheredColumn;
 }
 
 struct ResultColumn {
@@ -24,9 +25,11 @@ public:
     virtual ~ResultSink() = default;
     virtual void Begin(const std::vector<ResultColumn>& columns) = 0;
     virtual void Row(std::vector<Variant>&& values) = 0;
-    // Many rows at once, from a relation held in memory (after Begin); row by row through
-    // Row() unless the sink takes them faster.
-    virtual void Rows(const native::Relation& rows, const std::vector<ResultColumn>& columns);
+    // Many rows at once, held in memory column by column (after Begin): `count` rows, column
+    // c's cells gathered as `cells[c]` says; row by row through Values() unless the sink takes
+    // them faster.
+    virtual void Gathered(const std::vector<native::GatheredColumn>& cells, size_t count,
+                          const std::vector<ResultColumn>& columns);
     // One row of values held in memory (after Begin); through Row() unless the sink takes
     // them faster.
     virtual void Values(const SqlValue* values, const std::vector<ResultColumn>& columns);

@@ -574,9 +574,16 @@ void Session::ExecResultSelect(const Stmt& s, Frame& frame) {
         }
         ++sent;
     };
+    const native::NativeEngine::Gathered gathered =
+        [&](const std::vector<native::GatheredColumn>& cells, size_t count) {
+            if (m_sink) {
+                m_sink->Gathered(cells, count, columns);
+            }
+            sent += static_cast<int64_t>(count);
+        };
     std::unique_ptr<native::Relation> rows = m_native->TryQuery(
         q.sql, [&](const std::string& name) { return ParamValue(name, &frame, nullptr); },
-        &toSink, columns.size());
+        &toSink, columns.size(), &gathered);
     if (rows) {
         m_rowCount = sent;
         return;

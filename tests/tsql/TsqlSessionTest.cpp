@@ -13,7 +13,9 @@
 
 #include "platform/ado/Recordset.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/tsql/ResultTable.h"
 #include "platform/tsql/Session.h"
+#include "platform/tsql/native/ParallelRows.h"
 #include "platform/tsql/SqlText.h"
 #include "tests/platform/ErrorOf.h"
 
@@ -334,4 +336,67 @@ TEST(TsqlSession, DeclarationsAreOncePerBatch) {
                               "SELECT @n AS n");
     EXPECT_EQ(rs->Value("n").ToLong(), 15);
     EXPECT_EQ(ErrorOf(session, "DECLARE @a int\r\nDECLARE @A varchar(3)"), 134);
+}
+
+namespace {
+
+bool SameValue(const Variant& a, const Variant& b) {
+    if (a.Type() != b.Type()) {
+        return false;
+    }
+    switch (a.Type()) {
+    case VarType::Null:
+    case VarType::Empty:
+        return true;
+    case VarType::String:
+        return a.ToString() == b.ToString();
+    default:
+        return a.ToDouble() == b.ToDouble();
+    }
+}
+
+} // namespace
+
+TEST(TsqlSession, AResultTakenInBulkOnSeveralThreadsHoldsWhatRowByRowGives) {
+    // Every statement's rows spread over threads from the first row on; the recordset takes
+    // the result in bulk, the table row by row.
+    const size_t saved = tsql::native::ParallelRows::Threshold();
+    tsql::native::ParallelRows::SetThreshold(1);
+    tsql::Session session(":memory:");
+    session.Execute(
+        "CREATE TABLE #t (k int, s smallint, d decimal(28,10), name varchar(20) null, "
+        "dt datetime null, code varchar(10) null)\r\n"
+        "CREATE TABLE #u (k int, label varchar(20))\r\n"
+        "DECLARE @i int\r\n"
+        "SET @i = 0\r\n"
+        "WHILE @i < 300\r\n"
+        "BEGIN\r\n"
+        "  INSERT INTO #t VALUES (@i, @i % 5 - 2, @i / 8.0, CASE WHEN @i % 11 = 0 THEN NULL "
+        "ELSE 'N' + CONVERT(varchar(10), @i % 7) END, CASE WHEN @i % 3 = 0 THEN NULL ELSE "
+        "'2024-01-0' + CONVERT(varchar(1), @i % 9 + 1) END, @i * 1000000)\r\n"
+        "  IF @i % 4 = 0 INSERT INTO #u VALUES (@i, N'标签' + CONVERT(varchar(10), @i % 13))\r\n"
+        "  SET @i = @i + 1\r\n"
+        "END");
+    const std::string select =
+        "SELECT a.k, a.s, a.d, a.name, a.dt, a.code, b.label, a.name AS again FROM #t a "
+        "LEFT JOIN #u b ON b.k = a.k ORDER BY a.name DESC, a.k";
+    std::shared_ptr<Recordset> bulk = session.Execute(select);
+    const tsql::ResultTable rows = session.ExecuteTable(select);
+    tsql::native::ParallelRows::SetThreshold(saved);
+    ASSERT_EQ(bulk->RecordCount(), 300);
+    ASSERT_EQ(rows.rows.size(), 300u);
+    bulk->MoveFirst();
+    for (size_t r = 0; r < rows.rows.size(); ++r, bulk->MoveNext()) {
+        for (size_t c = 0; c < rows.columns.size(); ++c) {
+            const Variant cell = bulk->Value(c);
+            ASSERT_TRUE(SameValue(cell, rows.rows[r][c]))
+                << "row " << r << ", column " << rows.columns[c].name;
+        }
+    }
+    // The null side of the join and the texts repeated across rows.
+    bulk->MoveFirst();
+    EXPECT_EQ(bulk->Value("k").ToLong(), 6);
+    EXPECT_EQ(bulk->Value("name").ToString(), "N6");
+    EXPECT_TRUE(bulk->Value("label").IsNull());
+    EXPECT_EQ(bulk->Value("code").ToString(), "6000000");
 }

@@ -3,14 +3,12 @@
 // its arithmetic, comparisons, conversions and built-in functions, and the runner's own
 // functions through the same code SQLite calls.
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "platform/tsql/native/BoundExpr.h"
 
 namespace tsql::native {
 
-constexpr uint32_t kNoRow = std::numeric_limits<uint32_t>::max(); // the null side of a join
 
 // The row an expression is evaluated on: a row number per source (kNoRow: all its columns
 // null), the statement's parameters and, after grouping, the group's aggregate values.

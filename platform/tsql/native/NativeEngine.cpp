@@ -357,7 +357,7 @@ void NativeEngine::Fallback(const std::string& sql, const std::string& why) {
 std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
                                                  const ParamResolver& params,
                                                  const QueryExecutor::RowConsumer* consumer,
-                                                 size_t columns) {
+                                                 size_t columns, const Gathered* gathered) {
     if (!m_enabled || m_tables.empty()) {
         return nullptr;
     }
@@ -372,6 +372,7 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
     QueryContext ctx(m_db, stmt->text, *this, Dictionary(), functions, params);
     ctx.reader = m_reader.get();
     ctx.resultColumns = columns;
+    ctx.gathered = gathered;
     QueryExecutor exec(ctx);
     if (!exec.ReadsNative(*stmt->select)) {
         return nullptr;

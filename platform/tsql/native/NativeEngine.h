@@ -56,9 +56,11 @@ public:
     // Runs an emitted SELECT here; nullptr when SQLite must run it (no row has been given to
     // the consumer then). With a consumer, the rows go to it and the relation returned holds
     // the columns only.
+    // `gathered`, when given, takes all rows at once where the result's columns allow.
+    using Gathered = std::function<void(const std::vector<GatheredColumn>&, size_t)>;
     std::unique_ptr<Relation> TryQuery(const std::string& sql, const ParamResolver& params,
                                        const QueryExecutor::RowConsumer* consumer = nullptr,
-                                       size_t columns = 0);
+                                       size_t columns = 0, const Gathered* gathered = nullptr);
 
     // Statements run here and statements given back to SQLite, since the session opened.
     int64_t NativeCount() const { return m_nativeCount; }

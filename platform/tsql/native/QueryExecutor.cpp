@@ -1459,6 +1459,28 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
         if (consumer && m_ctx.resultColumns && outputs.size() != m_ctx.resultColumns) {
             throw Unsupported("result columns");
         }
+        bool plainColumns = true;
+        for (const auto& e : outputs) {
+            plainColumns = plainColumns && e->op == ExprOp::Column;
+        }
+        if (consumer && m_ctx.gathered && plainColumns) {
+            // The rows of each source in result order; the cells stay where they are.
+            const size_t n = last - first;
+            std::vector<PoolVector<uint32_t>> rowsOf(slots);
+            std::vector<GatheredColumn> columns;
+            for (const auto& e : outputs) {
+                PoolVector<uint32_t>& r = rowsOf[e->source];
+                if (r.size() != n) {
+                    r.resize(n);
+                    for (size_t i = 0; i < n; ++i) {
+                        r[i] = plan.RowOf(e->source, sequence[first + i]);
+                    }
+                }
+                columns.push_back({plan.Slots()[e->source], e->column, r.data()});
+            }
+            (*m_ctx.gathered)(columns, n);
+            return out;
+        }
         if (consumer) {
             for (size_t i = first; i < last; ++i) {
                 plan.RowsOf(sequence[i], rows.data());

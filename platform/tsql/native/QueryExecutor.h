@@ -53,6 +53,9 @@ public:
     TableReader* reader = nullptr;
     // The columns a result must have before its rows go to a consumer (0: any).
     size_t resultColumns = 0;
+    // Takes all rows of a result at once, column by column, in place of the row consumer
+    // when every result column is a column of a source: (columns, rows).
+    const std::function<void(const std::vector<GatheredColumn>&, size_t)>* gathered = nullptr;
 
     // The values of the parameters named so far, by their index in `params`.
     const SqlValue* ParamValues();

@@ -16,6 +16,8 @@
 
 namespace tsql::native {
 
+constexpr uint32_t kNoRow = UINT32_MAX; // no row: the null side of a join
+
 // How texts of a column compare: byte by byte, or under the TSQL collation.
 enum class Collation : uint8_t { Binary, Tsql, Other };
 
@@ -165,6 +167,18 @@ private:
     std::vector<ColumnDesc> m_columns;
     std::vector<Cells> m_data;
     size_t m_rows = 0;
+};
+
+// A column of cells gathered from a relation: cell r is the cell of `column` of `relation` at
+// row `rows[r]`, NULL where that is kNoRow (the null side of a join).
+struct GatheredColumn {
+    const Relation* relation = nullptr;
+    size_t column = 0;
+    const uint32_t* rows = nullptr;
+
+    SqlValue Get(size_t r) const {
+        return rows[r] == kNoRow ? SqlValue() : relation->Get(column, rows[r]);
+    }
 };
 
 } // namespace tsql::native
