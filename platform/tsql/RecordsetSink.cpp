@@ -77,6 +77,9 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
         ParallelRows::Run(count, [&](size_t thread, size_t first, size_t last) {
             std::vector<bool>& listed = listedBy[thread];
             listed.resize(known);
+            // Listed here and handed over once: the threads' lists lie side by side, and
+            // threads writing to neighbours slow each other down.
+            std::vector<uint32_t> found;
             for (size_t c = 0; c < width; ++c) {
                 const native::GatheredColumn& g = cells[c];
                 for (size_t r = first; r < last; ++r) {
@@ -89,10 +92,11 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
                     uint64_t payload = 0;
                     if (key < known && !listed[key] && !store.KeyedText(key, payload)) {
                         listed[key] = true;
-                        keys[thread].push_back(key);
+                        found.push_back(key);
                     }
                 }
             }
+            keys[thread].insert(keys[thread].end(), found.begin(), found.end());
         });
         if (width > 0 && count > 0) {
             const native::TextDictionary& dictionary = cells[0].relation->Dictionary();
@@ -111,6 +115,7 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
         std::vector<std::vector<MadeText>> made(threads);
         ParallelRows::Run(count, [&](size_t thread, size_t first, size_t last) {
             std::string scratch;
+            std::vector<MadeText> mine; // handed over at the end (see above)
             for (size_t r = first; r < last; ++r) {
                 const CellStore::RowCells at = store.CellsOf(base + r);
                 for (size_t c = 0; c < width; ++c) {
@@ -122,9 +127,12 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
                     } else if (cell.textKey && store.KeyedText(cell.textKey, payload)) {
                         CellStore::PutTextPayload(at.kinds + c, at.payloads + c, payload);
                     } else {
-                        made[thread].push_back({base + r, c, std::string(cell.s)});
+                        mine.push_back({base + r, c, std::string(cell.s)});
                     }
                 }
+            }
+            for (MadeText& m : mine) {
+                made[thread].push_back(std::move(m));
             }
         });
         for (const auto& list : made) {

@@ -549,6 +549,7 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
     auto work = [&](size_t thread, size_t first, size_t last) {
         Worker& w = workers[thread];
         ExprEvaluator eval(*w.functions);
+        std::vector<NewText> texts; // handed over at the end: workers lie side by side
         std::vector<uint32_t> rows(plan.SlotCount(), kNoRow);
         EvalRow er;
         er.sources = plan.Slots();
@@ -581,12 +582,15 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
                     continue;
                 }
                 if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
-                    w.texts.push_back({row, static_cast<uint32_t>(k), std::string(v.s)});
+                    texts.push_back({row, static_cast<uint32_t>(k), std::string(v.s)});
                 } else {
                     staged.Set(k, row, v);
                 }
             }
             w.functions->Clear();
+        }
+        for (NewText& n : texts) {
+            w.texts.push_back(std::move(n));
         }
     };
     if (threads > 1) {

@@ -31,16 +31,27 @@ size_t ParallelRows::Threads(size_t rows) {
     return std::clamp<size_t>(std::min(machine, rows), 1, 8);
 }
 
-void ParallelRows::Run(size_t rows, const Work& work) {
+size_t ParallelRows::Stretches(size_t rows) {
     const size_t threads = Threads(rows);
+    // More stretches than threads, so that a slow stretch does not hold the others up.
+    return threads <= 1 ? 1 : std::min(rows, threads * 8);
+}
+
+void ParallelRows::Run(size_t rows, const Work& work) {
+    Run(rows, NumberedWork([&](size_t thread, size_t, size_t first, size_t last) {
+        work(thread, first, last);
+    }));
+}
+
+void ParallelRows::Run(size_t rows, const NumberedWork& work, bool parallel) {
+    const size_t threads = parallel ? Threads(rows) : 1;
     if (threads <= 1) {
         if (rows > 0) {
-            work(0, 0, rows);
+            work(0, 0, 0, rows);
         }
         return;
     }
-    // More stretches than threads, so that a slow stretch does not hold the others up.
-    const size_t count = std::min(rows, threads * 8);
+    const size_t count = Stretches(rows);
     std::vector<std::exception_ptr> errors(count);
     std::atomic<size_t> next{0};
     std::atomic<size_t> failed{count}; // the first stretch known to have failed
@@ -52,7 +63,7 @@ void ParallelRows::Run(size_t rows, const Work& work) {
             const size_t first = rows * i / count;
             const size_t last = rows * (i + 1) / count;
             try {
-                work(thread, first, last);
+                work(thread, i, first, last);
             } catch (...) {
                 errors[i] = std::current_exception();
                 size_t seen = failed.load();

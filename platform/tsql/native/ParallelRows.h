@@ -13,11 +13,17 @@ public:
     // work(thread, first, last): the rows [first, last), on thread `thread` (0 to Threads-1);
     // the stretches of one thread come in increasing order.
     using Work = std::function<void(size_t thread, size_t first, size_t last)>;
+    // The same with the stretch's number: 0, 1, ... in row order, below Stretches(rows).
+    using NumberedWork =
+        std::function<void(size_t thread, size_t stretch, size_t first, size_t last)>;
 
     // The threads `rows` rows are spread over: one below the threshold, else as many as the
     // machine runs at once, at most eight.
     static size_t Threads(size_t rows);
     static void Run(size_t rows, const Work& work);
+    static size_t Stretches(size_t rows);
+    // With `parallel` false, one stretch on the calling thread.
+    static void Run(size_t rows, const NumberedWork& work, bool parallel = true);
 
     // Rows below which one thread does the work (tests lower it to run small tables apart).
     static size_t Threshold();

@@ -1,4 +1,5 @@
 #include "platform/tsql/native/QueryExecutor.h"
+#include "platform/tsql/native/ParallelRows.h"
 
 #include <sqlite3.h>
 
@@ -786,10 +787,134 @@ void JoinPlan::Execute() {
     ApplyConditions(true);
 }
 
+namespace {
+
+// Evaluators for work spread over threads, one per thread, each with a function context of
+// its own.
+class ThreadEvaluators {
+public:
+    explicit ThreadEvaluators(FunctionContext& statement) {
+        const size_t threads = ParallelRows::Threads(SIZE_MAX);
+        for (size_t t = 0; t < threads; ++t) {
+            m_functions.push_back(std::make_unique<FunctionContext>(&statement.State()));
+            m_evaluators.push_back(std::make_unique<ExprEvaluator>(*m_functions.back()));
+        }
+    }
+    ExprEvaluator& operator[](size_t thread) { return *m_evaluators[thread]; }
+    void Clear(size_t thread) { m_functions[thread]->Clear(); }
+
+private:
+    std::vector<std::unique_ptr<FunctionContext>> m_functions;
+    std::vector<std::unique_ptr<ExprEvaluator>> m_evaluators;
+};
+
+bool ThreadSafe(const std::vector<JoinPlan::ConditionRef>& conditions) {
+    for (const BoundExpr* c : conditions) {
+        if (!ExprEvaluator::ThreadSafe(*c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts the lists of the stretches together, in stretch order.
+void Concatenate(std::vector<PoolVector<uint32_t>>& parts, PoolVector<uint32_t>& out) {
+    size_t total = 0;
+    for (const auto& p : parts) {
+        total += p.size();
+    }
+    out.clear();
+    out.reserve(total);
+    for (auto& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+        p = PoolVector<uint32_t>();
+    }
+}
+
+} // namespace
+
+void JoinPlan::Keys(const std::vector<const BoundExpr*>& side,
+                    const std::vector<const BoundExpr*>& comparisons, size_t n,
+                    const std::function<void(size_t i, uint32_t* rows)>& place, bool parallel,
+                    PoolVector<Key>& out, PoolVector<uint8_t>& ok) {
+    QueryContext& ctx = m_executor.Context();
+    TextDictionary& dict = *ctx.dictionary;
+    const size_t width = side.size();
+    out.assign(n * width, Key());
+    ok.assign(n, 0);
+    // A text key whose number is not known yet is made afterwards, one thread at a time: the
+    // dictionary may have to add it.
+    struct Later {
+        size_t at;
+        std::string text;
+        uint32_t id;
+    };
+    std::vector<std::vector<Later>> later(ParallelRows::Stretches(n));
+    ThreadEvaluators evals(ctx.functions);
+    const SqlValue* params = ctx.ParamValues();
+    ParallelRows::Run(
+        n,
+        [&](size_t thread, size_t stretch, size_t first, size_t last) {
+            ExprEvaluator& eval = evals[thread];
+            std::vector<uint32_t> rows(m_sources.size(), kNoRow);
+            EvalRow er;
+            er.sources = m_slots.data();
+            er.rows = rows.data();
+            er.params = params;
+            std::vector<Later> mine; // handed over at the end (see JoinUnit)
+            for (size_t i = first; i < last; ++i) {
+                place(i, rows.data());
+                bool all = true;
+                for (size_t k = 0; k < width && all; ++k) {
+                    const BoundExpr& cmp = *comparisons[k];
+                    SqlValue v = eval.Eval(*side[k], er);
+                    if (v.IsNull()) {
+                        all = false;
+                        break;
+                    }
+                    const size_t at = i * width + k;
+                    if (Affinities::IsNumeric(cmp.affinity)) {
+                        v = Affinities::ForNumericComparison(v);
+                    } else if (cmp.affinity == Affinity::Text && v.IsNumber()) {
+                        mine.push_back({at, SqliteConvert::ToText(v), 0});
+                        continue;
+                    }
+                    if (v.kind == SqlValue::Kind::Text) {
+                        const uint32_t id = v.i > 0 ? static_cast<uint32_t>(v.i) : 0;
+                        const uint32_t known = id == 0                           ? 0
+                                               : cmp.collation != Collation::Tsql ? id
+                                                   : dict.FoldedIfKnown(id);
+                        if (known == TextDictionary::kUnknown) {
+                            mine.push_back({at, id ? std::string() : std::string(v.s), id});
+                            continue;
+                        }
+                        out[at].kind = 3;
+                        out[at].bits = known;
+                        continue;
+                    }
+                    out[at] = MakeKey(v, cmp.collation, dict);
+                }
+                ok[i] = all;
+                evals.Clear(thread);
+            }
+            later[stretch] = std::move(mine);
+        },
+        parallel);
+    for (const auto& list : later) {
+        for (const Later& l : list) {
+            const Collation collation = comparisons[l.at % width]->collation;
+            SqlValue v = SqlValue::Text(l.text);
+            if (l.id) {
+                v = SqlValue::Text(dict.Text(l.id));
+                v.i = l.id;
+            }
+            out[l.at] = MakeKey(v, collation, dict);
+        }
+    }
+}
+
 void JoinPlan::JoinUnit(Unit& unit, bool first) {
     QueryContext& ctx = m_executor.Context();
-    ExprEvaluator eval(ctx.functions);
-    TextDictionary& dict = *ctx.dictionary;
     const size_t count = m_sources.size();
     std::vector<bool> unitSlots(count, false);
     for (size_t s : unit.slots) {
@@ -799,11 +924,6 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
     if (left && first) {
         throw Unsupported("left join first");
     }
-    std::vector<uint32_t> rows(count, kNoRow);
-    EvalRow er;
-    er.sources = m_slots.data();
-    er.rows = rows.data();
-    er.params = ctx.ParamValues();
 
     // The unit's own conditions filter its rows first (a left join: only its ON ones).
     std::vector<Condition*> own;
@@ -846,24 +966,56 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
             residue.push_back(&c);
         }
     }
+    // The rows are gone through on several threads when every expression allows.
+    std::vector<ConditionRef> all;
+    for (const auto* list : {&own, &keys, &residue}) {
+        for (Condition* c : *list) {
+            all.push_back(c->bound.get());
+        }
+    }
+    const bool parallel = ThreadSafe(all);
+    ThreadEvaluators evals(ctx.functions);
+    const SqlValue* params = ctx.ParamValues();
+
     const uint32_t unitRows = static_cast<uint32_t>(unit.rows->RowCount());
     PoolVector<uint32_t> candidates;
-    candidates.reserve(unitRows);
-    for (uint32_t r = 0; r < unitRows; ++r) {
-        for (size_t s : unit.slots) {
-            rows[s] = r;
-        }
-        bool pass = true;
-        for (Condition* c : own) {
-            if (!eval.Passes(*c->bound, er)) {
-                pass = false;
-                break;
-            }
-        }
-        ctx.functions.Clear();
-        if (pass) {
-            candidates.push_back(r);
-        }
+    if (own.empty()) {
+        candidates.resize(unitRows);
+        std::iota(candidates.begin(), candidates.end(), 0);
+    } else {
+        std::vector<PoolVector<uint32_t>> parts(ParallelRows::Stretches(unitRows));
+        ParallelRows::Run(
+            unitRows,
+            [&](size_t thread, size_t stretch, size_t firstRow, size_t lastRow) {
+                ExprEvaluator& eval = evals[thread];
+                std::vector<uint32_t> rows(count, kNoRow);
+                EvalRow er;
+                er.sources = m_slots.data();
+                er.rows = rows.data();
+                er.params = params;
+                // Filled here and handed over once: the lists of the stretches lie side by
+                // side, and threads writing to neighbours slow each other down.
+                PoolVector<uint32_t> kept;
+                for (size_t r = firstRow; r < lastRow; ++r) {
+                    for (size_t s : unit.slots) {
+                        rows[s] = static_cast<uint32_t>(r);
+                    }
+                    bool pass = true;
+                    for (Condition* c : own) {
+                        if (!eval.Passes(*c->bound, er)) {
+                            pass = false;
+                            break;
+                        }
+                    }
+                    evals.Clear(thread);
+                    if (pass) {
+                        kept.push_back(static_cast<uint32_t>(r));
+                    }
+                }
+                parts[stretch] = std::move(kept);
+            },
+            parallel);
+        Concatenate(parts, candidates);
     }
     for (Condition* c : own) {
         c->applied = true;
@@ -882,27 +1034,14 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
 
     // Hash join on the equalities; without any, every pair.
     const size_t width = keys.size();
-    std::vector<const BoundExpr*> unitSide(width), joinedSide(width);
+    std::vector<const BoundExpr*> unitSide(width), joinedSide(width), comparisons(width);
     for (size_t k = 0; k < width; ++k) {
         const BoundExpr& cmp = *keys[k]->bound;
         const bool aIsUnit = Within(SlotsOf(*cmp.args[0], count), unitSlots);
         unitSide[k] = cmp.args[aIsUnit ? 0 : 1].get();
         joinedSide[k] = cmp.args[aIsUnit ? 1 : 0].get();
+        comparisons[k] = &cmp;
     }
-    auto keyOf = [&](const std::vector<const BoundExpr*>& side, size_t k, Key& out) {
-        const BoundExpr& cmp = *keys[k]->bound;
-        SqlValue v = eval.Eval(*side[k], er);
-        if (v.IsNull()) {
-            return false;
-        }
-        if (Affinities::IsNumeric(cmp.affinity)) {
-            v = Affinities::ForNumericComparison(v);
-        } else if (cmp.affinity == Affinity::Text && v.IsNumber()) {
-            v = SqlValue::Text(ctx.functions.Keep(SqliteConvert::ToText(v)));
-        }
-        out = MakeKey(v, cmp.collation, dict);
-        return true;
-    };
     const size_t tuples = m_count;
     std::vector<size_t> joinedList;
     for (size_t s = 0; s < count; ++s) {
@@ -910,63 +1049,123 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
             joinedList.push_back(s);
         }
     }
-    std::vector<PoolVector<uint32_t>> out(count);
-    auto emit = [&](size_t t, uint32_t r) {
+    auto placeTuple = [&](size_t t, uint32_t* rows) {
         for (size_t s : joinedList) {
-            out[s].push_back(m_tuples[s][t]);
-        }
-        for (size_t s : unit.slots) {
-            out[s].push_back(r);
+            rows[s] = m_tuples[s][t];
         }
     };
+    auto placeCandidate = [&](size_t i, uint32_t* rows) {
+        for (size_t s : unit.slots) {
+            rows[s] = candidates[i];
+        }
+    };
+    auto residueHolds = [&](ExprEvaluator& eval, const EvalRow& er) {
+        for (Condition* c : residue) {
+            if (!eval.Passes(*c->bound, er)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The pairs (joined tuple, unit row) found, stretch by stretch.
+    PoolVector<uint32_t> pairTuple, pairRow;
     KeyTable table(width);
-    std::vector<Key> key(width);
-    if (!left && width > 0 && tuples < candidates.size()) {
+    PoolVector<Key> tableKeys, probeKeys;
+    PoolVector<uint8_t> tableOk, probeOk;
+    const bool fromTuples = !left && width > 0 && tuples < candidates.size();
+    if (fromTuples) {
         // Fewer rows joined so far than the unit has: the table is made of them and the
         // unit's rows look them up. The pairs are then put back in the order the other way
         // gives (by joined row, then unit row), so that the result does not depend on the
         // way chosen.
+        Keys(joinedSide, comparisons, tuples, placeTuple, parallel, tableKeys, tableOk);
         for (size_t t = 0; t < tuples; ++t) {
-            for (size_t s : joinedList) {
-                rows[s] = m_tuples[s][t];
-            }
-            bool ok = true;
-            for (size_t k = 0; k < width && ok; ++k) {
-                ok = keyOf(joinedSide, k, key[k]);
-            }
-            ctx.functions.Clear();
-            if (ok) {
-                table.Add(key.data(), static_cast<uint32_t>(t));
+            if (tableOk[t]) {
+                table.Add(&tableKeys[t * width], static_cast<uint32_t>(t));
             }
         }
-        PoolVector<uint32_t> pairTuple, pairRow;
-        for (uint32_t r : candidates) {
-            for (size_t s : unit.slots) {
-                rows[s] = r;
+        Keys(unitSide, comparisons, candidates.size(), placeCandidate, parallel, probeKeys,
+             probeOk);
+    } else if (width > 0) {
+        Keys(unitSide, comparisons, candidates.size(), placeCandidate, parallel, tableKeys,
+             tableOk);
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (tableOk[i]) {
+                table.Add(&tableKeys[i * width], candidates[i]);
             }
-            bool ok = true;
-            for (size_t k = 0; k < width && ok; ++k) {
-                ok = keyOf(unitSide, k, key[k]);
-            }
-            if (ok) {
-                for (uint32_t at = table.Find(key.data()); at != KeyTable::kEnd;
-                     at = table.Next(at)) {
-                    const uint32_t t = table.Row(at);
-                    for (size_t s : joinedList) {
-                        rows[s] = m_tuples[s][t];
+        }
+        Keys(joinedSide, comparisons, tuples, placeTuple, parallel, probeKeys, probeOk);
+    }
+    const size_t probes = fromTuples ? candidates.size() : tuples;
+    const size_t stretches = ParallelRows::Stretches(probes);
+    std::vector<PoolVector<uint32_t>> partTuple(stretches), partRow(stretches);
+    ParallelRows::Run(
+        probes,
+        [&](size_t thread, size_t stretch, size_t firstProbe, size_t lastProbe) {
+            ExprEvaluator& eval = evals[thread];
+            std::vector<uint32_t> rows(count, kNoRow);
+            EvalRow er;
+            er.sources = m_slots.data();
+            er.rows = rows.data();
+            er.params = params;
+            PoolVector<uint32_t> outTuple, outRow; // handed over at the end (see above)
+            for (size_t p = firstProbe; p < lastProbe; ++p) {
+                if (fromTuples) {
+                    // p: a unit row; each tuple of its key, the residue holding.
+                    placeCandidate(p, rows.data());
+                    if (probeOk[p]) {
+                        for (uint32_t at = table.Find(&probeKeys[p * width]);
+                             at != KeyTable::kEnd; at = table.Next(at)) {
+                            const uint32_t t = table.Row(at);
+                            placeTuple(t, rows.data());
+                            if (residueHolds(eval, er)) {
+                                outTuple.push_back(t);
+                                outRow.push_back(candidates[p]);
+                            }
+                        }
                     }
-                    bool holds = true;
-                    for (Condition* c : residue) {
-                        holds = holds && eval.Passes(*c->bound, er);
+                    evals.Clear(thread);
+                    continue;
+                }
+                // p: a joined tuple; each unit row of its key (every one without keys).
+                placeTuple(p, rows.data());
+                bool matched = false;
+                auto consider = [&](uint32_t r) {
+                    for (size_t s : unit.slots) {
+                        rows[s] = r;
                     }
-                    if (holds) {
-                        pairTuple.push_back(t);
-                        pairRow.push_back(r);
+                    if (residueHolds(eval, er)) {
+                        outTuple.push_back(static_cast<uint32_t>(p));
+                        outRow.push_back(r);
+                        matched = true;
+                    }
+                };
+                if (width > 0) {
+                    if (probeOk[p]) {
+                        for (uint32_t at = table.Find(&probeKeys[p * width]);
+                             at != KeyTable::kEnd; at = table.Next(at)) {
+                            consider(table.Row(at));
+                        }
+                    }
+                } else {
+                    for (uint32_t r : candidates) {
+                        consider(r);
                     }
                 }
+                if (left && !matched) {
+                    outTuple.push_back(static_cast<uint32_t>(p));
+                    outRow.push_back(kNoRow);
+                }
+                evals.Clear(thread);
             }
-            ctx.functions.Clear();
-        }
+            partTuple[stretch] = std::move(outTuple);
+            partRow[stretch] = std::move(outRow);
+        },
+        parallel);
+    Concatenate(partTuple, pairTuple);
+    Concatenate(partRow, pairRow);
+    PoolVector<uint32_t> placed; // pair numbers in the order of the result
+    if (fromTuples) {
         // A counting sort by joined row keeps the unit rows of each in their order.
         PoolVector<uint32_t> start(tuples + 1, 0);
         for (uint32_t t : pairTuple) {
@@ -975,93 +1174,30 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         for (size_t t = 0; t < tuples; ++t) {
             start[t + 1] += start[t];
         }
-        PoolVector<uint32_t> placed(pairTuple.size());
+        placed.resize(pairTuple.size());
         for (size_t i = 0; i < pairTuple.size(); ++i) {
             placed[start[pairTuple[i]]++] = static_cast<uint32_t>(i);
         }
+    }
+    std::vector<PoolVector<uint32_t>> out(count);
+    const size_t produced = pairTuple.size();
+    for (size_t s : joinedList) {
+        out[s].resize(produced);
+    }
+    for (size_t s : unit.slots) {
+        out[s].resize(produced);
+    }
+    for (size_t j = 0; j < produced; ++j) {
+        const uint32_t i = fromTuples ? placed[j] : static_cast<uint32_t>(j);
         for (size_t s : joinedList) {
-            out[s].resize(placed.size());
+            out[s][j] = m_tuples[s][pairTuple[i]];
         }
         for (size_t s : unit.slots) {
-            out[s].resize(placed.size());
-        }
-        for (size_t j = 0; j < placed.size(); ++j) {
-            const uint32_t i = placed[j];
-            for (size_t s : joinedList) {
-                out[s][j] = m_tuples[s][pairTuple[i]];
-            }
-            for (size_t s : unit.slots) {
-                out[s][j] = pairRow[i];
-            }
-        }
-    } else {
-        if (width > 0) {
-            for (uint32_t r : candidates) {
-                for (size_t s : unit.slots) {
-                    rows[s] = r;
-                }
-                bool ok = true;
-                for (size_t k = 0; k < width && ok; ++k) {
-                    ok = keyOf(unitSide, k, key[k]);
-                }
-                ctx.functions.Clear();
-                if (ok) {
-                    table.Add(key.data(), r);
-                }
-            }
-        }
-        auto residueHolds = [&]() {
-            for (Condition* c : residue) {
-                if (!eval.Passes(*c->bound, er)) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        for (size_t t = 0; t < tuples; ++t) {
-            for (size_t s : joinedList) {
-                rows[s] = m_tuples[s][t];
-            }
-            bool matched = false;
-            if (width > 0) {
-                bool ok = true;
-                for (size_t k = 0; k < width && ok; ++k) {
-                    ok = keyOf(joinedSide, k, key[k]);
-                }
-                if (ok) {
-                    for (uint32_t at = table.Find(key.data()); at != KeyTable::kEnd;
-                         at = table.Next(at)) {
-                        const uint32_t r = table.Row(at);
-                        for (size_t s : unit.slots) {
-                            rows[s] = r;
-                        }
-                        if (residueHolds()) {
-                            emit(t, r);
-                            matched = true;
-                        }
-                    }
-                }
-            } else {
-                for (uint32_t r : candidates) {
-                    for (size_t s : unit.slots) {
-                        rows[s] = r;
-                    }
-                    if (residueHolds()) {
-                        emit(t, r);
-                        matched = true;
-                    }
-                }
-            }
-            if (left && !matched) {
-                emit(t, kNoRow);
-            }
-            ctx.functions.Clear();
+            out[s][j] = pairRow[i];
         }
     }
-    size_t produced = 0;
     for (size_t s = 0; s < count; ++s) {
         if (m_joined[s] || unitSlots[s]) {
-            produced = out[s].size();
             m_tuples[s] = std::move(out[s]);
         }
     }
@@ -1081,41 +1217,52 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
 void JoinPlan::ApplyConditions(bool final) {
     QueryContext& ctx = m_executor.Context();
     std::vector<Condition*> ready;
+    std::vector<ConditionRef> bound;
     for (Condition& c : m_conditions) {
         if (c.pushed || c.applied || c.leftSlot >= 0) {
             continue;
         }
         if (Within(c.slots, m_joined) || final) {
             ready.push_back(&c);
+            bound.push_back(c.bound.get());
         }
     }
     if (ready.empty()) {
         return;
     }
-    ExprEvaluator eval(ctx.functions);
+    ThreadEvaluators evals(ctx.functions);
+    const SqlValue* params = ctx.ParamValues();
     const size_t count = m_sources.size();
-    std::vector<uint32_t> rows(count, kNoRow);
-    EvalRow er;
-    er.sources = m_slots.data();
-    er.rows = rows.data();
-    er.params = ctx.ParamValues();
     const size_t tuples = TupleCount();
     PoolVector<uint8_t> keep(tuples, 0);
-    size_t kept = 0;
-    for (size_t t = 0; t < tuples; ++t) {
-        for (size_t s = 0; s < count; ++s) {
-            rows[s] = m_joined[s] ? m_tuples[s][t] : kNoRow;
-        }
-        bool pass = true;
-        for (Condition* c : ready) {
-            if (!eval.Passes(*c->bound, er)) {
-                pass = false;
-                break;
+    ParallelRows::Run(
+        tuples,
+        [&](size_t thread, size_t, size_t first, size_t last) {
+            ExprEvaluator& eval = evals[thread];
+            std::vector<uint32_t> rows(count, kNoRow);
+            EvalRow er;
+            er.sources = m_slots.data();
+            er.rows = rows.data();
+            er.params = params;
+            for (size_t t = first; t < last; ++t) {
+                for (size_t s = 0; s < count; ++s) {
+                    rows[s] = m_joined[s] ? m_tuples[s][t] : kNoRow;
+                }
+                bool pass = true;
+                for (Condition* c : ready) {
+                    if (!eval.Passes(*c->bound, er)) {
+                        pass = false;
+                        break;
+                    }
+                }
+                evals.Clear(thread);
+                keep[t] = pass;
             }
-        }
-        ctx.functions.Clear();
-        keep[t] = pass;
-        kept += pass;
+        },
+        ThreadSafe(bound));
+    size_t kept = 0;
+    for (uint8_t k : keep) {
+        kept += k;
     }
     m_count = kept;
     if (kept != tuples) {

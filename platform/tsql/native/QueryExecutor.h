@@ -71,6 +71,7 @@ private:
 };
 
 class QueryExecutor;
+struct Key;
 
 // The sources of a FROM list (and those put in front of it, such as the target of an
 // UPDATE) and its conditions, joined into tuples: a row number per source slot.
@@ -93,6 +94,8 @@ public:
     // The relation a derived table of the plan made (null for a table): its ownership.
     std::unique_ptr<Relation> TakeDerived(size_t slot);
 
+    using ConditionRef = const BoundExpr*;
+
     size_t SlotCount() const { return m_slots.size(); }
     const Relation* const* Slots() const { return m_slots.data(); }
     size_t TupleCount() const { return m_count; }
@@ -113,6 +116,12 @@ private:
     void FormUnits();
     void LoadUnit(Unit& unit);
     void JoinUnit(Unit& unit, bool first);
+    // The join keys of `n` rows (each placed by `place` into the slots' rows): `width` keys
+    // per row, and whether none of its parts is NULL.
+    void Keys(const std::vector<const BoundExpr*>& side,
+              const std::vector<const BoundExpr*>& comparisons, size_t n,
+              const std::function<void(size_t i, uint32_t* rows)>& place, bool parallel,
+              PoolVector<Key>& out, PoolVector<uint8_t>& ok);
     void ApplyConditions(bool final);
 
     QueryExecutor& m_executor;

@@ -29,6 +29,9 @@ public:
     std::string_view Text(uint32_t id) const { return m_texts[id]; }
     // The number of the text's form under the TSQL collation.
     uint32_t Folded(uint32_t id);
+    // The same when it is known already, else kUnknown; only reads, so that threads may ask
+    // at once while no text is added.
+    uint32_t FoldedIfKnown(uint32_t id) const { return m_folded[id]; }
     size_t Size() const { return m_texts.size() - 1; }
 
     // The form a text compares by under the TSQL collation.
