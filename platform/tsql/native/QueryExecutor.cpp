@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <numeric>
 
 #include "platform/tsql/Catalog.h"
@@ -142,8 +143,11 @@ struct Accumulator {
     bool approx = false;
 };
 
+// With `kept`, a new text min or max is kept there instead of in the dictionary (which
+// threads may not add to).
 void Accumulate(const AggregateSpec& spec, Accumulator& acc, SqlValue* best,
-                std::unique_ptr<KeyTable>* seen, const SqlValue& v, TextDictionary& dictionary) {
+                std::unique_ptr<KeyTable>* seen, const SqlValue& v, TextDictionary& dictionary,
+                std::deque<std::string>* kept = nullptr) {
     if (spec.star) {
         ++acc.count;
         return;
@@ -191,7 +195,12 @@ void Accumulate(const AggregateSpec& spec, Accumulator& acc, SqlValue* best,
                 break;
             }
         }
-        *best = Interned(v, dictionary);
+        if (kept && v.kind == SqlValue::Kind::Text && v.i <= 0) {
+            kept->emplace_back(v.s);
+            *best = SqlValue::Text(kept->back());
+        } else {
+            *best = Interned(v, dictionary);
+        }
         acc.count = 1;
         break;
     }
@@ -831,6 +840,80 @@ void Concatenate(std::vector<PoolVector<uint32_t>>& parts, PoolVector<uint32_t>&
     }
 }
 
+// The key of a text value when the dictionary knows it already (its number, or under the
+// TSQL collation the number of its folded form); false when it must be made on the thread
+// that may add to the dictionary.
+bool KnownTextKey(const SqlValue& v, Collation collation, const TextDictionary& dict, Key& out) {
+    const uint32_t id = v.i > 0 ? static_cast<uint32_t>(v.i) : 0;
+    const uint32_t known = id == 0                          ? TextDictionary::kUnknown
+                           : collation != Collation::Tsql ? id
+                                                          : dict.FoldedIfKnown(id);
+    if (known == TextDictionary::kUnknown) {
+        return false;
+    }
+    out.kind = 3;
+    out.bits = known;
+    return true;
+}
+
+// A text value to be keyed on the dictionary's thread: its number, or its text.
+struct TextToKey {
+    size_t at;
+    std::string text;
+    uint32_t id;
+
+    static TextToKey Of(size_t at, const SqlValue& v) {
+        return v.i > 0 ? TextToKey{at, std::string(), static_cast<uint32_t>(v.i)}
+                       : TextToKey{at, std::string(v.s), 0};
+    }
+    Key Make(Collation collation, TextDictionary& dict) const {
+        SqlValue v = SqlValue::Text(text);
+        if (id) {
+            v = SqlValue::Text(dict.Text(id));
+            v.i = id;
+        }
+        return MakeKey(v, collation, dict);
+    }
+};
+
+// The group keys of every tuple of a plan, one per expression, on several threads.
+void RowKeys(const JoinPlan& plan, const std::vector<BoundExprPtr>& exprs,
+             const std::vector<Collation>& collations, ThreadEvaluators& evals,
+             TextDictionary& dict, const SqlValue* params, PoolVector<Key>& out) {
+    const size_t n = plan.TupleCount();
+    const size_t width = exprs.size();
+    out.assign(n * width, Key());
+    std::vector<std::vector<TextToKey>> later(ParallelRows::Stretches(n));
+    ParallelRows::Run(n, [&](size_t thread, size_t stretch, size_t first, size_t last) {
+        ExprEvaluator& eval = evals[thread];
+        std::vector<uint32_t> rows(plan.SlotCount(), kNoRow);
+        EvalRow er;
+        er.sources = plan.Slots();
+        er.rows = rows.data();
+        er.params = params;
+        std::vector<TextToKey> mine; // handed over at the end: the lists lie side by side
+        for (size_t t = first; t < last; ++t) {
+            plan.RowsOf(t, rows.data());
+            for (size_t k = 0; k < width; ++k) {
+                const SqlValue v = eval.Eval(*exprs[k], er);
+                const size_t at = t * width + k;
+                if (v.kind != SqlValue::Kind::Text) {
+                    out[at] = MakeKey(v, collations[k], dict);
+                } else if (!KnownTextKey(v, collations[k], dict, out[at])) {
+                    mine.push_back(TextToKey::Of(at, v));
+                }
+            }
+            evals.Clear(thread);
+        }
+        later[stretch] = std::move(mine);
+    });
+    for (const auto& list : later) {
+        for (const TextToKey& l : list) {
+            out[l.at] = l.Make(collations[l.at % width], dict);
+        }
+    }
+}
+
 } // namespace
 
 void JoinPlan::Keys(const std::vector<const BoundExpr*>& side,
@@ -844,12 +927,7 @@ void JoinPlan::Keys(const std::vector<const BoundExpr*>& side,
     ok.assign(n, 0);
     // A text key whose number is not known yet is made afterwards, one thread at a time: the
     // dictionary may have to add it.
-    struct Later {
-        size_t at;
-        std::string text;
-        uint32_t id;
-    };
-    std::vector<std::vector<Later>> later(ParallelRows::Stretches(n));
+    std::vector<std::vector<TextToKey>> later(ParallelRows::Stretches(n));
     ThreadEvaluators evals(ctx.functions);
     const SqlValue* params = ctx.ParamValues();
     ParallelRows::Run(
@@ -861,7 +939,7 @@ void JoinPlan::Keys(const std::vector<const BoundExpr*>& side,
             er.sources = m_slots.data();
             er.rows = rows.data();
             er.params = params;
-            std::vector<Later> mine; // handed over at the end (see JoinUnit)
+            std::vector<TextToKey> mine; // handed over at the end (see JoinUnit)
             for (size_t i = first; i < last; ++i) {
                 place(i, rows.data());
                 bool all = true;
@@ -879,20 +957,11 @@ void JoinPlan::Keys(const std::vector<const BoundExpr*>& side,
                         mine.push_back({at, SqliteConvert::ToText(v), 0});
                         continue;
                     }
-                    if (v.kind == SqlValue::Kind::Text) {
-                        const uint32_t id = v.i > 0 ? static_cast<uint32_t>(v.i) : 0;
-                        const uint32_t known = id == 0                           ? 0
-                                               : cmp.collation != Collation::Tsql ? id
-                                                   : dict.FoldedIfKnown(id);
-                        if (known == TextDictionary::kUnknown) {
-                            mine.push_back({at, id ? std::string() : std::string(v.s), id});
-                            continue;
-                        }
-                        out[at].kind = 3;
-                        out[at].bits = known;
-                        continue;
+                    if (v.kind != SqlValue::Kind::Text) {
+                        out[at] = MakeKey(v, cmp.collation, dict);
+                    } else if (!KnownTextKey(v, cmp.collation, dict, out[at])) {
+                        mine.push_back(TextToKey::Of(at, v));
                     }
-                    out[at] = MakeKey(v, cmp.collation, dict);
                 }
                 ok[i] = all;
                 evals.Clear(thread);
@@ -901,14 +970,8 @@ void JoinPlan::Keys(const std::vector<const BoundExpr*>& side,
         },
         parallel);
     for (const auto& list : later) {
-        for (const Later& l : list) {
-            const Collation collation = comparisons[l.at % width]->collation;
-            SqlValue v = SqlValue::Text(l.text);
-            if (l.id) {
-                v = SqlValue::Text(dict.Text(l.id));
-                v.i = l.id;
-            }
-            out[l.at] = MakeKey(v, collation, dict);
+        for (const TextToKey& l : list) {
+            out[l.at] = l.Make(comparisons[l.at % width]->collation, dict);
         }
     }
 }
@@ -1715,7 +1778,86 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             return bestOf[a] == SIZE_MAX ? nullptr : bests.data() + group * bestCount + bestOf[a];
         };
         std::vector<SqlValue> values(width);
-        for (size_t t = 0; t < tuples; ++t) {
+        // Texts of new minimums and maximums found on the threads, until the rows are made.
+        std::vector<std::deque<std::string>> kept;
+        bool parallel = width > 0 && seenCount == 0 && ParallelRows::Threads(tuples) > 1;
+        for (const auto& g : groupKeys) {
+            parallel = parallel && ExprEvaluator::ThreadSafe(*g);
+        }
+        for (const auto& a : aggregates) {
+            parallel = parallel && (!a.arg || ExprEvaluator::ThreadSafe(*a.arg));
+        }
+        if (parallel) {
+            // On several threads: the keys of all tuples; then, on this one, the groups they
+            // form; then the aggregates, each group's in the order of its tuples by one
+            // thread.
+            ThreadEvaluators evals(m_ctx.functions);
+            PoolVector<Key> keys;
+            RowKeys(plan, groupKeys, keyCollations, evals, dict, er.params, keys);
+            PoolVector<uint32_t> groupOf(tuples);
+            PoolVector<uint32_t> firstTuple;
+            for (size_t t = 0; t < tuples; ++t) {
+                bool added = false;
+                const uint32_t at = groups.FindOrAdd(&keys[t * width], 0, added);
+                if (added) {
+                    firstTuple.push_back(static_cast<uint32_t>(t));
+                    lastTuple.push_back(0);
+                }
+                lastTuple[at] = static_cast<uint32_t>(t);
+                groupOf[t] = at;
+            }
+            keys = PoolVector<Key>();
+            const size_t groupCount = lastTuple.size();
+            accumulators.resize(groupCount * aggCount);
+            bests.resize(groupCount * bestCount);
+            for (uint32_t t : firstTuple) {
+                plan.RowsOf(t, rows.data());
+                for (size_t k = 0; k < width; ++k) {
+                    groupValues[k].values.push_back(Interned(eval.Eval(*groupKeys[k], er), dict));
+                }
+                m_ctx.functions.Clear();
+            }
+            // Groups in blocks, so that threads do not write next to each other.
+            const size_t parts = ParallelRows::Stretches(tuples);
+            const size_t block = std::clamp<size_t>(groupCount / (parts * 4), 1, 64);
+            kept.resize(parts);
+            std::vector<std::exception_ptr> errors(parts);
+            std::vector<size_t> failedAt(parts, SIZE_MAX);
+            ParallelRows::Run(tuples, [&](size_t thread, size_t part, size_t, size_t) {
+                ExprEvaluator& ev = evals[thread];
+                std::vector<uint32_t> mine(slots, kNoRow);
+                EvalRow r = er;
+                r.rows = mine.data();
+                size_t t = 0;
+                try {
+                    for (; t < tuples; ++t) {
+                        const uint32_t g = groupOf[t];
+                        if ((g / block) % parts != part) {
+                            continue;
+                        }
+                        plan.RowsOf(t, mine.data());
+                        Accumulator* acc = accumulators.data() + static_cast<size_t>(g) * aggCount;
+                        for (size_t a = 0; a < aggCount; ++a) {
+                            const SqlValue v =
+                                aggregates[a].arg ? ev.Eval(*aggregates[a].arg, r) : SqlValue::Null();
+                            Accumulate(aggregates[a], acc[a], bestAt(g, a), nullptr, v, dict,
+                                       &kept[part]);
+                        }
+                        evals.Clear(thread);
+                    }
+                } catch (...) {
+                    errors[part] = std::current_exception();
+                    failedAt[part] = t;
+                }
+            });
+            // The error of the first tuple that failed, as one thread going through them
+            // in order would have met it.
+            const auto first = std::min_element(failedAt.begin(), failedAt.end());
+            if (first != failedAt.end() && *first != SIZE_MAX) {
+                std::rethrow_exception(errors[static_cast<size_t>(first - failedAt.begin())]);
+            }
+        }
+        for (size_t t = 0; t < tuples && !parallel; ++t) {
             plan.RowsOf(t, rows.data());
             for (size_t k = 0; k < width; ++k) {
                 values[k] = Interned(eval.Eval(*groupKeys[k], er), dict);
