@@ -71,6 +71,16 @@ public:
     explicit KeyTable(size_t width) : m_width(width) {}
 
     size_t Width() const { return m_width; }
+    // Room for this many distinct keys without growing on the way.
+    void Reserve(size_t keys) {
+        size_t size = m_slots.empty() ? 1024 : m_slots.size();
+        while (size < (keys + 1) * 2) {
+            size *= 2;
+        }
+        if (size > m_slots.size()) {
+            Rehash(size);
+        }
+    }
     size_t Size() const { return m_rows.size(); }
 
     // Adds an entry (a row number and its key) and returns its position.
@@ -164,8 +174,8 @@ private:
         }
         return true;
     }
-    void Grow() {
-        const size_t size = m_slots.empty() ? 1024 : m_slots.size() * 2;
+    void Grow() { Rehash(m_slots.empty() ? 1024 : m_slots.size() * 2); }
+    void Rehash(size_t size) {
         m_slots.assign(size, 0);
         const size_t mask = size - 1;
         for (size_t d = 0; d < m_hashes.size(); ++d) {

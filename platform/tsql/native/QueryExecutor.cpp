@@ -1787,6 +1787,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
         for (const auto& a : aggregates) {
             parallel = parallel && (!a.arg || ExprEvaluator::ThreadSafe(*a.arg));
         }
+        if (std::getenv("NORV_PHASES")) std::fprintf(stderr, "      [group parallel %d tuples %zu width %zu aggs %zu]\n", (int)parallel, tuples, width, aggCount);
         if (parallel) {
             // On several threads: the keys of all tuples; then, on this one, the groups they
             // form; then the aggregates, each group's in the order of its tuples by one
@@ -1796,6 +1797,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             RowKeys(plan, groupKeys, keyCollations, evals, dict, er.params, keys);
             PoolVector<uint32_t> groupOf(tuples);
             PoolVector<uint32_t> firstTuple;
+            groups.Reserve(tuples);
             for (size_t t = 0; t < tuples; ++t) {
                 bool added = false;
                 const uint32_t at = groups.FindOrAdd(&keys[t * width], 0, added);
@@ -1810,12 +1812,39 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             const size_t groupCount = lastTuple.size();
             accumulators.resize(groupCount * aggCount);
             bests.resize(groupCount * bestCount);
-            for (uint32_t t : firstTuple) {
-                plan.RowsOf(t, rows.data());
-                for (size_t k = 0; k < width; ++k) {
-                    groupValues[k].values.push_back(Interned(eval.Eval(*groupKeys[k], er), dict));
+            // The key values of each group, from its first tuple; a text the dictionary does
+            // not hold yet is added afterwards, on this thread.
+            for (size_t k = 0; k < width; ++k) {
+                groupValues[k].values.resize(groupCount);
+            }
+            std::vector<std::vector<std::pair<size_t, std::string>>> newTexts(
+                ParallelRows::Stretches(groupCount));
+            ParallelRows::Run(groupCount, [&](size_t thread, size_t stretch, size_t first,
+                                              size_t last) {
+                ExprEvaluator& ev = evals[thread];
+                std::vector<uint32_t> mine(slots, kNoRow);
+                EvalRow r = er;
+                r.rows = mine.data();
+                std::vector<std::pair<size_t, std::string>> made;
+                for (size_t g = first; g < last; ++g) {
+                    plan.RowsOf(firstTuple[g], mine.data());
+                    for (size_t k = 0; k < width; ++k) {
+                        const SqlValue v = ev.Eval(*groupKeys[k], r);
+                        if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
+                            made.emplace_back(g * width + k, std::string(v.s));
+                        } else {
+                            groupValues[k].values[g] = v;
+                        }
+                    }
+                    evals.Clear(thread);
                 }
-                m_ctx.functions.Clear();
+                newTexts[stretch] = std::move(made);
+            });
+            for (const auto& list : newTexts) {
+                for (const auto& [at, text] : list) {
+                    groupValues[at % width].values[at / width] =
+                        Interned(SqlValue::Text(text), dict);
+                }
             }
             // Groups in blocks, so that threads do not write next to each other.
             const size_t parts = ParallelRows::Stretches(tuples);

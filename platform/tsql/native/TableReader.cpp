@@ -70,10 +70,14 @@ private:
 
 } // namespace
 
+// A text the dictionary does not hold yet, as a stretch keeps it: its number in `texts`.
+constexpr uint8_t kNewText = 0xFF;
+
 struct TableReader::Stretch {
     int64_t first = 0, last = 0; // rowids
     std::vector<PoolVector<uint8_t>> kinds;
-    std::vector<PoolVector<uint64_t>> bits; // a text: its number in `texts`
+    std::vector<PoolVector<uint64_t>> bits; // a text: its number in the dictionary
+                                            // (kNewText: in `texts`)
     std::vector<std::string_view> texts;
     TextArena arena;
     bool ok = false;
@@ -110,7 +114,7 @@ bool TableReader::Open(size_t count) {
 
 void TableReader::ReadStretch(sqlite3* db, const std::string& sql,
                               const std::vector<std::pair<std::string, SqlValue>>& params,
-                              Stretch& stretch) {
+                              const TextDictionary& dictionary, Stretch& stretch) {
     Statement s(db, sql);
     if (!s.st || !Bind(s.st, params)) {
         return;
@@ -139,11 +143,20 @@ void TableReader::ReadStretch(sqlite3* db, const std::string& sql,
             case SQLITE_NULL:
                 break;
             default: {
-                kind = SqlValue::Kind::Text;
                 const unsigned char* t = sqlite3_column_text(s.st, c);
                 const size_t size = static_cast<size_t>(sqlite3_column_bytes(s.st, c));
+                const std::string_view text(reinterpret_cast<const char*>(t), size);
+                const uint32_t id = dictionary.Find(text);
+                if (id != TextDictionary::kUnknown) {
+                    kind = SqlValue::Kind::Text;
+                    bits = id;
+                    break;
+                }
                 bits = stretch.texts.size();
-                stretch.texts.push_back(stretch.arena.Add(reinterpret_cast<const char*>(t), size));
+                stretch.texts.push_back(stretch.arena.Add(text.data(), size));
+                stretch.kinds[column].push_back(kNewText);
+                stretch.bits[column].push_back(bits);
+                continue;
             }
             }
             stretch.kinds[column].push_back(static_cast<uint8_t>(kind));
@@ -197,7 +210,10 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
     int64_t low = 0, high = 0;
     {
         // No result for a view or a table without rowids.
-        Statement range(first, "SELECT min(rowid), max(rowid) FROM " + table);
+        // Each bound by itself: SQLite takes one of them from the end of the b-tree, both
+        // together by scanning the table.
+        Statement range(first, "SELECT (SELECT min(rowid) FROM " + table +
+                                   "), (SELECT max(rowid) FROM " + table + ")");
         if (!range.st || sqlite3_step(range.st) != SQLITE_ROW ||
             sqlite3_column_type(range.st, 0) != SQLITE_INTEGER) {
             return nullptr;
@@ -255,7 +271,7 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
                 select + " NOT INDEXED WHERE " + alias + ".rowid BETWEEN " +
                 std::to_string(s.first) + " AND " + std::to_string(s.last) +
                 (request.conditions.empty() ? "" : " AND (" + request.conditions + ")");
-            ReadStretch(db, sql, values, s);
+            ReadStretch(db, sql, values, *dictionary, s);
         }
     };
     std::vector<std::thread> pool;
@@ -296,7 +312,8 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
         if (!s.texts.empty()) {
             for (size_t c = 0; c < s.kinds.size(); ++c) {
                 for (size_t r = 0; r < s.kinds[c].size(); ++r) {
-                    if (s.kinds[c][r] == text) {
+                    if (s.kinds[c][r] == kNewText) {
+                        s.kinds[c][r] = text;
                         s.bits[c][r] = dictionary->Intern(s.texts[s.bits[c][r]]);
                     }
                 }

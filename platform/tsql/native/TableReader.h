@@ -47,9 +47,11 @@ private:
     struct Stretch;
 
     bool Open(size_t count);
+    // Texts the dictionary holds get their numbers there and then (it is only read while
+    // the stretches are read); the others are numbered afterwards.
     static void ReadStretch(sqlite3* db, const std::string& sql,
                             const std::vector<std::pair<std::string, SqlValue>>& params,
-                            Stretch& stretch);
+                            const TextDictionary& dictionary, Stretch& stretch);
 
     sqlite3* m_db;
     std::vector<sqlite3*> m_readers;

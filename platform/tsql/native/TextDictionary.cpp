@@ -65,6 +65,17 @@ void TextDictionary::Grow() {
     m_slots.swap(slots);
 }
 
+uint32_t TextDictionary::Find(std::string_view text) const {
+    const uint64_t h = Hash(text);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = h & mask; uint32_t id = m_slots[at]; at = (at + 1) & mask) {
+        if (m_hashes[id] == h && m_texts[id] == text) {
+            return id;
+        }
+    }
+    return kUnknown;
+}
+
 uint32_t TextDictionary::Intern(std::string_view text) {
     const uint64_t h = Hash(text);
     const size_t mask = m_slots.size() - 1;

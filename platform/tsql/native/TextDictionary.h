@@ -25,6 +25,9 @@ public:
 
     // The number of the text, adding it when it is new.
     uint32_t Intern(std::string_view text);
+    // The number of the text, or kUnknown when it is not held; only reads, so that threads
+    // may look texts up at once while none is added.
+    uint32_t Find(std::string_view text) const;
     // The text of a number; the view stays valid as long as the dictionary.
     std::string_view Text(uint32_t id) const { return m_texts[id]; }
     // The number of the text's form under the TSQL collation.
