@@ -9,6 +9,7 @@
 // freed pages go back to the system.
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 class MemoryPool {
@@ -42,3 +43,18 @@ template <class T> struct PoolAllocator {
 };
 
 template <class T> using PoolVector = std::vector<T, PoolAllocator<T>>;
+
+// The same for arrays whose every element is written before it is read: growing by resize
+// leaves the new elements of a trivial type as they are, so that the writer (several threads,
+// say) is the first to touch the memory.
+template <class T> struct RawPoolAllocator : PoolAllocator<T> {
+    using value_type = T;
+    RawPoolAllocator() noexcept = default;
+    template <class U> RawPoolAllocator(const RawPoolAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T> using RawPoolVector = std::vector<T, RawPoolAllocator<T>>;

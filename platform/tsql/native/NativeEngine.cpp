@@ -668,17 +668,47 @@ int64_t NativeEngine::Insert(Table& table, const SqlStatement& stmt, QueryContex
         staged.AddColumn(target.Column(c));
     }
     const size_t rows = source->RowCount();
-    staged.AppendRows(rows);
+    // A source column whose every value is already as the column stores it gives its cells
+    // as they are (each source column feeds one column at most).
+    std::vector<bool> taken(width, false);
     for (size_t c = 0; c < width; ++c) {
+        taken[c] = sourceOf[c] >= 0 && !stmt.defaultValues &&
+                   source->ColumnConforms(static_cast<size_t>(sourceOf[c]),
+                                          target.Column(c).affinity, table.notNull[c]);
+    }
+    std::vector<bool> nulls(width);
+    for (size_t c = 0; c < width; ++c) {
+        nulls[c] = !taken[c];
+    }
+    staged.AppendRows(rows, nulls);
+    for (size_t c = 0; c < width; ++c) {
+        if (taken[c]) {
+            staged.TakeColumn(c, *source, static_cast<size_t>(sourceOf[c]));
+            continue;
+        }
         if (sourceOf[c] >= 0 && !stmt.defaultValues) {
             const size_t from = static_cast<size_t>(sourceOf[c]);
-            if (source->ColumnConforms(from, target.Column(c).affinity, table.notNull[c])) {
-                // Every value is already as the column stores it: the cells as they are.
-                staged.CopyColumn(c, *source, from);
-                continue;
-            }
-            for (size_t r = 0; r < rows; ++r) {
-                Store(table, staged, r, c, source->Get(from, r), c);
+            // Row by row on several threads; a text made here is added to the dictionary
+            // afterwards, on this thread.
+            std::vector<std::vector<std::pair<size_t, std::string>>> made(
+                ParallelRows::Stretches(rows));
+            ParallelRows::Run(rows, [&](size_t, size_t stretch, size_t first, size_t last) {
+                std::string scratch;
+                std::vector<std::pair<size_t, std::string>> mine;
+                for (size_t r = first; r < last; ++r) {
+                    const SqlValue v = Conform(table, c, source->Get(from, r), scratch);
+                    if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
+                        mine.emplace_back(r, std::string(v.s));
+                    } else {
+                        staged.Set(c, r, v);
+                    }
+                }
+                made[stretch] = std::move(mine);
+            });
+            for (const auto& list : made) {
+                for (const auto& [r, text] : list) {
+                    staged.Set(c, r, SqlValue::Text(text));
+                }
             }
         } else if (rows > 0) {
             // A column the statement does not name: its default, the same on every row.
@@ -828,16 +858,18 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
         }
         StageUpdate(table, plan, 0, raw, setColumns, staged, stagedOf, changes, ctx);
     }
-    // Every value is ready: now the rows change.
-    for (uint32_t row = 0; row < stagedOf.size(); ++row) {
-        if (stagedOf[row] < 0) {
-            continue;
+    // Every value is ready: now the rows change (each thread its rows).
+    ParallelRows::Run(stagedOf.size(), [&](size_t, size_t first, size_t last) {
+        for (size_t row = first; row < last; ++row) {
+            if (stagedOf[row] < 0) {
+                continue;
+            }
+            for (size_t k = 0; k < setColumns.size(); ++k) {
+                target.CopyCell(static_cast<size_t>(setColumns[k]), row, staged, k,
+                                static_cast<size_t>(stagedOf[row]));
+            }
         }
-        for (size_t k = 0; k < setColumns.size(); ++k) {
-            target.CopyCell(static_cast<size_t>(setColumns[k]), row, staged, k,
-                            static_cast<size_t>(stagedOf[row]));
-        }
-    }
+    });
     return changes;
 }
 

@@ -1085,7 +1085,7 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
     }
     if (first) {
         for (size_t s : unit.slots) {
-            m_tuples[s] = candidates;
+            m_tuples[s].assign(candidates.begin(), candidates.end());
         }
         m_count = candidates.size();
         for (size_t s : unit.slots) {
@@ -1242,7 +1242,8 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
             placed[start[pairTuple[i]]++] = static_cast<uint32_t>(i);
         }
     }
-    std::vector<PoolVector<uint32_t>> out(count);
+    // The joined tuples, written on several threads (the first to touch their memory).
+    std::vector<RawPoolVector<uint32_t>> out(count);
     const size_t produced = pairTuple.size();
     for (size_t s : joinedList) {
         out[s].resize(produced);
@@ -1250,15 +1251,17 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
     for (size_t s : unit.slots) {
         out[s].resize(produced);
     }
-    for (size_t j = 0; j < produced; ++j) {
-        const uint32_t i = fromTuples ? placed[j] : static_cast<uint32_t>(j);
-        for (size_t s : joinedList) {
-            out[s][j] = m_tuples[s][pairTuple[i]];
+    ParallelRows::Run(produced, [&](size_t, size_t firstPair, size_t lastPair) {
+        for (size_t j = firstPair; j < lastPair; ++j) {
+            const uint32_t i = fromTuples ? placed[j] : static_cast<uint32_t>(j);
+            for (size_t s : joinedList) {
+                out[s][j] = m_tuples[s][pairTuple[i]];
+            }
+            for (size_t s : unit.slots) {
+                out[s][j] = pairRow[i];
+            }
         }
-        for (size_t s : unit.slots) {
-            out[s][j] = pairRow[i];
-        }
-    }
+    });
     for (size_t s = 0; s < count; ++s) {
         if (m_joined[s] || unitSlots[s]) {
             m_tuples[s] = std::move(out[s]);
@@ -1721,12 +1724,43 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             }
         }
         if (!evaluated.empty()) {
-            for (size_t i = 0; i < n; ++i) {
-                plan.RowsOf(sequence[first + i], rows.data());
-                for (size_t c : evaluated) {
-                    out->Set(c, i, eval.Eval(*outputs[c], er));
+            // On several threads when the columns allow; a text made here is added to the
+            // dictionary afterwards, on this thread.
+            bool parallel = true;
+            for (size_t c : evaluated) {
+                parallel = parallel && ExprEvaluator::ThreadSafe(*outputs[c]);
+            }
+            ThreadEvaluators evals(m_ctx.functions);
+            std::vector<std::vector<std::pair<size_t, std::string>>> made(
+                ParallelRows::Stretches(n));
+            const size_t width = outputs.size();
+            ParallelRows::Run(
+                n,
+                [&](size_t thread, size_t stretch, size_t firstRow, size_t lastRow) {
+                    ExprEvaluator& ev = evals[thread];
+                    std::vector<uint32_t> mine(slots, kNoRow);
+                    EvalRow r = er;
+                    r.rows = mine.data();
+                    std::vector<std::pair<size_t, std::string>> texts;
+                    for (size_t i = firstRow; i < lastRow; ++i) {
+                        plan.RowsOf(sequence[first + i], mine.data());
+                        for (size_t c : evaluated) {
+                            const SqlValue v = ev.Eval(*outputs[c], r);
+                            if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
+                                texts.emplace_back(i * width + c, std::string(v.s));
+                            } else {
+                                out->Set(c, i, v);
+                            }
+                        }
+                        evals.Clear(thread);
+                    }
+                    made[stretch] = std::move(texts);
+                },
+                parallel);
+            for (const auto& list : made) {
+                for (const auto& [at, text] : list) {
+                    out->Set(at % width, at / width, SqlValue::Text(text));
                 }
-                m_ctx.functions.Clear();
             }
         }
         return out;

@@ -131,7 +131,7 @@ private:
     std::unique_ptr<Binder> m_binder;
     std::vector<BoundExpr*> m_tracked;
     std::vector<const Relation*> m_slots;
-    std::vector<PoolVector<uint32_t>> m_tuples;
+    std::vector<RawPoolVector<uint32_t>> m_tuples;
     std::vector<bool> m_joined;
     size_t m_count = 0; // tuples (a query without sources has one, empty)
 };

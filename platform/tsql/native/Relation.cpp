@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/tsql/Catalog.h"
+#include "platform/tsql/native/ParallelRows.h"
 
 namespace tsql::native {
 
@@ -65,17 +66,39 @@ bool Relation::ColumnConforms(size_t column, Affinity affinity, bool notNull) co
     return true;
 }
 
-void Relation::CopyColumn(size_t column, const Relation& from, size_t fromColumn) {
-    m_data[column].kinds = from.m_data[fromColumn].kinds;
-    m_data[column].bits = from.m_data[fromColumn].bits;
+void Relation::TakeColumn(size_t column, Relation& from, size_t fromColumn) {
+    m_data[column].kinds = std::move(from.m_data[fromColumn].kinds);
+    m_data[column].bits = std::move(from.m_data[fromColumn].bits);
+}
+
+void Relation::AppendRows(size_t rows, const std::vector<bool>& columns) {
+    AppendNulls(rows, &columns);
+}
+
+void Relation::AppendNulls(size_t rows, const std::vector<bool>* columns) {
+    const size_t start = m_rows;
+    for (size_t c = 0; c < m_data.size(); ++c) {
+        if (!columns || (*columns)[c]) {
+            m_data[c].kinds.resize(start + rows);
+            m_data[c].bits.resize(start + rows);
+        }
+    }
+    // Fresh memory costs most where it is first touched: that is spread over threads too.
+    ParallelRows::Run(rows, [&](size_t, size_t first, size_t last) {
+        for (size_t c = 0; c < m_data.size(); ++c) {
+            if (!columns || (*columns)[c]) {
+                std::memset(m_data[c].kinds.data() + start + first,
+                            static_cast<uint8_t>(SqlValue::Kind::Null), last - first);
+                std::memset(m_data[c].bits.data() + start + first, 0,
+                            (last - first) * sizeof(uint64_t));
+            }
+        }
+    });
+    m_rows += rows;
 }
 
 void Relation::AppendRows(size_t rows) {
-    for (Cells& c : m_data) {
-        c.kinds.resize(m_rows + rows, static_cast<uint8_t>(SqlValue::Kind::Null));
-        c.bits.resize(m_rows + rows, 0);
-    }
-    m_rows += rows;
+    AppendNulls(rows, nullptr);
 }
 
 void Relation::AppendColumnData(const std::vector<PoolVector<uint8_t>>& kinds,

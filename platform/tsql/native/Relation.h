@@ -52,9 +52,12 @@ public:
     // Whether every cell of a column is already as a column of this affinity stores it (and
     // none is NULL, when NULL is not allowed).
     bool ColumnConforms(size_t column, Affinity affinity, bool notNull) const;
+    // Appends rows of nulls to the columns flagged only; each other column then gets its
+    // cells by TakeColumn, before the relation is read.
+    void AppendRows(size_t rows, const std::vector<bool>& columns);
     // Sets a column to the cells of a column of another relation of as many rows (sharing
-    // this one's dictionary).
-    void CopyColumn(size_t column, const Relation& from, size_t fromColumn);
+    // this one's dictionary), taking them: the other relation is not to be read again.
+    void TakeColumn(size_t column, Relation& from, size_t fromColumn);
     // Appends a row of the given values, one per column, stored as they are.
     void AppendValues(const SqlValue* values) {
         for (size_t c = 0; c < m_data.size(); ++c) {
@@ -160,9 +163,11 @@ public:
 
 private:
     struct Cells {
-        PoolVector<uint8_t> kinds;
-        PoolVector<uint64_t> bits;
+        RawPoolVector<uint8_t> kinds;
+        RawPoolVector<uint64_t> bits;
     };
+    // Appends rows of nulls to the flagged columns, the cells written on several threads.
+    void AppendNulls(size_t rows, const std::vector<bool>* columns);
     std::shared_ptr<TextDictionary> m_dictionary;
     std::vector<ColumnDesc> m_columns;
     std::vector<Cells> m_data;
