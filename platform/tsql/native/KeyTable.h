@@ -71,6 +71,14 @@ public:
     explicit KeyTable(size_t width) : m_width(width) {}
 
     size_t Width() const { return m_width; }
+    // The hash of a key of `width` parts.
+    static uint64_t HashOf(const Key* key, size_t width) {
+        uint64_t h = 0x12345678;
+        for (size_t i = 0; i < width; ++i) {
+            h = MixKey(h, key[i]);
+        }
+        return h;
+    }
     // Room for this many distinct keys without growing on the way.
     void Reserve(size_t keys) {
         size_t size = m_slots.empty() ? 1024 : m_slots.size();
@@ -99,10 +107,13 @@ public:
     // The first entry of the key; when there is none, an entry of `row` is added for it and
     // `added` set.
     uint32_t FindOrAdd(const Key* key, uint32_t row, bool& added) {
+        return FindOrAdd(key, Hash(key), row, added);
+    }
+    // The same with the key's hash (HashOf) given.
+    uint32_t FindOrAdd(const Key* key, uint64_t h, uint32_t row, bool& added) {
         if ((m_hashes.size() + 1) * 2 > m_slots.size()) {
             Grow();
         }
-        const uint64_t h = Hash(key);
         const size_t mask = m_slots.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             const uint64_t slot = m_slots[i];
@@ -151,13 +162,7 @@ private:
     // an empty slot). The low half of the hash chooses the slot.
     static constexpr uint64_t kTagMask = 0xFFFFFFFF00000000ULL;
 
-    uint64_t Hash(const Key* key) const {
-        uint64_t h = 0x12345678;
-        for (size_t i = 0; i < m_width; ++i) {
-            h = MixKey(h, key[i]);
-        }
-        return h;
-    }
+    uint64_t Hash(const Key* key) const { return HashOf(key, m_width); }
     uint32_t NewEntry(uint32_t row) {
         const uint32_t at = static_cast<uint32_t>(m_rows.size());
         m_rows.push_back(row);

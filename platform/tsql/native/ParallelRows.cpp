@@ -1,8 +1,12 @@
 #include "platform/tsql/native/ParallelRows.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -10,8 +14,106 @@ namespace tsql::native {
 
 namespace {
 
-// Below this, starting threads costs more than it saves.
+// Below this, handing work to other threads costs more than it saves.
 std::atomic<size_t> g_threshold{32768};
+
+// Threads kept waiting for work, so that a statement's many short parallel steps do not each
+// start threads of their own. One piece of work at a time: a caller that finds the threads
+// busy (another session's statement, or a step started from within a step) does its work
+// alone.
+class ThreadPool {
+public:
+    static ThreadPool& Instance() {
+        // Made again in a child process after fork: the parent's threads are not there.
+        static std::atomic<ThreadPool*> pool{nullptr};
+        static std::mutex making;
+        ThreadPool* p = pool.load();
+        if (!p || p->m_pid != getpid()) {
+            std::lock_guard<std::mutex> lock(making);
+            p = pool.load();
+            if (!p || p->m_pid != getpid()) {
+                p = new ThreadPool; // lives as long as the process: its threads never end
+                pool.store(p);
+            }
+        }
+        return *p;
+    }
+
+    // Runs body(0) here and body(1) ... body(threads-1) on waiting threads; false (nothing
+    // run) when the threads are busy.
+    bool Run(size_t threads, const std::function<void(size_t)>& body) {
+        std::unique_lock<std::mutex> busy(m_busy, std::try_to_lock);
+        if (!busy.owns_lock() || t_inPool) {
+            return false;
+        }
+        const size_t helpers = std::min(threads - 1, kMaxHelpers);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            while (m_threads.size() < helpers) {
+                const size_t index = m_threads.size() + 1;
+                m_threads.emplace_back([this, index] { Wait(index); });
+                m_threads.back().detach();
+            }
+            m_body = &body;
+            m_wanted = helpers + 1;
+            m_left = helpers;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        body(0);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_left == 0; });
+        m_body = nullptr;
+        return true;
+    }
+
+private:
+    static constexpr size_t kMaxHelpers = 15;
+    static thread_local bool t_inPool;
+
+    void Wait(size_t index) {
+        t_inPool = true;
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_generation != seen; });
+            seen = m_generation;
+            if (index >= m_wanted) {
+                continue;
+            }
+            const std::function<void(size_t)>* body = m_body;
+            lock.unlock();
+            (*body)(index);
+            lock.lock();
+            if (--m_left == 0) {
+                m_done.notify_one();
+            }
+        }
+    }
+
+    pid_t m_pid = getpid();
+    std::mutex m_busy;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::vector<std::thread> m_threads;
+    const std::function<void(size_t)>* m_body = nullptr;
+    size_t m_wanted = 0;
+    size_t m_left = 0;
+    uint64_t m_generation = 0;
+};
+
+thread_local bool ThreadPool::t_inPool = false;
+
+// body(0) ... body(threads-1), on as many threads when they are free, else one after the
+// other here.
+void OnThreads(size_t threads, const std::function<void(size_t)>& body) {
+    if (threads > 1 && ThreadPool::Instance().Run(threads, body)) {
+        return;
+    }
+    for (size_t t = 0; t < threads; ++t) {
+        body(t);
+    }
+}
 
 } // namespace
 
@@ -29,6 +131,23 @@ size_t ParallelRows::Threads(size_t rows) {
     }
     const size_t machine = std::max<size_t>(std::thread::hardware_concurrency(), 1);
     return std::clamp<size_t>(std::min(machine, rows), 1, 8);
+}
+
+void ParallelRows::RunTasks(size_t count, const std::function<void(size_t task)>& task) {
+    std::vector<std::exception_ptr> errors(count);
+    auto run = [&](size_t i) {
+        try {
+            task(i);
+        } catch (...) {
+            errors[i] = std::current_exception();
+        }
+    };
+    OnThreads(count, run);
+    for (const std::exception_ptr& e : errors) {
+        if (e) {
+            std::rethrow_exception(e);
+        }
+    }
 }
 
 size_t ParallelRows::Stretches(size_t rows) {
@@ -72,15 +191,7 @@ void ParallelRows::Run(size_t rows, const NumberedWork& work, bool parallel) {
             }
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t) {
-        pool.emplace_back(run, t);
-    }
-    run(0);
-    for (std::thread& t : pool) {
-        t.join();
-    }
+    OnThreads(threads, run);
     for (const std::exception_ptr& e : errors) {
         if (e) {
             std::rethrow_exception(e);

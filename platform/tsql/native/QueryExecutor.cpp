@@ -1829,20 +1829,63 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             ThreadEvaluators evals(m_ctx.functions);
             PoolVector<Key> keys;
             RowKeys(plan, groupKeys, keyCollations, evals, dict, er.params, keys);
-            PoolVector<uint32_t> groupOf(tuples);
-            PoolVector<uint32_t> firstTuple;
-            groups.Reserve(tuples);
-            for (size_t t = 0; t < tuples; ++t) {
-                bool added = false;
-                const uint32_t at = groups.FindOrAdd(&keys[t * width], 0, added);
-                if (added) {
-                    firstTuple.push_back(static_cast<uint32_t>(t));
-                    lastTuple.push_back(0);
+            // The groups found on several threads, each taking the keys of one share of the
+            // hashes; then numbered in the order of their first tuples, as one pass would.
+            PoolVector<uint64_t> hashes(tuples);
+            ParallelRows::Run(tuples, [&](size_t, size_t first, size_t last) {
+                for (size_t t = first; t < last; ++t) {
+                    hashes[t] = KeyTable::HashOf(&keys[t * width], width);
                 }
-                lastTuple[at] = static_cast<uint32_t>(t);
-                groupOf[t] = at;
-            }
+            });
+            const size_t shares = ParallelRows::Threads(tuples);
+            auto shareOf = [&](size_t t) { return static_cast<size_t>(hashes[t] >> 56) % shares; };
+            PoolVector<uint32_t> local(tuples);     // the tuple's group within its share
+            PoolVector<uint8_t> opens(tuples, 0);   // whether the tuple is its group's first
+            std::vector<PoolVector<uint32_t>> lastOf(shares); // by group within a share
+            ParallelRows::RunTasks(shares, [&](size_t share) {
+                KeyTable table(width);
+                table.Reserve(tuples / shares + tuples / (shares * 4) + 16);
+                PoolVector<uint32_t> last;
+                for (size_t t = 0; t < tuples; ++t) {
+                    if (shareOf(t) != share) {
+                        continue;
+                    }
+                    bool added = false;
+                    const uint32_t at =
+                        table.FindOrAdd(&keys[t * width], hashes[t], 0, added);
+                    if (added) {
+                        opens[t] = 1;
+                        last.push_back(0);
+                    }
+                    last[at] = static_cast<uint32_t>(t);
+                    local[t] = at;
+                }
+                lastOf[share] = std::move(last);
+            });
             keys = PoolVector<Key>();
+            std::vector<PoolVector<uint32_t>> numberOf(shares); // by group within a share
+            for (size_t share = 0; share < shares; ++share) {
+                numberOf[share].resize(lastOf[share].size());
+            }
+            PoolVector<uint32_t> firstTuple;
+            for (size_t t = 0; t < tuples; ++t) {
+                if (opens[t]) {
+                    numberOf[shareOf(t)][local[t]] = static_cast<uint32_t>(firstTuple.size());
+                    firstTuple.push_back(static_cast<uint32_t>(t));
+                }
+            }
+            lastTuple.resize(firstTuple.size());
+            for (size_t share = 0; share < shares; ++share) {
+                for (size_t g = 0; g < lastOf[share].size(); ++g) {
+                    lastTuple[numberOf[share][g]] = lastOf[share][g];
+                }
+            }
+            PoolVector<uint32_t> groupOf(tuples);
+            ParallelRows::Run(tuples, [&](size_t, size_t first, size_t last) {
+                for (size_t t = first; t < last; ++t) {
+                    groupOf[t] = numberOf[shareOf(t)][local[t]];
+                }
+            });
             const size_t groupCount = lastTuple.size();
             accumulators.resize(groupCount * aggCount);
             bests.resize(groupCount * bestCount);
