@@ -2005,6 +2005,86 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
         PoolVector<uint32_t> groupOrder = width == 0
                                               ? SortOrder::Of({}, lastTuple.size(), dict)
                                               : SortOrder::Of(groupValues, lastTuple.size(), dict);
+        bool parallelRows = parallel && !having;
+        for (const auto& e : outputs) {
+            parallelRows = parallelRows && ExprEvaluator::ThreadSafe(*e);
+        }
+        for (const auto& k : order) {
+            parallelRows = parallelRows && (!k.expr || ExprEvaluator::ThreadSafe(*k.expr));
+        }
+        if (parallelRows) {
+            // The rows of the groups made on several threads, in group order; a text made
+            // here is added to the dictionary afterwards, on this thread.
+            const size_t n = groupOrder.size();
+            const size_t width = outputs.size();
+            out->AppendRows(n);
+            for (SortKey& k : sortKeys) {
+                k.values.resize(n);
+            }
+            struct MadeText {
+                size_t row;
+                size_t column; // a result column, or width + the order key
+                std::string text;
+            };
+            ThreadEvaluators evals(m_ctx.functions);
+            std::vector<std::vector<MadeText>> made(ParallelRows::Stretches(n));
+            ParallelRows::Run(n, [&](size_t thread, size_t stretch, size_t first, size_t last) {
+                ExprEvaluator& ev = evals[thread];
+                std::vector<uint32_t> mine(slots, kNoRow);
+                std::vector<SqlValue> done(aggCount);
+                EvalRow r = er;
+                r.rows = mine.data();
+                r.aggregates = done.data();
+                std::vector<MadeText> texts;
+                auto put = [&](size_t i, size_t column, const SqlValue& v) {
+                    if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
+                        texts.push_back({i, column, std::string(v.s)});
+                    } else if (column < width) {
+                        out->Set(column, i, v);
+                    } else {
+                        sortKeys[column - width].values[i] = v;
+                    }
+                };
+                for (size_t i = first; i < last; ++i) {
+                    const uint32_t g = groupOrder[i];
+                    for (size_t a = 0; a < aggCount; ++a) {
+                        done[a] = Finish(aggregates[a],
+                                         accumulators[static_cast<size_t>(g) * aggCount + a],
+                                         bestAt(g, a));
+                    }
+                    plan.RowsOf(lastTuple[g], mine.data());
+                    for (size_t c = 0; c < width; ++c) {
+                        put(i, c, ev.Eval(*outputs[c], r));
+                    }
+                    for (size_t k = 0; k < order.size(); ++k) {
+                        if (order[k].position < 0) {
+                            put(i, width + k, ev.Eval(*order[k].expr, r));
+                        }
+                    }
+                    evals.Clear(thread);
+                }
+                made[stretch] = std::move(texts);
+            });
+            for (const auto& list : made) {
+                for (const MadeText& m : list) {
+                    const SqlValue v = Interned(SqlValue::Text(m.text), dict);
+                    if (m.column < width) {
+                        out->Set(m.column, m.row, v);
+                    } else {
+                        sortKeys[m.column - width].values[m.row] = v;
+                    }
+                }
+            }
+            for (size_t k = 0; k < order.size(); ++k) {
+                if (order[k].position >= 0) {
+                    for (size_t i = 0; i < n; ++i) {
+                        sortKeys[k].values[i] =
+                            out->Get(static_cast<size_t>(order[k].position), i);
+                    }
+                }
+            }
+            groupOrder.clear();
+        }
         std::vector<SqlValue> finished(aggCount);
         for (uint32_t g : groupOrder) {
             for (size_t a = 0; a < aggCount; ++a) {

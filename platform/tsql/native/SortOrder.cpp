@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "platform/tsql/native/ExprEvaluator.h"
+#include "platform/tsql/native/ParallelRows.h"
 
 namespace tsql::native {
 
@@ -84,7 +85,7 @@ void SortOrder::Sort(const std::vector<SortKey>& keys, PoolVector<uint32_t>& row
     for (const SortKey& k : keys) {
         prepared.push_back(Prepare(k, count, dictionary));
     }
-    std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
+    auto less = [&](uint32_t a, uint32_t b) {
         for (const Prepared& p : prepared) {
             int c;
             if (p.mode == Prepared::Mode::Values) {
@@ -99,7 +100,48 @@ void SortOrder::Sort(const std::vector<SortKey>& keys, PoolVector<uint32_t>& row
             }
         }
         return false;
+    };
+    // Many rows: stretches sorted on several threads, then merged pairwise (equal rows keep
+    // their order: a merge takes from the earlier stretch first).
+    const size_t threads = ParallelRows::Threads(rows.size());
+    if (threads <= 1) {
+        std::stable_sort(rows.begin(), rows.end(), less);
+        return;
+    }
+    std::vector<size_t> bounds;
+    for (size_t i = 0; i <= threads; ++i) {
+        bounds.push_back(rows.size() * i / threads);
+    }
+    ParallelRows::RunTasks(threads, [&](size_t i) {
+        std::stable_sort(rows.begin() + static_cast<long>(bounds[i]),
+                         rows.begin() + static_cast<long>(bounds[i + 1]), less);
     });
+    PoolVector<uint32_t> buffer(rows.size());
+    PoolVector<uint32_t>* from = &rows;
+    PoolVector<uint32_t>* to = &buffer;
+    while (bounds.size() > 2) {
+        std::vector<size_t> merged;
+        for (size_t i = 0; i + 1 < bounds.size(); i += 2) {
+            merged.push_back(bounds[i]);
+        }
+        merged.push_back(bounds.back());
+        const size_t pairs = (bounds.size() - 1) / 2;
+        const bool odd = (bounds.size() - 1) % 2 == 1;
+        ParallelRows::RunTasks(pairs + (odd ? 1 : 0), [&](size_t p) {
+            const auto at = [&](size_t i) { return from->begin() + static_cast<long>(bounds[i]); };
+            auto out = to->begin() + static_cast<long>(bounds[2 * p]);
+            if (2 * p + 2 < bounds.size()) {
+                std::merge(at(2 * p), at(2 * p + 1), at(2 * p + 1), at(2 * p + 2), out, less);
+            } else {
+                std::copy(at(2 * p), at(2 * p + 1), out); // the last, without a partner
+            }
+        });
+        std::swap(from, to);
+        bounds.swap(merged);
+    }
+    if (from != &rows) {
+        rows.swap(*from);
+    }
 }
 
 PoolVector<uint32_t> SortOrder::Of(const std::vector<SortKey>& keys, size_t count,
