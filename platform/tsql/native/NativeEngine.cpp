@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -507,23 +508,42 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
                                QueryContext& ctx) {
     const Relation& target = *table.rows;
     const size_t tuples = plan.TupleCount();
-    // The staged row each tuple sets, and the last tuple of each staged row: where several
-    // set one row, the last one's values are kept.
-    PoolVector<uint32_t> stagedRow(tuples, kNoRow);
-    PoolVector<uint32_t> lastTuple;
-    for (size_t t = 0; t < tuples; ++t) {
-        const uint32_t row = plan.RowOf(targetSlot, t);
-        if (row == kNoRow) {
-            continue;
+    // The last tuple that sets each row of the target (where several set one row, the last
+    // one's values are kept), found on several threads; the rows set are staged in the
+    // order of the target.
+    const size_t targetRows = target.RowCount();
+    std::unique_ptr<std::atomic<uint32_t>[]> lastTuple(new std::atomic<uint32_t>[targetRows]);
+    ParallelRows::Run(targetRows, [&](size_t, size_t first, size_t last) {
+        for (size_t row = first; row < last; ++row) {
+            lastTuple[row].store(kNoRow, std::memory_order_relaxed);
         }
-        if (stagedOf[row] < 0) {
-            stagedOf[row] = static_cast<int64_t>(staged.AppendRow());
-            lastTuple.push_back(0);
+    });
+    std::atomic<int64_t> counted{0};
+    ParallelRows::Run(tuples, [&](size_t, size_t first, size_t last) {
+        int64_t mine = 0;
+        for (size_t t = first; t < last; ++t) {
+            const uint32_t row = plan.RowOf(targetSlot, t);
+            if (row == kNoRow) {
+                continue;
+            }
+            ++mine;
+            std::atomic<uint32_t>& at = lastTuple[row];
+            uint32_t seen = at.load(std::memory_order_relaxed);
+            while ((seen == kNoRow || seen < t) &&
+                   !at.compare_exchange_weak(seen, static_cast<uint32_t>(t),
+                                             std::memory_order_relaxed)) {
+            }
         }
-        ++changes;
-        stagedRow[t] = static_cast<uint32_t>(stagedOf[row]);
-        lastTuple[stagedRow[t]] = static_cast<uint32_t>(t);
+        counted += mine;
+    });
+    changes += counted.load();
+    size_t stagedRows = 0;
+    for (size_t row = 0; row < targetRows; ++row) {
+        if (lastTuple[row].load(std::memory_order_relaxed) != kNoRow) {
+            stagedOf[row] = static_cast<int64_t>(stagedRows++);
+        }
     }
+    staged.AppendRows(stagedRows);
     bool threadSafe = true;
     for (const BoundExpr* e : values) {
         threadSafe = threadSafe && ExprEvaluator::ThreadSafe(*e);
@@ -556,13 +576,14 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
         er.rows = rows.data();
         er.params = params;
         for (size_t t = first; t < last; ++t) {
-            const uint32_t row = stagedRow[t];
-            if (row == kNoRow) {
+            const uint32_t targetRow = plan.RowOf(targetSlot, t);
+            if (targetRow == kNoRow) {
                 continue;
             }
+            const auto row = static_cast<uint32_t>(stagedOf[targetRow]);
             plan.RowsOf(t, rows.data());
             // Every tuple is evaluated (its errors are raised), the last one's values kept.
-            const bool keep = lastTuple[row] == t;
+            const bool keep = lastTuple[targetRow].load(std::memory_order_relaxed) == t;
             for (size_t k = 0; k < values.size(); ++k) {
                 const BoundExpr& e = *values[k];
                 const size_t column = static_cast<size_t>(setColumns[k]);

@@ -42,11 +42,14 @@ public:
     // Runs body(0) here and body(1) ... body(threads-1) on waiting threads; false (nothing
     // run) when the threads are busy.
     bool Run(size_t threads, const std::function<void(size_t)>& body) {
+        if (threads - 1 > kMaxHelpers) {
+            return false;
+        }
         std::unique_lock<std::mutex> busy(m_busy, std::try_to_lock);
         if (!busy.owns_lock() || t_inPool) {
             return false;
         }
-        const size_t helpers = std::min(threads - 1, kMaxHelpers);
+        const size_t helpers = threads - 1;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             while (m_threads.size() < helpers) {
@@ -142,7 +145,13 @@ void ParallelRows::RunTasks(size_t count, const std::function<void(size_t task)>
             errors[i] = std::current_exception();
         }
     };
-    OnThreads(count, run);
+    // As many threads as the machine runs at once, each taking the next task.
+    std::atomic<size_t> next{0};
+    OnThreads(std::min(count, Threads(SIZE_MAX)), [&](size_t) {
+        for (size_t i = next++; i < count; i = next++) {
+            run(i);
+        }
+    });
     for (const std::exception_ptr& e : errors) {
         if (e) {
             std::rethrow_exception(e);

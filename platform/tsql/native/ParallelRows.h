@@ -25,8 +25,8 @@ public:
     // With `parallel` false, one stretch on the calling thread.
     static void Run(size_t rows, const NumberedWork& work, bool parallel = true);
 
-    // Runs task(0) ... task(count-1), each once, on up to count threads (errors as for rows:
-    // the first failed task's is raised).
+    // Runs task(0) ... task(count-1), each once, on as many threads as the machine runs at
+    // once (errors as for rows: the first failed task's is raised).
     static void RunTasks(size_t count, const std::function<void(size_t task)>& task);
 
     // Rows below which one thread does the work (tests lower it to run small tables apart).

@@ -1923,14 +1923,15 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                         Interned(SqlValue::Text(text), dict);
                 }
             }
-            // Groups in blocks, so that threads do not write next to each other.
-            const size_t parts = ParallelRows::Stretches(tuples);
+            // Groups in blocks, so that threads do not write next to each other; each thread
+            // goes through all tuples for the groups of its part.
+            const size_t parts = ParallelRows::Threads(tuples);
             const size_t block = std::clamp<size_t>(groupCount / (parts * 4), 1, 64);
             kept.resize(parts);
             std::vector<std::exception_ptr> errors(parts);
             std::vector<size_t> failedAt(parts, SIZE_MAX);
-            ParallelRows::Run(tuples, [&](size_t thread, size_t part, size_t, size_t) {
-                ExprEvaluator& ev = evals[thread];
+            ParallelRows::RunTasks(parts, [&](size_t part) {
+                ExprEvaluator& ev = evals[part];
                 std::vector<uint32_t> mine(slots, kNoRow);
                 EvalRow r = er;
                 r.rows = mine.data();
@@ -1949,7 +1950,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                             Accumulate(aggregates[a], acc[a], bestAt(g, a), nullptr, v, dict,
                                        &kept[part]);
                         }
-                        evals.Clear(thread);
+                        evals.Clear(part);
                     }
                 } catch (...) {
                     errors[part] = std::current_exception();

@@ -104,10 +104,10 @@ void Relation::AppendRows(size_t rows) {
 void Relation::AppendColumnData(const std::vector<PoolVector<uint8_t>>& kinds,
                                 const std::vector<PoolVector<uint64_t>>& bits) {
     const size_t rows = kinds.empty() ? 0 : kinds[0].size();
-    for (size_t c = 0; c < m_data.size(); ++c) {
+    ParallelRows::RunTasks(m_data.size(), [&](size_t c) {
         m_data[c].kinds.insert(m_data[c].kinds.end(), kinds[c].begin(), kinds[c].end());
         m_data[c].bits.insert(m_data[c].bits.end(), bits[c].begin(), bits[c].end());
-    }
+    });
     m_rows += rows;
 }
 
@@ -164,11 +164,12 @@ void Relation::AppendFrom(Relation& other) {
         other.m_rows = 0;
         return;
     }
-    for (size_t c = 0; c < m_data.size(); ++c) {
+    // Column by column on several threads: a large table's columns are copied as they grow.
+    ParallelRows::RunTasks(m_data.size(), [&](size_t c) {
         const Cells& from = other.m_data[c];
         m_data[c].kinds.insert(m_data[c].kinds.end(), from.kinds.begin(), from.kinds.end());
         m_data[c].bits.insert(m_data[c].bits.end(), from.bits.begin(), from.bits.end());
-    }
+    });
     m_rows += other.m_rows;
 }
 
