@@ -13,14 +13,16 @@
 
 namespace tsql::native {
 
+// Plain data: arrays of keys are written on several threads before they are read, so none
+// is cleared first (Key{} is the null key).
 struct Key {
-    uint8_t kind = 0; // 0 null, 1 whole number, 2 other double, 3 text
-    uint64_t bits = 0;
+    uint8_t kind; // 0 null, 1 whole number, 2 other double, 3 text
+    uint64_t bits;
     bool operator==(const Key& o) const { return kind == o.kind && bits == o.bits; }
 };
 
 inline Key MakeKey(const SqlValue& v, Collation collation, TextDictionary& dictionary) {
-    Key k;
+    Key k{};
     switch (v.kind) {
     case SqlValue::Kind::Integer:
         k.kind = 1;

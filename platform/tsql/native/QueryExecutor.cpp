@@ -879,10 +879,10 @@ struct TextToKey {
 // The group keys of every tuple of a plan, one per expression, on several threads.
 void RowKeys(const JoinPlan& plan, const std::vector<BoundExprPtr>& exprs,
              const std::vector<Collation>& collations, ThreadEvaluators& evals,
-             TextDictionary& dict, const SqlValue* params, PoolVector<Key>& out) {
+             TextDictionary& dict, const SqlValue* params, RawPoolVector<Key>& out) {
     const size_t n = plan.TupleCount();
     const size_t width = exprs.size();
-    out.assign(n * width, Key());
+    out.resize(n * width); // each written below, or not read (a row with a NULL part)
     std::vector<std::vector<TextToKey>> later(ParallelRows::Stretches(n));
     ParallelRows::Run(n, [&](size_t thread, size_t stretch, size_t first, size_t last) {
         ExprEvaluator& eval = evals[thread];
@@ -919,12 +919,12 @@ void RowKeys(const JoinPlan& plan, const std::vector<BoundExprPtr>& exprs,
 void JoinPlan::Keys(const std::vector<const BoundExpr*>& side,
                     const std::vector<const BoundExpr*>& comparisons, size_t n,
                     const std::function<void(size_t i, uint32_t* rows)>& place, bool parallel,
-                    PoolVector<Key>& out, PoolVector<uint8_t>& ok) {
+                    RawPoolVector<Key>& out, RawPoolVector<uint8_t>& ok) {
     QueryContext& ctx = m_executor.Context();
     TextDictionary& dict = *ctx.dictionary;
     const size_t width = side.size();
-    out.assign(n * width, Key());
-    ok.assign(n, 0);
+    out.resize(n * width); // each written below
+    ok.resize(n);
     // A text key whose number is not known yet is made afterwards, one thread at a time: the
     // dictionary may have to add it.
     std::vector<std::vector<TextToKey>> later(ParallelRows::Stretches(n));
@@ -1133,8 +1133,8 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
     // The pairs (joined tuple, unit row) found, stretch by stretch.
     PoolVector<uint32_t> pairTuple, pairRow;
     KeyTable table(width);
-    PoolVector<Key> tableKeys, probeKeys;
-    PoolVector<uint8_t> tableOk, probeOk;
+    RawPoolVector<Key> tableKeys, probeKeys;
+    RawPoolVector<uint8_t> tableOk, probeOk;
     const bool fromTuples = !left && width > 0 && tuples < candidates.size();
     if (fromTuples) {
         // Fewer rows joined so far than the unit has: the table is made of them and the
@@ -1827,7 +1827,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             // form; then the aggregates, each group's in the order of its tuples by one
             // thread.
             ThreadEvaluators evals(m_ctx.functions);
-            PoolVector<Key> keys;
+            RawPoolVector<Key> keys;
             RowKeys(plan, groupKeys, keyCollations, evals, dict, er.params, keys);
             // The groups found on several threads, each taking the keys of one share of the
             // hashes; then numbered in the order of their first tuples, as one pass would.
@@ -1862,7 +1862,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                 }
                 lastOf[share] = std::move(last);
             });
-            keys = PoolVector<Key>();
+            keys = RawPoolVector<Key>();
             std::vector<PoolVector<uint32_t>> numberOf(shares); // by group within a share
             for (size_t share = 0; share < shares; ++share) {
                 numberOf[share].resize(lastOf[share].size());

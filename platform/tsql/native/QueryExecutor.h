@@ -121,7 +121,7 @@ private:
     void Keys(const std::vector<const BoundExpr*>& side,
               const std::vector<const BoundExpr*>& comparisons, size_t n,
               const std::function<void(size_t i, uint32_t* rows)>& place, bool parallel,
-              PoolVector<Key>& out, PoolVector<uint8_t>& ok);
+              RawPoolVector<Key>& out, RawPoolVector<uint8_t>& ok);
     void ApplyConditions(bool final);
 
     QueryExecutor& m_executor;

@@ -122,6 +122,12 @@ void TableReader::ReadStretch(sqlite3* db, const std::string& sql,
     const int n = sqlite3_column_count(s.st);
     stretch.kinds.resize(static_cast<size_t>(n));
     stretch.bits.resize(static_cast<size_t>(n));
+    // Room for a row per rowid, so that the columns do not move as they grow.
+    const auto span = static_cast<size_t>(std::max<int64_t>(stretch.last - stretch.first + 1, 0));
+    for (int c = 0; c < n; ++c) {
+        stretch.kinds[static_cast<size_t>(c)].reserve(span);
+        stretch.bits[static_cast<size_t>(c)].reserve(span);
+    }
     int rc;
     while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
         for (int c = 0; c < n; ++c) {
