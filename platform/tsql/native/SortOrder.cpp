@@ -19,6 +19,50 @@ struct Prepared {
     const SortKey* key = nullptr;
 };
 
+// A stable sort; many rows are sorted in stretches on several threads, then merged pairwise
+// (equal rows keep their order: a merge takes from the earlier stretch first).
+template <class Less> void StableSort(PoolVector<uint32_t>& rows, const Less& less) {
+    const size_t threads = ParallelRows::Threads(rows.size());
+    if (threads <= 1) {
+        std::stable_sort(rows.begin(), rows.end(), less);
+        return;
+    }
+    std::vector<size_t> bounds;
+    for (size_t i = 0; i <= threads; ++i) {
+        bounds.push_back(rows.size() * i / threads);
+    }
+    ParallelRows::RunTasks(threads, [&](size_t i) {
+        std::stable_sort(rows.begin() + static_cast<long>(bounds[i]),
+                         rows.begin() + static_cast<long>(bounds[i + 1]), less);
+    });
+    PoolVector<uint32_t> buffer(rows.size());
+    PoolVector<uint32_t>* from = &rows;
+    PoolVector<uint32_t>* to = &buffer;
+    while (bounds.size() > 2) {
+        std::vector<size_t> merged;
+        for (size_t i = 0; i + 1 < bounds.size(); i += 2) {
+            merged.push_back(bounds[i]);
+        }
+        merged.push_back(bounds.back());
+        const size_t pairs = (bounds.size() - 1) / 2;
+        const bool odd = (bounds.size() - 1) % 2 == 1;
+        ParallelRows::RunTasks(pairs + (odd ? 1 : 0), [&](size_t p) {
+            const auto at = [&](size_t i) { return from->begin() + static_cast<long>(bounds[i]); };
+            auto out = to->begin() + static_cast<long>(bounds[2 * p]);
+            if (2 * p + 2 < bounds.size()) {
+                std::merge(at(2 * p), at(2 * p + 1), at(2 * p + 1), at(2 * p + 2), out, less);
+            } else {
+                std::copy(at(2 * p), at(2 * p + 1), out); // the last, without a partner
+            }
+        });
+        std::swap(from, to);
+        bounds.swap(merged);
+    }
+    if (from != &rows) {
+        rows.swap(*from);
+    }
+}
+
 Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
     Prepared p;
     p.key = &key;
@@ -53,7 +97,7 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     auto text = [&](uint32_t id) { return SqlValue::Text(dictionary.Text(id)); };
-    std::stable_sort(ids.begin(), ids.end(), [&](uint32_t a, uint32_t b) {
+    StableSort(ids, [&](uint32_t a, uint32_t b) {
         return ExprEvaluator::Compare(text(a), text(b), key.collation) < 0;
     });
     PoolVector<uint32_t> rankOf(dictionary.Size() + 1, 0);
@@ -101,47 +145,7 @@ void SortOrder::Sort(const std::vector<SortKey>& keys, PoolVector<uint32_t>& row
         }
         return false;
     };
-    // Many rows: stretches sorted on several threads, then merged pairwise (equal rows keep
-    // their order: a merge takes from the earlier stretch first).
-    const size_t threads = ParallelRows::Threads(rows.size());
-    if (threads <= 1) {
-        std::stable_sort(rows.begin(), rows.end(), less);
-        return;
-    }
-    std::vector<size_t> bounds;
-    for (size_t i = 0; i <= threads; ++i) {
-        bounds.push_back(rows.size() * i / threads);
-    }
-    ParallelRows::RunTasks(threads, [&](size_t i) {
-        std::stable_sort(rows.begin() + static_cast<long>(bounds[i]),
-                         rows.begin() + static_cast<long>(bounds[i + 1]), less);
-    });
-    PoolVector<uint32_t> buffer(rows.size());
-    PoolVector<uint32_t>* from = &rows;
-    PoolVector<uint32_t>* to = &buffer;
-    while (bounds.size() > 2) {
-        std::vector<size_t> merged;
-        for (size_t i = 0; i + 1 < bounds.size(); i += 2) {
-            merged.push_back(bounds[i]);
-        }
-        merged.push_back(bounds.back());
-        const size_t pairs = (bounds.size() - 1) / 2;
-        const bool odd = (bounds.size() - 1) % 2 == 1;
-        ParallelRows::RunTasks(pairs + (odd ? 1 : 0), [&](size_t p) {
-            const auto at = [&](size_t i) { return from->begin() + static_cast<long>(bounds[i]); };
-            auto out = to->begin() + static_cast<long>(bounds[2 * p]);
-            if (2 * p + 2 < bounds.size()) {
-                std::merge(at(2 * p), at(2 * p + 1), at(2 * p + 1), at(2 * p + 2), out, less);
-            } else {
-                std::copy(at(2 * p), at(2 * p + 1), out); // the last, without a partner
-            }
-        });
-        std::swap(from, to);
-        bounds.swap(merged);
-    }
-    if (from != &rows) {
-        rows.swap(*from);
-    }
+    StableSort(rows, less);
 }
 
 PoolVector<uint32_t> SortOrder::Of(const std::vector<SortKey>& keys, size_t count,
