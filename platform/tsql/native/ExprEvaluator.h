@@ -4,6 +4,7 @@
 // functions through the same code SQLite calls.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/tsql/native/BoundExpr.h"
 
@@ -17,6 +18,21 @@ struct EvalRow {
     const uint32_t* rows = nullptr;
     const SqlValue* params = nullptr;
     const SqlValue* aggregates = nullptr;
+};
+
+// An EvalRow with row numbers of its own over shared sources: one thread's row.
+struct OwnRow {
+    OwnRow(const Relation* const* sources, size_t slots, const SqlValue* params)
+        : rows(slots, kNoRow) {
+        eval.sources = sources;
+        eval.rows = rows.data();
+        eval.params = params;
+    }
+    OwnRow(const OwnRow&) = delete;
+    OwnRow& operator=(const OwnRow&) = delete;
+
+    std::vector<uint32_t> rows;
+    EvalRow eval;
 };
 
 class ExprEvaluator {

@@ -570,11 +570,9 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
         Worker& w = workers[thread];
         ExprEvaluator eval(*w.functions);
         std::vector<NewText> texts; // handed over at the end: workers lie side by side
-        std::vector<uint32_t> rows(plan.SlotCount(), kNoRow);
-        EvalRow er;
-        er.sources = plan.Slots();
-        er.rows = rows.data();
-        er.params = params;
+        OwnRow ownRow(plan.Slots(), plan.SlotCount(), params);
+        std::vector<uint32_t>& rows = ownRow.rows;
+        const EvalRow& er = ownRow.eval;
         for (size_t t = first; t < last; ++t) {
             const uint32_t targetRow = plan.RowOf(targetSlot, t);
             if (targetRow == kNoRow) {

@@ -886,11 +886,9 @@ void RowKeys(const JoinPlan& plan, const std::vector<BoundExprPtr>& exprs,
     std::vector<std::vector<TextToKey>> later(ParallelRows::Stretches(n));
     ParallelRows::Run(n, [&](size_t thread, size_t stretch, size_t first, size_t last) {
         ExprEvaluator& eval = evals[thread];
-        std::vector<uint32_t> rows(plan.SlotCount(), kNoRow);
-        EvalRow er;
-        er.sources = plan.Slots();
-        er.rows = rows.data();
-        er.params = params;
+        OwnRow ownRow(plan.Slots(), plan.SlotCount(), params);
+        std::vector<uint32_t>& rows = ownRow.rows;
+        const EvalRow& er = ownRow.eval;
         std::vector<TextToKey> mine; // handed over at the end: the lists lie side by side
         for (size_t t = first; t < last; ++t) {
             plan.RowsOf(t, rows.data());
@@ -934,11 +932,9 @@ void JoinPlan::Keys(const std::vector<const BoundExpr*>& side,
         n,
         [&](size_t thread, size_t stretch, size_t first, size_t last) {
             ExprEvaluator& eval = evals[thread];
-            std::vector<uint32_t> rows(m_sources.size(), kNoRow);
-            EvalRow er;
-            er.sources = m_slots.data();
-            er.rows = rows.data();
-            er.params = params;
+            OwnRow ownRow(m_slots.data(), m_sources.size(), params);
+            std::vector<uint32_t>& rows = ownRow.rows;
+            const EvalRow& er = ownRow.eval;
             std::vector<TextToKey> mine; // handed over at the end (see JoinUnit)
             for (size_t i = first; i < last; ++i) {
                 place(i, rows.data());
@@ -974,6 +970,16 @@ void JoinPlan::Keys(const std::vector<const BoundExpr*>& side,
             out[l.at] = l.Make(comparisons[l.at % width]->collation, dict);
         }
     }
+}
+
+bool JoinPlan::Hold(ExprEvaluator& eval, const std::vector<Condition*>& conditions,
+                    const EvalRow& row) {
+    for (const Condition* c : conditions) {
+        if (!eval.Passes(*c->bound, row)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void JoinPlan::JoinUnit(Unit& unit, bool first) {
@@ -1051,11 +1057,9 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
             unitRows,
             [&](size_t thread, size_t stretch, size_t firstRow, size_t lastRow) {
                 ExprEvaluator& eval = evals[thread];
-                std::vector<uint32_t> rows(count, kNoRow);
-                EvalRow er;
-                er.sources = m_slots.data();
-                er.rows = rows.data();
-                er.params = params;
+                OwnRow ownRow(m_slots.data(), count, params);
+                std::vector<uint32_t>& rows = ownRow.rows;
+                const EvalRow& er = ownRow.eval;
                 // Filled here and handed over once: the lists of the stretches lie side by
                 // side, and threads writing to neighbours slow each other down.
                 PoolVector<uint32_t> kept;
@@ -1063,13 +1067,7 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
                     for (size_t s : unit.slots) {
                         rows[s] = static_cast<uint32_t>(r);
                     }
-                    bool pass = true;
-                    for (Condition* c : own) {
-                        if (!eval.Passes(*c->bound, er)) {
-                            pass = false;
-                            break;
-                        }
-                    }
+                    const bool pass = Hold(eval, own, er);
                     evals.Clear(thread);
                     if (pass) {
                         kept.push_back(static_cast<uint32_t>(r));
@@ -1123,12 +1121,7 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         }
     };
     auto residueHolds = [&](ExprEvaluator& eval, const EvalRow& er) {
-        for (Condition* c : residue) {
-            if (!eval.Passes(*c->bound, er)) {
-                return false;
-            }
-        }
-        return true;
+        return Hold(eval, residue, er);
     };
     // The pairs (joined tuple, unit row) found, stretch by stretch.
     PoolVector<uint32_t> pairTuple, pairRow;
@@ -1166,11 +1159,9 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         probes,
         [&](size_t thread, size_t stretch, size_t firstProbe, size_t lastProbe) {
             ExprEvaluator& eval = evals[thread];
-            std::vector<uint32_t> rows(count, kNoRow);
-            EvalRow er;
-            er.sources = m_slots.data();
-            er.rows = rows.data();
-            er.params = params;
+            OwnRow ownRow(m_slots.data(), count, params);
+            std::vector<uint32_t>& rows = ownRow.rows;
+            const EvalRow& er = ownRow.eval;
             PoolVector<uint32_t> outTuple, outRow; // handed over at the end (see above)
             for (size_t p = firstProbe; p < lastProbe; ++p) {
                 if (fromTuples) {
@@ -1305,22 +1296,14 @@ void JoinPlan::ApplyConditions(bool final) {
         tuples,
         [&](size_t thread, size_t, size_t first, size_t last) {
             ExprEvaluator& eval = evals[thread];
-            std::vector<uint32_t> rows(count, kNoRow);
-            EvalRow er;
-            er.sources = m_slots.data();
-            er.rows = rows.data();
-            er.params = params;
+            OwnRow ownRow(m_slots.data(), count, params);
+            std::vector<uint32_t>& rows = ownRow.rows;
+            const EvalRow& er = ownRow.eval;
             for (size_t t = first; t < last; ++t) {
                 for (size_t s = 0; s < count; ++s) {
                     rows[s] = m_joined[s] ? m_tuples[s][t] : kNoRow;
                 }
-                bool pass = true;
-                for (Condition* c : ready) {
-                    if (!eval.Passes(*c->bound, er)) {
-                        pass = false;
-                        break;
-                    }
-                }
+                const bool pass = Hold(eval, ready, er);
                 evals.Clear(thread);
                 keep[t] = pass;
             }
@@ -1738,9 +1721,9 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                 n,
                 [&](size_t thread, size_t stretch, size_t firstRow, size_t lastRow) {
                     ExprEvaluator& ev = evals[thread];
-                    std::vector<uint32_t> mine(slots, kNoRow);
-                    EvalRow r = er;
-                    r.rows = mine.data();
+                    OwnRow ownRow(er.sources, slots, er.params);
+                    std::vector<uint32_t>& mine = ownRow.rows;
+                    EvalRow& r = ownRow.eval;
                     std::vector<std::pair<size_t, std::string>> texts;
                     for (size_t i = firstRow; i < lastRow; ++i) {
                         plan.RowsOf(sequence[first + i], mine.data());
@@ -1899,9 +1882,9 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             ParallelRows::Run(groupCount, [&](size_t thread, size_t stretch, size_t first,
                                               size_t last) {
                 ExprEvaluator& ev = evals[thread];
-                std::vector<uint32_t> mine(slots, kNoRow);
-                EvalRow r = er;
-                r.rows = mine.data();
+                OwnRow ownRow(er.sources, slots, er.params);
+                std::vector<uint32_t>& mine = ownRow.rows;
+                EvalRow& r = ownRow.eval;
                 std::vector<std::pair<size_t, std::string>> made;
                 for (size_t g = first; g < last; ++g) {
                     plan.RowsOf(firstTuple[g], mine.data());
@@ -1932,9 +1915,9 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             std::vector<size_t> failedAt(parts, SIZE_MAX);
             ParallelRows::RunTasks(parts, [&](size_t part) {
                 ExprEvaluator& ev = evals[part];
-                std::vector<uint32_t> mine(slots, kNoRow);
-                EvalRow r = er;
-                r.rows = mine.data();
+                OwnRow ownRow(er.sources, slots, er.params);
+                std::vector<uint32_t>& mine = ownRow.rows;
+                EvalRow& r = ownRow.eval;
                 size_t t = 0;
                 try {
                     for (; t < tuples; ++t) {
@@ -2031,10 +2014,10 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             std::vector<std::vector<MadeText>> made(ParallelRows::Stretches(n));
             ParallelRows::Run(n, [&](size_t thread, size_t stretch, size_t first, size_t last) {
                 ExprEvaluator& ev = evals[thread];
-                std::vector<uint32_t> mine(slots, kNoRow);
                 std::vector<SqlValue> done(aggCount);
-                EvalRow r = er;
-                r.rows = mine.data();
+                OwnRow ownRow(er.sources, slots, er.params);
+                std::vector<uint32_t>& mine = ownRow.rows;
+                EvalRow& r = ownRow.eval;
                 r.aggregates = done.data();
                 std::vector<MadeText> texts;
                 auto put = [&](size_t i, size_t column, const SqlValue& v) {

@@ -116,6 +116,9 @@ private:
     void FormUnits();
     void LoadUnit(Unit& unit);
     void JoinUnit(Unit& unit, bool first);
+    // Whether every condition holds on the row (stopping at the first that does not).
+    static bool Hold(ExprEvaluator& eval, const std::vector<Condition*>& conditions,
+                     const EvalRow& row);
     // The join keys of `n` rows (each placed by `place` into the slots' rows): `width` keys
     // per row, and whether none of its parts is NULL.
     void Keys(const std::vector<const BoundExpr*>& side,
