@@ -1804,7 +1804,6 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
         for (const auto& a : aggregates) {
             parallel = parallel && (!a.arg || ExprEvaluator::ThreadSafe(*a.arg));
         }
-        if (std::getenv("NORV_PHASES")) std::fprintf(stderr, "      [group parallel %d tuples %zu width %zu aggs %zu]\n", (int)parallel, tuples, width, aggCount);
         if (parallel) {
             // On several threads: the keys of all tuples; then, on this one, the groups they
             // form; then the aggregates, each group's in the order of its tuples by one
