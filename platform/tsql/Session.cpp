@@ -17,6 +17,7 @@
 #include "platform/tsql/SqlText.h"
 #include "platform/tsql/TsqlError.h"
 #include "platform/tsql/native/NativeEngine.h"
+#include "platform/tsql/native/SqliteBinding.h"
 
 namespace tsql {
 
@@ -709,50 +710,11 @@ void Session::ExecSql(const std::string& sql, Frame* frame, const std::vector<Va
 }
 
 void Session::Bind(sqlite3_stmt* st, Frame* frame, const std::vector<Value>* leaves) {
-    int count = sqlite3_bind_parameter_count(st);
+    const int count = sqlite3_bind_parameter_count(st);
     for (int i = 1; i <= count; ++i) {
-        const char* raw = sqlite3_bind_parameter_name(st, i);
-        if (!raw) {
-            continue;
-        }
-        std::string name = raw;
-        const Value* v = nullptr;
-        Value temp;
-        if (name.rfind("@__l", 0) == 0 && leaves) {
-            size_t index = static_cast<size_t>(std::atoi(name.c_str() + 4));
-            if (index < leaves->size()) {
-                v = &(*leaves)[index];
-            }
-        } else if (name == "@__rowcount") {
-            temp.kind = Value::Kind::Integer;
-            temp.i = m_rowCount;
-            v = &temp;
-        } else if (name.rfind("@__", 0) == 0) {
-            temp.kind = Value::Kind::Integer;
-            temp.i = 0;
-            v = &temp;
-        } else if (frame) {
-            auto it = frame->variables.find(Catalog::Lower(name));
-            if (it != frame->variables.end()) {
-                v = &it->second.value;
-            }
-        }
-        if (!v) {
-            RaiseSql(137, "Must declare the scalar variable \"" + name + "\".");
-        }
-        switch (v->kind) {
-        case Value::Kind::Null:
-            sqlite3_bind_null(st, i);
-            break;
-        case Value::Kind::Integer:
-            sqlite3_bind_int64(st, i, v->i);
-            break;
-        case Value::Kind::Real:
-            sqlite3_bind_double(st, i, v->r);
-            break;
-        case Value::Kind::Text:
-            sqlite3_bind_text(st, i, v->s.data(), static_cast<int>(v->s.size()), SQLITE_TRANSIENT);
-            break;
+        const char* name = sqlite3_bind_parameter_name(st, i);
+        if (name) {
+            native::SqliteBinding::Bind(st, i, ParamValue(name, frame, leaves), true);
         }
     }
 }
