@@ -40,7 +40,7 @@ Binder::Binder(std::vector<BindSource> sources, ParamList& params, ScalarSubquer
     : m_sources(std::move(sources)), m_params(params), m_subquery(std::move(subquery)) {}
 
 BoundExprPtr Binder::Bind(const SqlExpr& e) {
-    std::vector<AggregateSpec>* saved = m_aggregates;
+    std::vector<AggregateCall>* saved = m_aggregates;
     m_aggregates = nullptr;
     BoundExprPtr out;
     try {
@@ -53,8 +53,8 @@ BoundExprPtr Binder::Bind(const SqlExpr& e) {
     return out;
 }
 
-BoundExprPtr Binder::BindGrouped(const SqlExpr& e, std::vector<AggregateSpec>& aggregates) {
-    std::vector<AggregateSpec>* saved = m_aggregates;
+BoundExprPtr Binder::BindGrouped(const SqlExpr& e, std::vector<AggregateCall>& aggregates) {
+    std::vector<AggregateCall>* saved = m_aggregates;
     m_aggregates = &aggregates;
     BoundExprPtr out;
     try {
@@ -204,31 +204,31 @@ BoundExprPtr Binder::BindFunction(const SqlExpr& e) {
         if (!m_aggregates) {
             throw Unsupported("aggregate outside a grouping");
         }
-        AggregateSpec spec;
-        spec.fn = name == "count" ? AggregateFn::Count
+        AggregateCall call;
+        call.fn = name == "count" ? AggregateFn::Count
                   : name == "sum" ? AggregateFn::Sum
                   : name == "avg" ? AggregateFn::Avg
                   : name == "min" ? AggregateFn::Min
                   : name == "max" ? AggregateFn::Max
                                   : AggregateFn::Total;
-        spec.distinct = e.distinct;
-        spec.star = e.star;
+        call.distinct = e.distinct;
+        call.star = e.star;
         bool explicitArg = false;
         if (!e.star) {
             if (e.args.size() != 1) {
                 throw Unsupported("aggregate arity");
             }
-            spec.arg = Bind(*e.args[0]);
-            spec.collation = CollationOf(*spec.arg).value_or(Collation::Binary);
-            if (spec.collation == Collation::Other) {
+            call.arg = Bind(*e.args[0]);
+            call.collation = CollationOf(*call.arg).value_or(Collation::Binary);
+            if (call.collation == Collation::Other) {
                 throw Unsupported("collation");
             }
-            explicitArg = spec.arg->explicitCollation;
-        } else if (spec.fn != AggregateFn::Count) {
+            explicitArg = call.arg->explicitCollation;
+        } else if (call.fn != AggregateFn::Count) {
             throw Unsupported("aggregate of *");
         }
-        if ((spec.fn == AggregateFn::Min || spec.fn == AggregateFn::Max) && spec.distinct) {
-            spec.distinct = false; // the same value either way
+        if ((call.fn == AggregateFn::Min || call.fn == AggregateFn::Max) && call.distinct) {
+            call.distinct = false; // the same value either way
         }
         auto node = std::make_unique<BoundExpr>();
         node->op = ExprOp::AggRef;
@@ -236,9 +236,9 @@ BoundExprPtr Binder::BindFunction(const SqlExpr& e) {
         if (explicitArg) {
             node->explicitCollation = true;
             node->hasOwnCollation = true;
-            node->ownCollation = spec.collation;
+            node->ownCollation = call.collation;
         }
-        m_aggregates->push_back(std::move(spec));
+        m_aggregates->push_back(std::move(call));
         return node;
     }
     if (e.star || e.distinct) {

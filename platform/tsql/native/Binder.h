@@ -29,7 +29,7 @@ struct BindSource {
 
 enum class AggregateFn : uint8_t { Count, Sum, Avg, Min, Max, Total };
 
-struct AggregateSpec {
+struct AggregateCall {
     AggregateFn fn = AggregateFn::Count;
     bool star = false;     // count(*)
     bool distinct = false; // fn(DISTINCT arg)
@@ -56,7 +56,7 @@ public:
     BoundExprPtr Bind(const SqlExpr& e);
     // An expression over a group: aggregate calls are appended to `aggregates` and read back
     // through AggRef nodes.
-    BoundExprPtr BindGrouped(const SqlExpr& e, std::vector<AggregateSpec>& aggregates);
+    BoundExprPtr BindGrouped(const SqlExpr& e, std::vector<AggregateCall>& aggregates);
     // The sources (by index) that an expression reads.
     static void SourcesOf(const BoundExpr& e, std::vector<bool>& used);
     // Whether the expression holds an aggregate call.
@@ -80,7 +80,7 @@ private:
     std::vector<BindSource> m_sources;
     ParamList& m_params;
     ScalarSubquery m_subquery;
-    std::vector<AggregateSpec>* m_aggregates = nullptr;
+    std::vector<AggregateCall>* m_aggregates = nullptr;
 };
 
 } // namespace tsql::native

@@ -145,28 +145,28 @@ struct Accumulator {
 
 // With `kept`, a new text min or max is kept there instead of in the dictionary (which
 // threads may not add to).
-void Accumulate(const AggregateSpec& spec, Accumulator& acc, SqlValue* best,
+void Accumulate(const AggregateCall& call, Accumulator& acc, SqlValue* best,
                 std::unique_ptr<KeyTable>* seen, const SqlValue& v, TextDictionary& dictionary,
                 std::deque<std::string>* kept = nullptr) {
-    if (spec.star) {
+    if (call.star) {
         ++acc.count;
         return;
     }
     if (v.IsNull()) {
         return;
     }
-    if (spec.distinct) {
+    if (call.distinct) {
         if (!*seen) {
             *seen = std::make_unique<KeyTable>(1);
         }
-        const Key k = MakeKey(v, spec.collation, dictionary);
+        const Key k = MakeKey(v, call.collation, dictionary);
         bool added = false;
         (*seen)->FindOrAdd(&k, 0, added);
         if (!added) {
             return;
         }
     }
-    switch (spec.fn) {
+    switch (call.fn) {
     case AggregateFn::Count:
         ++acc.count;
         break;
@@ -189,9 +189,9 @@ void Accumulate(const AggregateSpec& spec, Accumulator& acc, SqlValue* best,
     case AggregateFn::Min:
     case AggregateFn::Max: {
         if (acc.count > 0) {
-            const int c = ExprEvaluator::Compare(*best, v, spec.collation);
-            if (!((spec.fn == AggregateFn::Max && c < 0) ||
-                  (spec.fn == AggregateFn::Min && c > 0))) {
+            const int c = ExprEvaluator::Compare(*best, v, call.collation);
+            if (!((call.fn == AggregateFn::Max && c < 0) ||
+                  (call.fn == AggregateFn::Min && c > 0))) {
                 break;
             }
         }
@@ -207,8 +207,8 @@ void Accumulate(const AggregateSpec& spec, Accumulator& acc, SqlValue* best,
     }
 }
 
-SqlValue Finish(const AggregateSpec& spec, const Accumulator& acc, const SqlValue* best) {
-    switch (spec.fn) {
+SqlValue Finish(const AggregateCall& call, const Accumulator& acc, const SqlValue* best) {
+    switch (call.fn) {
     case AggregateFn::Count:
         return SqlValue::Int(acc.count);
     case AggregateFn::Sum:
@@ -347,7 +347,7 @@ void QueryExecutor::Describe(const SqlSelect& select, Relation& columns) {
             }
             continue;
         }
-        std::vector<AggregateSpec> aggregates;
+        std::vector<AggregateCall> aggregates;
         BoundExprPtr e = binder.BindGrouped(*c.expr, aggregates);
         columns.AddColumn(DescOf(*e, ResultName(c, m_ctx)));
     }
@@ -1468,7 +1468,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
         grouped = grouped || Binder::HasAggregate(*o.expr);
     }
 
-    std::vector<AggregateSpec> aggregates;
+    std::vector<AggregateCall> aggregates;
     std::vector<BoundExprPtr> outputs;
     std::vector<ColumnDesc> descs;
     for (const SqlResultColumn& c : core.columns) {
