@@ -132,7 +132,8 @@ size_t ParallelRows::Threads(size_t rows) {
     if (rows < Threshold()) {
         return 1;
     }
-    const size_t machine = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+    // Asked once: the system reads it from a file each time.
+    static const size_t machine = std::max<size_t>(std::thread::hardware_concurrency(), 1);
     return std::clamp<size_t>(std::min(machine, rows), 1, 8);
 }
 
