@@ -46,7 +46,8 @@ std::string DateLiteral(const NamedValues& criteria, const std::string& key) {
         }
         if (!TryParseDate(text, serial)) {
             RaiseError(241, "Conversion failed when converting date and/or time from character "
-                            "string.");
+                            "string (\"" +
+                                key + "\": " + text + ").");
         }
     }
     return "'" + FormatDateYMD(std::floor(serial)) + "'";
