@@ -5,6 +5,7 @@
 #include "host/ResultWindow.h"
 #include "host/GroupedHeaderView.h"
 #include "host/ReportTableModel.h"
+#include "platform/ui/ScriptedPrompter.h"
 #include "reports/frame/ColumnDescriptor.h"
 #include "reports/frame/Property.h"
 #include "reports/frame/TitleLine.h"
@@ -195,6 +196,9 @@ TEST(ResultWindow, ColumnWidthsComeFromEveryRow) {
 TEST(ResultWindow, RefilterKeepsTheLastResultWholeOrClearsIt) {
     RegisterFrameStandIns();
     ScopedFakeWindows windows;
+    // The stand-in middle tier has no server date: the report says so in a message box, which
+    // offscreen nobody would close.
+    ScopedScriptedPrompter prompter;
     struct Case {
         DialogEnd end;
         bool failRequest;
