@@ -2,6 +2,7 @@
 
 #include "platform/automation/Automation.h"
 #include "platform/automation/FoundationFunctions.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/ui/UiPrompter.h"
 
 #include <unistd.h>
@@ -32,6 +33,8 @@ void EnsureLanguage() {
         ObjectRef langInfo = CreateObject("NorvLangInfo.LangInfo");
         s_sLanguage = CallByName(langInfo, "CurrentLanguage", CallKind::PropertyGet).ToString();
     }
+    // Qt's own buttons and file dialogs follow the same language.
+    QtTranslations::Install(s_sLanguage);
 }
 
 // The loader, set to our resource set and the cached language on every use, so another user
@@ -227,6 +230,7 @@ void ShowInfoBox(const std::string& prompt) {
 void SetFormFont(const ObjectRef& form) {
     if (s_sLanguage.empty()) {
         s_sLanguage = GetPropsValue("Language");
+        QtTranslations::Install(s_sLanguage);
     }
     if (!s_fontLoader) {
         s_fontLoader = CreateObject("Oplin.OplinLoader");

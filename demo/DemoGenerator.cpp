@@ -474,10 +474,14 @@ void Factory::Users() {
                     std::string("没有任何权限的用户"), int64_t(0)});
     m_db.Insert(u, {int64_t(DemoGenerator::ClerkUserID), std::string("车间统计员"),
                     std::string("部分报表权限，只看机加工和电子车间"), int64_t(0)});
+    // The clerk holds the report right (0x100000) on object 77, so that it runs the
+    // issue-variance report in the usual modules, but not on object 15, which that report
+    // asks for in module "jh": one report refused beside those it runs.
     const int r = m_db.Prepare("t_AccessRight", {"FUserID", "FSystemID", "FObjectID", "FAccess"});
-    for (int object : {15, 77, 113, 122}) {
+    const std::pair<int, int> clerkRights[] = {{15, 0xFF}, {77, 0x1000FF}, {113, 0xFF}, {122, 0xFF}};
+    for (const auto& [object, access] : clerkRights) {
         m_db.Insert(r, {int64_t(DemoGenerator::ClerkUserID), int64_t(1016), int64_t(object),
-                        int64_t(0xFF)});
+                        int64_t(access)});
     }
 }
 
@@ -2043,6 +2047,41 @@ void Factory::Lists() {
          std::string("ICMORpt v1 INNER JOIN ICMORptEntry u1 ON u1.FInterID = v1.FInterID "
                      "LEFT JOIN t_ICItem t1 ON t1.FItemID = u1.FItemID"),
          std::string("v1.FBillNo")});
+
+    // The lists' column captions in the three languages.
+    const int c = m_db.Prepare(
+        "ICListColumn", {"FListID", "FFieldName", "FCaption", "FCaption_CHT", "FCaption_EN"});
+    struct Caption {
+        int list;
+        const char* field;
+        const char* chs;
+        const char* cht;
+        const char* en;
+    };
+    const Caption captions[] = {
+        {36, "FBillNo", "单据编号", "單據編號", "Bill number"},
+        {36, "FStatus", "状态", "狀態", "Status"},
+        {36, "FItemNumber", "物料代码", "物料代碼", "Item code"},
+        {36, "FItemName", "物料名称", "物料名稱", "Item name"},
+        {36, "FModel", "规格型号", "規格型號", "Specification"},
+        {36, "FQty", "计划生产数量", "計劃生產數量", "Planned quantity"},
+        {36, "FPlanCommitDate", "计划开工日期", "計劃開工日期", "Planned start"},
+        {36, "FPlanFinishDate", "计划完工日期", "計劃完工日期", "Planned finish"},
+        {36, "FWorkShopName", "生产车间", "生產車間", "Workshop"},
+        {32, "FBillNo", "单据编号", "單據編號", "Bill number"},
+        {32, "FDate", "日期", "日期", "Date"},
+        {32, "FCustName", "购货单位", "購貨單位", "Customer"},
+        {32, "FStatus", "状态", "狀態", "Status"},
+        {603, "FBillNo", "单据编号", "單據編號", "Bill number"},
+        {603, "FDate", "日期", "日期", "Date"},
+        {603, "FICMOBillNo", "生产任务单号", "生產任務單號", "Task order"},
+        {603, "FItemName", "物料名称", "物料名稱", "Item name"},
+        {603, "FQtyFinish", "完工数量", "完工數量", "Quantity finished"},
+    };
+    for (const Caption& caption : captions) {
+        m_db.Insert(c, {int64_t(caption.list), std::string(caption.field), std::string(caption.chs),
+                        std::string(caption.cht), std::string(caption.en)});
+    }
 }
 
 DemoSummary Factory::Build() {

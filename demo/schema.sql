@@ -68,6 +68,16 @@ CREATE TABLE ICListDefine (
     FOrderBy nvarchar(255) NULL
 );
 
+-- The column captions of a list (by the field's name in FFieldList), per language.
+CREATE TABLE ICListColumn (
+    FListID int NOT NULL,
+    FFieldName varchar(80) NOT NULL,
+    FCaption nvarchar(80) NOT NULL,
+    FCaption_CHT nvarchar(80) NULL,
+    FCaption_EN nvarchar(80) NULL,
+    PRIMARY KEY (FListID, FFieldName)
+);
+
 CREATE TABLE ICClassType (
     FID int NOT NULL PRIMARY KEY,
     FName_CHS nvarchar(80) NULL,

@@ -18,11 +18,12 @@
 #include "reports/frame/ReportClasses.h"
 
 #include <QApplication>
+#include <array>
+#include <streambuf>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +66,38 @@ void WriteFormat(const ReportRun::Outcome& outcome, const std::string& format,
     }
 }
 
+// An output stream's bytes handed to a FileReplacement in blocks, so that the output is
+// written as it is made and never held whole.
+class FileBuffer : public std::streambuf {
+public:
+    explicit FileBuffer(FileReplacement& file) : m_file(file) {
+        setp(m_block.data(), m_block.data() + m_block.size());
+    }
+
+protected:
+    int_type overflow(int_type ch) override {
+        Drain();
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(ch);
+            pbump(1);
+        }
+        return traits_type::not_eof(ch);
+    }
+    int sync() override {
+        Drain();
+        return 0;
+    }
+
+private:
+    void Drain() {
+        m_file.Write(std::string_view(pbase(), static_cast<size_t>(pptr() - pbase())));
+        setp(m_block.data(), m_block.data() + m_block.size());
+    }
+
+    FileReplacement& m_file;
+    std::array<char, 1 << 16> m_block{};
+};
+
 // The result in its format, to --output or to `out`. Every write is checked: a failed one
 // raises, and an --output file is replaced only once all of it is written.
 void WriteOutput(const ReportRun::Outcome& outcome, const HostCommandLine& line,
@@ -76,9 +109,11 @@ void WriteOutput(const ReportRun::Outcome& outcome, const HostCommandLine& line,
     }
     if (!line.output.empty()) {
         FileReplacement file(line.output);
-        std::ostringstream text;
+        FileBuffer buffer(file);
+        std::ostream text(&buffer);
+        text.exceptions(std::ios::badbit);
         WriteFormat(outcome, format, text);
-        file.Write(text.view());
+        text.flush();
         file.Commit();
         return;
     }
@@ -111,7 +146,9 @@ int Run(const HostCommandLine& line, std::ostream& out, std::ostream& err) {
         err << "norvshop: " << outcome.message << "\n";
         return outcome.exitCode;
     }
-    if (line.gui) {
+    if (outcome.cancelled) {
+        // Nothing was run: no window and no output.
+    } else if (line.gui) {
         ShowResultWindow(outcome, line);
     } else if (outcome.exitCode == ReportRun::kExitOK || !line.output.empty() ||
                line.format == "json") {

@@ -1,5 +1,7 @@
 #include "host/ReportOutput.h"
 
+#include "host/ReportCells.h"
+
 #include "platform/automation/AutomationError.h"
 #include "reports/frame/RecordText.h"
 #include "reports/frame/TitleLine.h"
@@ -214,7 +216,7 @@ int ReportOutput::QuantityDecimals(const ColumnDescriptor& column, const ReportS
         const int field = rows.FieldIndex(column.qtyDecimalField);
         if (field >= 0) {
             try {
-                const Variant& places = rows.values.at(row).at(static_cast<size_t>(field));
+                const Variant places = rows.Value(row, static_cast<size_t>(field));
                 if (!places.IsNull() && !places.IsEmpty()) {
                     return std::clamp(static_cast<int>(places.ToLong()), 0, 10);
                 }
@@ -281,39 +283,29 @@ void ReportOutput::WriteTable(const ReportSnapshot& report, std::ostream& out) {
         return;
     }
     const HeaderLayout layout = HeaderLayout::Build(*report.header);
-    const ReportSnapshot::Rows rows = report.ReadRows();
+    const ReportCells cells(report, layout);
     const auto& columns = layout.Columns();
     const size_t n = columns.size();
     if (n == 0) {
         return;
     }
 
-    // Cell texts first, for the widths.
-    std::vector<int> fieldOf(n);
-    for (size_t c = 0; c < n; ++c) {
-        fieldOf[c] = rows.FieldIndex(columns[c].colName);
-    }
-    std::vector<std::vector<std::string>> cells(rows.values.size(), std::vector<std::string>(n));
-    for (size_t r = 0; r < rows.values.size(); ++r) {
+    // A first pass over the rows for the widths; the second formats them again as it writes,
+    // so that no copy of the rows or their texts is held.
+    std::vector<std::string> texts;
+    bool sum = false;
+    std::vector<int> width(n, 1);
+    for (size_t r = 0; r < cells.RowCount(); ++r) {
+        cells.RowTexts(r, texts, sum);
         for (size_t c = 0; c < n; ++c) {
-            if (fieldOf[c] < 0) {
-                continue;
-            }
-            const int decimals =
-                QuantityDecimals(columns[c], report, rows, r, kDefaultQuantityDecimals);
-            cells[r][c] =
-                CellText(rows.values[r][static_cast<size_t>(fieldOf[c])], columns[c], decimals);
+            width[c] = std::max(width[c], DisplayWidth(texts[c]));
         }
     }
-    std::vector<int> width(n, 1);
     for (size_t c = 0; c < n; ++c) {
         width[c] = std::max(width[c], DisplayWidth(layout.BottomRow()[c]));
         const auto& cell = layout.CellOf(static_cast<int>(c));
         if (cell.span == 1) {
             width[c] = std::max(width[c], DisplayWidth(cell.text));
-        }
-        for (const auto& row : cells) {
-            width[c] = std::max(width[c], DisplayWidth(row[c]));
         }
     }
     // A group caption wider than its columns widens its last column.
@@ -361,19 +353,20 @@ void ReportOutput::WriteTable(const ReportSnapshot& report, std::ostream& out) {
     }
     out << rule('-') << "\n";
     bool previousSum = false;
-    for (size_t r = 0; r < cells.size(); ++r) {
-        const bool sum = rows.IsSumRow(r);
+    const size_t count = cells.RowCount();
+    for (size_t r = 0; r < count; ++r) {
+        cells.RowTexts(r, texts, sum);
         if (sum && !previousSum && r > 0) {
             out << rule('-') << "\n";
         }
         std::string line;
         for (size_t c = 0; c < n; ++c) {
-            line += (c ? " | " : "") + Pad(cells[r][c], width[c], columns[c].IsNumeric());
+            line += (c ? " | " : "") + Pad(texts[c], width[c], columns[c].IsNumeric());
         }
         // Trailing blanks of the last column are of no use on a terminal.
         line.erase(line.find_last_not_of(' ') + 1);
         out << line << "\n";
-        if (sum && r + 1 < cells.size() && !rows.IsSumRow(r + 1)) {
+        if (sum && r + 1 < count && !cells.IsSumRow(r + 1)) {
             out << "\n";
         }
         previousSum = sum;
@@ -386,9 +379,10 @@ void ReportOutput::WriteCsv(const ReportSnapshot& report, std::ostream& out) {
         out << (i ? "," : "") << CsvField(rows.fields[i]);
     }
     out << "\r\n";
-    for (const auto& row : rows.values) {
-        for (size_t i = 0; i < row.size(); ++i) {
-            out << (i ? "," : "") << CsvField(PlainText(row[i]));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        rows.Seek(r);
+        for (size_t i = 0; i < rows.fields.size(); ++i) {
+            out << (i ? "," : "") << CsvField(PlainText(rows.rs->Value(i)));
         }
         out << "\r\n";
     }
@@ -422,15 +416,16 @@ void ReportOutput::WriteJson(const ReportSnapshot& report, std::ostream& out) {
     }
     out << ",\n  \"rows\": [";
     const ReportSnapshot::Rows rows = report.ReadRows();
-    for (size_t r = 0; r < rows.values.size(); ++r) {
+    for (size_t r = 0; r < rows.size(); ++r) {
+        rows.Seek(r);
         out << (r ? ",\n    " : "\n    ") << "{";
         for (size_t i = 0; i < rows.fields.size(); ++i) {
             out << (i ? ", " : "") << JsonString(rows.fields[i]) << ": ";
-            WriteJsonValue(rows.values[r][i], out);
+            WriteJsonValue(rows.rs->Value(i), out);
         }
         out << "}";
     }
-    out << (rows.values.empty() ? "" : "\n  ")
+    out << (rows.empty() ? "" : "\n  ")
         << "],\n  \"result\": {\"OK\": " << (report.ok ? "true" : "false")
         << ", \"Error\": " << JsonString(report.error) << "}\n}\n";
 }

@@ -6,7 +6,11 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/tsql/BusyWait.h"
+#include "reports/frame/RecordText.h"
 #include "reports/frame/ReportObject.h"
+
+#include <cctype>
+#include <optional>
 
 #include <memory>
 
@@ -21,6 +25,36 @@ bool IsWholeNumber(const std::string& text) {
         return false;
     }
     return text[digits] != '0' || text.size() == digits + 1;
+}
+
+// After ShowFilter: the user cancelled the dialog ("OK" False, "Error" left empty; a dialog that
+// gave no criteria at all sets an "Error").
+bool Cancelled(const ObjectRef& report) {
+    if (!report->HasMember("Result")) {
+        return false;
+    }
+    const auto result = report->Get("Result").As<NamedValues>();
+    if (!result) {
+        return false;
+    }
+    try {
+        return !result->GetValue("OK", false).ToBoolean() && RecordText(*result, "Error").empty();
+    } catch (const AutomationError&) {
+        return false;
+    }
+}
+
+// The report's own id: the number its class name ends in (NorvShopRpt.Rpt409: 409).
+std::optional<int32_t> OwnReportId(const std::string& progId) {
+    size_t end = progId.size();
+    size_t begin = end;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(progId[begin - 1]))) {
+        --begin;
+    }
+    if (begin == end || end - begin > 9) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(std::stol(progId.substr(begin)));
 }
 
 // The filter step and the run on a created report.
@@ -53,13 +87,19 @@ ReportRun::Outcome FilterAndRun(const ObjectRef& report, const HostCommandLine& 
         }
         if (driver && !driver->Failure().empty()) {
             outcome.message = driver->Failure();
+        } else if (Cancelled(report)) {
+            outcome.exitCode = ReportRun::kExitNotOK;
+            outcome.cancelled = true;
+            outcome.message = "the filter dialog was cancelled";
+            return outcome;
         }
     } else if (!line.sets.empty() || line.scheme) {
         outcome.exitCode = ReportRun::kExitUsage;
         outcome.message = line.progId + " has no filter dialog; give its criteria with --filter";
         return outcome;
     } else if (report->HasMember("Filter")) {
-        outcome.message = line.progId + " takes its criteria only through --filter";
+        // A report whose criteria only the host gives runs, without any, over every order.
+        report->Set("Filter", ReportRun::FilterCriteria({}));
     }
     report->Call("GetReportData");
     outcome.snapshot = ReportSnapshot::Read(report);
@@ -122,9 +162,10 @@ ReportRun::Outcome ReportRun::Rerun(const ObjectRef& report, const HostCommandLi
 
 ReportRun::Outcome ReportRun::RunCreated(const ObjectRef& report, const HostCommandLine& line) {
     try {
-        if (line.reportId) {
-            report->Let("RptID", Variant(*line.reportId));
-            report->Let("ExtFirter", Variant(std::to_string(*line.reportId)));
+        const std::optional<int32_t> id = line.reportId ? line.reportId : OwnReportId(line.progId);
+        if (id) {
+            report->Let("RptID", Variant(*id));
+            report->Let("ExtFirter", Variant(std::to_string(*id)));
         }
         return FilterAndRun(report, line);
     } catch (const AutomationError& error) {

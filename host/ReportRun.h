@@ -1,8 +1,9 @@
 #pragma once
-// One report run in the host's calling order: create the report by its ProgID, put RptID
-// and ExtFirter (--report-id), then either put Filter (--filter) or call ShowFilter (with the
-// dialog driven by --set and --scheme unless it is shown on screen), call GetReportData and
-// read the results.
+// One report run in the host's calling order: create the report by its ProgID, put RptID and
+// ExtFirter (the number its class name ends in, or --report-id), then either put Filter
+// (--filter; empty criteria for a report that takes them only so) or call ShowFilter (with the
+// dialog driven by --set and --scheme unless it is shown on screen; a cancelled dialog ends the
+// run), call GetReportData and read the results.
 #include "host/HostCommandLine.h"
 #include "host/ReportSnapshot.h"
 
@@ -24,6 +25,7 @@ public:
         std::string message; // what to tell on stderr
         ObjectRef report;
         ReportSnapshot snapshot;
+        bool cancelled = false; // the user cancelled the filter dialog: nothing was run
     };
 
     // Runs the report of the command line; the host context must be published already.

@@ -4,6 +4,8 @@
 #include "platform/automation/Variant.h"
 #include "reports/frame/RecordText.h"
 
+#include <algorithm>
+
 namespace {
 
 Variant ReadMember(const ObjectRef& report, const std::string& member) {
@@ -41,11 +43,31 @@ int ReportSnapshot::Rows::FieldIndex(const std::string& name) const {
     return -1;
 }
 
+void ReportSnapshot::Rows::Seek(size_t row) const {
+    const long target = static_cast<long>(row) + 1;
+    const long position = rs->AbsolutePosition();
+    if (position > 0) {
+        if (position != target) {
+            rs->Move(target - position);
+        }
+        return;
+    }
+    rs->MoveFirst();
+    if (target > 1) {
+        rs->Move(target - 1);
+    }
+}
+
+Variant ReportSnapshot::Rows::Value(size_t row, size_t field) const {
+    Seek(row);
+    return rs->Value(field);
+}
+
 bool ReportSnapshot::Rows::IsSumRow(size_t row) const {
     if (sumSortField < 0) {
         return false;
     }
-    const Variant& value = values.at(row).at(static_cast<size_t>(sumSortField));
+    const Variant value = Value(row, static_cast<size_t>(sumSortField));
     try {
         return !value.IsNull() && !value.IsEmpty() && value.ToDouble() != 0;
     } catch (const AutomationError&) {
@@ -58,24 +80,12 @@ ReportSnapshot::Rows ReportSnapshot::ReadRows() const {
     if (!rs || !rs->IsOpen()) {
         return rows;
     }
+    rows.rs = rs;
     const long count = rs->Fields().Count();
     for (long i = 0; i < count; ++i) {
         rows.fields.push_back(rs->Fields().Item(static_cast<size_t>(i))->Name());
     }
     rows.sumSortField = rows.FieldIndex("FSumSort");
-    if (rs->RecordCount() == 0) {
-        return rows;
-    }
-    rs->MoveFirst();
-    while (!rs->IsEOF()) {
-        std::vector<Variant> values;
-        values.reserve(static_cast<size_t>(count));
-        for (long i = 0; i < count; ++i) {
-            values.push_back(rs->Value(static_cast<size_t>(i)));
-        }
-        rows.values.push_back(std::move(values));
-        rs->MoveNext();
-    }
-    rs->MoveFirst();
+    rows.m_count = static_cast<size_t>(std::max(0L, rs->RecordCount()));
     return rows;
 }

@@ -6,20 +6,21 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <algorithm>
 
 ReportTableModel::ReportTableModel(ReportSnapshot snapshot, QObject* parent)
     : QAbstractTableModel(parent), m_snapshot(std::move(snapshot)) {
     if (m_snapshot.header) {
         m_layout = HeaderLayout::Build(*m_snapshot.header);
     }
-    m_rows = m_snapshot.ReadRows();
-    for (const ColumnDescriptor& column : m_layout.Columns()) {
-        m_fieldOf.push_back(m_rows.FieldIndex(column.colName));
-    }
+    m_cells = std::make_unique<ReportCells>(m_snapshot, m_layout);
+    Scan();
 }
 
+ReportTableModel::~ReportTableModel() = default;
+
 int ReportTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.values.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_cells->RowCount());
 }
 
 int ReportTableModel::columnCount(const QModelIndex& parent) const {
@@ -27,24 +28,12 @@ int ReportTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 bool ReportTableModel::IsSumRow(int row) const {
-    return m_rows.IsSumRow(static_cast<size_t>(row));
+    return m_cells->IsSumRow(static_cast<size_t>(row));
 }
 
 QString ReportTableModel::CellText(int row, int column) const {
-    const int field = m_fieldOf.at(static_cast<size_t>(column));
-    if (field < 0) {
-        return {};
-    }
-    const ColumnDescriptor& descriptor = m_layout.Columns().at(static_cast<size_t>(column));
-    int decimals = ReportOutput::kDefaultQuantityDecimals;
-    if (descriptor.IsQuantity()) {
-        decimals = m_decimals ? *m_decimals
-                              : ReportOutput::QuantityDecimals(descriptor, m_snapshot, m_rows,
-                                                               static_cast<size_t>(row), decimals);
-    }
-    const Variant& value =
-        m_rows.values.at(static_cast<size_t>(row)).at(static_cast<size_t>(field));
-    return QString::fromStdString(ReportOutput::CellText(value, descriptor, decimals));
+    return QString::fromStdString(
+        m_cells->Text(static_cast<size_t>(row), static_cast<size_t>(column), m_decimals));
 }
 
 QVariant ReportTableModel::data(const QModelIndex& index, int role) const {
@@ -88,45 +77,69 @@ QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, 
 void ReportTableModel::SetQuantityDecimals(std::optional<int> decimals) {
     beginResetModel();
     m_decimals = decimals;
+    Scan();
     endResetModel();
 }
 
-std::vector<ReportTableModel::Span> ReportTableModel::MergedSpans() const {
-    std::vector<Span> spans;
-    if (!m_snapshot.property) {
-        return spans;
-    }
-    const Property property = Property::From(*m_snapshot.property);
-    if (!property.megerType || *property.megerType == 0 || !property.megerCol) {
-        return spans;
-    }
-    const int columns = std::min(*property.megerCol, columnCount());
-    const int rows = rowCount();
-    // Boundaries of the runs found so far: a run may not cross one set by a column to its
-    // left (or by a subtotal row).
-    std::vector<bool> boundary(static_cast<size_t>(rows) + 1, false);
-    boundary[0] = true;
-    for (int r = 0; r < rows; ++r) {
-        if (IsSumRow(r)) {
-            boundary[static_cast<size_t>(r)] = boundary[static_cast<size_t>(r) + 1] = true;
+void ReportTableModel::Scan() {
+    const size_t columns = m_cells->ColumnCount();
+    const size_t rows = m_cells->RowCount();
+    m_widest.assign(columns, Widest{});
+    m_spans.clear();
+
+    size_t merged = 0;
+    if (m_snapshot.property) {
+        const Property property = Property::From(*m_snapshot.property);
+        if (property.megerType && *property.megerType != 0 && property.megerCol &&
+            *property.megerCol > 0) {
+            merged = std::min(static_cast<size_t>(*property.megerCol), columns);
         }
     }
-    for (int c = 0; c < columns; ++c) {
-        std::vector<bool> next = boundary;
-        int start = 0;
-        for (int r = 1; r <= rows; ++r) {
-            const bool cut = r == rows || boundary[static_cast<size_t>(r)] || IsSumRow(r) ||
-                             IsSumRow(start) || CellText(r, c) != CellText(start, c);
-            if (!cut) {
-                continue;
-            }
-            if (r - start > 1 && !IsSumRow(start)) {
-                spans.push_back({start, c, r - start});
-            }
-            next[static_cast<size_t>(r)] = true;
-            start = r;
+    // The run each merged column is in: where it starts and its text. A run ends where its
+    // text changes, where the run of the column to its left ends, and at a subtotal row.
+    std::vector<size_t> runStart(merged, 0);
+    std::vector<std::string> runText(merged);
+    auto closeRun = [&](size_t column, size_t end) {
+        if (end - runStart[column] > 1) {
+            m_spans.push_back({static_cast<int>(runStart[column]), static_cast<int>(column),
+                               static_cast<int>(end - runStart[column])});
         }
-        boundary = std::move(next);
+    };
+
+    std::vector<int> detailWidth(columns, -1);
+    std::vector<int> sumWidth(columns, -1);
+    std::vector<std::string> texts;
+    bool sum = false;
+    bool previousSum = true; // the first row starts every run
+    for (size_t r = 0; r < rows; ++r) {
+        m_cells->RowTexts(r, texts, sum, m_decimals);
+        for (size_t c = 0; c < columns; ++c) {
+            const int width = ReportOutput::DisplayWidth(texts[c]);
+            std::vector<int>& best = sum ? sumWidth : detailWidth;
+            if (width > best[c]) {
+                best[c] = width;
+                (sum ? m_widest[c].sumRow : m_widest[c].detailRow) = static_cast<int>(r);
+            }
+        }
+        bool cut = sum || previousSum;
+        for (size_t c = 0; c < merged; ++c) {
+            cut = cut || texts[c] != runText[c];
+            if (cut) {
+                if (!previousSum) {
+                    closeRun(c, r);
+                }
+                runStart[c] = r;
+                runText[c] = texts[c];
+            }
+        }
+        previousSum = sum;
     }
-    return spans;
+    if (!previousSum) {
+        for (size_t c = 0; c < merged; ++c) {
+            closeRun(c, rows);
+        }
+    }
+    // Spans of a column in row order is what the original scan gave; keep column order first.
+    std::stable_sort(m_spans.begin(), m_spans.end(),
+                     [](const Span& a, const Span& b) { return a.column < b.column; });
 }

@@ -1,18 +1,23 @@
 #pragma once
-// The rows of a finished report as the result window shows them: the visible columns,
-// quantities with their column's decimals, subtotal and total rows set apart.
+// The rows of a finished report as the result window shows them, read from the recordset in
+// place: the visible columns, quantities with their column's decimals, subtotal and total rows
+// set apart. One pass over the rows, when the model is made and when the decimals change,
+// finds each column's widest cell and the cells to merge.
 #ifndef Q_MOC_RUN // the automation headers are beyond moc
 #include "host/HeaderLayout.h"
+#include "host/ReportCells.h"
 #include "host/ReportSnapshot.h"
 #endif
 
 #include <QAbstractTableModel>
+#include <memory>
 #include <optional>
 
 class ReportTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit ReportTableModel(ReportSnapshot snapshot, QObject* parent = nullptr);
+    ~ReportTableModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -35,12 +40,23 @@ public:
         int column;
         int rows;
     };
-    std::vector<Span> MergedSpans() const;
+    const std::vector<Span>& MergedSpans() const { return m_spans; }
+
+    // The rows holding a column's widest text (by the characters a terminal would give it)
+    // among detail rows and among subtotal and total rows (bold); -1 when there is none.
+    struct Widest {
+        int detailRow = -1;
+        int sumRow = -1;
+    };
+    Widest WidestCells(int column) const { return m_widest.at(static_cast<size_t>(column)); }
 
 private:
+    void Scan();
+
     ReportSnapshot m_snapshot;
     HeaderLayout m_layout;
-    ReportSnapshot::Rows m_rows;
-    std::vector<int> m_fieldOf;
+    std::unique_ptr<ReportCells> m_cells;
     std::optional<int> m_decimals;
+    std::vector<Span> m_spans;
+    std::vector<Widest> m_widest;
 };

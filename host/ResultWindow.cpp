@@ -10,6 +10,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemDelegate>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -17,7 +23,9 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -71,6 +79,7 @@ ResultWindow::ResultWindow(ReportRun::Outcome outcome, HostCommandLine line, QWi
     m_title->setTextFormat(Qt::PlainText);
     m_table = new QTableView(central);
     m_table->setObjectName("tblReport");
+    m_table->installEventFilter(this); // Ctrl+C copies the selection, not the current cell
     layout->addWidget(m_title);
     layout->addWidget(m_table, 1);
     setCentralWidget(central);
@@ -86,15 +95,13 @@ QAction* ResultWindow::Tool(const QString& name) const {
     return m_tools->findChild<QAction*>(name);
 }
 
-void ResultWindow::ShowOutcome() {
+QStringList ResultWindow::TitleLines() const {
     const ReportSnapshot& snapshot = m_outcome.snapshot;
     QStringList lines;
-    Property property;
     if (snapshot.property) {
-        property = Property::From(*snapshot.property);
-        if (!property.name.empty()) {
-            setWindowTitle(QString::fromStdString(property.name));
-            lines << QString::fromStdString(property.name);
+        const std::string name = Property::From(*snapshot.property).name;
+        if (!name.empty()) {
+            lines << QString::fromStdString(name);
         }
     }
     if (snapshot.title) {
@@ -102,6 +109,19 @@ void ResultWindow::ShowOutcome() {
             lines << QString::fromStdString(line.caption);
         }
     }
+    return lines;
+}
+
+void ResultWindow::ShowOutcome() {
+    const ReportSnapshot& snapshot = m_outcome.snapshot;
+    Property property;
+    if (snapshot.property) {
+        property = Property::From(*snapshot.property);
+        if (!property.name.empty()) {
+            setWindowTitle(QString::fromStdString(property.name));
+        }
+    }
+    QStringList lines = TitleLines();
     if (!snapshot.ok) {
         lines << QString::fromStdString(m_outcome.message);
     }
@@ -117,8 +137,15 @@ void ResultWindow::ShowOutcome() {
         Tool(info.name)->setVisible(shown);
     }
 
-    auto* model = new ReportTableModel(snapshot, this);
+    // A failed run shows no rows: neither the previous ones nor any the report kept.
+    ReportSnapshot shown = snapshot;
+    if (!shown.ok) {
+        shown.header.reset();
+        shown.rs.reset();
+    }
+    auto* model = new ReportTableModel(shown, this);
     auto* header = new GroupedHeaderView(model->Layout(), m_table);
+    m_table->clearSpans();
     m_table->setModel(model);
     m_table->setHorizontalHeader(header);
     if (m_model) {
@@ -126,11 +153,28 @@ void ResultWindow::ShowOutcome() {
     }
     m_model = model;
     m_header = header;
-    m_table->clearSpans();
     for (const ReportTableModel::Span& span : m_model->MergedSpans()) {
         m_table->setSpan(span.row, span.column, span.rows, 1);
     }
-    m_table->resizeColumnsToContents();
+    SizeColumns();
+}
+
+void ResultWindow::SizeColumns() {
+    // From the widest cells of all rows, which the model found when it read them.
+    QStyleOptionViewItem option;
+    option.initFrom(m_table);
+    const int grid = m_table->showGrid() ? 1 : 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        int width = m_header->sectionSizeHint(c);
+        const ReportTableModel::Widest widest = m_model->WidestCells(c);
+        for (int row : {widest.detailRow, widest.sumRow}) {
+            if (row >= 0) {
+                const QModelIndex index = m_model->index(row, c);
+                width = std::max(width, m_table->itemDelegateForIndex(index)->sizeHint(option, index).width() + grid);
+            }
+        }
+        m_header->resizeSection(c, width);
+    }
 }
 
 ResultWindow* ResultWindow::OpenDetail(int row) {
@@ -167,7 +211,11 @@ void ResultWindow::RunFilterAgain() {
     again.scheme.reset();
     again.filters.clear();
     again.gui = true;
-    m_outcome = ReportRun::Rerun(m_outcome.report, again);
+    ReportRun::Outcome next = ReportRun::Rerun(m_outcome.report, again);
+    if (next.cancelled) {
+        return; // the last result stays as it is, header and rows
+    }
+    m_outcome = std::move(next);
     ShowOutcome();
 }
 
@@ -180,17 +228,119 @@ void ResultWindow::ChooseDecimals() {
         QString::fromStdString(LocalizeText("数量小数位数：")), current, 0, 10, 1, &ok);
     if (ok) {
         m_model->SetQuantityDecimals(decimals);
-        m_table->resizeColumnsToContents();
+        SizeColumns();
     }
 }
+
+namespace {
+
+QString CsvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
 
 bool ResultWindow::ExportCsv(const QString& fileName) const {
     std::ofstream file(fileName.toStdString(), std::ios::binary);
     if (!file) {
         return false;
     }
-    ReportOutput::WriteCsv(m_outcome.snapshot, file);
+    auto writeLine = [&](const QStringList& fields) {
+        QStringList quoted;
+        for (const QString& field : fields) {
+            quoted << CsvField(field);
+        }
+        file << quoted.join(QLatin1Char(',')).toStdString() << "\r\n";
+    };
+    file << "\xEF\xBB\xBF";
+    for (const QString& line : TitleLines()) {
+        writeLine({line});
+    }
+    const HeaderLayout& layout = m_model->Layout();
+    const int columns = m_model->columnCount();
+    if (columns > 0) {
+        QStringList top;
+        for (int c = 0; c < columns; ++c) {
+            const auto& cell = layout.CellOf(c);
+            top << (cell.first == c ? QString::fromStdString(cell.text) : QString());
+        }
+        writeLine(top);
+        if (layout.HasSecondRow()) {
+            QStringList bottom;
+            for (int c = 0; c < columns; ++c) {
+                bottom << QString::fromStdString(layout.BottomRow().at(static_cast<size_t>(c)));
+            }
+            writeLine(bottom);
+        }
+    }
+    // Cells a merged run covers below its first row show nothing.
+    std::vector<std::vector<bool>> covered(static_cast<size_t>(columns));
+    for (const ReportTableModel::Span& span : m_model->MergedSpans()) {
+        auto& column = covered[static_cast<size_t>(span.column)];
+        column.resize(static_cast<size_t>(m_model->rowCount()), false);
+        for (int r = span.row + 1; r < span.row + span.rows; ++r) {
+            column[static_cast<size_t>(r)] = true;
+        }
+    }
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < columns; ++c) {
+            const auto& column = covered[static_cast<size_t>(c)];
+            const bool hidden = static_cast<size_t>(r) < column.size() && column[static_cast<size_t>(r)];
+            fields << (hidden ? QString() : m_model->CellText(r, c));
+        }
+        writeLine(fields);
+    }
+    file.flush();
     return static_cast<bool>(file);
+}
+
+bool ResultWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        if (event->type() == QEvent::KeyPress) {
+            QApplication::clipboard()->setText(SelectedText());
+        }
+        event->accept();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString ResultWindow::SelectedText() const {
+    const QModelIndexList selected = m_table->selectionModel()
+                                         ? m_table->selectionModel()->selectedIndexes()
+                                         : QModelIndexList();
+    if (selected.isEmpty()) {
+        return {};
+    }
+    int top = selected.first().row(), bottom = top;
+    int left = selected.first().column(), right = left;
+    for (const QModelIndex& index : selected) {
+        top = std::min(top, index.row());
+        bottom = std::max(bottom, index.row());
+        left = std::min(left, index.column());
+        right = std::max(right, index.column());
+    }
+    // The rectangle around the selection; cells inside it that are not selected stay empty.
+    std::vector<QStringList> grid(static_cast<size_t>(bottom - top + 1),
+                                  QStringList(right - left + 1, QString()));
+    for (const QModelIndex& index : selected) {
+        grid[static_cast<size_t>(index.row() - top)][index.column() - left] =
+            m_model->CellText(index.row(), index.column());
+    }
+    QStringList lines;
+    for (const QStringList& row : grid) {
+        lines << row.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 void ShowResultWindow(const ReportRun::Outcome& outcome, const HostCommandLine& line) {

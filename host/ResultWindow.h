@@ -1,8 +1,9 @@
 #pragma once
 // The host's result window: the report's name and title lines, the table with its two-row
 // grouped header, quantities with their column's decimals, subtotal and total rows set apart,
-// the cell merging that "MegerType" and "MegerCol" ask for, export to CSV, and the host tools
-// shown or hidden as "mnuInfo" asks.
+// the cell merging that "MegerType" and "MegerCol" ask for, columns as wide as their widest
+// cell, export of what is shown to CSV, copying of the selected cells, and the host tools shown
+// or hidden as "mnuInfo" asks.
 #ifndef Q_MOC_RUN // the automation headers are beyond moc
 #include "host/HostCommandLine.h"
 #include "host/ReportRun.h"
@@ -36,13 +37,22 @@ public:
     // gives none (or has no drill-down).
     ResultWindow* OpenDetail(int row);
 
-    // Writes the report's rows as CSV (every field of rs, as `--format csv`).
+    // Writes what the window shows as CSV in UTF-8 with a byte-order mark: the name and title
+    // lines, the two header rows, and the visible columns' texts as shown (a merged run's text
+    // in its first row only).
     bool ExportCsv(const QString& fileName) const;
+    // The selected cells as tab-separated lines (what Ctrl+C puts on the clipboard).
+    QString SelectedText() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowOutcome();
     void RunFilterAgain();
     void ChooseDecimals();
+    void SizeColumns();
+    QStringList TitleLines() const;
 
     ReportRun::Outcome m_outcome;
     HostCommandLine m_line;

@@ -10,6 +10,7 @@ PACKAGES=(
     ninja-build
     pkg-config
     qt6-base-dev
+    qt6-translations-l10n
     libgl-dev
     libsqlite3-dev
     sqlite3

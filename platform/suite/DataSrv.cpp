@@ -2,6 +2,7 @@
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/NamedValues.h"
+#include "platform/suite/SuiteText.h"
 #include "platform/ui/BillFilterWindow.h"
 
 #include <QApplication>
@@ -37,7 +38,9 @@ DataSrv::DataSrv() {
 }
 
 bool DataSrv::ShowFilter() {
-    BillFilterWindow window(QString::fromUtf8("过滤"), QApplication::activeWindow());
+    BillFilterWindow window(SuiteText::Localize(QString::fromUtf8("过滤")),
+                            QApplication::activeWindow());
+    window.Localize([](const QString& text) { return SuiteText::Localize(text); });
     if (auto filter = std::dynamic_pointer_cast<NamedValues>(m_filter)) {
         window.SetSelectPage(filter->Text("SelectPage"));
     }

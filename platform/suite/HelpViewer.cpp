@@ -2,6 +2,7 @@
 
 #include "platform/automation/AutomationError.h"
 #include "platform/files/PathHelper.h"
+#include "platform/suite/SuiteText.h"
 
 #include <QDesktopServices>
 #include <QSettings>
@@ -54,8 +55,9 @@ std::string HelpViewer::TopicUrl(long topic) {
     const std::string location = HelpLocation();
     if (location.empty()) {
         RaiseError(ErrorNumber::FileNotFound,
-                   "未设置帮助位置：请把环境变量 NORV_HELP_DIR（或数据文件夹中 NorvHelp.ini 的 "
-                   "[Help] HelpLocation）设为帮助页面所在的文件夹或网址。",
+                   SuiteText::Localize(
+                       "未设置帮助位置：请把环境变量 NORV_HELP_DIR（或数据文件夹中 NorvHelp.ini 的 "
+                       "[Help] HelpLocation）设为帮助页面所在的文件夹或网址。"),
                    kSource);
     }
     const std::string page = std::to_string(topic) + ".html";
@@ -65,8 +67,7 @@ std::string HelpViewer::TopicUrl(long topic) {
     const std::filesystem::path file = std::filesystem::path(location) / page;
     if (!std::filesystem::exists(file)) {
         RaiseError(ErrorNumber::FileNotFound,
-                   "找不到帮助主题 " + std::to_string(topic) + " 的页面：" + file.string(),
-                   kSource);
+                   SuiteText::Localize("找不到帮助主题的页面：") + file.string(), kSource);
     }
     return QUrl::fromLocalFile(QString::fromStdString(file.string())).toString().toStdString();
 }
@@ -74,7 +75,8 @@ std::string HelpViewer::TopicUrl(long topic) {
 void HelpViewer::ShowHELP(long topic) {
     const std::string url = TopicUrl(topic);
     if (!CurrentOpener()(url)) {
-        RaiseError(ErrorNumber::FileAccessError, "无法打开帮助页面：" + url, kSource);
+        RaiseError(ErrorNumber::FileAccessError, SuiteText::Localize("无法打开帮助页面：") + url,
+                   kSource);
     }
 }
 

@@ -6,10 +6,10 @@
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/suite/SuiteDatabase.h"
+#include "platform/suite/SuiteText.h"
 #include "platform/ui/ICListView.h"
 
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -18,6 +18,7 @@ struct ListDefinition {
     std::string fields;
     std::string from;
     std::string orderBy;
+    std::map<std::string, std::string> captions; // field name in capitals -> column caption
 };
 
 // The lists the shop-floor dialogs open, unless ICListDefine defines them otherwise.
@@ -54,13 +55,35 @@ bool BuiltInList(int32_t listID, ListDefinition& def) {
     }
 }
 
-QString Caption(const std::string& field) {
-    static const std::map<std::string, const char*> captions = {
+// A column's caption: the list definition's, else the built-in one in the user's language,
+// else the field's name.
+QString Caption(const ListDefinition& def, const std::string& field) {
+    static const std::map<std::string, const char*> builtIn = {
         {"FBILLNO", "单据编号"},   {"FDATE", "日期"}, {"FITEMNUMBER", "物料代码"},
         {"FITEMNAME", "物料名称"}, {"FQTY", "数量"},  {"FSTATUS", "状态"},
     };
-    auto it = captions.find(UpperAscii(field));
-    return it != captions.end() ? QString::fromUtf8(it->second) : QString::fromStdString(field);
+    const std::string upper = UpperAscii(field);
+    if (auto own = def.captions.find(upper); own != def.captions.end()) {
+        return QString::fromStdString(own->second);
+    }
+    auto it = builtIn.find(upper);
+    return it != builtIn.end() ? QString::fromStdString(SuiteText::Localize(it->second))
+                               : QString::fromStdString(field);
+}
+
+// The text of a definition's column in the user's language where it has one: FName (or
+// FName_CHT, FName_EN), FCaption (or FCaption_CHT, FCaption_EN).
+std::string Localised(Recordset& definition, const std::string& column) {
+    const std::string language = SuiteText::Language();
+    const std::string field =
+        language == "CHT" ? column + "_CHT" : (language == "EN" ? column + "_EN" : column);
+    if (field != column && definition.Fields().IndexOf(field) >= 0) {
+        const Variant text = definition.Value(field);
+        if (!text.IsNull() && !TrimText(text.ToString()).empty()) {
+            return text.ToString();
+        }
+    }
+    return definition.Value(column).ToString();
 }
 
 std::string StatusText(int32_t listID, const Variant& status) {
@@ -76,7 +99,7 @@ std::string StatusText(int32_t listID, const Variant& status) {
     if (list != texts.end()) {
         auto t = list->second.find(status.ToLong());
         if (t != list->second.end()) {
-            return t->second;
+            return SuiteText::Localize(t->second);
         }
     }
     return status.ToString();
@@ -93,40 +116,6 @@ std::string CellText(const Variant& v) {
         return FormatDouble(v.ToDouble());
     }
     return v.ToString();
-}
-
-// The language of this process's host context ("" when it cannot be read).
-std::string ContextLanguage() {
-    try {
-        ObjectRef props = CreateObject("Quenta.ShareProps");
-        VariantArgs args{Variant(static_cast<int32_t>(getpid())), Variant("PropsString")};
-        const std::string context = props->Invoke("GetProperty", CallKind::Method, args).ToString();
-        const std::string upper = UpperAscii(context);
-        const size_t at = upper.find("LANGUAGE=");
-        if (at == std::string::npos) {
-            return {};
-        }
-        const size_t begin = at + 9;
-        const size_t end = context.find(';', begin);
-        return UpperAscii(
-            TrimText(context.substr(begin, end == std::string::npos ? end : end - begin)));
-    } catch (...) {
-        return {};
-    }
-}
-
-// The list's name in the user's language where the definition has it.
-std::string ListName(Recordset& definition) {
-    const std::string language = ContextLanguage();
-    const std::string field =
-        language == "CHT" ? "FName_CHT" : (language == "EN" ? "FName_EN" : "FName");
-    if (field != "FName" && definition.Fields().IndexOf(field) >= 0) {
-        const Variant name = definition.Value(field);
-        if (!name.IsNull() && !TrimText(name.ToString()).empty()) {
-            return name.ToString();
-        }
-    }
-    return definition.Value("FName").ToString();
 }
 
 } // namespace
@@ -188,6 +177,7 @@ ICList::~ICList() {
 QWidget* ICList::View() {
     if (!m_view) {
         m_view = new ICListView;
+        m_view->Localize([](const QString& text) { return SuiteText::Localize(text); });
         QObject::connect(m_view, &ICListView::Action, m_view,
                          [this](const QString& action) { RaiseAction(action.toStdString()); });
     }
@@ -211,16 +201,25 @@ void ICList::LoadList() {
             auto rs =
                 db.Query("SELECT * FROM ICListDefine WHERE FListID = ?1", {Variant(m_lListID)});
             if (!rs->IsEOF()) {
-                def = {ListName(*rs), rs->Value("FFieldList").ToString(),
+                def = {Localised(*rs, "FName"), rs->Value("FFieldList").ToString(),
                        rs->Value("FFromClause").ToString(),
                        rs->Value("FOrderBy").IsNull() ? std::string()
                                                       : rs->Value("FOrderBy").ToString()};
                 known = true;
             }
+            if (known && db.HasTable("ICListColumn")) {
+                auto columns =
+                    db.Query("SELECT * FROM ICListColumn WHERE FListID = ?1", {Variant(m_lListID)});
+                for (; !columns->IsEOF(); columns->MoveNext()) {
+                    def.captions[UpperAscii(columns->Value("FFieldName").ToString())] =
+                        Localised(*columns, "FCaption");
+                }
+            }
         }
     }
-    if (!known) {
-        known = BuiltInList(m_lListID, def);
+    if (!known && BuiltInList(m_lListID, def)) {
+        known = true;
+        def.name = SuiteText::Localize(def.name);
     }
     if (!known) {
         return;
@@ -254,7 +253,7 @@ void ICList::LoadList() {
             continue;
         }
         shown.push_back(static_cast<size_t>(c));
-        captions << Caption(rs->Fields().Item(static_cast<size_t>(c))->Name());
+        captions << Caption(def, rs->Fields().Item(static_cast<size_t>(c))->Name());
     }
     std::vector<QStringList> cells;
     while (!rs->IsEOF()) {

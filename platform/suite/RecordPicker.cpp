@@ -2,6 +2,7 @@
 
 #include "platform/ado/Recordset.h"
 #include "platform/automation/NamedValues.h"
+#include "platform/suite/SuiteText.h"
 #include "platform/ui/LookupWindow.h"
 
 #include <QApplication>
@@ -44,10 +45,11 @@ RecordPicker::Pick(const std::string& title, Recordset& rows, const std::vector<
     }
     QStringList captions;
     for (const Column& c : columns) {
-        captions << QString::fromStdString(c.caption);
+        captions << QString::fromStdString(SuiteText::Localize(c.caption));
     }
-    LookupWindow window(QString::fromStdString(title), captions, cells,
+    LookupWindow window(QString::fromStdString(SuiteText::Localize(title)), captions, cells,
                         QApplication::activeWindow());
+    window.Localize([](const QString& text) { return SuiteText::Localize(text); });
     window.SetMultiSelect(multiSelect);
     window.SetSearchText(QString::fromStdString(searchText));
     std::vector<std::shared_ptr<NamedValues>> picked;

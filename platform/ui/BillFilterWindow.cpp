@@ -27,6 +27,15 @@ BillFilterWindow::BillFilterWindow(const QString& title, QWidget* parent) : QDia
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+void BillFilterWindow::Localize(const std::function<QString(const QString&)>& text) {
+    const char* captions[] = {"表头", "表体", "附加信息"};
+    for (int i = 0; i < 3; ++i) {
+        m_pages[i]->setText(text(QString::fromUtf8(captions[i])));
+    }
+    findChild<QPushButton*>("cmdOK")->setText(text(QString::fromUtf8("确定(&O)")));
+    findChild<QPushButton*>("cmdCancel")->setText(text(QString::fromUtf8("取消(&C)")));
+}
+
 std::string BillFilterWindow::SelectPage() const {
     std::string pages = ",";
     for (int i = 0; i < 3; ++i) {

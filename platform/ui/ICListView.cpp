@@ -1,5 +1,6 @@
 #include "platform/ui/ICListView.h"
 
+#include "platform/ui/ListKeys.h"
 #include "platform/ui/TableRows.h"
 
 #include <QHBoxLayout>
@@ -48,6 +49,13 @@ ICListView::ICListView(QWidget* parent) : QWidget(parent) {
         m_table->selectRow(row);
         emit Action("SelectOK");
     });
+    new ListKeys(m_search, m_table, [this] { emit Action("SelectOK"); });
+}
+
+void ICListView::Localize(const std::function<QString(const QString&)>& text) {
+    findChild<QLabel*>("lblSearch")->setText(text(QString::fromUtf8("查找:")));
+    m_ok->setText(text(QString::fromUtf8("选择(&S)")));
+    m_exit->setText(text(QString::fromUtf8("退出(&X)")));
 }
 
 void ICListView::SetColumns(const QStringList& captions) {

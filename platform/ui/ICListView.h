@@ -1,10 +1,12 @@
 #pragma once
 // The view of the bill list control: a table of bills (one row per bill or bill line), an
 // optional search box that narrows the rows shown, and the buttons to take the chosen rows
-// ("SelectOK") or leave ("Exit"). A double click takes the row clicked.
+// ("SelectOK") or leave ("Exit"). A double click takes the row clicked; the keys are those of
+// ListKeys (Down from the search into the list, Enter takes the chosen row).
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class QLineEdit;
@@ -16,6 +18,8 @@ class ICListView : public QWidget {
 public:
     explicit ICListView(QWidget* parent = nullptr);
 
+    // Puts the view's own texts (written in Chinese) through `text`.
+    void Localize(const std::function<QString(const QString&)>& text);
     void SetColumns(const QStringList& captions);
     // Rows of display texts, one text per column.
     void SetRows(const std::vector<QStringList>& rows);

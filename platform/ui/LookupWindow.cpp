@@ -1,5 +1,6 @@
 #include "platform/ui/LookupWindow.h"
 
+#include "platform/ui/ListKeys.h"
 #include "platform/ui/TableRows.h"
 
 #include <QDialogButtonBox>
@@ -22,7 +23,9 @@ LookupWindow::LookupWindow(const QString& title, const QStringList& captions,
     auto* layout = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QString::fromUtf8("查找:"), this));
+    auto* searchLabel = new QLabel(QString::fromUtf8("查找:"), this);
+    searchLabel->setObjectName("lblSearch");
+    top->addWidget(searchLabel);
     m_search = new QLineEdit(this);
     m_search->setObjectName("txtSearch");
     top->addWidget(m_search, 1);
@@ -66,6 +69,18 @@ LookupWindow::LookupWindow(const QString& title, const QStringList& captions,
         accept();
     });
     connect(m_search, &QLineEdit::textChanged, this, [this] { ApplySearch(); });
+    new ListKeys(m_search, m_table, [this] {
+        if (!SelectedRows().empty()) {
+            accept();
+        }
+    });
+}
+
+void LookupWindow::Localize(const std::function<QString(const QString&)>& text) {
+    auto* label = findChild<QLabel*>("lblSearch");
+    label->setText(text(QString::fromUtf8("查找:")));
+    findChild<QPushButton*>("cmdOK")->setText(text(QString::fromUtf8("确定(&O)")));
+    findChild<QPushButton*>("cmdCancel")->setText(text(QString::fromUtf8("取消(&C)")));
 }
 
 void LookupWindow::SetMultiSelect(bool multi) {

@@ -2,9 +2,11 @@
 // The modal lookup window of the suite's code lookups: a searchable list of records (code,
 // name and further columns) from which the user takes one, or several when allowed. The
 // search box starts with the caller's search text and narrows the rows shown to those whose
-// columns hold it.
+// columns hold it. Down moves from the search box into the list, Enter takes the chosen row
+// (ListKeys); Escape cancels.
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QLineEdit;
@@ -16,6 +18,8 @@ public:
     LookupWindow(const QString& title, const QStringList& captions,
                  const std::vector<QStringList>& rows, QWidget* parent = nullptr);
 
+    // Puts the window's own texts (written in Chinese) through `text`.
+    void Localize(const std::function<QString(const QString&)>& text);
     void SetMultiSelect(bool multi);
     void SetSearchText(const QString& text);
     QString SearchText() const;

@@ -33,18 +33,20 @@ enum class LookupKind {
 };
 
 struct CriterionRow {
-    const char* control = "";             // the control's object name ("txtItem(0)")
+    const char* control = ""; // the control's object name ("txtItem(0)")
     CriterionType type = CriterionType::Text;
-    const char* iniKey = "";              // "": not in the INI section
-    const char* schemeKey = "";           // in every module but SUBC; "": no scheme row
-    const char* schemeKeySubc = nullptr;  // in SUBC; nullptr: as schemeKey
-    const char* resultKey = "";           // "": not in the criteria record
-    int schemeAt = 0;                     // place among the scheme rows; 0: table order
-    int resultAt = 0;                     // place in the criteria record; 0: table order
-    const char* defaultText = nullptr;    // nullptr: the server date, "" or "0" by type
-    bool earliest = false;                // a loaded date before the picker's earliest gives it
-    bool trimmed = false;                 // the criteria record takes the text trimmed
-    bool ownLoad = false;                 // the dialog's rules load it (INI and schemes)
+    const char* iniKey = "";             // "": not in the INI section
+    const char* schemeKey = "";          // in every module but SUBC; "": no scheme row
+    const char* schemeKeySubc = nullptr; // in SUBC; nullptr: as schemeKey
+    const char* resultKey = "";          // "": not in the criteria record
+    int schemeAt = 0;                    // place among the scheme rows; 0: table order
+    int resultAt = 0;                    // place in the criteria record; 0: table order
+    const char* defaultText = nullptr;   // nullptr: the server date, "" or "0" by type
+    bool earliest = false;               // a loaded date before the picker's earliest gives it
+    bool trimmed = false;                // the criteria record takes the text trimmed
+    // How the criteria record takes a text box's text (after trimming); nullptr: as it stands.
+    std::string (*resultText)(const std::string&) = nullptr;
+    bool ownLoad = false; // the dialog's rules load it (INI and schemes)
     ListResult listResult = ListResult::Index;
     LookupKind lookup = LookupKind::None;
     std::string (*value)(const Module&) = nullptr; // Fixed rows

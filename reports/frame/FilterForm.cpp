@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -372,8 +373,71 @@ void FilterForm::Load() {
         }
     }
     LoadCaptions();
+    SetTabOrder();
     InitPlanView(*lvwProject, m_RptID, AsObject());
     m_bLoaded = true;
+}
+
+namespace {
+
+void CollectTabStops(QLayout* layout, std::vector<QWidget*>& stops);
+
+// A control's own place in the tab order, or the places of the controls it lays out.
+void CollectTabStops(QWidget* widget, std::vector<QWidget*>& stops) {
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+        stops.push_back(tabs->tabBar());
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (QWidget* page = tabs->widget(i); page && page->layout()) {
+                CollectTabStops(page->layout(), stops);
+            }
+        }
+    } else if (widget->focusPolicy() & Qt::TabFocus) {
+        stops.push_back(widget);
+    } else if (widget->layout()) {
+        CollectTabStops(widget->layout(), stops);
+    }
+}
+
+// A layout's controls as they stand on screen: grid cells row by row, left to right; boxes
+// in their order.
+void CollectTabStops(QLayout* layout, std::vector<QWidget*>& stops) {
+    struct Place {
+        int row;
+        int column;
+        QLayoutItem* item;
+    };
+    std::vector<Place> places;
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        int row = 0;
+        int column = i;
+        if (grid) {
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        }
+        places.push_back({row, column, layout->itemAt(i)});
+    }
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    for (const Place& place : places) {
+        if (QWidget* widget = place.item->widget()) {
+            CollectTabStops(widget, stops);
+        } else if (QLayout* inner = place.item->layout()) {
+            CollectTabStops(inner, stops);
+        }
+    }
+}
+
+} // namespace
+
+void FilterForm::SetTabOrder() {
+    std::vector<QWidget*> stops;
+    CollectTabStops(layout(), stops);
+    for (size_t i = 1; i < stops.size(); ++i) {
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+    }
 }
 
 void FilterForm::InstallKeyPreview() {
@@ -842,7 +906,11 @@ void FilterForm::WriteResult() {
             break;
         case CriterionType::Text: {
             auto* box = static_cast<QLineEdit*>(c->control);
-            value = Variant(row.trimmed ? TrimmedText(box) : box->text().toStdString());
+            std::string text = row.trimmed ? TrimmedText(box) : box->text().toStdString();
+            if (row.resultText) {
+                text = row.resultText(text);
+            }
+            value = Variant(text);
             break;
         }
         case CriterionType::Fixed:

@@ -121,7 +121,7 @@ protected:
     // from text, and its default when the INI or the scheme lacks it.
     enum class CriterionKind { FirstDatePair, Date, Text, List, Check, Other };
     struct Criterion {
-        std::string key;                  // INI and scheme key (rows: the INI key)
+        std::string key;                   // INI and scheme key (rows: the INI key)
         const CriterionRow* row = nullptr; // the table row it was made from
         CriterionKind kind = CriterionKind::Other;
         QWidget* control = nullptr;
@@ -237,6 +237,9 @@ private:
     void OnToolbarButton(const QString& key);
     void OnToolbarMenu(int entry);
     void InstallKeyPreview();
+    // Tab (and Enter in a code box) goes through the controls in the order they stand on
+    // screen: the scheme side, the criteria page row by row, then OK and Cancel.
+    void SetTabOrder();
 
     Options m_options;
     QWidget* m_conditionPage = nullptr;

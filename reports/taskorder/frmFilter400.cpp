@@ -36,26 +36,60 @@ using L = LookupKind;
 
 // No INI section: rows in the order of the scheme rows; resultAt gives the criteria record's.
 const CriteriaTable kCriteria = {
-    {.control = "DtpBDate", .type = T::Date, .schemeKey = "BDate", .resultKey = "BDate",
-     .resultAt = 1, .earliest = true},
-    {.control = "DtpEDate", .type = T::Date, .schemeKey = "EDate", .resultKey = "EDate",
-     .resultAt = 2, .earliest = true},
-    {.control = "txtItem(0)", .schemeKey = "BItem", .resultKey = "BItemNumber", .resultAt = 3,
+    {.control = "DtpBDate",
+     .type = T::Date,
+     .schemeKey = "BDate",
+     .resultKey = "BDate",
+     .resultAt = 1,
+     .earliest = true},
+    {.control = "DtpEDate",
+     .type = T::Date,
+     .schemeKey = "EDate",
+     .resultKey = "EDate",
+     .resultAt = 2,
+     .earliest = true},
+    {.control = "txtItem(0)",
+     .schemeKey = "BItem",
+     .resultKey = "BItemNumber",
+     .resultAt = 3,
      .lookup = L::Item},
-    {.control = "txtItem(1)", .schemeKey = "EItem", .resultKey = "EItemNumber", .resultAt = 4,
+    {.control = "txtItem(1)",
+     .schemeKey = "EItem",
+     .resultKey = "EItemNumber",
+     .resultAt = 4,
      .lookup = L::Item},
-    {.control = "txtItem(2)", .schemeKey = "BProc", .resultKey = "BProc", .resultAt = 7,
+    {.control = "txtItem(2)",
+     .schemeKey = "BProc",
+     .resultKey = "BProc",
+     .resultAt = 7,
      .lookup = L::Item},
-    {.control = "txtItem(3)", .schemeKey = "EProc", .resultKey = "EProc", .resultAt = 8,
+    {.control = "txtItem(3)",
+     .schemeKey = "EProc",
+     .resultKey = "EProc",
+     .resultAt = 8,
      .lookup = L::Item},
-    {.control = "txtBillNo(0)", .schemeKey = "BBill", .resultKey = "BBill", .resultAt = 5,
+    {.control = "txtBillNo(0)",
+     .schemeKey = "BBill",
+     .resultKey = "BBill",
+     .resultAt = 5,
      .trimmed = true},
-    {.control = "txtBillNo(1)", .schemeKey = "EBill", .resultKey = "EBill", .resultAt = 6,
+    {.control = "txtBillNo(1)",
+     .schemeKey = "EBill",
+     .resultKey = "EBill",
+     .resultAt = 6,
      .trimmed = true},
-    {.control = "txtPer(0)", .schemeKey = "BPer", .resultKey = "BPer", .resultAt = 9,
-     .trimmed = true},
-    {.control = "txtPer(1)", .schemeKey = "EPer", .resultKey = "EPer", .resultAt = 10,
-     .trimmed = true},
+    {.control = "txtPer(0)",
+     .schemeKey = "BPer",
+     .resultKey = "BPer",
+     .resultAt = 9,
+     .trimmed = true,
+     .resultText = frmFilter400Rules::PercentCriterion},
+    {.control = "txtPer(1)",
+     .schemeKey = "EPer",
+     .resultKey = "EPer",
+     .resultAt = 10,
+     .trimmed = true,
+     .resultText = frmFilter400Rules::PercentCriterion},
 };
 
 } // namespace
@@ -95,9 +129,8 @@ frmFilter400::frmFilter400(QWidget* parent)
         txtPer[i]->setProperty(kPercentIndex, i);
         txtPer[i]->installEventFilter(this);
     }
-    QLabel* label5 =
-        AddRangeRow(ranges, 3, "Label5", "溢缺百分比:", "Label7", txtPer[0], nullptr, txtPer[1],
-                    nullptr);
+    QLabel* label5 = AddRangeRow(ranges, 3, "Label5", "溢缺百分比:", "Label7", txtPer[0], nullptr,
+                                 txtPer[1], nullptr);
     label5->setWordWrap(true);
     column->addWidget(fraItem);
     column->addStretch(1);
@@ -219,8 +252,10 @@ bool frmFilter400::eventFilter(QObject* watched, QEvent* e) {
         const int i = percent.toInt();
         if (e->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(e);
-            // Keys without a character of their own (Delete, arrows) are no typing.
-            if (key->key() == Qt::Key_F1 || key->key() == Qt::Key_Delete) {
+            // Keys without a character of their own (Delete, arrows) are no typing; Tab moves
+            // the focus on, as it does from every other box.
+            if (key->key() == Qt::Key_F1 || key->key() == Qt::Key_Delete ||
+                key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
                 return FilterForm::eventFilter(watched, e);
             }
             const QString text = key->text();

@@ -54,12 +54,15 @@ bool frmFilter400Rules::PercentInRange(const std::string& text) {
     return Val(text) >= -100;
 }
 
+std::string frmFilter400Rules::PercentCriterion(const std::string& text) {
+    return text == "-" ? "0" : text;
+}
+
 bool frmFilter400Rules::DatesInOrder(double begin, double end) {
     return begin <= end;
 }
 
-std::string frmFilter400Rules::TaskOrderFilter(const Module& module,
-                                               const std::string& beginDate,
+std::string frmFilter400Rules::TaskOrderFilter(const Module& module, const std::string& beginDate,
                                                const std::string& endDate) {
     std::string condition = module.OrderTypeCondition();
     if (condition.empty()) {

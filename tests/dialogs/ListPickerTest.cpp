@@ -7,8 +7,12 @@
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/suite/ICList.h"
+#include "platform/suite/LanguageClasses.h"
+#include "platform/suite/ResLoader.h"
 #include "platform/ui/ICListView.h"
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -170,4 +174,119 @@ TEST_F(ListPickerTest, TheDialogsDateConditionsRunAsTSql) {
     });
     picker->Show();
     EXPECT_EQ(shown, 2); // 502 and 503
+}
+
+// --- The keyboard and the window's texts ------------------------------------------------------
+
+namespace {
+
+void PressKey(QWidget* window, int key) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+} // namespace
+
+// Enter in the search box takes the row chosen (the first shown when none is), Down moves into
+// the list, Escape leaves without a choice.
+TEST_F(ListPickerTest, TheKeyboardWorksThePicker) {
+    struct Case {
+        const char* name;
+        const char* search;
+        std::vector<int> keys;
+        int32_t taken; // 0: nothing taken
+    };
+    const Case cases[] = {
+        {"Enter takes the row the search leaves", "503", {Qt::Key_Return}, 503},
+        {"Down then Down in the list, Enter", "", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, 502},
+        {"Escape in the search box", "", {Qt::Key_Escape}, 0},
+        {"Escape in the list", "", {Qt::Key_Down, Qt::Key_Escape}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picker = NewPicker(36, "");
+        OnNextModal<frmList>([&](frmList* window) {
+            View(window)->SetSearchText(QString::fromUtf8(c.search));
+            window->findChild<QLineEdit*>("txtSearch")->setFocus();
+            for (int key : c.keys) {
+                if (window->isVisible()) {
+                    PressKey(window, key);
+                }
+            }
+        });
+        picker->Show();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // the window closed
+        if (c.taken == 0) {
+            EXPECT_FALSE(picker->OK());
+        } else {
+            EXPECT_TRUE(picker->OK());
+            EXPECT_EQ(Ids(*picker), (std::vector<std::pair<int32_t, int32_t>>{{c.taken, 0}}));
+        }
+    }
+}
+
+// The list's columns carry the captions its definition gives, in the user's language, and
+// every text of the window is translated in English and traditional Chinese.
+TEST_F(ListPickerTest, CaptionsAndTextsInTheUsersLanguage) {
+    ExecSql(m_dbPath, R"SQL(
+INSERT INTO ICListDefine (FListID, FName, FName_CHT, FName_EN, FTranType, FTableName, FFieldList,
+    FFromClause, FOrderBy)
+VALUES (36, '生产任务单', '生產任務單', 'Task orders', 85, 'ICMO',
+    'v1.FInterID AS FInterID, 0 AS FEntryID, v1.FBillNo AS FBillNo, v1.FStatus AS FStatus, t1.FModel AS FModel, v1.FPlanCommitDate AS FPlanCommitDate',
+    'ICMO v1 LEFT JOIN t_ICItem t1 ON t1.FItemID = v1.FItemID', 'v1.FBillNo');
+INSERT INTO ICListColumn (FListID, FFieldName, FCaption, FCaption_CHT, FCaption_EN)
+VALUES (36, 'FBillNo', '单据编号', '單據編號', 'Bill number'),
+       (36, 'FModel', '规格型号', '規格型號', 'Specification'),
+       (36, 'FPlanCommitDate', '计划开工日期', '計劃開工日期', NULL);
+)SQL");
+    RegisterLanguageClasses(); // the reports' texts (the caption's "序时薄")
+    ResLoader::SetCatalogueFolder(std::filesystem::path(NORV_SOURCE_DIR) / "demo/share/lang");
+    struct Case {
+        const char* language;
+        QStringList headers; // FStatus has no caption of the list's own: the built-in one
+        const char* title;
+        QStringList buttons;
+    };
+    const Case cases[] = {
+        {"CHS",
+         {"单据编号", "状态", "规格型号", "计划开工日期"},
+         "生产任务单序时薄",
+         {"选择(&S)", "退出(&X)"}},
+        {"EN",
+         {"Bill number", "Status", "Specification", "计划开工日期"},
+         "Task orders List",
+         {"&Select", "E&xit"}},
+        {"CHT",
+         {"單據編號", "狀態", "規格型號", "計劃開工日期"},
+         "生產任務單序時簿",
+         {"選擇(&S)", "退出(&X)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        Context() =
+            Context().substr(0, Context().find("Language=")) + "Language=" + c.language + ";";
+        ResetTextServices();
+        auto picker = NewPicker(36, "");
+        ASSERT_TRUE(picker->OK());
+        QStringList headers;
+        QStringList buttons;
+        QString search;
+        OnNextModal<frmList>([&](frmList* window) {
+            QTableWidget* table = View(window)->Table();
+            for (int col = 0; col < table->columnCount(); ++col) {
+                headers << table->horizontalHeaderItem(col)->text();
+            }
+            buttons << window->findChild<QPushButton*>("cmdSelect")->text()
+                    << window->findChild<QPushButton*>("cmdExit")->text();
+            search = window->findChild<QLabel*>("lblSearch")->text();
+            Press(window, "cmdExit");
+        });
+        picker->Show();
+        EXPECT_EQ(headers, c.headers);
+        EXPECT_EQ(picker->windowTitle().toStdString(), c.title);
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(search, QString::fromUtf8(c.language == std::string("EN") ? "Search:" : "查找:"));
+    }
+    ResLoader::SetCatalogueFolder({});
 }

@@ -9,11 +9,16 @@
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/suite/NorvDateTimeFormatInfo.h"
+#include "platform/suite/PoCatalogue.h"
+#include "platform/suite/ResLoader.h"
 #include "platform/ui/BillFilterWindow.h"
 #include "platform/ui/LookupWindow.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 using namespace dialogtest;
@@ -273,4 +278,101 @@ TEST_F(LookupTest, TheDateFormatterGivesTextThePickersTakeBack) {
     EXPECT_EQ(ParseDate(format(Variant::FromDate(DateSerial(1999, 12, 31)))),
               DateSerial(1999, 12, 31));
     EXPECT_THROW(format(Variant("not a date")), AutomationError);
+}
+
+namespace {
+
+// Sends a key to the control of the window that holds the focus, as typing would.
+void PressKey(QWidget* window, int key) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+} // namespace
+
+// The keyboard alone works the lookup: Enter in the search box takes the row chosen (the first
+// row shown when none is), Down moves into the list, Escape leaves without a choice.
+TEST_F(LookupTest, TheKeyboardWorksTheLookupWindow) {
+    struct Case {
+        const char* name;
+        const char* search;
+        std::vector<int> keys;
+        const char* taken; // nullptr: cancelled
+    };
+    const Case cases[] = {
+        {"Enter takes the row the search leaves", "轴承", {Qt::Key_Return}, "1.01.002"},
+        {"Down then Down in the list, Enter",
+         "1.01.0",
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter},
+         "1.01.002"},
+        {"Escape in the search box", "", {Qt::Key_Escape}, nullptr},
+        {"Escape in the list", "", {Qt::Key_Down, Qt::Key_Escape}, nullptr},
+        {"Enter with no row shown", "无此物料", {Qt::Key_Return, Qt::Key_Escape}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnNextModal<LookupWindow>([&](LookupWindow* window) {
+            window->findChild<QLineEdit*>("txtSearch")->setFocus();
+            for (int key : c.keys) {
+                if (window->isVisible()) {
+                    PressKey(window, key);
+                }
+            }
+        });
+        ObjectRef result = LookupBaseData(4, c.search, "", 1);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // the window closed
+        if (!c.taken) {
+            EXPECT_FALSE(Read(result, "ReturnOK").ToBoolean());
+            continue;
+        }
+        ASSERT_TRUE(Read(result, "ReturnOK").ToBoolean());
+        EXPECT_EQ(Read(Read(result, "ReturnObject").ToObject(), "Number").ToString(), c.taken);
+    }
+}
+
+// Every text of the lookup window (title, column headers, labels, buttons) is the catalogue's
+// translation of the text shown in simplified Chinese, in English and in traditional Chinese.
+TEST_F(LookupTest, TheLookupWindowSpeaksTheUsersLanguage) {
+    ResLoader::SetCatalogueFolder(std::filesystem::path(NORV_SOURCE_DIR) / "demo/share/lang");
+    auto textsIn = [&](const std::string& language) {
+        Context() = Context().substr(0, Context().find("Language=")) + "Language=" + language + ";";
+        ResetTextServices();
+        std::vector<std::string> texts;
+        OnNextModal<LookupWindow>([&](LookupWindow* window) {
+            texts.push_back(window->windowTitle().toStdString());
+            QTableWidget* table = window->Table();
+            for (int col = 0; col < table->columnCount(); ++col) {
+                texts.push_back(table->horizontalHeaderItem(col)->text().toStdString());
+            }
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                texts.push_back(label->text().toStdString());
+            }
+            for (QPushButton* button : window->findChildren<QPushButton*>()) {
+                texts.push_back(button->text().toStdString());
+            }
+            window->reject();
+        });
+        g_bLongNumber = false; // the short-code lookup shows three columns
+        LookupBaseData(4, "", "", 1);
+        return texts;
+    };
+    const std::vector<std::string> chinese = textsIn("CHS");
+    ASSERT_GE(chinese.size(), 7u);
+    for (const char* language : {"EN", "CHT"}) {
+        SCOPED_TRACE(language);
+        const PoCatalogue catalogue =
+            PoCatalogue::Load(std::filesystem::path(NORV_SOURCE_DIR) / "demo/share/lang" /
+                              ("NorvManufacture." +
+                               std::string(language == std::string("EN") ? "en" : "cht") + ".po"));
+        const std::vector<std::string> shown = textsIn(language);
+        ASSERT_EQ(shown.size(), chinese.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const std::string* translation = catalogue.Find(chinese[i]);
+            ASSERT_NE(translation, nullptr) << chinese[i];
+            EXPECT_EQ(shown[i], *translation);
+        }
+    }
+    ResLoader::SetCatalogueFolder({});
 }

@@ -34,6 +34,17 @@ protected:
             return report;
         });
         RegisterReportClass("RptHostFail", "主机失败报表", [make] { return make(true); });
+        // Reports whose dialog the script ends, named with a number as the suite's are.
+        auto scripted = [](const char* name, DialogEnd end) {
+            RegisterReportClass(name, "脚本报表", [name, end] {
+                auto report = std::make_shared<TestReport>(FrameVariant::StoredRecordset, name);
+                report->dialogEnds = {end};
+                LastReport() = report;
+                return report;
+            });
+        };
+        scripted("Rpt7301", DialogEnd::Accept);
+        scripted("Rpt7302", DialogEnd::Cancel);
     }
     static std::shared_ptr<TestReport>& LastReport() {
         static std::shared_ptr<TestReport> report;
@@ -118,6 +129,30 @@ TEST_F(HostRun, FilterSetsTheCriteriaWithoutTheDialog) {
     EXPECT_EQ(criteria->Value("chkSum"), Variant(true));
     EXPECT_EQ(criteria->Value("Code"), Variant("007"));
     EXPECT_EQ(LastReport()->dialogRptId, -1); // no dialog was shown
+}
+
+TEST_F(HostRun, TheReportIdIsTheReportsOwnNumberUnlessGiven) {
+    struct Case {
+        std::vector<std::string> args;
+        int32_t id;
+    };
+    const Case cases[] = {
+        {{"NorvShopRpt.Rpt7301"}, 7301},
+        {{"NorvShopRpt.Rpt7301", "--report-id", "166"}, 166},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run(c.args), 0) << err.str();
+        EXPECT_EQ(LastReport()->Get("RptID"), Variant(c.id));
+        EXPECT_EQ(LastReport()->initPropertyIds.back(), c.id); // ExtFirter
+        EXPECT_EQ(LastReport()->dialogRptId, c.id);
+    }
+}
+
+TEST_F(HostRun, CancelOnTheDialogEndsTheRunWithoutOutput) {
+    EXPECT_EQ(Run({"NorvShopRpt.Rpt7302"}), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(LastReport()->requests, 0);
+    EXPECT_NE(err.str().find("cancelled"), std::string::npos) << err.str();
 }
 
 TEST_F(HostRun, ListShowsTheRegisteredReports) {

@@ -1,17 +1,24 @@
 // The result window, offscreen: the two-row grouped header, sum rows set apart, quantities
-// with their column's decimals, the merging of "MegerType"/"MegerCol", the tools of "mnuInfo"
-// and the CSV export. A screenshot of the window is left in the build folder.
+// with their column's decimals, the merging of "MegerType"/"MegerCol", the tools of "mnuInfo",
+// the column widths, the export of what is shown, copying, and a second run from the filter
+// tool. A screenshot of the window is left in the build folder.
 #include "host/ResultWindow.h"
 #include "host/GroupedHeaderView.h"
 #include "host/ReportTableModel.h"
+#include "platform/ui/ScriptedPrompter.h"
 #include "reports/frame/ColumnDescriptor.h"
 #include "reports/frame/Property.h"
 #include "reports/frame/TitleLine.h"
 #include "tests/frame/FrameStandIns.h"
+#include "tests/frame/TestReport.h"
 #include "tests/support/TestFolder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -117,12 +124,112 @@ TEST(ResultWindow, TitlesRowsMergingAndTools) {
     EXPECT_TRUE(window.Tool("MakeBill")->isVisible()); // shown by mnuInfo
     EXPECT_FALSE(window.Tool("ParaConfigure")->isVisible());
 
+}
+
+QByteArray ReadAll(const QString& file) {
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("(unreadable)");
+}
+
+TEST(ResultWindow, ExportWritesWhatIsShown) {
+    ResultWindow window(SampleOutcome(), HostCommandLine{});
     const QString file =
         QString::fromStdString((TestProcessFolder() / "result-window.csv").string());
+    // The title lines, both header rows, the visible columns with their decimals, a merged
+    // run's text once; UTF-8 with a byte-order mark.
     ASSERT_TRUE(window.ExportCsv(file));
-    QFile csv(file);
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_EQ(csv.readLine(), QByteArray("FNumber,FQty,FQtyCu,FSumSort\r\n"));
+    EXPECT_EQ(ReadAll(file), QByteArray("\xEF\xBB\xBF"
+                                        "生产物料报废统计表\r\n"
+                                        "起始日期：2026-12-01\r\n"
+                                        "截止日期：2026-12-31\r\n"
+                                        "物料代码,报废数量,\r\n"
+                                        ",数量(基本),数量(常用)\r\n"
+                                        "1.01.001,2.50,0.25\r\n"
+                                        ",1.00,0.10\r\n"
+                                        "1.01.002,4.00,0.40\r\n"
+                                        "合计,7.50,0.75\r\n"));
+    // The decimals chosen with the tool are what is shown, so what is written.
+    window.Model()->SetQuantityDecimals(0);
+    ASSERT_TRUE(window.ExportCsv(file));
+    EXPECT_TRUE(ReadAll(file).endsWith("1.01.002,4,0\r\n合计,8,1\r\n")) << ReadAll(file).constData();
+}
+
+TEST(ResultWindow, CtrlCCopiesTheSelectedCellsAsTabSeparatedText) {
+    ResultWindow window(SampleOutcome(), HostCommandLine{});
+    window.show();
+    QTableView* table = window.Table();
+    ReportTableModel* model = window.Model();
+    table->selectionModel()->select(QItemSelection(model->index(2, 0), model->index(3, 2)),
+                                    QItemSelectionModel::Select);
+    QApplication::clipboard()->clear();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, "c");
+    QApplication::sendEvent(table, &press);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QString::fromUtf8("1.01.002\t4.00\t0.40\n合计\t7.50\t0.75\n"));
+}
+
+// Columns are as wide as their widest cell in any row, also one far below the first thousand,
+// a bold total among them.
+TEST(ResultWindow, ColumnWidthsComeFromEveryRow) {
+    ReportRun::Outcome outcome = SampleOutcome();
+    auto& rs = *outcome.snapshot.rs;
+    const QString longCode = QString::fromUtf8("1.01.001.0001.00001-长物料代码");
+    for (int i = 0; i < 3000; ++i) {
+        rs.AppendRow({Variant(i == 2500 ? longCode.toStdString() : std::string("1")),
+                      Variant(1.0), Variant(1.0), Variant(int16_t{0})});
+    }
+    rs.AppendRow({Variant("合计"), Variant(163107123456.5), Variant(1.0), Variant(int16_t{102})});
+    ResultWindow window(outcome, HostCommandLine{});
+    window.show();
+    QFont bold = window.Table()->font();
+    bold.setBold(true);
+    EXPECT_GT(window.Header()->sectionSize(0),
+              QFontMetrics(window.Table()->font()).horizontalAdvance(longCode));
+    EXPECT_GT(window.Header()->sectionSize(1),
+              QFontMetrics(bold).horizontalAdvance(QString("163107123456.50")));
+    const auto widest = window.Model()->WidestCells(1);
+    EXPECT_EQ(widest.sumRow, 3004);
+}
+
+// A second run from the filter tool: cancelled, the last result stays whole (title, header,
+// rows); failed, it is cleared and the error shown, never half of it.
+TEST(ResultWindow, RefilterKeepsTheLastResultWholeOrClearsIt) {
+    RegisterFrameStandIns();
+    ScopedFakeWindows windows;
+    // The stand-in middle tier has no server date: the report says so in a message box, which
+    // offscreen nobody would close.
+    ScopedScriptedPrompter prompter;
+    struct Case {
+        DialogEnd end;
+        bool failRequest;
+        bool kept;
+    };
+    const Case cases[] = {{DialogEnd::Cancel, false, true}, {DialogEnd::Accept, true, false}};
+    for (const Case& c : cases) {
+        auto report = std::make_shared<TestReport>(FrameVariant::StoredRecordset, "Rpt7401");
+        report->dialogEnds = {DialogEnd::Accept, c.end};
+        HostCommandLine line;
+        line.progId = "NorvShopRpt.Rpt7401";
+        line.gui = true;
+        ReportRun::Outcome first = ReportRun::Rerun(report, line);
+        ASSERT_TRUE(first.snapshot.ok) << first.message;
+        ResultWindow window(first, line);
+        const int rows = window.Model()->rowCount();
+        const QString title = window.TitleLabel()->text();
+        ASSERT_GT(rows, 0);
+        report->failRequest = c.failRequest;
+        window.Tool("iFilter")->trigger();
+        if (c.kept) {
+            EXPECT_EQ(window.Model()->rowCount(), rows);
+            EXPECT_EQ(window.Model()->columnCount(), 3);
+            EXPECT_EQ(window.TitleLabel()->text(), title);
+        } else {
+            EXPECT_EQ(window.Model()->rowCount(), 0);
+            EXPECT_EQ(window.Model()->columnCount(), 0);
+            EXPECT_TRUE(window.TitleLabel()->text().contains(QString::fromUtf8("对象名 '#DATA' 无效。")))
+                << window.TitleLabel()->text().toStdString();
+        }
+    }
 }
 
 TEST(ResultWindow, MergingStaysInsideTheRunsOfTheColumnToTheLeft) {

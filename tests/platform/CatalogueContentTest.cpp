@@ -132,11 +132,12 @@ TEST(CatalogueContentTest, TranslationsKeepWhatTheProgramReliesOn) {
     }
 }
 
-// The Chinese literals that the report code hands to LocalizeText or FormatText: each is a key
-// of every catalogue, so that no user of another language sees a text left in Chinese.
+// The Chinese literals that the code hands to LocalizeText or FormatText (reports, core, host)
+// or to the suite windows' own localising (SuiteText, the windows' Localize): each is a key of
+// every catalogue, so that no user of another language sees a text left in Chinese.
 std::vector<std::pair<std::string, std::string>> LocalisedLiterals() {
     std::vector<std::pair<std::string, std::string>> found; // text, file
-    for (const char* folder : {"core", "reports"}) {
+    for (const char* folder : {"core", "reports", "host", "platform"}) {
         for (const auto& entry :
              fs::recursive_directory_iterator(fs::path(NORV_SOURCE_DIR) / folder)) {
             const std::string ext = entry.path().extension().string();
@@ -144,12 +145,23 @@ std::vector<std::pair<std::string, std::string>> LocalisedLiterals() {
                 continue;
             }
             const std::string code = ReadFile(entry.path());
-            for (const std::string call : {"LocalizeText(\"", "FormatText(\""}) {
+            for (const std::string call :
+                 {"LocalizeText(\"", "FormatText(\"", "SuiteText::Localize(\"",
+                  "SuiteText::Localize(QString::fromUtf8(\"", "text(QString::fromUtf8(\""}) {
                 for (size_t at = code.find(call); at != std::string::npos;
                      at = code.find(call, at + 1)) {
                     std::string text;
                     size_t i = at + call.size();
-                    for (; i < code.size() && code[i] != '"'; ++i) {
+                    for (; i < code.size(); ++i) {
+                        if (code[i] == '"') {
+                            // Adjacent literals are one text.
+                            const size_t next = code.find_first_not_of(" \n", i + 1);
+                            if (next == std::string::npos || code[next] != '"') {
+                                break;
+                            }
+                            i = next;
+                            continue;
+                        }
                         if (code[i] == '\\' && i + 1 < code.size()) {
                             ++i; // an escaped character stands for itself
                         }

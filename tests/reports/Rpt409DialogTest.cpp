@@ -15,20 +15,29 @@
 #include "reports/frame/Module.h"
 #include "reports/materialplan/frmFirter409.h"
 #include "reports/materialplan/frmFirter409Rules.h"
+#include "reports/taskorder/frmFilter400.h"
+#include "reports/taskorder/frmFilter401.h"
 #include "tests/reports/ReportRunSupport.h"
 #include "tests/reports/Rpt409Fixture.h"
-#include "tests/support/TestFolder.h"
 #include "tests/support/FormFill.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -40,9 +49,7 @@ protected:
         CreateRpt409Database(m_path);
         std::filesystem::remove(FilterForm::IniFileName());
     }
-    void TearDown() override {
-        ShareProps::ClearAll();
-    }
+    void TearDown() override { ShareProps::ClearAll(); }
     void Publish(const std::string& subId) { reportrun::PublishContext(m_path, subId); }
     // Opens the dialog as the report does; `act` runs once it is shown.
     std::shared_ptr<NamedValues> Show(const std::string& subId,
@@ -186,13 +193,10 @@ TEST_F(Rpt409Dialog, CodeBoxesOpenTheLookupsOfTheirTable) {
         }
     });
     ResetLookupServices();
-    EXPECT_EQ(view->seen, (std::vector<std::pair<int32_t, std::string>>{
-                              {4, ""},
-                              {4, ""},
-                              {2, "FDProperty=1070"},
-                              {2, "FDProperty=1070"},
-                              {8, ""},
-                              {8, ""}}));
+    EXPECT_EQ(
+        view->seen,
+        (std::vector<std::pair<int32_t, std::string>>{
+            {4, ""}, {4, ""}, {2, "FDProperty=1070"}, {2, "FDProperty=1070"}, {8, ""}, {8, ""}}));
 }
 
 TEST_F(Rpt409Dialog, OkChecksDatesAndQuotes) {
@@ -348,6 +352,106 @@ TEST(Rpt409DialogRules, TaskOrderPickerFilter) {
     R::CorrectLevels(begin, end, 5, false);
     EXPECT_EQ(begin, "3");
     EXPECT_EQ(end, "3");
+}
+
+// --- Tab order -----------------------------------------------------------------------------
+
+// The controls Tab visits from `start` (real Tab keys sent to the control holding the focus)
+// until it comes back to it.
+std::vector<QWidget*> TabChain(QWidget& window, QWidget* start, int limit = 60) {
+    std::vector<QWidget*> chain;
+    start->setFocus(Qt::TabFocusReason);
+    QWidget* at = window.focusWidget();
+    // A date picker takes Tab through its parts (year, month, day) before it lets it go.
+    for (int keys = 0; at && keys < limit * 4; ++keys) {
+        if (chain.empty() || chain.back() != at) {
+            if (chain.size() > 1 && at == chain.front()) {
+                break;
+            }
+            chain.push_back(at);
+        }
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+        QApplication::sendEvent(at, &tab);
+        at = window.focusWidget();
+    }
+    return chain;
+}
+
+// Whether `b` stands after `a` on screen: in a lower row, or in the same row further right.
+bool StandsAfter(QWidget* page, QWidget* a, QWidget* b) {
+    const QRect ra(a->mapTo(page, QPoint(0, 0)), a->size());
+    const QRect rb(b->mapTo(page, QPoint(0, 0)), b->size());
+    const bool sameRow = ra.top() < rb.bottom() && rb.top() < ra.bottom();
+    return sameRow ? ra.left() < rb.left() : ra.top() < rb.top();
+}
+
+// Tab goes down the criteria page in the order its controls stand, row by row and left to
+// right, leaves the rate boxes like any other box, and then reaches OK and Cancel.
+TEST_F(Rpt409Dialog, TabFollowsTheControlsOnScreenInEveryDialog) {
+    Publish("CJ");
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<FilterForm>()> make;
+        const char* last; // the last control of the page
+    };
+    const Case cases[] = {
+        {"issue variance", [] { return std::make_unique<frmFilter400>(); }, "txtPer(1)"},
+        {"execution detail", [] { return std::make_unique<frmFilter401>(); }, nullptr},
+        {"work in process",
+         [] {
+             auto dialog = std::make_unique<frmFirter409>();
+             dialog->SetRptID(166);
+             dialog->SetSubID("CJ");
+             dialog->SetStatusValue(1);
+             dialog->SetNeedGroup(false);
+             return dialog;
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<FilterForm> dialog = c.make();
+        std::vector<QWidget*> chain;
+        QWidget* page = dialog->SSTab1->widget(0);
+        int pageControls = 0;
+        QTimer::singleShot(0, dialog.get(), [&] {
+            for (QWidget* w : page->findChildren<QWidget*>()) {
+                const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                                     qobject_cast<QDateEdit*>(w) || qobject_cast<QCheckBox*>(w);
+                if (control && !qobject_cast<QDateEdit*>(w->parentWidget()) &&
+                    !qobject_cast<QComboBox*>(w->parentWidget()) && w->isVisibleTo(dialog.get()) &&
+                    w->isEnabled()) {
+                    ++pageControls;
+                }
+            }
+            chain = TabChain(*dialog, dialog->findChild<QWidget*>("DtpBDate"));
+            dialog->reject();
+        });
+        dialog->ShowModal();
+
+        std::vector<QWidget*> onPage;
+        size_t afterPage = 0;
+        for (size_t i = 0; i < chain.size(); ++i) {
+            if (page->isAncestorOf(chain[i])) {
+                onPage.push_back(chain[i]);
+                afterPage = i + 1;
+            }
+        }
+        ASSERT_EQ(static_cast<int>(onPage.size()), pageControls); // every box is reached
+        ASSERT_FALSE(onPage.empty());
+        EXPECT_EQ(onPage.front()->objectName().toStdString(), "DtpBDate");
+        for (size_t i = 1; i < onPage.size(); ++i) {
+            EXPECT_TRUE(StandsAfter(page, onPage[i - 1], onPage[i]))
+                << onPage[i - 1]->objectName().toStdString() << " then "
+                << onPage[i]->objectName().toStdString();
+        }
+        if (c.last) {
+            EXPECT_EQ(onPage.back()->objectName().toStdString(), c.last);
+        }
+        ASSERT_LT(afterPage + 1, chain.size());
+        EXPECT_EQ(chain[afterPage]->objectName().toStdString(), "cmdOK");
+        EXPECT_EQ(chain[afterPage + 1], dialog->cmdCancel);
+    }
 }
 
 } // namespace

@@ -80,9 +80,9 @@ TEST(IssueVarianceDialogRules, ModuleWordingAndPickers) {
               "v1.FCommitDate >='2024-03-01' AND v1.FCommitDate <='2024-03-31'");
     EXPECT_NE(frmFilter400Rules::TaskOrderFilter(Module("REPM"), "a", "b").find("v1.FType=11060"),
               std::string::npos);
-    EXPECT_NE(frmFilter400Rules::TaskOrderFilter(Module("MRP"), "a", "b")
-                  .find("( v1.FTranType = 85) )"),
-              std::string::npos);
+    EXPECT_NE(
+        frmFilter400Rules::TaskOrderFilter(Module("MRP"), "a", "b").find("( v1.FTranType = 85) )"),
+        std::string::npos);
 }
 
 TEST(ExecutionDialogRules, DatePairsListAndFilters) {
@@ -141,13 +141,19 @@ TEST_F(TaskOrderDialogs, IssueVarianceOkChecksAndCriteria) {
     dialog.PressOK();
     const NamedValues& result = *dialog.m_Result;
     EXPECT_EQ(result.Keys(),
-              (std::vector<std::string>{"OK", "BDate", "EDate", "BItemNumber", "EItemNumber", "BBill",
-                                        "EBill", "BProc", "EProc", "BPer", "EPer"}));
+              (std::vector<std::string>{"OK", "BDate", "EDate", "BItemNumber", "EItemNumber",
+                                        "BBill", "EBill", "BProc", "EProc", "BPer", "EPer"}));
     EXPECT_EQ(result.Value("OK"), Variant(true));
     EXPECT_EQ(result.Value("BDate"), Variant("2024-03-01"));
     EXPECT_EQ(result.Value("BItemNumber"), Variant(" M.01 ")); // as typed
     EXPECT_EQ(result.Value("BBill"), Variant("WORK001"));      // trimmed
     EXPECT_EQ(result.Value("BPer"), Variant("-100"));
+
+    // A lone minus sign passes the check as 0, and reaches the criteria as 0.
+    dialog.txtPer[1]->setText("-");
+    dialog.PressOK();
+    EXPECT_EQ(dialog.m_Result->Value("OK"), Variant(true));
+    EXPECT_EQ(dialog.m_Result->Value("EPer"), Variant("0"));
 }
 
 TEST_F(TaskOrderDialogs, ExecutionOkChecksDatePairsInOrder) {
@@ -181,11 +187,10 @@ TEST_F(TaskOrderDialogs, ExecutionOkChecksDatePairsInOrder) {
     dialog.findChild<QLineEdit*>("txtItem(0)")->setText(" P.01 ");
     dialog.PressOK();
     const NamedValues& result = *dialog.m_Result;
-    EXPECT_EQ(result.Keys(),
-              (std::vector<std::string>{"OK", "FOrderType", "BDate", "EDate", "PlanBDate",
-                                        "PlanEDate", "FinBDate", "FinEDate", "BItemNumber",
-                                        "EItemNumber", "BBill", "EBill", "BORDER", "EORDER",
-                                        "BWorkShop", "EWorkshop"}));
+    EXPECT_EQ(result.Keys(), (std::vector<std::string>{
+                                 "OK", "FOrderType", "BDate", "EDate", "PlanBDate", "PlanEDate",
+                                 "FinBDate", "FinEDate", "BItemNumber", "EItemNumber", "BBill",
+                                 "EBill", "BORDER", "EORDER", "BWorkShop", "EWorkshop"}));
     EXPECT_EQ(result.Value("OK"), Variant(true));
     EXPECT_EQ(result.Value("FOrderType"), Variant("返工生产"));
     EXPECT_EQ(result.Value("BWorkShop"), Variant("D.01"));
