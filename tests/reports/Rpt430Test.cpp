@@ -21,6 +21,8 @@
 #include "reports/frame/Result.h"
 #include "reports/frame/TitleLine.h"
 #include "reports/schedule/Rpt430.h"
+#include "core/dialogs/frmList.h"
+#include "platform/ui/ICListView.h"
 #include "reports/schedule/frmFilter430.h"
 #include "tests/reports/ReportRunSupport.h"
 #include "tests/support/FormFill.h"
@@ -30,11 +32,36 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <cmath>
 #include <map>
 
 namespace {
+
+// Acts on the list picker once it is up (polled from the event loop that shows it).
+void OnNextPicker(std::function<void(frmList*)> act) {
+    auto tries = std::make_shared<int>(0);
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+        if (auto* window = qobject_cast<frmList*>(QApplication::activeModalWidget());
+            window != nullptr && window->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(window);
+        } else if (++*tries > 300) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no list picker came up";
+        }
+    });
+    timer->start();
+}
 
 // The report with criteria put in place as a dialog would return them.
 class AcceptedRpt430 : public Rpt430 {
@@ -298,6 +325,37 @@ TEST_F(Rpt430Run, TaskOrderNumbersBecomeIdsAndEmptyBoundsTheDatabasesExtremes) {
     });
     EXPECT_EQ(prompter->Last().prompt, "请输入有效的结束任务单号。");
     EXPECT_FALSE(Result::IsOK(*ResultOf(unknown)));
+}
+
+TEST_F(Rpt430Run, TheTaskOrderPickerPutsTheChosenNumberInTheBox) {
+    ObjectRef report = CreateObject("NorvShopRpt.Rpt430");
+    std::string listed, picked, afterCancel;
+    int shown = 0;
+    FillNextDialog(report, [&](FilterForm& form) {
+        auto& d = dynamic_cast<frmFilter430&>(form);
+        d.CodeBoxAt(5)->setText("WORK-OLD");
+        OnNextPicker([&](frmList* window) {
+            QTableWidget* table = window->findChild<ICListView*>()->Table();
+            shown = table->rowCount();
+            listed = table->item(0, 0)->text().toStdString();
+            window->findChild<ICListView*>()->SelectRows({0});
+            window->findChild<QPushButton*>("cmdSelect")->click();
+        });
+        form.findChild<QToolButton*>("cmdItem(5)")->click();
+        picked = d.CodeBoxAt(5)->text().toStdString();
+        OnNextPicker([](frmList* window) { window->findChild<QPushButton*>("cmdExit")->click(); });
+        form.findChild<QToolButton*>("cmdItem(5)")->click();
+        afterCancel = d.CodeBoxAt(5)->text().toStdString();
+        form.reject();
+    });
+    report->Call("ShowFilter");
+    // released, uncancelled task orders of type 85 only
+    EXPECT_EQ(shown, Scalar("SELECT COUNT(*) FROM ICMO WHERE FCancellation = 0 AND FStatus > 0 "
+                            "AND FTranType = 85")
+                         .ToLong());
+    EXPECT_FALSE(listed.empty());
+    EXPECT_EQ(picked, listed);
+    EXPECT_EQ(afterCancel, listed);
 }
 
 TEST_F(Rpt430Run, ColumnsByGroupingAndUnitMode) {
