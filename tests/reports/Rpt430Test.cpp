@@ -461,6 +461,45 @@ TEST_F(Rpt430Run, BoundLookupsOfTheMiddleTier) {
     }
 }
 
+TEST_F(Rpt430Run, TitleLinesOfRangesWithOneBoundAndOfEachGrouping) {
+    struct Case {
+        const char* bItem;
+        const char* bCust;
+        int mode;
+        std::string itemLine, custLine, modeLine;
+    };
+    const Case cases[] = {
+        {"P01", "", 3, "产品代码范围：P01 -- ", "任务单范围：所有生产任务单", "汇总依据：产品"},
+        {"", "WO1", 1, "产品代码范围：所有产品", "任务单范围: WO1 -- ", "汇总依据：生产任务单"},
+    };
+    for (const Case& c : cases) {
+        auto report = std::make_shared<AcceptedRpt430>();
+        auto criteria = std::make_shared<NamedValues>();
+        criteria->SetValue("BDate", "2024-01-01");
+        criteria->SetValue("EDate", "2024-02-01");
+        criteria->SetValue("BItemNumber", c.bItem);
+        criteria->SetValue("EItemNumber", "");
+        criteria->SetValue("BDeptNumber", "");
+        criteria->SetValue("EDeptNumber", "");
+        criteria->SetValue("BCustNumber", c.bCust);
+        criteria->SetValue("ECustNumber", "");
+        criteria->SetValue("SumMode", int32_t(c.mode));
+        criteria->SetValue("PlanCycle", "周");
+        report->Accept(criteria); // no cycles given: the run itself fails after the title
+        report->Call("GetReportData");
+        std::vector<std::string> lines;
+        for (const TitleLine& line : TitleLine::Ordered(*report->Get("Title").As<ItemList>())) {
+            lines.push_back(line.caption);
+        }
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[2], c.itemLine);
+        EXPECT_EQ(lines[3], "部门代码范围：所有部门");
+        EXPECT_EQ(lines[4], c.modeLine);
+        EXPECT_EQ(lines[5], c.custLine);
+        EXPECT_FALSE(Result::IsOK(*ResultOf(report)));
+    }
+}
+
 TEST_F(Rpt430Run, TestHooks) {
     auto report = std::make_shared<AcceptedRpt430>();
     const double begin = DateSerial(2023, 6, 5);
