@@ -23,6 +23,10 @@ std::string GetLocalConnectString(const std::optional<std::string>& path) {
             file = beside;
         } else if (fs::exists(below)) {
             file = below;
+        } else if (SuiteDatabase::CreateEmpty(beside)) {
+            // A fresh data folder: the installation's local database is made on first use
+            // (the list control keeps nothing in it yet), so that the pickers open.
+            file = beside;
         } else {
             return {};
         }

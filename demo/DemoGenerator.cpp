@@ -474,10 +474,14 @@ void Factory::Users() {
                     std::string("没有任何权限的用户"), int64_t(0)});
     m_db.Insert(u, {int64_t(DemoGenerator::ClerkUserID), std::string("车间统计员"),
                     std::string("部分报表权限，只看机加工和电子车间"), int64_t(0)});
+    // The clerk holds the report right (0x100000) on object 77, so that it runs the
+    // issue-variance report in the usual modules, but not on object 15, which that report
+    // asks for in module "jh": one report refused beside those it runs.
     const int r = m_db.Prepare("t_AccessRight", {"FUserID", "FSystemID", "FObjectID", "FAccess"});
-    for (int object : {15, 77, 113, 122}) {
+    const std::pair<int, int> clerkRights[] = {{15, 0xFF}, {77, 0x1000FF}, {113, 0xFF}, {122, 0xFF}};
+    for (const auto& [object, access] : clerkRights) {
         m_db.Insert(r, {int64_t(DemoGenerator::ClerkUserID), int64_t(1016), int64_t(object),
-                        int64_t(0xFF)});
+                        int64_t(access)});
     }
 }
 

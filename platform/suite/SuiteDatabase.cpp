@@ -7,6 +7,7 @@
 #include "platform/tsql/Session.h"
 #include "platform/tsql/TextCollation.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include <sqlite3.h>
@@ -144,6 +145,22 @@ SuiteDatabase::SuiteDatabase(const std::string& connection) {
     tsql::BusyWait::Install(m_db);
     // Text columns of the production database are declared with the case-insensitive collation.
     tsql::TextCollation::Register(m_db);
+}
+
+bool SuiteDatabase::CreateEmpty(const std::string& path) {
+    const std::string temp = path + "." + std::to_string(::getpid()) + ".new";
+    ::unlink(temp.c_str());
+    sqlite3* db = nullptr;
+    // Setting the user version writes the file's header: a real database, not an empty file.
+    const bool made =
+        sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA user_version = 0", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    // link() never replaces a file another process put there meanwhile.
+    const bool placed = made && (::link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST);
+    ::unlink(temp.c_str());
+    return placed;
 }
 
 void SuiteDatabase::RollbackAfterFailure() noexcept {

@@ -19,6 +19,10 @@ public:
     SuiteDatabase(const SuiteDatabase&) = delete;
     SuiteDatabase& operator=(const SuiteDatabase&) = delete;
 
+    // Makes an empty database file at `path` unless a file is there already: written beside
+    // it and linked into place whole, so that another process never sees half a file. False
+    // when none could be made (a folder that cannot be written).
+    static bool CreateEmpty(const std::string& path);
     // The file a connection string names: its "Data Source" (any case), else the whole text.
     static std::string PathOf(const std::string& connection);
     // The first braced value of a host context string (the database connection), "" when

@@ -30,17 +30,31 @@ protected:
 } // namespace
 
 TEST_F(LocalDbTest, WhereTheFileIsLookedFor) {
-    // No file: an empty string and no message.
-    EXPECT_EQ(GetLocalConnectString(), "");
-    EXPECT_TRUE(m_prompter->Messages().empty());
-
-    MakeDb(Below());
+    MakeDb(Below()); // only under erpSystem: that one, and none made
     EXPECT_NE(GetLocalConnectString().find(Below()), std::string::npos);
+    EXPECT_FALSE(fs::exists(Beside()));
 
     MakeDb(Beside()); // both present: the one in the base folder wins
     const std::string connection = GetLocalConnectString();
     EXPECT_NE(connection.find("Data Source=" + Beside() + ";"), std::string::npos);
     EXPECT_TRUE(m_prompter->Messages().empty());
+}
+
+// A fresh data folder gets an empty database in the base folder on first use, so that the
+// pickers open; later calls find that file.
+TEST_F(LocalDbTest, AFreshDataFolderGetsItsDatabaseOnFirstUse) {
+    ASSERT_FALSE(fs::exists(Beside()));
+    const std::string connection = GetLocalConnectString();
+    EXPECT_EQ(connection, "Provider=SQLite;Data Source=" + Beside() + ";");
+    EXPECT_TRUE(m_prompter->Messages().empty());
+    ASSERT_TRUE(fs::exists(Beside()));
+    EXPECT_GT(fs::file_size(Beside()), 0u); // a database with its header, not an empty file
+    for (const auto& entry : fs::directory_iterator(Base())) {
+        EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path();
+    }
+    ExecSql(Beside(), "CREATE TABLE t_Kept (FKey int);");
+    EXPECT_EQ(GetLocalConnectString(), connection); // found, not made again
+    EXPECT_NO_THROW(ExecSql(Beside(), "INSERT INTO t_Kept VALUES (1);"));
 }
 
 TEST_F(LocalDbTest, AReadOnlyFileIsMadeWritableAndOpens) {

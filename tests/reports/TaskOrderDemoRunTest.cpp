@@ -155,15 +155,27 @@ TEST_F(DemoRun, IssueVarianceInBothModules) {
     }
 }
 
-TEST_F(DemoRun, IssueVarianceRefusedToUsersWithoutTheRight) {
-    for (int user : {DemoGenerator::GuestUserID, DemoGenerator::ClerkUserID}) {
-        Publish(user);
+// The demo users show each case of the report right: all rights, none, and the clerk's
+// partial rights (the report in the usual modules, refused in module "jh").
+TEST_F(DemoRun, IssueVarianceRunsOnlyForUsersWithTheRight) {
+    struct Case {
+        int user;
+        const char* subId;
+        bool runs;
+    };
+    const Case cases[] = {
+        {DemoGenerator::AdminUserID, "CJ", true},   {DemoGenerator::AdminUserID, "jh", true},
+        {DemoGenerator::GuestUserID, "CJ", false},  {DemoGenerator::ClerkUserID, "CJ", true},
+        {DemoGenerator::ClerkUserID, "SUBC", true}, {DemoGenerator::ClerkUserID, "jh", false},
+    };
+    for (const auto& c : cases) {
+        Publish(c.user, c.subId);
         ObjectRef report = CreateObject("NorvShopRpt.Rpt400");
         report->Let("ExtFirter", "400");
         report->Set("Filter", std::make_shared<NamedValues>());
         report->Call("GetReportData");
-        EXPECT_EQ(ResultOf(report)->Value("OK"), Variant(false)) << user;
-        EXPECT_TRUE(report->Get("rs").IsNothing()) << user;
+        EXPECT_EQ(ResultOf(report)->Value("OK"), Variant(c.runs)) << c.user << " " << c.subId;
+        EXPECT_EQ(report->Get("rs").IsNothing(), !c.runs) << c.user << " " << c.subId;
     }
 }
 
