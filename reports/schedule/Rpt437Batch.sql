@@ -1,8 +1,9 @@
 -- Monthly production progress: the batch of Rpt437. Per product item the planned and finished
 -- quantities of the statistics date, the plan of its calendar month and the plan and finished
 -- quantities from the month's first working day (the factory calendar's) up to the date, each
--- with its difference and rate, and one total row (FSumSort 100). A date that carries a time of
--- day still counts on its day. As it stands the file runs for today over every item and workshop.
+-- with its difference and rate, and one total row (FSumSort 100) that adds up the rows as shown.
+-- A date that carries a time of day still counts on its day. As it stands the file runs for
+-- today over every item and workshop.
 -- What the report fills in:
 --   /*{name}*/          a slot: statDate (a statement setting @dStat), taskFrom (the joins of
 --                       the workshop and item bounds), taskWhere (" AND ..." conditions on the
@@ -91,7 +92,14 @@ UPDATE t0 SET t0.FUnitNameCu = u.FName,
  t0.FQtyPassMTotalCu = t0.FQtyPassMTotal / isnull(u.FCoefficient, 1)
  FROM #data1 t0 INNER JOIN t_ICItem i ON i.FItemID = t0.FItemId
  INNER JOIN t_MeasureUnit u ON u.FUnitGroupID = i.FUnitGroupID AND u.FMeasureUnitID = i.FProductUnitID
--- differences, the total row of the unrounded sums, rates, and the item rows rounded
+-- the item rows rounded to their precision, then their differences, the total row of the
+-- rounded figures (so that it is the sum of the rows shown), and the rates
+UPDATE #data1 SET FQty = round(FQty, FQtyDecimal), FQtyCu = round(FQtyCu, FQtyDecimal),
+ FQtyPass = round(FQtyPass, FQtyDecimal), FQtyPassCu = round(FQtyPassCu, FQtyDecimal),
+ FQtyM = round(FQtyM, FQtyDecimal), FQtyMTotal = round(FQtyMTotal, FQtyDecimal),
+ FQtyPassMTotal = round(FQtyPassMTotal, FQtyDecimal), FQtyMCu = round(FQtyMCu, FQtyDecimal),
+ FQtyMTotalCu = round(FQtyMTotalCu, FQtyDecimal), FQtyPassMTotalCu = round(FQtyPassMTotalCu, FQtyDecimal)
+ WHERE FSumSort = 0
 UPDATE #data1 SET FQtyDiff = isnull(FQty, 0) - isnull(FQtyPass, 0),
  FQtyDiffM = isnull(FQtyMTotal, 0) - isnull(FQtyPassMTotal, 0) WHERE FSumSort = 0
 INSERT INTO #data1 (FNumber, FShortNumber, FQty, FQtyCu, FQtyPass, FQtyPassCu, FQtyM, FQtyMTotal,
@@ -102,16 +110,9 @@ SELECT /*{label}*/'总计', /*{label}*/'总计', sum(isnull(FQty, 0)), sum(isnul
  sum(isnull(FQtyPassMTotalCu, 0)), sum(isnull(FQtyDiff, 0)), sum(isnull(FQtyDiffM, 0)), 100
  FROM #data1 WHERE FSumSort < 110
 UPDATE #data1 SET
- FDiffPer = CASE WHEN isnull(FQtyDiff, 0) = 0 OR isnull(FQty, 0) = 0 THEN 0 ELSE FQtyDiff / FQty * 100 END,
- FDiffPerM = CASE WHEN isnull(FQtyDiffM, 0) = 0 OR isnull(FQtyMTotal, 0) = 0 THEN 0 ELSE FQtyDiffM / FQtyMTotal * 100 END
-UPDATE #data1 SET FDiffPer = round(FDiffPer, 2), FDiffPerM = round(FDiffPerM, 2),
- FQty = round(FQty, FQtyDecimal), FQtyCu = round(FQtyCu, FQtyDecimal), FQtyPass = round(FQtyPass, FQtyDecimal),
- FQtyPassCu = round(FQtyPassCu, FQtyDecimal), FQtyDiff = round(FQtyDiff, FQtyDecimal),
- FQtyM = round(FQtyM, FQtyDecimal), FQtyMTotal = round(FQtyMTotal, FQtyDecimal),
- FQtyPassMTotal = round(FQtyPassMTotal, FQtyDecimal), FQtyMCu = round(FQtyMCu, FQtyDecimal),
- FQtyMTotalCu = round(FQtyMTotalCu, FQtyDecimal), FQtyPassMTotalCu = round(FQtyPassMTotalCu, FQtyDecimal),
- FQtyDiffM = round(FQtyDiffM, FQtyDecimal)
- WHERE FSumSort = 0
+ FDiffPer = CASE WHEN isnull(FQtyDiff, 0) = 0 OR isnull(FQty, 0) = 0 THEN 0 ELSE round(FQtyDiff / FQty * 100, 2) END,
+ FDiffPerM = CASE WHEN isnull(FQtyDiffM, 0) = 0 OR isnull(FQtyMTotal, 0) = 0 THEN 0
+  ELSE round(FQtyDiffM / FQtyMTotal * 100, 2) END
 UPDATE #data1 SET FRow = CASE WHEN FSumSort = 100 THEN 10 ELSE 0 END
 SELECT * FROM #data1 ORDER BY FRow, FNumber
 DROP TABLE #data1
