@@ -38,8 +38,10 @@ double DateOf(const Variant& value) {
     return value.ToDate();
 }
 
+// 'YYYYMMDD': SQL Server reads this form the same under every date format and language.
 std::string DateLiteral(const Variant& value) {
-    return "'" + FormatDateYMD(DateOf(value)) + "'";
+    const std::string ymd = FormatDateYMD(DateOf(value));
+    return "'" + ymd.substr(0, 4) + ymd.substr(5, 2) + ymd.substr(8, 2) + "'";
 }
 
 long CycleSeq(const VariantArgs& args, const Variant& cycle, const Variant& date) {

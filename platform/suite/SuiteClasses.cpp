@@ -9,6 +9,7 @@
 #include "platform/suite/PlanRptData.h"
 #include "platform/suite/ProcedureLog.h"
 #include "platform/suite/SaleRpt129.h"
+#include "platform/suite/ScheduleQueries.h"
 #include "platform/suite/ShareProps.h"
 #include "platform/suite/ShopData.h"
 #include "platform/suite/ShopNamedQueries.h"
@@ -18,6 +19,7 @@
 
 void RegisterSuiteDataClasses() {
     ShopNamedQueries::Register(); // the named queries of the task-order reports
+    ScheduleQueries::Register();  // the bounds of the production schedule's dialog
     auto& registry = ClassRegistry::Instance();
     registry.Register("Quenta.ShareProps", [] { return std::make_shared<ShareProps>(); });
     registry.Register("NorvMShopRpt.data", [] { return std::make_shared<ShopData>(); });

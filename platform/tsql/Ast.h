@@ -128,6 +128,7 @@ enum class StmtKind {
     Return,
     Exec,
     Print,
+    Transaction, // BEGIN, COMMIT or ROLLBACK TRAN[SACTION], in `option`
 };
 
 struct ColumnDef {

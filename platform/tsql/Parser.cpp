@@ -247,16 +247,17 @@ StmtPtr Parser::ParseStatement() {
             Next();
             Next();
             s = std::make_shared<Stmt>();
-            s->kind = StmtKind::Block;
+            s->kind = StmtKind::Transaction;
+            s->option = "BEGIN";
         } else {
             s = ParseBlock();
         }
     } else if (t.upper == "COMMIT" || t.upper == "ROLLBACK") {
-        // Transactions are not part of the batches; the words are accepted and ignored.
         Next();
         AcceptKeyword("TRAN") || AcceptKeyword("TRANSACTION");
         s = std::make_shared<Stmt>();
-        s->kind = StmtKind::Block;
+        s->kind = StmtKind::Transaction;
+        s->option = t.upper;
     } else if (t.upper == "BREAK" || t.upper == "CONTINUE") {
         Next();
         s = std::make_shared<Stmt>();

@@ -213,8 +213,10 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
     Frame frame;
     try {
         RunText(batch, frame);
+        RollbackTransaction(); // left open by the batch
     } catch (...) {
         m_sink = nullptr;
+        RollbackTransaction();
         if (!endBatch()) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
@@ -327,6 +329,9 @@ Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
     case StmtKind::Print:
         EvalScalar(*s.value, frame, nullptr);
         return Flow::Normal;
+    case StmtKind::Transaction:
+        ExecTransaction(s);
+        return Flow::Normal;
     case StmtKind::Exec: {
         Value text = EvalScalar(*s.value, frame, nullptr);
         if (text.kind == Value::Kind::Null) {
@@ -372,6 +377,40 @@ Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
         ExecAtomic(s, frame);
         return Flow::Normal;
     }
+}
+
+void Session::ExecTransaction(const Stmt& stmt) {
+    if (stmt.option == "BEGIN") {
+        if (m_tranCount == 0) {
+            ExecSql("SAVEPOINT tsql_transaction", nullptr);
+        }
+        ++m_tranCount;
+    } else if (stmt.option == "COMMIT") {
+        if (m_tranCount == 0) {
+            RaiseSql(3902,
+                     "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+        }
+        if (--m_tranCount == 0) {
+            ExecSql("RELEASE tsql_transaction", nullptr);
+        }
+    } else {
+        if (m_tranCount == 0) {
+            RaiseSql(3903,
+                     "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+        }
+        RollbackTransaction();
+    }
+    m_rowCount = 0;
+}
+
+void Session::RollbackTransaction() {
+    if (m_tranCount == 0) {
+        return;
+    }
+    m_tranCount = 0;
+    sqlite3_exec(m_db, "ROLLBACK TO tsql_transaction", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, "RELEASE tsql_transaction", nullptr, nullptr, nullptr);
+    SchemaChanged();
 }
 
 void Session::ExecAtomic(const Stmt& stmt, Frame& frame) {

@@ -40,6 +40,10 @@ public:
     // none).
     std::shared_ptr<Recordset> Execute(const std::string& batch);
     // Runs the batch; every result set goes to the sink (Begin starts a new one).
+    // BEGIN TRAN opens a transaction that COMMIT TRAN keeps and ROLLBACK TRAN undoes; an
+    // error while one is open undoes it as SQL Server does under SET XACT_ABORT ON, and so
+    // does the end of a batch that left one open. Only the database's tables take part:
+    // #temp tables keep what the statements did to them.
     void Run(const std::string& batch, ResultSink& sink);
     // Runs the batch and returns its last result set (hasResult false when it sent none).
     ResultTable ExecuteTable(const std::string& batch);
@@ -109,7 +113,13 @@ private:
     // Drops the #temp tables a generated batch created: they end with it.
     void DropCreatedTemps(const Frame& frame, bool raiseOnFailure);
 
+    // Explicit transactions (BEGIN TRAN ... COMMIT TRAN): the nesting count and how one ends.
+    void ExecTransaction(const Stmt& stmt);
+    // Undoes the open explicit transaction's changes of the database's tables.
+    void RollbackTransaction();
+
     sqlite3* m_db = nullptr;
+    int m_tranCount = 0; // open BEGIN TRAN levels (@@TRANCOUNT)
     Catalog m_catalog;
     SessionState m_state;
     ResultSink* m_sink = nullptr;

@@ -1,0 +1,207 @@
+#include "reports/schedule/Rpt430.h"
+
+#include "core/MMTS.h"
+#include "core/MRpt.h"
+#include "core/modVydLogMsg.h"
+#include "platform/ado/Recordset.h"
+#include "platform/automation/AutomationError.h"
+#include "reports/frame/ColumnDescriptor.h"
+#include "reports/frame/ReportRegistration.h"
+#include "reports/frame/Result.h"
+#include "reports/frame/TitleBuilder.h"
+#include "reports/schedule/Rpt430Batch.h"
+#include "reports/schedule/frmFilter430.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+namespace {
+
+constexpr const char* T = ColumnDescriptor::TypeText;
+constexpr const char* Q = ColumnDescriptor::TypeQuantity;
+
+const ReportRegistration kRegistration("Rpt430", "生产排产表",
+                                       [] { return std::make_shared<Rpt430>(); });
+
+// The first value of the first row of a query through the middle tier; Empty when none.
+Variant FirstValue(const std::shared_ptr<Recordset>& rs, size_t field) {
+    if (!rs || rs->RecordCount() == 0 || rs->Fields().Count() <= field) {
+        return {};
+    }
+    rs->MoveFirst();
+    return rs->Value(field);
+}
+
+} // namespace
+
+const char* Rpt430::TooManyCyclesMessage() {
+    return "本报表一次显示的周期数不能超过90个周期，请重新设置日期范围。";
+}
+
+Rpt430::Rpt430() : ScheduleReport(ScheduleReport::InfoOf("Rpt430")) {
+    DefineFrameMembers({"GetRsBySql"});
+    DefineMethod("test_firter", [this](VariantArgs& args) {
+        RequireArgs(args, 3);
+        std::string text = args[2].IsEmpty() || args[2].IsNull() ? "" : args[2].ToString();
+        test_firter(args[0].ToDate(), args[1].ToDate(), text);
+        args[2] = Variant(text);
+        return Variant();
+    });
+    DefineMethod("Getdata", [this](VariantArgs&) {
+        Getdata();
+        return Variant();
+    });
+}
+
+std::unique_ptr<FilterDialog> Rpt430::CreateFilterDialog() {
+    return std::make_unique<frmFilter430>();
+}
+
+void Rpt430::BuildTitle() {
+    TitleBuilder title(RunCriteria());
+    title.Line("排产起始日期：", title.Text("BDate"), 0);
+    title.Line("截止日期：", title.Text("EDate"), 1);
+    title.Range("产品代码范围：", "BItemNumber", "EItemNumber", LocalizeText("所有产品"), 2);
+    title.Range("部门代码范围：", "BDeptNumber", "EDeptNumber", LocalizeText("所有部门"), 3);
+    const double mode = title.Choice("SumMode");
+    title.Caption(LocalizeText(mode == 1   ? "汇总依据：生产任务单"
+                               : mode == 2 ? "汇总依据：部门"
+                                           : "汇总依据：产品"),
+                  4);
+    const std::string bCust = title.Text("BCustNumber");
+    const std::string eCust = title.Text("ECustNumber");
+    if (bCust.empty() && eCust.empty()) {
+        title.Caption(LocalizeText("任务单范围：") + LocalizeText("所有生产任务单"), 5);
+    } else {
+        title.Caption(LocalizeText("任务单范围: ") + bCust + " -- " + eCust, 5);
+    }
+    title.Line("排产周期：", title.Text("PlanCycle"), 6);
+    m_Title = title.Lines();
+}
+
+void Rpt430::BuildRequest() {
+    const NamedValues& criteria = RunCriteria();
+    const int32_t mode = CriterionLong(criteria, "SumMode");
+    const bool cu = TwoUnits();
+    if (mode != 3) {
+        AddSingle("部门", T, "FDeptName");
+    }
+    AddSingle("产品代码", T, g_bLongNumber ? "FItemNumber" : "FShortNumber");
+    AddSingle("产品名称", T, "FItemName");
+    if (cu) {
+        AddGroup("计量单位", {{"基本计量单位", T, "FUnitName"}, {"常用计量单位", T, "FUnitNameCu"}});
+    } else {
+        AddSingle("基本计量单位", T, "FUnitName");
+    }
+    if (mode == 1) {
+        AddSingle("任务单号", T, "FBillNO");
+    }
+    if (cu) {
+        AddGroup("计划产量", {{"计划产量(基本)", Q, "FQty"}, {"计划产量(常用)", Q, "FQtyCu"}});
+    } else {
+        AddSingle("计划产量", Q, "FQty");
+    }
+    if (mode == 1) {
+        AddSingle("计划完工日期", ColumnDescriptor::TypePlanDate, "FPlanFinishDate");
+    }
+    // One column per cycle, captioned by its ordinal over the cycle's first day.
+    const int32_t start = CriterionLong(criteria, "StartCycleSeq");
+    const int32_t end = CriterionLong(criteria, "EndCycleSeq");
+    const Variant cycle = criteria.GetValue("PlanCycle");
+    const Variant bDate = criteria.GetValue("BDate");
+    for (int32_t s = start; s <= end; ++s) {
+        VariantArgs args{cycle, Variant(s - start), bDate};
+        const Variant first = MiddleTier::Call("GetCycleStartDay", args);
+        const std::string day = first.Type() == VarType::Date ? FormatDateYMD(first.ToDate())
+                                                              : first.ToString();
+        AddHeader(" " + std::to_string(s - start + 1), day, Q, "F" + std::to_string(s), 1);
+    }
+}
+
+std::string Rpt430::BuildSql() {
+    return Rpt430Batch::Build(Rpt430Batch::InputsOf(RunCriteria()));
+}
+
+void Rpt430::test_firter(double bDate, double eDate, std::string& strReturn) {
+    try {
+        auto criteria = std::make_shared<NamedValues>();
+        criteria->SetValue("SumMode", int32_t{3});
+        g_bLongNumber = true;
+        std::shared_ptr<Recordset> items =
+            MiddleTier::Getdata("SELECT * FROM t_ICItem ORDER BY FNumber");
+        const std::string planCycle = GetPlanCycle();
+        VariantArgs countArgs{Variant(planCycle), Variant::FromDate(bDate), Variant::FromDate(eDate)};
+        const int32_t count = MiddleTier::Call("CycleCount", countArgs).ToLong();
+        criteria->SetValue("BDate", FormatDateYMD(bDate));
+        criteria->SetValue("EDate", FormatDateYMD(eDate));
+        criteria->SetValue("PlanCycle", planCycle);
+        criteria->SetValue("CycleCount", count);
+        if (count > kMaxCycles) {
+            strReturn = LocalizeText(TooManyCyclesMessage());
+            return;
+        }
+        VariantArgs startArgs{Variant(planCycle), Variant::FromDate(bDate)};
+        criteria->SetValue("StartCycleSeq", MiddleTier::Call("GetCycleSeqID", startArgs));
+        VariantArgs endArgs{Variant(planCycle), Variant::FromDate(eDate)};
+        criteria->SetValue("EndCycleSeq", MiddleTier::Call("GetCycleSeqID", endArgs));
+
+        // Product bounds at random places of the code-ordered products: the lower one in the
+        // first half (sometimes the first product), the upper one in the second half
+        // (sometimes the last).
+        const long n = items ? items->RecordCount() : 0;
+        if (n == 0) {
+            RaiseError(ErrorNumber::NoCurrentRecord);
+        }
+        std::mt19937 random(static_cast<unsigned>(
+            std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        auto codeAt = [&](long index) {
+            items->MoveFirst();
+            items->Move(std::clamp(index, 0L, n - 1));
+            return items->Value(g_bLongNumber ? "FNumber" : "FShortNumber").ToString();
+        };
+        const auto half = [&](double r) { return static_cast<long>(RoundHalfEven(n / 2.0 * r)); };
+        long lower = half(unit(random)) + 1;
+        if (unit(random) > 0.3 && unit(random) < 0.6) {
+            lower = 0;
+        }
+        criteria->SetValue("BItemNumberInner", codeAt(lower));
+        long upper = static_cast<long>(RoundHalfEven(n / 2.0)) + half(unit(random)) + 1;
+        if (unit(random) > 0.3 && unit(random) < 0.6) {
+            upper = n - 1;
+        }
+        criteria->SetValue("EItemNumberInner", codeAt(upper));
+
+        std::shared_ptr<Recordset> orders =
+            MiddleTier::Getdata("SELECT MIN(FInterID), MAX(FInterID) FROM ICMO");
+        criteria->SetValue("BCustNumberInner", FirstValue(orders, 0));
+        criteria->SetValue("ECustNumberInner", FirstValue(orders, 1));
+        std::shared_ptr<Recordset> depts =
+            MiddleTier::Getdata("SELECT MIN(FNumber), MAX(FNumber) FROM t_Department");
+        criteria->SetValue("BDeptNumberInner", FirstValue(depts, 0));
+        criteria->SetValue("EDeptNumberInner", FirstValue(depts, 1));
+        criteria->SetValue("DisplayUnLocked", int32_t{1});
+        Result::Set(*criteria, true, "");
+        m_Filter = criteria;
+    } catch (const std::exception& error) {
+        strReturn += Result::ErrorText(error);
+    }
+}
+
+void Rpt430::Getdata() {
+    try {
+        std::shared_ptr<Recordset> rows = MiddleTier::GetRptSchedule(BuildSql());
+        if (rows && rows->RecordCount() != 0) {
+            m_rs = rows;
+            Result::Set(*m_Filter, true, "");
+        } else {
+            Result::SetOK(*m_Filter, false);
+            m_rs = rows;
+        }
+    } catch (const std::exception& error) {
+        if (m_Filter) {
+            Result::SetFailed(*m_Filter, error);
+        }
+    }
+}

@@ -1,0 +1,235 @@
+// The frame of the scheduling and progress reports: their members and display properties,
+// the run chain with its one outcome record, the criteria readers that every batch of the
+// group uses, and the dialog frame's rule that a refused OK never leaves "OK" True.
+#include "core/MRpt.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/files/PathHelper.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "reports/frame/Property.h"
+#include "reports/frame/Result.h"
+#include "reports/schedule/ScheduleFilterForm.h"
+#include "reports/schedule/ScheduleReport.h"
+#include "tests/frame/FrameStandIns.h"
+#include "tests/frame/TestReport.h"
+#include "tests/support/FormFill.h"
+
+#include <QLineEdit>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace frametest;
+
+namespace {
+
+// A report of the group whose batch names its criterion, read through the frame's readers.
+class TestScheduleReport : public ScheduleReport {
+public:
+    explicit TestScheduleReport(const char* className)
+        : ScheduleReport(ScheduleReport::InfoOf(className)) {}
+    std::deque<DialogEnd> dialogEnds;
+    int32_t dialogRptId = -1;
+
+protected:
+    std::unique_ptr<FilterDialog> CreateFilterDialog() override {
+        auto criteria = std::make_shared<NamedValues>();
+        criteria->SetValue("BDate", "2026-01-05");
+        criteria->SetValue("Seq", int32_t{7});
+        DialogEnd end = DialogEnd::Accept;
+        if (!dialogEnds.empty()) {
+            end = dialogEnds.front();
+            dialogEnds.pop_front();
+        }
+        return std::make_unique<ScriptedDialog>(end, criteria, &dialogRptId);
+    }
+    void BuildRequest() override {
+        AddSingle("日期", "1", "FDate");
+        RunCriteria(); // the columns need criteria as the group's reports do
+    }
+    std::string BuildSql() override {
+        return "select " + CriterionDate(RunCriteria(), "BDate") + " as FDate, " +
+               std::to_string(CriterionLong(RunCriteria(), "Seq")) + " as FSeq";
+    }
+};
+
+class ScheduleFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterFrameStandIns();
+        MiddleTierCalls() = std::make_shared<MiddleTierLog>();
+        Profiles() = ProfileStore{};
+        std::remove(PathHelper::TestSwitchFile().c_str());
+    }
+    ScopedScriptedPrompter prompter;
+    ScopedFakeWindows windows;
+};
+
+TEST_F(ScheduleFrame, MembersAndDisplayPropertiesOfEachReport) {
+    auto report = std::make_shared<TestScheduleReport>("Rpt437");
+    EXPECT_EQ(report->MemberNames(),
+              (std::vector<std::string>{"RptID", "ExtFirter", "Title", "Property", "Result",
+                                        "Header", "rs", "ShowFilter", "Refresh",
+                                        "GetReportData"}));
+    EXPECT_TRUE(report->Get("Property").IsNothing()); // no default ExtFirter
+
+    struct Case {
+        const char* className;
+        const char* name;
+        int rptProperty;
+        std::optional<int> megerType, megerCol;
+    };
+    const Case cases[] = {{"Rpt430", "生产排产表", 6, {}, {}},
+                          {"Rpt433", "生产物料耗用汇总表", 3, {}, {}},
+                          {"Rpt437", "月生产进度统计表", 3, {}, {}},
+                          {"Rpt438", "生产任务单汇报明细表", 6, 4, 8},
+                          {"Rpt600", "周生产计划完成率", 3, {}, {}}};
+    for (const Case& c : cases) {
+        auto each = std::make_shared<TestScheduleReport>(c.className);
+        each->Let("ExtFirter", "abc"); // no leading number builds it all the same
+        auto record = each->Get("Property").As<NamedValues>();
+        ASSERT_TRUE(record) << c.className;
+        const Property property = Property::From(*record);
+        EXPECT_EQ(property.name, c.name);
+        EXPECT_EQ(property.rptProperty, c.rptProperty);
+        EXPECT_EQ(property.megerType, c.megerType) << c.className;
+        EXPECT_EQ(property.megerCol, c.megerCol) << c.className;
+    }
+    EXPECT_THROW(ScheduleReport::InfoOf("Rpt405"), AutomationError);
+}
+
+TEST_F(ScheduleFrame, RunSendsTheBatchAndWritesTheOutcome) {
+    auto report = std::make_shared<TestScheduleReport>("Rpt430");
+    report->Call("GetReportData"); // "OK" False: nothing happens
+    EXPECT_EQ(windows.log->shows, 0);
+
+    report->Let("ExtFirter", "430");
+    report->Call("ShowFilter");
+    EXPECT_EQ(report->dialogRptId, 430);
+    report->Call("GetReportData");
+    ASSERT_EQ(MiddleTierCalls()->batches.size(), 1u);
+    EXPECT_EQ(MiddleTierCalls()->batches[0], "select '20260105' as FDate, 7 as FSeq");
+    EXPECT_EQ(windows.log->calls,
+              (std::vector<std::string>{"Show", "SetMsg:正在连接中间层服务器...",
+                                        "SetMsg:正在从服务器读取数据...", "Unload"}));
+    auto result = report->Get("Result").As<NamedValues>();
+    EXPECT_TRUE(Result::IsOK(*result));
+    EXPECT_FALSE(report->Get("rs").IsNothing());
+
+    // Cancel afterwards: "OK" False, the earlier data stays readable, no run.
+    report->dialogEnds.push_back(DialogEnd::Cancel);
+    report->Call("ShowFilter");
+    EXPECT_FALSE(Result::IsOK(*result));
+    report->Call("GetReportData");
+    EXPECT_EQ(MiddleTierCalls()->batches.size(), 1u);
+    EXPECT_FALSE(report->Get("rs").IsNothing());
+}
+
+TEST_F(ScheduleFrame, RefreshWithoutCriteriaIsAFailedRunThatClosesTheWindow) {
+    auto report = std::make_shared<TestScheduleReport>("Rpt438");
+    report->Call("Refresh");
+    auto result = report->Get("Result").As<NamedValues>();
+    EXPECT_FALSE(Result::IsOK(*result));
+    EXPECT_FALSE(Result::Error(*result).empty());
+    EXPECT_TRUE(MiddleTierCalls()->batches.empty());
+    EXPECT_EQ(windows.log->calls.back(), "Unload");
+    EXPECT_EQ(windows.log->openWithoutUnload, 0);
+    auto header = report->Get("Header").As<ItemList>();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->Count(), 1); // the columns built before the error stay
+}
+
+TEST_F(ScheduleFrame, CriteriaEnterTheBatchOnlyInCheckedForms) {
+    NamedValues c;
+    c.SetValue("ok", "2024-02-29");
+    c.SetValue("notLeap", "2023-02-29");
+    c.SetValue("slashes", "2024/01/01");
+    c.SetValue("injected", "2024-01-01' or 1=1 --");
+    c.SetValue("early", "1700-01-01");
+    c.SetValue("name", "O'Brien");
+    c.SetValue("n", "12");
+    c.SetValue("half", "1.5");
+    c.SetValue("tail", "1;drop table t");
+    c.SetValue("big", 3.0e10);
+    c.SetValue("yes", true);
+    c.SetValue("nul", Variant::Null());
+    EXPECT_EQ(ScheduleReport::CriterionDate(c, "ok"), "'20240229'");
+    for (const char* bad : {"notLeap", "slashes", "injected", "early", "missing", "nul"}) {
+        EXPECT_THROW(ScheduleReport::CriterionDate(c, bad), AutomationError) << bad;
+    }
+    EXPECT_EQ(ScheduleReport::CriterionQuoted(c, "name"), "'O''Brien'");
+    EXPECT_EQ(ScheduleReport::CriterionQuoted(c, "missing"), "''");
+    EXPECT_EQ(ScheduleReport::CriterionLong(c, "n"), 12);
+    EXPECT_EQ(ScheduleReport::CriterionLong(c, "yes"), 1);
+    EXPECT_TRUE(ScheduleReport::CriterionBool(c, "yes"));
+    EXPECT_TRUE(ScheduleReport::CriterionBool(c, "n"));
+    for (const char* bad : {"half", "tail", "big", "missing", "nul", "name"}) {
+        EXPECT_THROW(ScheduleReport::CriterionLong(c, bad), AutomationError) << bad;
+    }
+}
+
+// A dialog of the group whose checks write criteria and then stop as told.
+class TestScheduleDialog : public ScheduleFilterForm {
+public:
+    TestScheduleDialog() : ScheduleFilterForm("frmFilter430") {
+        CodeBox box = NewCodeBox(0, ConditionPage());
+        (void)box;
+    }
+    enum class Stop { Accept, Refuse, Raise } stop = Stop::Accept;
+
+protected:
+    bool CheckCondition() override {
+        m_Result->SetValue("OK", true);
+        m_Result->SetValue("BDate", "2026-01-05");
+        if (stop == Stop::Raise) {
+            RaiseError(ErrorNumber::InvalidProcedureCall, "最小值读取失败");
+        }
+        return stop == Stop::Accept;
+    }
+    void ClearCondition() override {}
+};
+
+TEST_F(ScheduleFrame, DialogOptionsOfTheGroup) {
+    struct Case {
+        const char* dialog;
+        const char* caption;
+        long help;
+        const char* illegal;
+    };
+    const Case cases[] = {{"frmFilter430", "生产排产表", 0, "输入"},
+                          {"frmFilter437", "月生产进度统计表", 330108, ""},
+                          {"frmFilter438", "生产任务单汇报明细表", 330222, "输入"},
+                          {"frmFilter600", "周生产计划完成率", 330287, ""}};
+    for (const Case& c : cases) {
+        const FilterForm::Options options = ScheduleFilterForm::OptionsOf(c.dialog);
+        EXPECT_EQ(options.caption, c.caption);
+        EXPECT_EQ(options.helpTopic, c.help);
+        EXPECT_EQ(options.illegalCaption, c.illegal);
+        EXPECT_EQ(options.cancelName, "cmdCancel");
+    }
+    EXPECT_THROW(ScheduleFilterForm::OptionsOf("frmFirter405"), AutomationError);
+}
+
+TEST_F(ScheduleFrame, RefusedOrFailedChecksNeverLeaveOkTrue) {
+    g_dSysDate = DateSerial(2026, 12, 14);
+    for (auto stop : {TestScheduleDialog::Stop::Refuse, TestScheduleDialog::Stop::Raise}) {
+        TestScheduleDialog dialog;
+        dialog.stop = stop;
+        dialog.SetRptID(7430);
+        dialog.SetFill(FillWith([&](FilterForm& form) {
+            dialog.PressOK();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_FALSE(Result::IsOK(*dialog.m_Result));
+            form.reject();
+        }));
+        dialog.ShowModal();
+        EXPECT_FALSE(Result::IsOK(*dialog.ResultObject()));
+    }
+    EXPECT_NE(prompter->Last().prompt.find("最小值读取失败"), std::string::npos);
+
+    TestScheduleDialog accepted;
+    accepted.SetRptID(7430);
+    accepted.SetFill(FillWith([&](FilterForm& form) { accepted.PressOK(); }));
+    accepted.ShowModal();
+    EXPECT_TRUE(Result::IsOK(*accepted.ResultObject()));
+}
+
+} // namespace
