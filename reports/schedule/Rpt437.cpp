@@ -4,7 +4,6 @@
 #include "core/MRpt.h"
 #include "platform/automation/AutomationError.h"
 #include "reports/frame/ColumnDescriptor.h"
-#include "reports/frame/Property.h"
 #include "reports/frame/ReportRegistration.h"
 #include "reports/schedule/frmFilter437.h"
 #include "reports/frame/TitleBuilder.h"
@@ -21,14 +20,8 @@ const ReportRegistration kRegistration("Rpt437", "月生产进度统计表",
 
 } // namespace
 
-Rpt437::Rpt437() : ReportObject("Rpt437", FrameVariant::StoredRecordset) {
-    DefineFrameMembers({"RptID", "ExtFirter", "Title", "Property", "Result", "Header", "rs",
-                        "ShowFilter", "Refresh", "GetReportData", "GetRsBySql"});
-    InitializeFrame("437");
-}
-
-void Rpt437::InitProperty(int32_t) {
-    m_Property = Property::Create(LocalizeText("月生产进度统计表"), 3);
+Rpt437::Rpt437() : ScheduleReport(ScheduleReport::InfoOf("Rpt437")) {
+    DefineFrameMembers({"GetRsBySql"});
 }
 
 std::unique_ptr<FilterDialog> Rpt437::CreateFilterDialog() {
@@ -36,17 +29,11 @@ std::unique_ptr<FilterDialog> Rpt437::CreateFilterDialog() {
 }
 
 void Rpt437::BuildTitle() {
-    if (!m_Filter) {
-        RaiseError(ErrorNumber::ObjectVariableNotSet);
-    }
-    m_Title = ProgressTitle::Lines(*m_Filter);
+    m_Title = ProgressTitle::Lines(RunCriteria());
 }
 
 void Rpt437::BuildRequest() {
-    if (!m_Filter) {
-        RaiseError(ErrorNumber::ObjectVariableNotSet);
-    }
-    m_inputs = Rpt437Batch::InputsOf(*m_Filter, g_bLongNumber);
+    m_inputs = Rpt437Batch::InputsOf(RunCriteria(), g_bLongNumber);
     AddSingle("产品代码", T, g_bLongNumber ? "FNumber" : "FShortNumber");
     AddSingle("产品名称", T, "FName");
     AddSingle("规格型号", T, "FModel");
@@ -79,6 +66,6 @@ void Rpt437::BuildRequest() {
     }
 }
 
-std::shared_ptr<Recordset> Rpt437::RequestData() {
-    return MiddleTier::GetRptSchedule(Rpt437Batch(m_inputs).BuildSql());
+std::string Rpt437::BuildSql() {
+    return Rpt437Batch(m_inputs).BuildSql();
 }

@@ -4,10 +4,10 @@
 // finished quantities of the month up to that date, with differences, rates and a total row.
 // Criteria come from frmFilter437; the rows from one batch (Rpt437Batch) run by the middle
 // tier's GetRptSchedule.
-#include "reports/frame/ReportObject.h"
+#include "reports/schedule/ScheduleReport.h"
 #include "reports/schedule/Rpt437Batch.h"
 
-class Rpt437 : public ReportObject {
+class Rpt437 : public ScheduleReport {
 public:
     Rpt437();
 
@@ -15,11 +15,10 @@ public:
     const Rpt437Batch::Inputs& Inputs() const { return m_inputs; }
 
 protected:
-    void InitProperty(int32_t reportId) override;
     void BuildTitle() override;
     std::unique_ptr<FilterDialog> CreateFilterDialog() override;
     void BuildRequest() override;
-    std::shared_ptr<Recordset> RequestData() override;
+    std::string BuildSql() override;
 
 private:
     Rpt437Batch::Inputs m_inputs;

@@ -2,6 +2,7 @@
 
 #include "reports/frame/BatchText.h"
 #include "reports/schedule/ProgressCriteria.h"
+#include "reports/schedule/ScheduleReport.h"
 
 const char* Rpt437Batch::Text() {
     return
@@ -13,9 +14,11 @@ Rpt437Batch::Inputs Rpt437Batch::InputsOf(const NamedValues& criteria, bool long
     namespace C = ProgressCriteria;
     const std::string code = longNumber ? "FNumber" : "FShortNumber";
     Inputs in;
-    in.statDate = C::SlashDate(criteria, "dtpStat");
-    const std::string bItem = C::Text(criteria, "BItem"), eItem = C::Text(criteria, "EItem");
-    const std::string bDept = C::Text(criteria, "BDept"), eDept = C::Text(criteria, "EDept");
+    in.statDate = ScheduleReport::CriterionDate(criteria, "dtpStat");
+    const std::string bItem = ScheduleReport::CriterionText(criteria, "BItem"),
+                      eItem = ScheduleReport::CriterionText(criteria, "EItem");
+    const std::string bDept = ScheduleReport::CriterionText(criteria, "BDept"),
+                      eDept = ScheduleReport::CriterionText(criteria, "EDept");
     const bool item = C::IsSet(bItem) || C::IsSet(eItem);
     const bool dept = C::IsSet(bDept) || C::IsSet(eDept);
     const std::string itemJoin = " INNER JOIN t_ICItem i1 ON t1.FItemID = i1.FItemID";
@@ -34,7 +37,7 @@ Rpt437Batch::Inputs Rpt437Batch::InputsOf(const NamedValues& criteria, bool long
 
 std::string Rpt437Batch::BuildSql() const {
     return BatchText(Text())
-        .Slot("statDate", "SET @dStat = '" + m_in.statDate + "'")
+        .Slot("statDate", "SET @dStat = " + m_in.statDate)
         .Slot("taskFrom", m_in.taskFrom)
         .Slot("taskWhere", m_in.taskWhere)
         .Slot("itemFrom", m_in.itemFrom)

@@ -9,7 +9,7 @@
 
 class Rpt437Batch {
 public:
-    // What the criteria give the batch: the statistics date ("yyyy/mm/dd") and the joins and
+    // What the criteria give the batch: the statistics date (a quoted literal) and the joins and
     // conditions of the item and workshop bounds.
     struct Inputs {
         std::string statDate;

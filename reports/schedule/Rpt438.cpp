@@ -4,7 +4,6 @@
 #include "core/MRpt.h"
 #include "platform/automation/AutomationError.h"
 #include "reports/frame/ColumnDescriptor.h"
-#include "reports/frame/Property.h"
 #include "reports/frame/ReportRegistration.h"
 #include "reports/schedule/frmFilter438.h"
 #include "reports/frame/TitleBuilder.h"
@@ -38,15 +37,8 @@ const Mode kModes[] = {
 
 } // namespace
 
-Rpt438::Rpt438() : ReportObject("Rpt438", FrameVariant::StoredRecordset) {
-    DefineFrameMembers({"RptID", "ExtFirter", "Title", "Property", "Result", "Header", "rs",
-                        "ShowFilter", "Refresh", "GetReportData", "GetRsBySql"});
-    InitializeFrame("438");
-}
-
-void Rpt438::InitProperty(int32_t) {
-    m_Property = Property::Create(LocalizeText("生产任务单汇报明细表"), 6);
-    Property::SetMerge(*m_Property, 4, 8);
+Rpt438::Rpt438() : ScheduleReport(ScheduleReport::InfoOf("Rpt438")) {
+    DefineFrameMembers({"GetRsBySql"});
 }
 
 std::unique_ptr<FilterDialog> Rpt438::CreateFilterDialog() {
@@ -54,10 +46,7 @@ std::unique_ptr<FilterDialog> Rpt438::CreateFilterDialog() {
 }
 
 void Rpt438::BuildTitle() {
-    if (!m_Filter) {
-        RaiseError(ErrorNumber::ObjectVariableNotSet);
-    }
-    TitleBuilder title(*m_Filter);
+    TitleBuilder title(RunCriteria());
     title.Line("实际开工起始日期：", title.Text("BBDate"), 0);
     title.Line("实际开工截止日期：", title.Text("BEDate"), 1);
     title.Line("实际完工起始日期：", title.Text("EBDate"), 2);
@@ -79,10 +68,7 @@ void Rpt438::BuildTitle() {
 }
 
 void Rpt438::BuildRequest() {
-    if (!m_Filter) {
-        RaiseError(ErrorNumber::ObjectVariableNotSet);
-    }
-    m_inputs = Rpt438Batch::InputsOf(*m_Filter, g_bLongNumber);
+    m_inputs = Rpt438Batch::InputsOf(RunCriteria(), g_bLongNumber);
     const Mode& mode = kModes[m_inputs.groupBy];
     const bool cu = TwoUnits();
     AddSingle("产品代码", T, g_bLongNumber ? "FNumber" : "FShortNumber");
@@ -128,6 +114,6 @@ void Rpt438::BuildRequest() {
     AddSingle("机台实作工时", P, "FFixTime");
 }
 
-std::shared_ptr<Recordset> Rpt438::RequestData() {
-    return MiddleTier::GetRptSchedule(Rpt438Batch(m_inputs).BuildSql());
+std::string Rpt438::BuildSql() {
+    return Rpt438Batch(m_inputs).BuildSql();
 }

@@ -5,10 +5,10 @@
 // and one grouping field (seven summary modes) and a total row of the hours. Criteria come
 // from frmFilter438; the rows from one batch (Rpt438Batch) run by the middle tier's
 // GetRptSchedule.
-#include "reports/frame/ReportObject.h"
+#include "reports/schedule/ScheduleReport.h"
 #include "reports/schedule/Rpt438Batch.h"
 
-class Rpt438 : public ReportObject {
+class Rpt438 : public ScheduleReport {
 public:
     Rpt438();
 
@@ -16,11 +16,10 @@ public:
     const Rpt438Batch::Inputs& Inputs() const { return m_inputs; }
 
 protected:
-    void InitProperty(int32_t reportId) override;
     void BuildTitle() override;
     std::unique_ptr<FilterDialog> CreateFilterDialog() override;
     void BuildRequest() override;
-    std::shared_ptr<Recordset> RequestData() override;
+    std::string BuildSql() override;
 
 private:
     Rpt438Batch::Inputs m_inputs;

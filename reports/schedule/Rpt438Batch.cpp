@@ -5,6 +5,7 @@
 #include "platform/automation/AutomationError.h"
 #include "reports/frame/BatchText.h"
 #include "reports/schedule/ProgressCriteria.h"
+#include "reports/schedule/ScheduleReport.h"
 
 #include <cmath>
 
@@ -35,12 +36,13 @@ Rpt438Batch::Inputs Rpt438Batch::InputsOf(const NamedValues& criteria, bool long
     const std::string code = longNumber ? "FNumber" : "FShortNumber";
     Inputs in;
     in.groupBy = GroupMode(criteria);
-    in.where = C::DayRange("t1.FWorkStartDate", C::SlashDate(criteria, "BBDate"),
-                           C::SlashDate(criteria, "BEDate")) +
-               C::DayRange("t1.FWorkEndDate", C::SlashDate(criteria, "EBDate"),
-                           C::SlashDate(criteria, "EEDate"));
+    in.where = C::DayRange("t1.FWorkStartDate", ScheduleReport::CriterionDate(criteria, "BBDate"),
+                           ScheduleReport::CriterionDate(criteria, "BEDate")) +
+               C::DayRange("t1.FWorkEndDate", ScheduleReport::CriterionDate(criteria, "EBDate"),
+                           ScheduleReport::CriterionDate(criteria, "EEDate"));
     auto range = [&](const char* b, const char* e, const std::string& column) {
-        const std::string begin = C::Text(criteria, b), end = C::Text(criteria, e);
+        const std::string begin = ScheduleReport::CriterionText(criteria, b);
+        const std::string end = ScheduleReport::CriterionText(criteria, e);
         in.where += C::Bounds(column, begin, end);
         return C::IsSet(begin) || C::IsSet(end);
     };

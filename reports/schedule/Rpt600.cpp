@@ -5,7 +5,6 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ItemList.h"
 #include "reports/frame/ColumnDescriptor.h"
-#include "reports/frame/Property.h"
 #include "reports/frame/ReportRegistration.h"
 #include "reports/schedule/frmFilter600.h"
 #include "reports/schedule/ProgressTitle.h"
@@ -33,14 +32,8 @@ void AddDataRightTable(const std::string& dataTable, const std::string& dataCol,
 
 } // namespace
 
-Rpt600::Rpt600() : ReportObject("Rpt600", FrameVariant::StoredRecordset) {
-    DefineFrameMembers({"RptID", "ExtFirter", "Title", "Property", "Result", "Header", "rs",
-                        "ShowFilter", "Refresh", "GetReportData", "GetRsBySql"});
-    InitializeFrame("600");
-}
-
-void Rpt600::InitProperty(int32_t) {
-    m_Property = Property::Create(LocalizeText("周生产计划完成率"), 3);
+Rpt600::Rpt600() : ScheduleReport(ScheduleReport::InfoOf("Rpt600")) {
+    DefineFrameMembers({"GetRsBySql"});
 }
 
 std::unique_ptr<FilterDialog> Rpt600::CreateFilterDialog() {
@@ -48,10 +41,7 @@ std::unique_ptr<FilterDialog> Rpt600::CreateFilterDialog() {
 }
 
 void Rpt600::BuildTitle() {
-    if (!m_Filter) {
-        RaiseError(ErrorNumber::ObjectVariableNotSet);
-    }
-    m_Title = ProgressTitle::Lines(*m_Filter);
+    m_Title = ProgressTitle::Lines(RunCriteria());
 }
 
 void Rpt600::ApplyDataRights() {
@@ -68,9 +58,6 @@ void Rpt600::ApplyDataRights() {
 }
 
 void Rpt600::BuildRequest() {
-    if (!m_Filter) {
-        RaiseError(ErrorNumber::ObjectVariableNotSet);
-    }
     AddSingle("产品代码", T, "FItemNumber");
     AddSingle("产品名称", T, "FItemName");
     AddSingle("规格型号", T, "FModel");
@@ -87,10 +74,10 @@ void Rpt600::BuildRequest() {
         AddSingle("入库数量", Q, "FAuxStockQty");
     }
     AddSingle("生产计划完成率(%)", ColumnDescriptor::TypeRate, "FFinishPercent");
-    m_inputs = Rpt600Batch::InputsOf(*m_Filter, g_bLongNumber);
+    m_inputs = Rpt600Batch::InputsOf(RunCriteria(), g_bLongNumber);
     ApplyDataRights();
 }
 
-std::shared_ptr<Recordset> Rpt600::RequestData() {
-    return MiddleTier::GetRptSchedule(Rpt600Batch(m_inputs).BuildSql());
+std::string Rpt600::BuildSql() {
+    return Rpt600Batch(m_inputs).BuildSql();
 }

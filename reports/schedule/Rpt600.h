@@ -4,10 +4,10 @@
 // in and their ratio, with a total row; only the rows the user's data rights allow. Criteria
 // come from frmFilter600; the rows from one batch (Rpt600Batch) run by the middle tier's
 // GetRptSchedule.
-#include "reports/frame/ReportObject.h"
+#include "reports/schedule/ScheduleReport.h"
 #include "reports/schedule/Rpt600Batch.h"
 
-class Rpt600 : public ReportObject {
+class Rpt600 : public ScheduleReport {
 public:
     Rpt600();
 
@@ -15,11 +15,10 @@ public:
     const Rpt600Batch::Inputs& Inputs() const { return m_inputs; }
 
 protected:
-    void InitProperty(int32_t reportId) override;
     void BuildTitle() override;
     std::unique_ptr<FilterDialog> CreateFilterDialog() override;
     void BuildRequest() override;
-    std::shared_ptr<Recordset> RequestData() override;
+    std::string BuildSql() override;
 
 private:
     // The user's data-access join and condition on the products (item1) and workshops (dep)

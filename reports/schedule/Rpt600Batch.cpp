@@ -2,7 +2,7 @@
 
 #include "core/MRpt.h"
 #include "reports/frame/BatchText.h"
-#include "reports/schedule/ProgressCriteria.h"
+#include "reports/schedule/ScheduleReport.h"
 
 const char* Rpt600Batch::Text() {
     return
@@ -11,10 +11,9 @@ const char* Rpt600Batch::Text() {
 }
 
 Rpt600Batch::Inputs Rpt600Batch::InputsOf(const NamedValues& criteria, bool longNumber) {
-    using ProgressCriteria::Text;
     const std::string code = longNumber ? "FNumber" : "FShortNumber";
     Inputs in;
-    in.statDate = ProgressCriteria::SlashDate(criteria, "dtpStat");
+    in.statDate = ScheduleReport::CriterionDate(criteria, "dtpStat");
     in.longNumber = longNumber;
     const struct {
         const char* key;
@@ -23,7 +22,7 @@ Rpt600Batch::Inputs Rpt600Batch::InputsOf(const NamedValues& criteria, bool long
     } ranges[] = {{"BItem", "item1.", ">="}, {"EItem", "item1.", "<="},
                   {"BDept", "dep.", ">="}, {"EDept", "dep.", "<="}};
     for (const auto& r : ranges) {
-        const std::string value = Text(criteria, r.key);
+        const std::string value = ScheduleReport::CriterionText(criteria, r.key);
         if (!value.empty()) {
             in.rangeWhere += std::string(" AND ") + r.column + code + r.op + "'" + SqlQuote(value) + "'";
         }
@@ -33,7 +32,7 @@ Rpt600Batch::Inputs Rpt600Batch::InputsOf(const NamedValues& criteria, bool long
 
 std::string Rpt600Batch::BuildSql() const {
     return BatchText(Text())
-        .Slot("statDate", "SET @dStat = '" + m_in.statDate + "'")
+        .Slot("statDate", "SET @dStat = " + m_in.statDate)
         .Slot("rangeWhere", m_in.rangeWhere)
         .Slot("rightsFrom", m_in.rightsFrom)
         .Slot("rightsWhere", m_in.rightsWhere.empty() ? "" : " AND " + m_in.rightsWhere)

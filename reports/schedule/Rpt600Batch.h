@@ -10,7 +10,7 @@
 class Rpt600Batch {
 public:
     struct Inputs {
-        std::string statDate;    // "yyyy/mm/dd"
+        std::string statDate;    // the quoted literal 'YYYYMMDD'
         std::string rangeWhere;  // " AND ..." on item1 and dep
         std::string rightsFrom;  // the data-access join, or empty
         std::string rightsWhere; // the data-access condition, or empty

@@ -29,25 +29,18 @@ const CriteriaTable kCriteria = {
      .lookup = L::Department},
 };
 
-FilterForm::Options MonthlyOptions() {
-    FilterForm::Options options;
-    options.caption = "月生产进度统计表";
-    options.helpTopic = 330108;
-    options.cancelName = "cmdCancel";
-    return options;
-}
-
 } // namespace
 
 const CriteriaTable& frmFilter437::Table() {
     return kCriteria;
 }
 
-frmFilter437::frmFilter437(QWidget* parent) : FilterForm(MonthlyOptions(), parent) {
+frmFilter437::frmFilter437(QWidget* parent) : ScheduleFilterForm("frmFilter437", parent) {
     Build();
 }
 
-frmFilter437::frmFilter437(Options options, QWidget* parent) : FilterForm(options, parent) {
+frmFilter437::frmFilter437(const std::string& dialogName, QWidget* parent)
+    : ScheduleFilterForm(dialogName, parent) {
     Build();
 }
 
@@ -76,7 +69,7 @@ void frmFilter437::Build() {
     UseCriteria(kCriteria);
 }
 
-bool frmFilter437::ValidateCondition() {
+bool frmFilter437::CheckCondition() {
     return true;
 }
 

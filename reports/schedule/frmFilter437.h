@@ -3,9 +3,9 @@
 // workshop code ranges, with the items' and workshops' lookups. No input is refused: empty
 // bounds, one bound or crossed bounds go to the report as they stand. Help topic 330108.
 // frmFilter600 is the same dialog for the weekly completion rate.
-#include "reports/frame/FilterForm.h"
+#include "reports/schedule/ScheduleFilterForm.h"
 
-class frmFilter437 : public FilterForm {
+class frmFilter437 : public ScheduleFilterForm {
     Q_OBJECT
 public:
     explicit frmFilter437(QWidget* parent = nullptr);
@@ -16,10 +16,10 @@ public:
     QDateEdit* dtpStat = nullptr;
 
 protected:
-    // The weekly dialog's caption and help topic.
-    frmFilter437(Options options, QWidget* parent);
+    // The same dialog under another dialog's name (its caption and help topic).
+    frmFilter437(const std::string& dialogName, QWidget* parent);
 
-    bool ValidateCondition() override;
+    bool CheckCondition() override;
     void ClearCondition() override;
 
 private:

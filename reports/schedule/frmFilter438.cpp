@@ -65,21 +65,13 @@ const CriteriaTable kCriteria = {
      .resultKey = "cboGroupBy", .defaultText = "1"},
 };
 
-FilterForm::Options DialogOptions() {
-    FilterForm::Options options;
-    options.caption = "生产任务单汇报明细表";
-    options.helpTopic = 330222;
-    options.cancelName = "cmdCancel";
-    return options;
-}
-
 } // namespace
 
 const CriteriaTable& frmFilter438::Table() {
     return kCriteria;
 }
 
-frmFilter438::frmFilter438(QWidget* parent) : FilterForm(DialogOptions(), parent) {
+frmFilter438::frmFilter438(QWidget* parent) : ScheduleFilterForm("frmFilter438", parent) {
     resize(8205 / 15, 5520 / 15);
     QWidget* page = ConditionPage();
     auto* column = new QVBoxLayout(page);
@@ -133,7 +125,7 @@ void frmFilter438::ApplySchemeRules(const std::shared_ptr<Recordset>& rows) {
     }
 }
 
-bool frmFilter438::ValidateCondition() {
+bool frmFilter438::CheckCondition() {
     if (DtpBBDate->date() > DtpBEDate->date() || DtpEBDate->date() > DtpEEDate->date()) {
         ShowInfoBox(LocalizeText("起始日期不能大于截止日期!"));
         return false;

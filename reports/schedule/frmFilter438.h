@@ -3,9 +3,9 @@
 // six code ranges (task orders and completion reports with their list pickers, workshops,
 // teams, devices and workers with their lookups) and the summary mode. Help topic 330222.
 // Rules without widgets are in frmFilter438Rules.
-#include "reports/frame/FilterForm.h"
+#include "reports/schedule/ScheduleFilterForm.h"
 
-class frmFilter438 : public FilterForm {
+class frmFilter438 : public ScheduleFilterForm {
     Q_OBJECT
 public:
     explicit frmFilter438(QWidget* parent = nullptr);
@@ -21,7 +21,7 @@ public:
 
 protected:
     void FillLists() override;
-    bool ValidateCondition() override;
+    bool CheckCondition() override;
     void ClearCondition() override;
     void ApplySchemeRules(const std::shared_ptr<Recordset>& rows) override;
     void PickOwn(int index) override;
