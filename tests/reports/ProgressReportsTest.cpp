@@ -39,8 +39,9 @@ std::string LongName() {
     return name;
 }
 
-// Items: P01 (个, produced in 箱 of 10, whole numbers), P02 (个, produced in 吨 of another unit
-// group, 2 decimals, a 250-character name). Workshops D01, D02. The clerk (16396) sees D01.
+// Items: P01 (个, produced in 箱 of 10 with an offset FScale of 5 that no conversion uses, whole
+// numbers), P02 (个, produced in 吨 of another unit group, 2 decimals, a 250-character name).
+// Workshops D01, D02. The clerk (16396) sees D01.
 // Task orders (due / finished): 1 P01 100 due 06-12, finished 06-12 14:30 with 80 passed, 70 in;
 // 2 P01 50 due 06-02 (before the calendar's first June day), finished 06-05; 3 P02 0 due Sunday
 // 06-16 18:00; 4 P01 999 traced (LX4) due 06-20; 5 P01 cancelled due 06-12; 6 P02 40 due 06-10,
@@ -50,8 +51,8 @@ std::string Rows() {
     return R"SQL(
 INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES ('IC', 'UseShortNumber', '0'),
  ('IC', 'DoubleUnit', '1');
-INSERT INTO t_MeasureUnit (FMeasureUnitID, FUnitGroupID, FNumber, FName, FCoefficient) VALUES
- (1, 1, 'PCS', '个', 1), (2, 1, 'BOX', '箱', 10), (3, 2, 'T', '吨', 1000);
+INSERT INTO t_MeasureUnit (FMeasureUnitID, FUnitGroupID, FNumber, FName, FCoefficient, FScale) VALUES
+ (1, 1, 'PCS', '个', 1, 0), (2, 1, 'BOX', '箱', 10, 5), (3, 2, 'T', '吨', 1000, 0);
 INSERT INTO t_ICItem (FItemID, FNumber, FShortNumber, FName, FModel, FUnitGroupID, FUnitID,
   FProductUnitID, FOrderUnitID, FSaleUnitID, FStoreUnitID, FQtyDecimal) VALUES
  (101, 'P01', 'S01', 'A', 'M1', 1, 1, 2, 1, 1, 1, 0),
@@ -380,7 +381,7 @@ TEST_F(ProgressReports, CompletionDetailAgreesWithTheHandWorkedFigures) {
     const RowMap* first = Find(rows, "FIcmoRptBillNo", "RPT1");
     ASSERT_NE(first, nullptr);
     EXPECT_DOUBLE_EQ(Num(*first, "FQtyPlan"), 100);
-    EXPECT_DOUBLE_EQ(Num(*first, "FAuxQtyPlan"), 10);
+    EXPECT_DOUBLE_EQ(Num(*first, "FAuxQtyPlan"), 10); // by the coefficient alone, not 10 + 5
     EXPECT_DOUBLE_EQ(Num(*first, "FAuxQtyPass"), 6); // 55 / 10 rounded to whole numbers
     EXPECT_DOUBLE_EQ(Num(*first, "FPassPer"), 91.67);
     EXPECT_DOUBLE_EQ(Num(*first, "FLostPer"), 1.67);
