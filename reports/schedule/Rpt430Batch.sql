@@ -4,7 +4,8 @@
 -- product (3). Modes 1 and 2 stand under the departments' tree: one subtotal per department
 -- (FSumSort 110) over its own rows and all its sub-departments, its name indented by level;
 -- every mode ends with the grand total (100). A task order's planned quantity is shared out
--- over its schedule rows in the cycles taken, so that it counts once in every sum.
+-- over its schedule rows in the cycles taken, so that it counts once in every sum: a row that
+-- holds all of an order's rows holds its whole planned quantity.
 -- Stale schedule rows (task orders deleted, cancelled or changed since they were scheduled)
 -- are deleted first; the whole run is one transaction, so a run that fails loses nothing.
 -- As it stands the file runs by department over every schedule row of cycles 1 to 100.
@@ -30,7 +31,7 @@ SET @BCust = 0
 SET @ECust = 2147483647
 /*{criteria}*/
 DECLARE @MaxLevel smallint, @iLevel smallint, @iCol int, @iStep int, @sqlTableDef varchar(1000)
-DECLARE @sql varchar(8000), @cols varchar(1000), @where varchar(300), @key varchar(300)
+DECLARE @sql varchar(8000), @cols varchar(1000), @where varchar(300), @key varchar(1000)
 DECLARE @order varchar(4000)
 
 BEGIN TRANSACTION
@@ -48,7 +49,8 @@ WHERE NOT EXISTS (SELECT 1 FROM t_WoSchedule s WHERE s.FInterID = t_WoScheduleDe
 
 -- the schedule rows taken, one per task order, department and cycle
 CREATE TABLE #t1 (FInterID int, FWorkShop int, FDeptNumber varchar(255), FLevel int, FLength int,
-  FItemID int, FQty decimal(28,10), FQtyCu decimal(28,10), FSeqID int, FQtySchedule decimal(28,10))
+  FItemID int, FQty decimal(28,10), FQtyCu decimal(28,10), FSeqID int, FQtySchedule decimal(28,10),
+  FCount int)
 CREATE INDEX ix_FInerID ON #t1 (FInterID)
 CREATE INDEX ix_FWorkShop ON #t1 (FWorkShop)
 CREATE INDEX ix_FItemID ON #t1 (FItemID)
@@ -110,8 +112,9 @@ BEGIN
   RETURN
 END
 
--- each schedule row's share of its task order's planned quantity
-UPDATE t SET FQty = t.FQty / c.n
+-- the number of each task order's rows: a group of k of its n rows holds k / n of its planned
+-- quantity (taken per order, so that a whole order adds its planned quantity exactly)
+UPDATE t SET FCount = c.n
 FROM #t1 t, (SELECT FInterID, COUNT(*) AS n FROM #t1 GROUP BY FInterID) c
 WHERE t.FInterID = c.FInterID
 
@@ -149,8 +152,12 @@ SET @iStep = 1
 WHILE EXISTS (SELECT 1 FROM #g WHERE FStep = @iStep)
 BEGIN
   SELECT @cols = FCols, @where = FWhere FROM #g WHERE FStep = @iStep
-  SET @sql = 'INSERT INTO #t2 (' + @cols + 'FQty, FQtyCu) SELECT ' + @cols + 'SUM(FQty), 0 FROM #t1 WHERE '
-    + @where + ' GROUP BY ' + LEFT(@cols, LEN(@cols) - 1)
+  SET @key = @cols
+  IF RIGHT(@cols, 9) <> 'FInterID,'
+    SET @key = @cols + 'FInterID,'
+  SET @sql = 'INSERT INTO #t2 (' + @cols + 'FQty, FQtyCu) SELECT ' + @cols + 'SUM(FShare), 0 FROM (SELECT '
+    + @key + 'MAX(FQty) * COUNT(*) / MAX(FCount) AS FShare FROM #t1 WHERE ' + @where + ' GROUP BY '
+    + LEFT(@key, LEN(@key) - 1) + ') t GROUP BY ' + LEFT(@cols, LEN(@cols) - 1)
   EXEC(@sql)
   SET @sql = 'INSERT INTO #t3 (FSeqID,' + @cols + 'FQtySchedule) SELECT FSeqID,' + @cols
     + 'SUM(FQtySchedule) FROM #t1 WHERE ' + @where + ' GROUP BY FSeqID,' + LEFT(@cols, LEN(@cols) - 1)
@@ -218,10 +225,12 @@ UPDATE #t2 SET FSumSort = 110 WHERE FItemID = 0
 -- the grand total: every task order's planned quantity once
 IF @SumMode <> 3
   INSERT INTO #t2 (FWorkShop, FItemID, FInterID, FDeptName, FQty, FSumSort)
-  SELECT 0, 0, 0, /*{label}*/'最终合计', SUM(FQty), 100 FROM #t1
+  SELECT 0, 0, 0, /*{label}*/'最终合计', SUM(FQty), 100
+  FROM (SELECT MAX(FQty) AS FQty FROM #t1 GROUP BY FInterID) t
 ELSE
   INSERT INTO #t2 (FWorkShop, FItemID, FItemName, FQty, FSumSort)
-  SELECT 0, 0, /*{label}*/'最终合计', SUM(FQty), 100 FROM #t1
+  SELECT 0, 0, /*{label}*/'最终合计', SUM(FQty), 100
+  FROM (SELECT MAX(FQty) AS FQty FROM #t1 GROUP BY FInterID) t
 
 -- one column per cycle: the scheduled quantity of the row's key in that cycle
 SET @key = 't3.FItemID = t2.FItemID'

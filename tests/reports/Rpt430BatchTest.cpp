@@ -185,6 +185,28 @@ TEST_F(Rpt430BatchTest, ByProductWithUnitsAndCommonUnit) {
     EXPECT_THROW(rs->Value("FNumber1"), AutomationError);
 }
 
+TEST_F(Rpt430BatchTest, AnOrderScheduledInTwoDepartmentsCountsItsShareInEach) {
+    // WO007 (板, plan 30): one row in 机加车间, one in 装配车间 -> 15 in each, 30 in the total
+    Exec("INSERT INTO ICMO (FInterID, FBillNo, FTranType, FCancellation, FDate, FType, FWorkTypeID, "
+         "FItemID, FUnitID, FQty, FAuxQty, FWorkShop, FPlanFinishDate) VALUES (7, 'WO007', 85, 0, "
+         "'2024-01-02', 1, 1, 101, 3, 30, 30, 11, '2024-03-10');"
+         "INSERT INTO t_WoSchedule (FInterID, FItemID, FWorkShop, FQty, FPlanFinishDate) "
+         "VALUES (7, 101, 11, 30, '2024-03-10');"
+         "INSERT INTO t_WoScheduleDetail (FInterID, FDeptID, FSeqID, FQtySchedule, FDetailStatus) "
+         "VALUES (7, 11, 5, 10, 1), (7, 12, 6, 20, 1);");
+    EXPECT_EQ(Run(Inputs(2), {"FDeptName", "FItemName", "FQty", "F5", "F6"}),
+              (std::vector<std::string>{
+                  "|轴 (M8)|9|-|9",
+                  "|轴 (M8)|100|40|60",
+                  "|板|15|10|-",
+                  "    机加车间|-|115|50|60",
+                  "|板|45|30|20",
+                  "    装配车间|-|45|30|20",
+                  "生产部|-|169|80|89",
+                  "最终合计|-|169|80|89",
+              }));
+}
+
 TEST_F(Rpt430BatchTest, UnlockedRowsAndBoundsChooseTheRows) {
     Rpt430Batch::Inputs in = Inputs(3);
     in.displayUnLocked = true; // WO002's cycle-6 row of 5 joins

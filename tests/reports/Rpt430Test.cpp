@@ -21,6 +21,8 @@
 #include "reports/frame/Result.h"
 #include "reports/frame/TitleLine.h"
 #include "reports/schedule/Rpt430.h"
+#include "core/dialogs/frmList.h"
+#include "platform/ui/ICListView.h"
 #include "reports/schedule/frmFilter430.h"
 #include "tests/reports/ReportRunSupport.h"
 #include "tests/support/FormFill.h"
@@ -30,11 +32,36 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <cmath>
 #include <map>
 
 namespace {
+
+// Acts on the list picker once it is up (polled from the event loop that shows it).
+void OnNextPicker(std::function<void(frmList*)> act) {
+    auto tries = std::make_shared<int>(0);
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+        if (auto* window = qobject_cast<frmList*>(QApplication::activeModalWidget());
+            window != nullptr && window->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(window);
+        } else if (++*tries > 300) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no list picker came up";
+        }
+    });
+    timer->start();
+}
 
 // The report with criteria put in place as a dialog would return them.
 class AcceptedRpt430 : public Rpt430 {
@@ -300,6 +327,37 @@ TEST_F(Rpt430Run, TaskOrderNumbersBecomeIdsAndEmptyBoundsTheDatabasesExtremes) {
     EXPECT_FALSE(Result::IsOK(*ResultOf(unknown)));
 }
 
+TEST_F(Rpt430Run, TheTaskOrderPickerPutsTheChosenNumberInTheBox) {
+    ObjectRef report = CreateObject("NorvShopRpt.Rpt430");
+    std::string listed, picked, afterCancel;
+    int shown = 0;
+    FillNextDialog(report, [&](FilterForm& form) {
+        auto& d = dynamic_cast<frmFilter430&>(form);
+        d.CodeBoxAt(5)->setText("WORK-OLD");
+        OnNextPicker([&](frmList* window) {
+            QTableWidget* table = window->findChild<ICListView*>()->Table();
+            shown = table->rowCount();
+            listed = table->item(0, 0)->text().toStdString();
+            window->findChild<ICListView*>()->SelectRows({0});
+            window->findChild<QPushButton*>("cmdSelect")->click();
+        });
+        form.findChild<QToolButton*>("cmdItem(5)")->click();
+        picked = d.CodeBoxAt(5)->text().toStdString();
+        OnNextPicker([](frmList* window) { window->findChild<QPushButton*>("cmdExit")->click(); });
+        form.findChild<QToolButton*>("cmdItem(5)")->click();
+        afterCancel = d.CodeBoxAt(5)->text().toStdString();
+        form.reject();
+    });
+    report->Call("ShowFilter");
+    // released, uncancelled task orders of type 85 only
+    EXPECT_EQ(shown, Scalar("SELECT COUNT(*) FROM ICMO WHERE FCancellation = 0 AND FStatus > 0 "
+                            "AND FTranType = 85")
+                         .ToLong());
+    EXPECT_FALSE(listed.empty());
+    EXPECT_EQ(picked, listed);
+    EXPECT_EQ(afterCancel, listed);
+}
+
 TEST_F(Rpt430Run, ColumnsByGroupingAndUnitMode) {
     struct Case {
         int mode;
@@ -400,6 +458,45 @@ TEST_F(Rpt430Run, BoundLookupsOfTheMiddleTier) {
              {4, "FNumber", "1=1 --"}}) {
         VariantArgs args{Variant(kind), Variant(field), Variant(condition)};
         EXPECT_THROW(MiddleTier::Call("GetMaxValue", args), AutomationError) << field << condition;
+    }
+}
+
+TEST_F(Rpt430Run, TitleLinesOfRangesWithOneBoundAndOfEachGrouping) {
+    struct Case {
+        const char* bItem;
+        const char* bCust;
+        int mode;
+        std::string itemLine, custLine, modeLine;
+    };
+    const Case cases[] = {
+        {"P01", "", 3, "产品代码范围：P01 -- ", "任务单范围：所有生产任务单", "汇总依据：产品"},
+        {"", "WO1", 1, "产品代码范围：所有产品", "任务单范围: WO1 -- ", "汇总依据：生产任务单"},
+    };
+    for (const Case& c : cases) {
+        auto report = std::make_shared<AcceptedRpt430>();
+        auto criteria = std::make_shared<NamedValues>();
+        criteria->SetValue("BDate", "2024-01-01");
+        criteria->SetValue("EDate", "2024-02-01");
+        criteria->SetValue("BItemNumber", c.bItem);
+        criteria->SetValue("EItemNumber", "");
+        criteria->SetValue("BDeptNumber", "");
+        criteria->SetValue("EDeptNumber", "");
+        criteria->SetValue("BCustNumber", c.bCust);
+        criteria->SetValue("ECustNumber", "");
+        criteria->SetValue("SumMode", int32_t(c.mode));
+        criteria->SetValue("PlanCycle", "周");
+        report->Accept(criteria); // no cycles given: the run itself fails after the title
+        report->Call("GetReportData");
+        std::vector<std::string> lines;
+        for (const TitleLine& line : TitleLine::Ordered(*report->Get("Title").As<ItemList>())) {
+            lines.push_back(line.caption);
+        }
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[2], c.itemLine);
+        EXPECT_EQ(lines[3], "部门代码范围：所有部门");
+        EXPECT_EQ(lines[4], c.modeLine);
+        EXPECT_EQ(lines[5], c.custLine);
+        EXPECT_FALSE(Result::IsOK(*ResultOf(report)));
     }
 }
 
