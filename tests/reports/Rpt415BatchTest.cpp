@@ -339,6 +339,23 @@ TEST_F(Rpt415BatchTest, CodesLanguagesAndOrderCriteria) {
     }
 }
 
+// A graded line whose usage is 0 converts its receipts one for one instead of dividing by zero:
+// the run goes on and no total loses the quantity to an empty value.
+TEST_F(Rpt415BatchTest, ZeroUsageOfAGradedLineCountsAsOne) {
+    Exec("UPDATE PPBOMEntry SET FQtyScrap = 0 WHERE FMaterielType = 374");
+    std::vector<std::string> finished;
+    for (const Row& r : Run(*Criteria(), true)) {
+        finished.push_back(Cell(r.at("FFinishQty")));
+    }
+    // line 1: received 4 + graded 1 + 0.5
+    EXPECT_EQ(finished, (std::vector<std::string>{"4", "5.5", "2", "2", "7.5", "7.5", "7.5"}));
+    for (const Row& r : Run(*Criteria(), false)) {
+        if (Cell(r.at("FSourceBillNo")) == "CIN901") {
+            EXPECT_EQ(Cell(r.at("FFinishQty")), "1");
+        }
+    }
+}
+
 // No chosen order: no rows at all, not even a total.
 TEST_F(Rpt415BatchTest, NoOrdersGiveNoRows) {
     auto criteria = Criteria();
