@@ -109,7 +109,11 @@ const CriteriaTable& frmFirter409::Table() {
 }
 
 frmFirter409::frmFirter409(QWidget* parent)
-    : FilterForm(OptionsFor(GetPropsValue("SUBID")), parent) {
+    : frmFirter409(Setup{.options = OptionsFor(GetPropsValue("SUBID")), .criteria = &kCriteria},
+                   parent) {}
+
+frmFirter409::frmFirter409(const Setup& setup, QWidget* parent)
+    : FilterForm(setup.options, parent), m_setup(setup) {
     resize(9615 / 15, 5505 / 15);
     QWidget* page = ConditionPage();
     auto* column = new QVBoxLayout(page);
@@ -186,7 +190,7 @@ frmFirter409::frmFirter409(QWidget* parent)
     connect(cmbCheckState, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this] { OnStatusClick(); });
 
-    UseCriteria(kCriteria);
+    UseCriteria(*m_setup.criteria);
 }
 
 void frmFirter409::LoadCaptions() {
@@ -286,14 +290,18 @@ void frmFirter409::GetCondition() {
         }
     } catch (const std::exception&) {
     }
+    LoadScopeLists([&](const std::string& key) { return read(key, "0"); });
+}
+
+void frmFirter409::LoadScopeLists(const std::function<std::string(const std::string&)>& read) {
     try {
         FillList(cmbCheckMode, Rules::ScopeEntries());
-        SetListIndex(cmbCheckMode, read("CheckItemMode", "0"));
+        SetListIndex(cmbCheckMode, read("CheckItemMode"));
     } catch (const std::exception&) {
     }
     try {
         FillList(cobSum, Rules::SummaryEntries(Module(m_sSubID)));
-        SetListIndex(cobSum, read("cobSum", "0"));
+        SetListIndex(cobSum, read("cobSum"));
     } catch (const std::exception&) {
     }
 }
@@ -332,7 +340,8 @@ void frmFirter409::ApplySchemeRules(const std::shared_ptr<Recordset>& rows) {
 }
 
 void frmFirter409::FilterPlanList() {
-    std::shared_ptr<Recordset> rows = MiddleTier::Getdata(Rules::OtherModulePlansQuery(Module(g_sSubID)));
+    std::shared_ptr<Recordset> rows = MiddleTier::Getdata(
+        Rules::OtherModulePlansQuery(Module(g_sSubID), m_setup.plansReportId));
     try {
         if (!rows || rows->RecordCount() == 0) {
             return;
@@ -358,7 +367,7 @@ void frmFirter409::FilterPlanList() {
 }
 
 void frmFirter409::ShowBillType() {
-    const int32_t handle = LogProcStart("NorvShopRpt.frmFirter409.ShowBillType");
+    const int32_t handle = LogProcStart(m_setup.logName);
     const Rules::BillType type = Rules::ShowBillType(Module(g_sSubID));
     if (type.changes) {
         auto setRange = [this](int first, QLabel* label, bool open) {
@@ -375,8 +384,10 @@ void frmFirter409::ShowBillType() {
         };
         setRange(6, Label9, type.deptRangeOpen);
         setRange(8, Label10, type.unitRangeOpen);
-        cmbCheckMode->setCurrentIndex(type.scopeIndex);
-        cmbCheckMode->setEnabled(false);
+        if (!m_setup.ownScopeLists) {
+            cmbCheckMode->setCurrentIndex(type.scopeIndex);
+            cmbCheckMode->setEnabled(false);
+        }
     }
     LogProcEnd(handle, 0);
 }

@@ -7,6 +7,7 @@
 #include "reports/frame/FilterForm.h"
 #include "reports/materialplan/frmFirter409Rules.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,18 @@ class frmFirter409 : public FilterForm {
     Q_OBJECT
 public:
     explicit frmFirter409(QWidget* parent = nullptr);
+
+    // What a dialog built as this one changes: caption and help topic (options), criteria
+    // table, the name ShowBillType logs under, the report id of the other module's schemes,
+    // and whether its scope and summary lists are its own (filled and locked by the variant,
+    // left alone by ShowBillType).
+    struct Setup {
+        FilterForm::Options options;
+        const CriteriaTable* criteria = nullptr;
+        const char* logName = "NorvShopRpt.frmFirter409.ShowBillType";
+        const char* plansReportId = "409";
+        bool ownScopeLists = false;
+    };
 
     void GetCondition() override;
     void GetProjectData(const std::string& strProjName) override;
@@ -51,6 +64,15 @@ public:
     QCheckBox* chkOnlyShowSum = nullptr;
 
 protected:
+    frmFirter409(const Setup& setup, QWidget* parent);
+
+    // Fills the scope and summary lists from the INI section (`read` gives a key's text).
+    virtual void LoadScopeLists(const std::function<std::string(const std::string&)>& read);
+    // Sets a list's index from stored text when the list has it; false otherwise.
+    static bool SetListIndex(QComboBox* list, const std::string& text);
+    // Refills a list with the localised entries, none selected.
+    void FillList(QComboBox* list, const std::vector<std::string>& entries);
+
     void LoadCaptions() override;
     bool ValidateCondition() override;
     void ClearCondition() override;
@@ -63,11 +85,9 @@ private:
     void FilterPlanList();
     void OnStatusClick();
     void PickTaskOrder(int index);
-    void FillList(QComboBox* list, const std::vector<std::string>& entries);
     void ApplyLevels(bool asText);
-    // Sets a list's index from stored text when the list has it; false otherwise.
-    static bool SetListIndex(QComboBox* list, const std::string& text);
 
+    Setup m_setup;
     bool m_bNeedGroup = false;
     bool m_bStatusVisible = true;
     int32_t m_lStatusValue = 0;

@@ -91,9 +91,10 @@ bool frmFirter409Rules::DatesInOrder(double begin, double end) {
     return begin <= end;
 }
 
-std::string frmFirter409Rules::OtherModulePlansQuery(const Module& module) {
-    return std::string("SELECT FPlan FROM ICReportProfile WHERE  FRptID= '409' AND FKey='System' "
-                       "AND FValue='") +
+std::string frmFirter409Rules::OtherModulePlansQuery(const Module& module,
+                                                     const std::string& reportId) {
+    return "SELECT FPlan FROM ICReportProfile WHERE  FRptID= '" + reportId +
+           "' AND FKey='System' AND FValue='" +
            (module.IsSubcontract() ? "CJ" : "SUBC") + "' AND FPlan<>'默认方案'";
 }
 

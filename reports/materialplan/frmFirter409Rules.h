@@ -45,8 +45,9 @@ public:
     static bool DatesInOrder(double begin, double end);
     static constexpr const char* kDateMessage = "起始日期不能大于截止日期!";
 
-    // The query of scheme names saved in the other module (always report 409).
-    static std::string OtherModulePlansQuery(const Module& module);
+    // The query of scheme names saved in the other module under a fixed report id.
+    static std::string OtherModulePlansQuery(const Module& module,
+                                             const std::string& reportId = "409");
 
     // The task-order picker: bill type and filter by status and suspend entries, dates
     // "YYYY-MM-DD" and module.

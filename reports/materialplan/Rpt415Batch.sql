@@ -1,0 +1,513 @@
+-- Material consumption detail: the batch of Rpt415. Every material-plan line of the chosen orders
+-- (FRow 123) is set beside the live consumption entries of its order and line; the detail rows
+-- (FSumSort 0) carry names, units, plan-line quantities, the consumed quantity and the finished
+-- quantity of the consumption record's source bill. Task orders get order (100), workshop (101)
+-- and total (102, FDataType 1) rows; subcontract order lines get line (100), order (101, FICMOType
+-- 1), processing-unit (102, FDeptType 1) and total (102, FDataType 1) rows.
+-- Common-unit quantities divide by the common unit's coefficient, an empty or zero one counting as
+-- 1; a graded product's converted quantity divides by the usage of its plan line, an empty or
+-- zero usage counting as 1. As it stands the file runs for task orders, on all orders, long codes.
+-- What the report fills in:
+--   /*{where}*/        the orders' conditions (empty or a run of " AND ..." on the aliases icmo,
+--                      icmoEntry, itemProd, item, dep of the plan-line insert)
+--   /*{itemFilter}*/   the material range of the consumption entries (empty or " AND ...")
+--   /*{label}*/'text'  a text shown in the rows, in the user's language
+--   /*{KEY VALUE:text}*/, --{KEY VALUE} lines: KEY is module (task, subc), codes (long, short),
+--                      lang (chs, cht, en), prodJoin, itemJoin, deptJoin (no, yes)
+SET NOCOUNT ON
+SET ANSI_WARNINGS OFF
+CREATE TABLE #Data (FRow int DEFAULT 0,FDeptID int NULL,FDeptName varchar(255) NULL,
+ FDeptType smallint DEFAULT 0 NULL,FICMOInterID int NULL,FICMOBillNo varchar(300) NULL,
+ FICMOEntryID int DEFAULT 0 NULL,FCheckStatus varchar(128) NULL,FPPBOMInterID int NULL,
+ FPPBOMBillNo varchar(300) NULL,FItemId int NULL,FItemName varchar(255) NULL,
+ FItemNumber varchar(255) NULL,FModel varchar(255) NULL,FPPBomEntryId int NULL,FUnitID int NULL,
+ FUnitName varchar(128) NULL,FCUUnitID int NULL,FCUUnitName varchar(128) NULL,FProductId int NULL,
+ FProductName varchar(255) NULL,FProductNumber varchar(255) NULL,FProductModel varchar(255) NULL,
+ FPlanQty decimal(28,10) DEFAULT 0 NULL,FPlanQtyCU decimal(28,10) DEFAULT 0 NULL,
+ FProductUnitID int NULL,FProductUnitName varchar(128) NULL,FProductCUUnitID int NULL,
+ FProductCUUnitName varchar(128) NULL,FPPBOMAuxQtyMust decimal(28,10) DEFAULT 0 NULL,
+ FPPBOMQtyMust decimal(28,10) DEFAULT 0 NULL,FPPBOMAuxStockQty decimal(28,10) DEFAULT 0 NULL,
+ FPPBOMStockQty decimal(28,10) DEFAULT 0 NULL,FPPBOMAuxScrapQty decimal(28,10) DEFAULT 0 NULL,
+ FPPBOMScrapQty decimal(28,10) DEFAULT 0 NULL,FAuxWIPQty decimal(28,10) DEFAULT 0 NULL,
+ FWIPQty decimal(28,10) DEFAULT 0 NULL,FSourceTranType int DEFAULT 0 NULL,
+ FTranTypeName varchar(128) NULL,FSourceInterID int DEFAULT 0 NULL,FSourceBillNo varchar(300) NULL,
+ FSourceEntryID int DEFAULT 0 NULL,FAuxFinishQty decimal(28,10) DEFAULT 0 NULL,
+ FFinishQty decimal(28,10) DEFAULT 0 NULL,FConsumeInterID int DEFAULT 0 NULL,
+ FConsumeEntryID int DEFAULT 0 NULL,FAuxConsumeQty decimal(28,10) DEFAULT 0 NULL,
+ FConsumeQty decimal(28,10) DEFAULT 0 NULL,FAuxSupplyQty decimal(28,10) DEFAULT 0 NULL,
+ FSupplyQty decimal(28,10) DEFAULT 0 NULL,FNote varchar(255) NULL,FSumSort int DEFAULT 0 NULL,
+ FBillerId int NULL,FBillerName varchar(128) NULL,FQtyDecimal int DEFAULT 0 NULL,
+ FDataType int DEFAULT 0 NULL,FICMOType int DEFAULT 0 NULL,FProductQtyDecimal int DEFAULT 0 NULL,
+ FMrpClosed int DEFAULT 0 NULL)
+DECLARE @_UPDATEWHENSAVE INT
+DECLARE @_UseShortNumber INT
+--{codes long}
+SET @_UseShortNumber = 0
+--{codes short}
+/*
+SET @_UseShortNumber = 1
+*/
+--{end}
+SELECT @_UPDATEWHENSAVE = FValue FROM t_SystemProfile WHERE FCategory = 'IC' AND FKey = 'UPSTOCKWHENSAVE'
+--{module task}
+-- the plan lines of the chosen task orders
+INSERT INTO #DATA (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
+ FICMOBillNo,FPPBOMBillNo,FCheckStatus,FRow)
+SELECT icmo.FWorkShop,icmo.FInterID,0,pp.FInterID,ppe.FEntryID,icmo.FItemID,ppe.FItemID,
+ icmo.FBillNo,pp.FBillNo,icmo.FStatus,123
+FROM ICMO icmo INNER JOIN PPBom pp ON pp.FICMOInterID = icmo.FInterID
+INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
+/*{prodJoin yes:LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmo.FItemID}*//*{prodJoin no:}*/
+/*{itemJoin yes:LEFT JOIN t_ICItem item ON ppe.FItemID = item.FItemID}*//*{itemJoin no:}*/
+/*{deptJoin yes:LEFT JOIN t_Department dep ON dep.FItemID = icmo.FWorkShop}*//*{deptJoin no:}*/
+WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
+/*{where}*/
+-- every plan line beside the live consumption entries of its order and line
+INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
+ FICMOBillNo,FPPBOMBillNo,FCheckStatus,FConsumeInterID,FConsumeEntryID)
+SELECT v1.FDeptID,
+ CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOInterID ELSE v1.FICMOInterID END,0,
+ v1.FPPBOMInterID,v1.FPPBomEntryID,
+ CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FProductID ELSE v1.FProductID END,
+ CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FItemID ELSE v1.FItemID END,
+ CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOBillNO ELSE v1.FICMOBillNo END,
+ v1.FPPBOMBillNo,v1.FCheckStatus,t11.FInterID,t11.FEntryID
+FROM #DATA v1 FULL OUTER JOIN
+ (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
+   con.FBillerId,con.FICMOInterID,con.FICMOEntryID,con.FPPBOMInterID,con.FICMOBillNO,
+   con.FItemID AS FProductID,cone.FEntryID,cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
+  FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
+  WHERE con.FCancellation = 0) t11
+ ON v1.FICMOInterID = t11.FICMOInterID
+ AND v1.FPPBOMInterID = t11.FPPBOMInterID AND v1.FPPBOMEntryID = t11.FPPBOMEntryID
+/*{itemFilter}*/
+WHERE v1.FRow=123
+UPDATE v1 SET v1.FDeptID = icmo.FWorkShop
+FROM #Data v1 INNER JOIN ICMO icmo ON v1.FICMOInterID = icmo.FInterID
+DELETE FROM #DATA WHERE FRow = 123
+-- the consumption entry: material, source bill, maker, quantity and note
+UPDATE v1 SET v1.FItemID = t1.FItemID,v1.FSourceInterID = t1.FSourceInterID,
+ v1.FSourceEntryID = t1.FSourceEntryID,v1.FSourceBillNO = t1.FSourceBillNo,
+ v1.FSourceTranType = t1.FSourceTranType,v1.FBillerId = t1.FBillerID,v1.FConsumeQty = t1.FQtyConsume,
+ v1.FBillerName = u.FName,v1.FNote = t1.FNote
+FROM #Data v1 INNER JOIN
+ (SELECT con.FInterID,con.FICMOInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNo,
+   con.FSourceTranType,con.FBillerID,cone.FEntryID,cone.FItemID,cone.FQtyConsume,cone.FNote
+  FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
+  WHERE con.FCancellation = 0) t1
+ ON v1.FICMOInterID = t1.FICMOInterID AND v1.FConsumeInterID = t1.FInterID
+ AND v1.FConsumeEntryID = t1.FEntryID
+LEFT JOIN t_User u ON t1.FBillerID = u.FUserID
+-- consumption recorded from an unapproved product receipt counts only once stock moves on saving
+UPDATE v1 SET v1.FConsumeQty = CASE WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(t1.FStatus,0) = 0 THEN 0
+ ELSE ISNULL(v1.FConsumeQty,0) END
+FROM #Data v1 INNER JOIN
+ (SELECT a.FStatus,b.FInterID,b.FEntryID,b.FICMOInterID
+  FROM ICStockBill a INNER JOIN ICStockBillEntry b ON a.FInterID = b.FInterID
+  WHERE a.FCancelLation = 0) t1
+ ON v1.FICMOInterID = t1.FICMOInterID AND v1.FSourceInterID = t1.FInterID
+ AND v1.FSourceEntryID = t1.FEntryID
+WHERE v1.FSourceInterID > 0 AND v1.FSourceTranType = 2
+-- names, codes, units and plan-line quantities; common units are the production units
+UPDATE v1 SET v1.FProductName = itemProd.FName,v1.FProductModel = itemProd.FModel,
+ v1.FProductQtyDecimal = itemProd.FQtyDecimal,
+ v1.FProductNumber = CASE WHEN @_UseShortNumber = 1 THEN itemProd.FShortNumber ELSE itemProd.FNumber END,
+ v1.FProductUnitID = itemProd.FUnitID,v1.FProductUnitName = unitProd.FName,
+ v1.FProductCUUnitID = unitProdCU.FMeasureUnitID,v1.FProductCUUnitName = unitProdCU.FName,
+ v1.FItemName = item.FName,v1.FModel = item.FModel,v1.FQtyDecimal = item.FQtyDecimal,
+ v1.FItemNumber = CASE WHEN @_UseShortNumber = 1 THEN item.FShortNumber ELSE item.FNumber END,
+ v1.FUnitID = item.FUnitID,v1.FUnitName = unitItem.FName,
+ v1.FCUUnitID = unitItemCU.FMeasureUnitID,v1.FCUUnitName = unitItemCU.FName,
+ v1.FPPBOMQtyMust = ISNULL(ppe.FQtyMust,0),
+ v1.FPPBOMAuxQtyMust = ROUND(ISNULL(ppe.FQtyMust,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(item.FQtyDecimal,0)),
+ v1.FWIPQty = ISNULL(ppe.FWIPQty,0),
+ v1.FAuxWIPQty = ROUND(ISNULL(ppe.FWIPQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(item.FQtyDecimal,0)),
+ v1.FPPBOMStockQty = ISNULL(ppe.FStockQty,0),
+ v1.FPPBOMAuxStockQty = ROUND(ISNULL(ppe.FStockQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(item.FQtyDecimal,0)),
+ v1.FSupplyQty = ISNULL(ppe.FQtySupply,0),
+ v1.FAuxSupplyQty = ROUND(ISNULL(ppe.FQtySupply,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(item.FQtyDecimal,0)),
+ v1.FPPBOMScrapQty = ISNULL(ppe.FDiscardQty,0),
+ v1.FPPBOMAuxScrapQty = ROUND(ISNULL(ppe.FDiscardQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(item.FQtyDecimal,0)),
+ v1.FAuxConsumeQty = ROUND(ISNULL(v1.FConsumeQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(item.FQtyDecimal,0))
+FROM #Data v1 LEFT JOIN PPBom pp ON v1.FPPBomInterID = pp.FInterID
+LEFT JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID AND v1.FPPBomEntryID = ppe.FEntryID
+LEFT JOIN t_ICItem itemProd ON v1.FProductID = itemProd.FItemID
+LEFT JOIN t_ICItem item ON v1.FItemID = item.FItemID
+LEFT JOIN t_MeasureUnit unitProd ON unitProd.FMeasureUnitID = itemProd.FUnitID
+LEFT JOIN t_MeasureUnit unitItem ON unitItem.FMeasureUnitID = item.FUnitID
+LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FProductUnitID
+LEFT JOIN t_MeasureUnit unitItemCU ON unitItemCU.FMeasureUnitID = item.FProductUnitID
+--{module subc}
+/*
+-- the plan lines of the chosen subcontract order lines
+INSERT INTO #DATA (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
+ FICMOBillNo,FPPBOMBillNo,FCheckStatus,FMrpClosed,FRow)
+SELECT icmo.FSupplyID,icmo.FInterID,icmoEntry.FEntryID,pp.FInterID,ppe.FEntryID,icmoEntry.FItemID,
+ ppe.FItemID,icmo.FBillNo,pp.FBillNo,icmo.FStatus,icmoEntry.FMrpClosed,123
+FROM ICSubContract icmo INNER JOIN ICSubContractEntry icmoEntry ON icmo.FInterID = icmoEntry.FInterID
+INNER JOIN PPBom pp ON pp.FICMOInterID = icmo.FInterID AND pp.FOrderEntryID = icmoEntry.FEntryID
+INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
+/*{prodJoin yes:LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmoEntry.FItemID}*//*{prodJoin no:}*/
+/*{itemJoin yes:LEFT JOIN t_ICItem item ON ppe.FItemID = item.FItemID}*//*{itemJoin no:}*/
+/*{deptJoin yes:LEFT JOIN t_Supplier dep ON dep.FItemID = icmo.FSupplyID}*//*{deptJoin no:}*/
+WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
+/*{where}*/
+-- every plan line beside the live consumption entries of subcontract receipts of its order line
+INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
+ FICMOBillNo,FPPBOMBillNo,FCheckStatus,FMrpClosed,FConsumeInterID,FConsumeEntryID)
+SELECT v1.FDeptID,
+ CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOInterID ELSE v1.FICMOInterID END,
+ CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOEntryID ELSE v1.FICMOEntryID END,
+ v1.FPPBOMInterID,v1.FPPBomEntryID,
+ CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FProductID ELSE v1.FProductID END,
+ CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FItemID ELSE v1.FItemID END,
+ CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOBillNO ELSE v1.FICMOBillNo END,
+ v1.FPPBOMBillNo,v1.FCheckStatus,v1.FMrpClosed,t11.FInterID,t11.FEntryID
+FROM #DATA v1 FULL OUTER JOIN
+ (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
+   con.FBillerId,con.FICMOInterID,con.FICMOEntryID,con.FPPBOMInterID,con.FICMOBillNO,
+   con.FItemID AS FProductID,cone.FEntryID,cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
+  FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
+  WHERE con.FCancellation = 0 AND con.FSourceTranType = 5) t11
+ ON v1.FICMOInterID = t11.FICMOInterID AND v1.FICMOEntryID = t11.FICMOEntryID
+ AND v1.FPPBOMInterID = t11.FPPBOMInterID AND v1.FPPBOMEntryID = t11.FPPBOMEntryID
+/*{itemFilter}*/
+WHERE v1.FRow=123
+UPDATE v1 SET v1.FDeptID = icmo.FSupplyID
+FROM #Data v1 INNER JOIN ICSubContract icmo ON v1.FICMOInterID = icmo.FInterID
+DELETE FROM #DATA WHERE FRow = 123
+-- the consumption entry: material, source bill, maker, quantity and note
+UPDATE v1 SET v1.FItemID = t1.FItemID,v1.FSourceInterID = t1.FSourceInterID,
+ v1.FSourceEntryID = t1.FSourceEntryID,v1.FSourceBillNO = t1.FSourceBillNo,
+ v1.FSourceTranType = t1.FSourceTranType,v1.FBillerId = t1.FBillerID,v1.FConsumeQty = t1.FQtyConsume,
+ v1.FBillerName = u.FName,v1.FNote = t1.FNote
+FROM #Data v1 INNER JOIN
+ (SELECT con.FInterID,con.FICMOInterID,con.FICMOEntryID,con.FSourceInterID,con.FSourceEntryID,
+   con.FSourceBillNo,con.FSourceTranType,con.FBillerID,cone.FEntryID,cone.FItemID,cone.FQtyConsume,
+   cone.FNote
+  FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
+  WHERE con.FCancellation = 0) t1
+ ON v1.FICMOInterID = t1.FICMOInterID AND v1.FICMOEntryID = t1.FICMOEntryID
+ AND v1.FConsumeInterID = t1.FInterID AND v1.FConsumeEntryID = t1.FEntryID
+LEFT JOIN t_User u ON t1.FBillerID = u.FUserID
+-- consumption recorded from an unapproved subcontract receipt of the order line
+UPDATE v1 SET v1.FConsumeQty = CASE WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(t1.FStatus,0) = 0 THEN 0
+ ELSE ISNULL(v1.FConsumeQty,0) END
+FROM #Data v1 INNER JOIN
+ (SELECT a.FStatus,b.FInterID,b.FEntryID,b.FOrderInterID,b.FOrderEntryID
+  FROM ICStockBill a INNER JOIN ICStockBillEntry b ON a.FInterID = b.FInterID
+  WHERE a.FCancelLation = 0) t1
+ ON v1.FICMOInterID = t1.FOrderInterID AND v1.FICMOEntryID = t1.FOrderEntryID
+ AND v1.FSourceInterID = t1.FInterID AND v1.FSourceEntryID = t1.FEntryID
+WHERE v1.FSourceInterID > 0 AND v1.FSourceTranType = 5
+-- names, codes, units and plan-line quantities; common units are the purchase units
+UPDATE v1 SET v1.FProductName = itemProd.FName,v1.FProductModel = itemProd.FModel,
+ v1.FProductQtyDecimal = itemProd.FQtyDecimal,
+ v1.FProductNumber = CASE WHEN @_UseShortNumber = 1 THEN itemProd.FShortNumber ELSE itemProd.FNumber END,
+ v1.FProductUnitID = itemProd.FUnitID,v1.FProductUnitName = unitProd.FName,
+ v1.FProductCUUnitID = unitProdCU.FMeasureUnitID,v1.FProductCUUnitName = unitProdCU.FName,
+ v1.FItemName = item.FName,v1.FModel = item.FModel,v1.FQtyDecimal = item.FQtyDecimal,
+ v1.FItemNumber = CASE WHEN @_UseShortNumber = 1 THEN item.FShortNumber ELSE item.FNumber END,
+ v1.FUnitID = item.FUnitID,v1.FUnitName = unitItem.FName,
+ v1.FCUUnitID = unitItemCU.FMeasureUnitID,v1.FCUUnitName = unitItemCU.FName,
+ v1.FPPBOMQtyMust = ISNULL(ppe.FQtyMust,0),
+ v1.FPPBOMAuxQtyMust = ROUND(ISNULL(ppe.FQtyMust,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),item.FQtyDecimal),
+ v1.FWIPQty = ISNULL(ppe.FWIPQty,0),
+ v1.FAuxWIPQty = ROUND(ISNULL(ppe.FWIPQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),item.FQtyDecimal),
+ v1.FPPBOMStockQty = ISNULL(ppe.FStockQty,0),
+ v1.FPPBOMAuxStockQty = ROUND(ISNULL(ppe.FStockQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),item.FQtyDecimal),
+ v1.FSupplyQty = ISNULL(ppe.FQtySupply,0),
+ v1.FAuxSupplyQty = ROUND(ISNULL(ppe.FQtySupply,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),item.FQtyDecimal),
+ v1.FPPBOMScrapQty = ISNULL(ppe.FDiscardQty,0),
+ v1.FPPBOMAuxScrapQty = ROUND(ISNULL(ppe.FDiscardQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),item.FQtyDecimal),
+ v1.FAuxConsumeQty = ROUND(ISNULL(v1.FConsumeQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),item.FQtyDecimal)
+FROM #Data v1 INNER JOIN t_ICItem itemProd ON v1.FProductID = itemProd.FItemID
+INNER JOIN t_ICItem item ON v1.FItemID = item.FItemID
+LEFT JOIN PPBomEntry ppe ON v1.FPPBomInterID = ppe.FInterID AND v1.FPPBomEntryID = ppe.FEntryID
+ AND ppe.FOrderEntryID>0
+LEFT JOIN t_MeasureUnit unitProd ON unitProd.FMeasureUnitID = itemProd.FUnitID
+LEFT JOIN t_MeasureUnit unitItem ON unitItem.FMeasureUnitID = item.FUnitID
+LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FOrderUnitID
+LEFT JOIN t_MeasureUnit unitItemCU ON unitItemCU.FMeasureUnitID = item.FOrderUnitID
+*/
+--{end}
+-- the name of the consumption record's source bill type (types below 10000 under their negative)
+UPDATE v1 SET
+--{lang chs}
+ v1.FTranTypeName = t1.FName_CHS
+--{lang cht}
+/*
+ v1.FTranTypeName = t1.FName_CHT
+*/
+--{lang en}
+/*
+ v1.FTranTypeName = t1.FName_EN
+*/
+--{end}
+FROM #Data v1 INNER JOIN ICClassType t1
+ ON t1.FID = CASE WHEN v1.FSourceTranType < 10000 THEN -v1.FSourceTranType ELSE v1.FSourceTranType END
+WHERE v1.FSourceTranType IS NOT NULL AND v1.FSourceTranType <> 0
+--{module task}
+-- graded products hold no work in process: rows whose source is the graded receipt line itself
+UPDATE v1 SET v1.FWIPQty = 0,v1.FAuxWIPQty = 0
+FROM #Data v1 INNER JOIN
+ (SELECT CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END AS FICMOInterID,
+   t1.FInterID,t1.FEntryID AS FSourceEntryID
+  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1
+   ON p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
+   AND t1.FPPBomEntryID = p1.FEntryID
+  WHERE t1.FPPBomEntryID > 0 AND p1.FMaterielType = 374) t11
+ ON v1.FICMOInterID = t11.FICMOInterID AND v1.FSourceInterID = t11.FInterID
+ AND v1.FSourceEntryID = t11.FSourceEntryID
+WHERE v1.FSourceInterID > 0
+-- one row per workshop, order and product
+INSERT INTO #Data (FDeptID,FICMOInterID,FProductID,FAuxConsumeQty,FConsumeQty,FSumSort,
+ FProductQtyDecimal,FQtyDecimal)
+SELECT FDeptID,FICMOInterID,FProductID,SUM(ISNULL(FAuxConsumeQty,0)),SUM(ISNULL(FConsumeQty,0)),100,
+ MAX(FProductQtyDecimal),MAX(FQtyDecimal)
+FROM #Data GROUP BY FDeptID,FICMOInterID,FProductID
+-- planned quantity and order number; the common unit is the product's production unit
+UPDATE v1 SET v1.FPlanQty = icmo.FQty,
+ v1.FPlanQtyCU = ROUND(icmo.FQty/(CASE WHEN ISNULL(unitProdCU.FCoefficient,0)=0 THEN 1 ELSE unitProdCU.FCoefficient END),ISNULL(itemProd.FQtyDecimal,0)),
+ v1.FICMOBillNo = CASE WHEN v1.FSumSort = 100 THEN icmo.FBillNo + '(' + /*{label}*/'小计' + ')' ELSE icmo.FBillNo END,
+ v1.FProductQtyDecimal = itemProd.FQtyDecimal
+FROM #Data v1 INNER JOIN ICMO icmo ON v1.FICMOInterID = icmo.FInterID
+LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmo.FItemID
+LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FProductUnitID
+-- the finished quantity of each detail row from its source bill
+UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
+FROM #Data v1 INNER JOIN ICStockBillEntry v2 ON v1.FSourceInterID = v2.FInterID
+ AND v1.FSourceEntryID = v2.FEntryID
+WHERE v1.FSourceTranType = 2
+UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQtyFinish,0)
+FROM #Data v1 INNER JOIN ICMORptEntry v2 ON v1.FSourceInterID = v2.FInterID
+ AND v1.FSourceEntryID = v2.FEntryID
+WHERE v1.FSourceTranType = 551
+UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
+FROM #Data v1 INNER JOIN
+ (SELECT FinterID AS FInterID,SUM(ISNULL(Fqtyfinish,0)) AS FQty FROM SHProcRpt GROUP BY FinterID) v2
+ ON v1.FSourceInterID = v2.FInterID
+WHERE v1.FSourceTranType = 582
+UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FTranOutQty,0)*(CASE WHEN ISNULL(tm.FCoefficient,0)=0 THEN 1 ELSE ISNULL(tm.FCoefficient,0) END)
+FROM #Data v1 INNER JOIN ICShop_SubcOutEntry v2 ON v1.FSourceInterID = v2.FInterID
+ AND v1.FSourceEntryID = v2.FEntryID
+LEFT JOIN t_MeasureUnit tm ON tm.FMeasureUnitID=v2.FUnitID
+WHERE v1.FSourceTranType = 1002521
+UPDATE v1 SET v1.FFinishQty = ISNULL(v2.Fqtyfinish,0)
+FROM #Data v1 INNER JOIN SHProcRpt v2 ON v1.FSourceInterID = v2.FInterID
+ AND v1.FSourceEntryID = v2.FEntryID
+WHERE v1.FSourceTranType = 1002520
+-- a graded product's receipt line counts in the order's unit, per unit of its plan line's usage
+UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
+FROM #Data v1 INNER JOIN
+ (SELECT t1.FICMOInterID,t1.FInterID,t1.FEntryID,
+   (t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1) AS FQty
+  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1
+   ON t1.FICMOInterID = p1.FICMOInterID AND t1.FPPBomEntryID = p1.FEntryID
+  INNER JOIN ICMO icmo ON icmo.FInterID = t1.FICMOInterID
+  INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
+  LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
+  WHERE t1.FICMOInterID IN (SELECT DISTINCT FICMOInterID FROM #DATA) AND p1.FMaterielType = 374) v2
+ ON v1.FICMOInterID =  v2.FICMOInterID AND v1.FSourceInterID = v2.FInterID
+ AND v1.FSourceEntryID = v2.FEntryID
+WHERE v1.FSourceTranType = 2
+-- transfer-outs show the line number of the bill
+UPDATE v1 SET v1.FSourceEntryID = s1.FIndex
+FROM #Data v1 INNER JOIN ICShop_SubcOutEntry s1 ON v1.FSourceInterID = s1.FInterID
+ AND v1.FSourceEntryID = s1.FEntryID
+WHERE ABS(v1.FSourceTranType) = 1002521
+-- the order row's finished quantity: each source line once
+UPDATE v1 SET v1.FFinishQty = v2.FFinishQty,v1.FAuxFinishQty = v2.FAuxFinishQty
+FROM #Data v1 INNER JOIN
+ (SELECT FICMOInterID,FProductID,SUM(ISNULL(FFinishQty,0)) AS FFinishQty,
+   SUM(ISNULL(FAuxFinishQty,0)) AS FAuxFinishQty
+  FROM (SELECT DISTINCT FICMOInterID,FProductID,FSourceInterID,FSourceEntryID,FFinishQty,FAuxFinishQty
+   FROM #Data WHERE FSumSort = 0) t
+  GROUP BY FICMOInterID,FProductID) v2
+ ON v1.FICMOInterID = v2.FICMOInterID AND v1.FProductID = v2.FProductID
+WHERE v1.FSumSort = 100
+UPDATE v1 SET v1.FAuxFinishQty = ROUND(v1.FFinishQty/(CASE WHEN ISNULL(unitProdCU.FCoefficient,0)=0 THEN 1 ELSE unitProdCU.FCoefficient END),ISNULL(itemProd.FQtyDecimal,0))
+FROM #Data v1 INNER JOIN ICMO icmo ON v1.FICMOInterID = icmo.FInterID
+LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmo.FItemID
+LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FProductUnitID
+-- the order row's plan-line quantities: each plan line once, however many entries it has
+UPDATE v1 SET v1.FPPBOMQtyMust = v2.FPPBOMQtyMust,v1.FPPBOMAuxQtyMust = v2.FPPBOMAuxQtyMust,
+ v1.FPPBOMStockQty = v2.FPPBOMStockQty,v1.FPPBOMAuxStockQty = v2.FPPBOMAuxStockQty,
+ v1.FPPBOMScrapQty = v2.FPPBOMScrapQty,v1.FPPBOMAuxScrapQty = v2.FPPBOMAuxScrapQty,
+ v1.FSupplyQty = v2.FSupplyQty,v1.FAuxSupplyQty = v2.FAuxSupplyQty
+FROM #Data v1 INNER JOIN
+ (SELECT FICMOInterID,FProductID,SUM(ISNULL(FPPBOMQtyMust,0)) AS FPPBOMQtyMust,
+   SUM(ISNULL(FPPBOMAuxQtyMust,0)) AS FPPBOMAuxQtyMust,SUM(ISNULL(FPPBOMStockQty,0)) AS FPPBOMStockQty,
+   SUM(ISNULL(FPPBOMAuxStockQty,0)) AS FPPBOMAuxStockQty,SUM(ISNULL(FPPBOMScrapQty,0)) AS FPPBOMScrapQty,
+   SUM(ISNULL(FPPBOMAuxScrapQty,0)) AS FPPBOMAuxScrapQty,SUM(ISNULL(FSupplyQty,0)) AS FSupplyQty,
+   SUM(ISNULL(FAuxSupplyQty,0)) AS FAuxSupplyQty
+  FROM (SELECT DISTINCT FICMOInterID,FProductID,FPPBOMInterID,FPPBomEntryID,FItemID,FPPBOMQtyMust,
+    FPPBOMAuxQtyMust,FPPBOMStockQty,FPPBOMAuxStockQty,FPPBOMScrapQty,FPPBOMAuxScrapQty,FSupplyQty,
+    FAuxSupplyQty
+   FROM #Data WHERE FSumSort <> 100) t
+  GROUP BY FICMOInterID,FProductID) v2
+ ON v1.FICMOInterID = v2.FICMOInterID AND v1.FProductID = v2.FProductID
+WHERE v1.FSumSort = 100
+-- one row per workshop
+INSERT INTO #Data (FDeptID,FPlanQty,FPlanQtyCU,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAuxStockQty,
+ FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,FAuxFinishQty,FFinishQty,FAuxConsumeQty,FConsumeQty,
+ FSumSort,FProductQtyDecimal,FQtyDecimal,FDeptType)
+SELECT FDeptID,SUM(ISNULL(FPlanQty,0)),SUM(ISNULL(FPlanQtyCU,0)),SUM(ISNULL(FPPBOMAuxQtyMust,0)),
+ SUM(ISNULL(FPPBOMQtyMust,0)),SUM(ISNULL(FPPBOMAuxStockQty,0)),SUM(ISNULL(FPPBOMStockQty,0)),
+ SUM(ISNULL(FPPBOMAuxScrapQty,0)),SUM(ISNULL(FPPBOMScrapQty,0)),SUM(ISNULL(FAuxFinishQty,0)),
+ SUM(ISNULL(FFinishQty,0)),SUM(ISNULL(FAuxConsumeQty,0)),SUM(ISNULL(FConsumeQty,0)),101,
+ MAX(FProductQtyDecimal),MAX(FQtyDecimal),1
+FROM #Data WHERE FSumSort = 100 GROUP BY FDeptID
+UPDATE v1 SET v1.FDeptName = CASE WHEN v1.FSumSort = 101 THEN dep.FName + '(' + /*{label}*/'小计' + ')' ELSE dep.FName END
+FROM #Data v1 LEFT JOIN t_Department dep ON v1.FDeptID = dep.FItemID
+-- the total, when there are rows
+INSERT INTO #Data (FDeptName,FPlanQty,FPlanQtyCU,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAuxStockQty,
+ FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,FAuxWIPQty,FWIPQty,FAuxFinishQty,FFinishQty,
+ FAuxConsumeQty,FConsumeQty,FSumSort,FDataType,FProductQtyDecimal,FQtyDecimal)
+SELECT /*{label}*/'总计',SUM(ISNULL(FPlanQty,0)),SUM(ISNULL(FPlanQtyCU,0)),SUM(ISNULL(FPPBOMAuxQtyMust,0)),
+ SUM(ISNULL(FPPBOMQtyMust,0)),SUM(ISNULL(FPPBOMAuxStockQty,0)),SUM(ISNULL(FPPBOMStockQty,0)),
+ SUM(ISNULL(FPPBOMAuxScrapQty,0)),SUM(ISNULL(FPPBOMScrapQty,0)),SUM(ISNULL(FAuxWIPQty,0)),
+ SUM(ISNULL(FWIPQty,0)),SUM(ISNULL(FAuxFinishQty,0)),SUM(ISNULL(FFinishQty,0)),
+ SUM(ISNULL(FAuxConsumeQty,0)),SUM(ISNULL(FConsumeQty,0)),102,1,MAX(FProductQtyDecimal),MAX(FQtyDecimal)
+FROM #Data WHERE FSumSort = 101 HAVING COUNT(*) > 0
+UPDATE #Data SET FSourceEntryID = NULL WHERE FSourceEntryID = 0
+UPDATE #Data SET FAuxWIPQty = NULL,FWIPQty = NULL WHERE FSumSort <> 0
+UPDATE #Data SET FCheckStatus = CASE FCheckStatus WHEN '0' THEN /*{label}*/'计划' WHEN '3' THEN /*{label}*/'结案'
+ WHEN '5' THEN /*{label}*/'确认' ELSE /*{label}*/'下达' END
+UPDATE #Data SET FCheckStatus = NULL WHERE FSumSort <> 0
+--{module subc}
+/*
+-- graded products hold no work in process: rows whose source is the graded receipt line itself
+UPDATE v1 SET v1.FWIPQty = 0,v1.FAuxWIPQty = 0
+FROM #Data v1 INNER JOIN
+ (SELECT CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END AS FICMOInterID,
+   CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderEntryID ELSE 0 END AS FICMOEntryID,
+   t1.FInterID,t1.FEntryID AS FSourceEntryID
+  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1
+   ON p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
+   AND t1.FPPBomEntryID = p1.FEntryID
+  WHERE t1.FPPBomEntryID > 0 AND p1.FMaterielType = 374) t11
+ ON v1.FICMOInterID = t11.FICMOInterID AND v1.FICMOEntryID = t11.FICMOEntryID
+ AND v1.FSourceInterID = t11.FInterID AND v1.FSourceEntryID = t11.FSourceEntryID
+WHERE v1.FSourceInterID > 0
+-- one row per processing unit, order line and product
+INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FProductID,FAuxConsumeQty,FConsumeQty,FSumSort,
+ FProductQtyDecimal,FQtyDecimal)
+SELECT FDeptID,FICMOInterID,FICMOEntryID,FProductID,SUM(ISNULL(FAuxConsumeQty,0)),
+ SUM(ISNULL(FConsumeQty,0)),100,MAX(FProductQtyDecimal),MAX(FQtyDecimal)
+FROM #Data GROUP BY FDeptID,FICMOInterID,FICMOEntryID,FProductID
+-- planned and received quantity of the order line; the common unit is the product's purchase unit
+UPDATE v1 SET v1.FPlanQty = icmoEntry.FQty,
+ v1.FPlanQtyCU = ROUND(icmoEntry.FQty/(CASE WHEN ISNULL(unitProdCU.FCoefficient,0)=0 THEN 1 ELSE unitProdCU.FCoefficient END),ISNULL(itemProd.FQtyDecimal,0)),
+ v1.FFinishQty = icmoEntry.FStockQty,
+ v1.FProductNumber = CASE WHEN @_UseShortNumber = 1 THEN itemProd.FShortNumber ELSE itemProd.FNumber END
+  + CASE WHEN v1.FSumSort = 100 THEN '(' + /*{label}*/'小计' + ')' ELSE '' END,
+ v1.FProductQtyDecimal = itemProd.FQtyDecimal,v1.FICMOBillNO = icmo.FBillNo
+FROM #Data v1 INNER JOIN ICSubContract icmo ON v1.FICMOInterID = icmo.FInterID
+INNER JOIN ICSubContractEntry icmoEntry ON icmoEntry.FInterID = icmo.FInterID
+ AND v1.FICMOEntryID = icmoEntry.FEntryID AND v1.FProductID = icmoEntry.FItemID
+LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmoEntry.FItemID
+LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FOrderUnitID
+-- graded products received for the order line, every receipt line of them
+UPDATE v1 SET v1.FFinishQty = ISNULL(v1.FFinishQty, 0) + ISNULL(v2.FQty, 0)
+FROM #Data v1 INNER JOIN
+ (SELECT icmo.FInterID AS FICMOInterID,icmo.FEntryID AS FICMOEntryID,
+   SUM((t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1)) AS FQty
+  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
+   AND t1.FOrderEntryID = p1.FOrderEntryID AND t1.FPPBomEntryID = p1.FEntryID
+  INNER JOIN ICSubContractEntry icmo ON icmo.FInterID = t1.FOrderInterID AND t1.FOrderEntryID = icmo.FEntryID
+  INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
+  LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
+  WHERE t1.FSourceInterID IN (SELECT DISTINCT FICMOInterID FROM #DATA) AND p1.FMaterielType = 374
+  GROUP BY icmo.FInterID,icmo.FEntryID) v2
+ ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
+-- the finished quantity of each detail row from its subcontract receipt line
+UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
+FROM #Data v1 INNER JOIN ICStockBillEntry v2 ON v1.FSourceInterID = v2.FInterID
+ AND v1.FSourceEntryID = v2.FEntryID
+WHERE v1.FSourceTranType = 5
+UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
+FROM #Data v1 INNER JOIN
+ (SELECT icmo.FInterID AS FICMOInterID,icmo.FEntryID AS FICMOEntryID,t1.FInterID,t1.FEntryID,
+   (t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1) AS FQty
+  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
+   AND t1.FOrderEntryID = p1.FOrderEntryID AND t1.FPPBomEntryID = p1.FEntryID
+  INNER JOIN ICSubContractEntry icmo ON icmo.FInterID = t1.FOrderInterID AND t1.FOrderEntryID = icmo.FEntryID
+  INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
+  LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
+  WHERE t1.FSourceInterID IN (SELECT DISTINCT FICMOInterID FROM #DATA) AND p1.FMaterielType = 374) v2
+ ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
+ AND v1.FSourceInterID = v2.FInterID AND v1.FSourceEntryID = v2.FEntryID
+UPDATE v1 SET v1.FAuxFinishQty = ROUND(v1.FFinishQty/(CASE WHEN ISNULL(unitProdCU.FCoefficient,0)=0 THEN 1 ELSE unitProdCU.FCoefficient END),ISNULL(itemProd.FQtyDecimal,0))
+FROM #Data v1 INNER JOIN ICSubContractEntry icmo ON v1.FICMOInterID = icmo.FInterID
+ AND v1.FICMOEntryID = icmo.FEntryID
+LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmo.FItemID
+LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FOrderUnitID
+ AND unitProdCU.FUnitGroupID = itemProd.FUnitGroupID
+-- the order line's plan-line quantities: each plan line once, however many entries it has
+UPDATE v1 SET v1.FPPBOMQtyMust = v2.FPPBOMQtyMust,v1.FPPBOMAuxQtyMust = v2.FPPBOMAuxQtyMust,
+ v1.FPPBOMStockQty = v2.FPPBOMStockQty,v1.FPPBOMAuxStockQty = v2.FPPBOMAuxStockQty,
+ v1.FPPBOMScrapQty = v2.FPPBOMScrapQty,v1.FPPBOMAuxScrapQty = v2.FPPBOMAuxScrapQty,
+ v1.FSupplyQty = v2.FSupplyQty,v1.FAuxSupplyQty = v2.FAuxSupplyQty
+FROM #Data v1 INNER JOIN
+ (SELECT FICMOInterID,FICMOEntryID,FProductID,SUM(ISNULL(FPPBOMQtyMust,0)) AS FPPBOMQtyMust,
+   SUM(ISNULL(FPPBOMAuxQtyMust,0)) AS FPPBOMAuxQtyMust,SUM(ISNULL(FPPBOMStockQty,0)) AS FPPBOMStockQty,
+   SUM(ISNULL(FPPBOMAuxStockQty,0)) AS FPPBOMAuxStockQty,SUM(ISNULL(FPPBOMScrapQty,0)) AS FPPBOMScrapQty,
+   SUM(ISNULL(FPPBOMAuxScrapQty,0)) AS FPPBOMAuxScrapQty,SUM(ISNULL(FSupplyQty,0)) AS FSupplyQty,
+   SUM(ISNULL(FAuxSupplyQty,0)) AS FAuxSupplyQty
+  FROM (SELECT DISTINCT FICMOInterID,FICMOEntryID,FProductID,FPPBOMInterID,FPPBomEntryID,FItemID,
+    FPPBOMQtyMust,FPPBOMAuxQtyMust,FPPBOMStockQty,FPPBOMAuxStockQty,FPPBOMScrapQty,FPPBOMAuxScrapQty,
+    FSupplyQty,FAuxSupplyQty
+   FROM #Data WHERE FSumSort = 0) t
+  GROUP BY FICMOInterID,FICMOEntryID,FProductID) v2
+ ON v1.FICMOInterID = v2.FICMOInterID AND v1.FICMOEntryID = v2.FICMOEntryID
+ AND v1.FProductID = v2.FProductID
+WHERE v1.FSumSort = 100
+-- one row per processing unit and order
+INSERT INTO #Data (FDeptID,FICMOInterID,FPlanQty,FPlanQtyCU,FPPBOMAuxQtyMust,FPPBOMQtyMust,
+ FPPBOMAuxStockQty,FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,FAuxFinishQty,FFinishQty,
+ FAuxConsumeQty,FConsumeQty,FSumSort,FProductQtyDecimal,FQtyDecimal,FICMOType)
+SELECT FDeptID,FICMOInterID,SUM(ISNULL(FPlanQty,0)),SUM(ISNULL(FPlanQtyCU,0)),
+ SUM(ISNULL(FPPBOMAuxQtyMust,0)),SUM(ISNULL(FPPBOMQtyMust,0)),SUM(ISNULL(FPPBOMAuxStockQty,0)),
+ SUM(ISNULL(FPPBOMStockQty,0)),SUM(ISNULL(FPPBOMAuxScrapQty,0)),SUM(ISNULL(FPPBOMScrapQty,0)),
+ SUM(ISNULL(FAuxFinishQty,0)),SUM(ISNULL(FFinishQty,0)),SUM(ISNULL(FAuxConsumeQty,0)),
+ SUM(ISNULL(FConsumeQty,0)),101,MAX(ISNULL(FProductQtyDecimal,0)),MAX(ISNULL(FQtyDecimal,0)),1
+FROM #Data WHERE FSumSort = 100 GROUP BY FDeptID,FICMOInterID
+-- one row per processing unit
+INSERT INTO #Data (FDeptID,FPlanQty,FPlanQtyCU,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAuxStockQty,
+ FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,FAuxFinishQty,FFinishQty,FAuxConsumeQty,FConsumeQty,
+ FSumSort,FProductQtyDecimal,FQtyDecimal,FDeptType)
+SELECT FDeptID,SUM(ISNULL(FPlanQty,0)),SUM(ISNULL(FPlanQtyCU,0)),SUM(ISNULL(FPPBOMAuxQtyMust,0)),
+ SUM(ISNULL(FPPBOMQtyMust,0)),SUM(ISNULL(FPPBOMAuxStockQty,0)),SUM(ISNULL(FPPBOMStockQty,0)),
+ SUM(ISNULL(FPPBOMAuxScrapQty,0)),SUM(ISNULL(FPPBOMScrapQty,0)),SUM(ISNULL(FAuxFinishQty,0)),
+ SUM(ISNULL(FFinishQty,0)),SUM(ISNULL(FAuxConsumeQty,0)),SUM(ISNULL(FConsumeQty,0)),102,
+ MAX(ISNULL(FProductQtyDecimal,0)),MAX(ISNULL(FQtyDecimal,0)),1
+FROM #Data WHERE FSumSort = 101 GROUP BY FDeptID
+UPDATE v1 SET v1.FProductNumber = CASE WHEN @_UseShortNumber = 1 THEN itemProd.FShortNumber ELSE itemProd.FNumber END
+  + CASE WHEN v1.FSumSort = 100 THEN '(' + /*{label}*/'小计' + ')' ELSE '' END
+FROM #Data v1 LEFT JOIN t_ICItem itemProd ON v1.FProductID = itemProd.FItemID
+UPDATE v1 SET v1.FICMOBillNo = CASE WHEN v1.FSumSort = 101 THEN sub.FBillNo + '(' + /*{label}*/'小计' + ')' ELSE sub.FBillNo END
+FROM #Data v1 INNER JOIN ICSubContract sub ON v1.FICMOInterID = sub.FInterID
+UPDATE v1 SET v1.FDeptName = CASE WHEN v1.FSumSort = 102 THEN dep.FName + '(' + /*{label}*/'小计' + ')' ELSE dep.FName END
+FROM #Data v1 LEFT JOIN t_Supplier dep ON dep.FItemID = v1.FDeptID
+-- the total, when there are rows
+INSERT INTO #Data (FDeptName,FPlanQty,FPlanQtyCU,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAuxStockQty,
+ FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,FAuxWIPQty,FWIPQty,FAuxFinishQty,FFinishQty,
+ FAuxConsumeQty,FConsumeQty,FSumSort,FDataType,FProductQtyDecimal,FQtyDecimal)
+SELECT /*{label}*/'总计',SUM(ISNULL(FPlanQty,0)),SUM(ISNULL(FPlanQtyCU,0)),SUM(ISNULL(FPPBOMAuxQtyMust,0)),
+ SUM(ISNULL(FPPBOMQtyMust,0)),SUM(ISNULL(FPPBOMAuxStockQty,0)),SUM(ISNULL(FPPBOMStockQty,0)),
+ SUM(ISNULL(FPPBOMAuxScrapQty,0)),SUM(ISNULL(FPPBOMScrapQty,0)),SUM(ISNULL(FAuxWIPQty,0)),
+ SUM(ISNULL(FWIPQty,0)),SUM(ISNULL(FAuxFinishQty,0)),SUM(ISNULL(FFinishQty,0)),
+ SUM(ISNULL(FAuxConsumeQty,0)),SUM(ISNULL(FConsumeQty,0)),102,1,MAX(ISNULL(FProductQtyDecimal,0)),
+ MAX(ISNULL(FQtyDecimal,0))
+FROM #Data WHERE FSumSort = 102 HAVING COUNT(*) > 0
+UPDATE #Data SET FSourceEntryID = NULL WHERE FSourceEntryID = 0
+UPDATE #Data SET FCheckStatus = NULL WHERE FSumSort <> 0
+UPDATE #Data SET FAuxWIPQty = NULL,FWIPQty = NULL WHERE FSumSort <> 0
+UPDATE #Data SET FCheckStatus = CASE WHEN FCheckStatus = '0' THEN /*{label}*/'计划'
+ WHEN FMrpClosed = 1 THEN /*{label}*/'关闭' ELSE /*{label}*/'审核' END
+WHERE FCheckStatus IS NOT NULL
+*/
+--{end}
+SELECT * FROM #DATA ORDER BY FDataType, FDeptID, FDeptType, FICMOInterID, FICMOType, FICMOEntryID, FSumSort, FPPBomEntryID, FSourceInterID, FSourceEntryID
+DROP TABLE #DATA
