@@ -160,13 +160,14 @@ FROM #DATA2 WHERE FSumSort=0 GROUP BY FDeptType,FMOBillNo
 --{grouping reason}
 /*
 -- by scrap reason: the grouping's columns, then per reason present a pair of quantity columns
--- "F" + code and "F" + code + "Cu", FSumSort and the totals; the statement is generated from
+-- "F" + code and "F" + code + "Cu", FSumSort and the row's totals (summed with the reasons'
+-- columns, not as a chain of additions that grows with the reasons); the statement is generated from
 -- the reasons and run by EXEC. A code enters it only as a quoted literal with its quotes
 -- doubled and as a bracketed name with its closing brackets doubled; no text is cut short.
 DECLARE @GroupBy varchar(max),@Keys varchar(max),@L100 varchar(max),@L101 varchar(max),
  @L102 varchar(max),@Label100 varchar(80),@Label varchar(max),@Scope varchar(max),
  @strSql varchar(max),@strSqlAll varchar(max),@strSqlReasonSum varchar(max),
- @strSqlNoSum varchar(max),@SumReasonQty varchar(max),@SumReasonQtyCu varchar(max),
+ @strSqlNoSum varchar(max),
  @r varchar(80),@q varchar(400),@b varchar(400)
 SET @Label=REPLACE(@Total,'''','''''')
 SET @Scope='/*{scopeWhere}*/'
@@ -199,7 +200,7 @@ SET @Label100='FDeptName'
 /*{pivot deptmoline:SET @L102='FDeptType,FDeptID,FDeptNumber,FDeptName,FMOBillNo,FOrderEntryID'}*/
 /*{pivot deptmoline:SET @Label100='FMOBillNo'}*/
 -- one pass over the reasons in code order
-SELECT @strSql='',@strSqlReasonSum='',@strSqlNoSum='',@SumReasonQty='0',@SumReasonQtyCu='0'
+SELECT @strSql='',@strSqlReasonSum='',@strSqlNoSum=''
 SELECT @r=MIN(FScrapReasonID) FROM #DATA
 WHILE @r IS NOT NULL
 BEGIN
@@ -209,24 +210,23 @@ BEGIN
   +',sum(CASE WHEN FScrapReasonID='+@q+' THEN FScrapQtyCu ELSE 0 END) AS [F'+@b+'Cu]'
  SET @strSqlReasonSum=@strSqlReasonSum+',sum([F'+@b+']),sum([F'+@b+'Cu])'
  SET @strSqlNoSum=@strSqlNoSum+',[F'+@b+'],[F'+@b+'Cu]'
- SET @SumReasonQty=@SumReasonQty+'+[F'+@b+']'
- SET @SumReasonQtyCu=@SumReasonQtyCu+'+[F'+@b+'Cu]'
  SELECT @r=MIN(FScrapReasonID) FROM #DATA WHERE FScrapReasonID>@r
 END
 -- the detail rows, the subtotals (101 over the unit, 100 over the order or the unit, 102 over
 -- the order line), their keys, their labels and the rows in key order
-SET @strSqlAll='SELECT '+@GroupBy+@strSql+',0 AS FSumSort,CONVERT(smallint,NULL) AS FKeyType,'
+SET @strSqlAll='SELECT '+@GroupBy+@strSql+',0 AS FSumSort,sum(FScrapQty) AS FScrapQty,'
+ +'sum(FScrapQtyCu) AS FScrapQtyCu,CONVERT(smallint,NULL) AS FKeyType,'
  +'CONVERT(int,NULL) AS FKeyDept,CONVERT(varchar(355),NULL) AS FKeyMO,CONVERT(int,NULL) AS FKeyLine '
  +'INTO #DATA3 FROM #DATA WHERE FSumSort=0 GROUP BY '+@GroupBy+' '
 IF @L101 IS NOT NULL
- SET @strSqlAll=@strSqlAll+'INSERT INTO #DATA3 ('+@L101+@strSqlNoSum+',FSumSort) SELECT '+@L101
-  +@strSqlReasonSum+',101 FROM #DATA3 WHERE FSumSort=0 GROUP BY '+@L101+' '
+ SET @strSqlAll=@strSqlAll+'INSERT INTO #DATA3 ('+@L101+@strSqlNoSum+',FSumSort,FScrapQty,FScrapQtyCu) SELECT '+@L101
+  +@strSqlReasonSum+',101,sum(FScrapQty),sum(FScrapQtyCu) FROM #DATA3 WHERE FSumSort=0 GROUP BY '+@L101+' '
 IF @L100 IS NOT NULL
- SET @strSqlAll=@strSqlAll+'INSERT INTO #DATA3 ('+@L100+@strSqlNoSum+',FSumSort) SELECT '+@L100
-  +@strSqlReasonSum+',100 FROM #DATA3 WHERE FSumSort=0 GROUP BY '+@L100+' '
+ SET @strSqlAll=@strSqlAll+'INSERT INTO #DATA3 ('+@L100+@strSqlNoSum+',FSumSort,FScrapQty,FScrapQtyCu) SELECT '+@L100
+  +@strSqlReasonSum+',100,sum(FScrapQty),sum(FScrapQtyCu) FROM #DATA3 WHERE FSumSort=0 GROUP BY '+@L100+' '
 IF @L102 IS NOT NULL
- SET @strSqlAll=@strSqlAll+'INSERT INTO #DATA3 ('+@L102+@strSqlNoSum+',FSumSort) SELECT '+@L102
-  +@strSqlReasonSum+',102 FROM #DATA3 WHERE FSumSort=0 GROUP BY '+@L102+' '
+ SET @strSqlAll=@strSqlAll+'INSERT INTO #DATA3 ('+@L102+@strSqlNoSum+',FSumSort,FScrapQty,FScrapQtyCu) SELECT '+@L102
+  +@strSqlReasonSum+',102,sum(FScrapQty),sum(FScrapQtyCu) FROM #DATA3 WHERE FSumSort=0 GROUP BY '+@L102+' '
 SET @strSqlAll=@strSqlAll+'UPDATE #DATA3 SET '+@Keys+' '
 IF @L101 IS NOT NULL
  SET @strSqlAll=@strSqlAll+'UPDATE #DATA3 SET FDeptName=FDeptName+'''+@Label+''' WHERE FSumSort=101 '
@@ -234,8 +234,8 @@ IF @L100 IS NOT NULL
  SET @strSqlAll=@strSqlAll+'UPDATE #DATA3 SET '+@Label100+'='+@Label100+'+'''+@Label+''' WHERE FSumSort=100 '
 IF @L102 IS NOT NULL
  SET @strSqlAll=@strSqlAll+'UPDATE #DATA3 SET FOrderEntryID=FOrderEntryID+'''+@Label+''' WHERE FSumSort=102 '
-SET @strSqlAll=@strSqlAll+'SELECT '+@GroupBy+@strSqlNoSum+',FSumSort,'+@SumReasonQty+' AS FScrapQty,'
- +@SumReasonQtyCu+' AS FScrapQtyCu FROM #DATA3 '+@Scope+' ORDER BY FKeyType,FKeyDept,'
+SET @strSqlAll=@strSqlAll+'SELECT '+@GroupBy+@strSqlNoSum+',FSumSort,FScrapQty,FScrapQtyCu '
+ +'FROM #DATA3 '+@Scope+' ORDER BY FKeyType,FKeyDept,'
  +'CASE WHEN FSumSort=101 THEN 1 ELSE 0 END,FKeyMO,CASE WHEN FSumSort=100 THEN 1 ELSE 0 END,'
  +'FKeyLine,FSumSort,FItemNumber,FItemID'
 EXEC(@strSqlAll)
