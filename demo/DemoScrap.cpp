@@ -139,17 +139,21 @@ int64_t AddDemoScrap(const std::string& path, uint64_t seed) {
         "FICMOInterID, FOrderEntryID, FPPBOMInterID, FPPBomEntryID, FWorkShop, FSupplyID, "
         "FScrapReason, FNote) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
     int number = 0;
+    int taskMade = 0;
+    int subcontractMade = 0;
     for (const Entry& e : entries) {
-        // About one entry in six is judged again: most of the parts go to the new reason, a
-        // few lose their reason.
-        if (!rnd.Chance(1.0 / 6)) {
+        // About one task-order entry in six is judged again, and one subcontract entry in two
+        // (they are few).
+        if (!rnd.Chance(e.orderEntry > 0 ? 0.5 : 1.0 / 6)) {
             continue;
         }
         const double part = RoundTo(e.qty * rnd.Between(2, 6) / 10.0, e.decimals);
         if (part <= 0 || part >= e.qty) {
             continue;
         }
-        const int64_t newReason = rnd.Chance(0.2) ? 0 : reasonId;
+        // Every fourth part of each kind of order loses its reason.
+        int& made = e.orderEntry > 0 ? subcontractMade : taskMade;
+        const int64_t newReason = ++made % 4 == 0 ? 0 : reasonId;
         ++billId;
         char no[32];
         std::snprintf(no, sizeof no, "SCRAPR%06d", ++number);
