@@ -1,6 +1,7 @@
 #include "demo/DemoGenerator.h"
 
 #include "demo/DemoRandom.h"
+#include "demo/DemoScrap.h"
 #include "demo/DemoSchema.h"
 #include "demo/DemoSqlWriter.h"
 #include "platform/files/FileReplacement.h"
@@ -2179,6 +2180,7 @@ DemoSummary DemoGenerator::Create(const std::string& path) {
         db.Finish();
         summary.rows = db.RowsWritten();
     }
+    summary.rows += AddDemoScrap(file.WorkPath(), m_options.seed);
     if (!CopyIntoDatabase(file.WorkPath(), path)) {
         file.Commit();
     }

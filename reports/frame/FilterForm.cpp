@@ -649,6 +649,7 @@ void FilterForm::SaveProfile(const std::string& strProjName) {
             }
             AddSchemeRow(plan, key, c->row->value ? c->row->value(module) : c->read());
         }
+        BeforeStoreScheme(plan);
         StoreSchemeProfile();
     } catch (const std::exception& error) {
         ShowError(error);
@@ -667,6 +668,32 @@ FilterForm::CriteriaInOrder(int CriterionRow::*place) const {
         return pa < pb;
     });
     return list;
+}
+
+void FilterForm::RemoveListedPlans(const std::string& query) {
+    std::shared_ptr<Recordset> rows = MiddleTier::Getdata(query);
+    try {
+        if (!rows || rows->RecordCount() == 0) {
+            return;
+        }
+        std::vector<std::string> names;
+        rows->MoveFirst();
+        while (!rows->IsEOF()) {
+            names.push_back(rows->Value(size_t{0}).ToString());
+            rows->MoveNext();
+        }
+        for (int i = lvwProject->ItemCount(); i >= 1; --i) {
+            const std::string text = lvwProject->ItemText(i);
+            for (const std::string& name : names) {
+                if (EqualsNoCase(text, name)) {
+                    delete lvwProject->takeItem(i - 1);
+                    break;
+                }
+            }
+        }
+        rows->Close();
+    } catch (const std::exception&) {
+    }
 }
 
 std::shared_ptr<Recordset> FilterForm::ReadSchemeValues(const std::string& strProjName) {

@@ -183,12 +183,20 @@ protected:
     // The stored rows of the scheme of that name (nullptr when the component gives none); an empty
     // scheme list first gets the default scheme, selected. Errors are raised to the caller.
     std::shared_ptr<Recordset> ReadSchemeValues(const std::string& strProjName);
+    // Removes from the scheme list every entry named (without regard to case) by the first
+    // column of the query's rows: the schemes another module saved. The query's failure is
+    // raised; nothing after it fails.
+    void RemoveListedPlans(const std::string& query);
+
     // Saving a scheme in steps: a new m_profile and the plan name its rows carry (the default
     // scheme under its unlocalised name), a row per criterion, then the profile component
     // stores it and m_profile becomes what it hands back. Errors are raised to the caller.
     std::string NewSchemeProfile(const std::string& strProjName);
     void AddSchemeRow(const std::string& plan, const std::string& key, const std::string& value);
     void StoreSchemeProfile();
+    // Runs in SaveProfile after the criteria's rows were added to m_profile and before they
+    // are stored under `plan`: a dialog adds further rows here.
+    virtual void BeforeStoreScheme(const std::string& plan) {}
 
     // A date picker as the dialogs use it ("yyyy-MM-dd", calendar pop-up).
     QDateEdit* NewDatePicker(const std::string& name, QWidget* parent);
