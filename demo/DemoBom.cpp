@@ -1,5 +1,6 @@
 #include "demo/DemoBom.h"
 
+#include "demo/DemoGenerator.h"
 #include "demo/DemoRandom.h"
 #include "demo/DemoSqlWriter.h"
 
@@ -142,5 +143,8 @@ int DemoBom::Build() {
             }
         }
     }
+    // The clerk may kit too, so that two users' runs can meet on the demo database.
+    const int r = m_db.Prepare("t_AccessRight", {"FUserID", "FSystemID", "FObjectID", "FAccess"});
+    m_db.Insert(r, {int64_t(DemoGenerator::ClerkUserID), int64_t(1022), int64_t(10), int64_t(0x200000)});
     return added;
 }

@@ -4,7 +4,7 @@
 // level), a component used twice in one bill (on two lines of the product's bill, and once
 // more below one of its parts), and a component line with zero usage. It draws from its own
 // random stream (the demo seed and a constant) and only adds bill lines: no row written
-// before changes.
+// before changes. The demo's clerk gets the right to view task orders, which kitting asks.
 #include <cstdint>
 
 class DemoSqlWriter;
