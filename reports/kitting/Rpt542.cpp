@@ -33,7 +33,8 @@ constexpr long kServerOverflow = 8115;
 // How often a run the database file refused for another writer is tried.
 constexpr int kLockedAttempts = 5;
 
-// Runs older than this many days are dropped by a new run of the same user.
+// Runs older than this many days are dropped by a new run of the same user; the rows of more
+// recent runs stay for the details that show them.
 constexpr int kKeepDays = 2;
 
 std::string Trim(const std::string& text) {
@@ -238,7 +239,6 @@ std::shared_ptr<Recordset> Rpt542::QueryData() {
         in.userId = GetUserID();
         in.orderIds = m_orders;
         in.runId = Rpt542Batch::NewRunId();
-        in.previousRun = m_runId;
         in.staleBefore = Rpt542Batch::StaleBefore(kKeepDays);
         in.bomOpen = m_orders.empty() ? std::string() : BomOpen();
         const std::string batch = Rpt542Batch(in).BuildSql();

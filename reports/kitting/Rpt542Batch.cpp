@@ -83,8 +83,7 @@ std::string Rpt542Batch::BuildSql() const {
     if (orders.empty()) {
         RaiseError(ErrorNumber::InvalidProcedureCall, "No task order was chosen for kitting.");
     }
-    if (!IsRunId(m_in.runId) || (!m_in.previousRun.empty() && !IsRunId(m_in.previousRun)) ||
-        !IsRunId(m_in.staleBefore)) {
+    if (!IsRunId(m_in.runId) || !IsRunId(m_in.staleBefore)) {
         RaiseError(ErrorNumber::InvalidProcedureCall, "Invalid kitting run id.");
     }
     return BatchText(Text())
@@ -92,7 +91,6 @@ std::string Rpt542Batch::BuildSql() const {
         .Slot("orders", " AND " + orders)
         .Slot("bomOpen", m_in.bomOpen)
         .Slot("runId", m_in.runId)
-        .Slot("previousRun", m_in.previousRun)
         .Slot("staleBefore", m_in.staleBefore)
         .Choose("expansion", "component")
         .Fill();

@@ -13,7 +13,6 @@ public:
         int32_t userId = 0;
         std::vector<int32_t> orderIds;  // the chosen orders' internal ids, in the list's order
         std::string runId;              // this run (RunId)
-        std::string previousRun;        // the run of the same report object this one replaces
         std::string staleBefore;        // runs whose id sorts before this text are dropped
         std::string bomOpen;            // the expansion text of the bill-of-material component
     };

@@ -9,8 +9,8 @@
 -- expansion.
 -- What the report fills in:
 --   /*{name}*/  a slot: user (the user id after the result table's name), runId (this run),
---               previousRun (the run this one replaces; '' for none), staleBefore (runs
---               older than this text are dropped), orders (" AND  A1.FInterID in (...) "),
+--               staleBefore (runs whose id sorts before this text are dropped), orders
+--               (" AND  A1.FInterID in (...) "),
 --               bomOpen (the expansion text of the bill-of-material component)
 --   KEY expansion: "component" keeps the bomOpen slot; "sample", as the file stands, is a
 --               one-level stand-in
@@ -235,7 +235,8 @@ END
 UPDATE m SET FTotalUsedQty = inv.FTotalUsedQty, FTotalOweQty = inv.FTotalOweQty,
  FTotalUsedQtyPlan = inv.FUsedQtyPlanAddup
 FROM #KITDETAIL m, #DATAINVENTORY inv WHERE inv.FItemId = m.FSubItemID AND m.FMaterielType = 'COM'
--- the run's rows into the user's result table; the run it replaces and stale runs go
+-- the run's rows into the user's result table; stale runs go (the rows of recent runs stay
+-- for the details that show them)
 INSERT INTO MAResultDetail/*{user}*/ (FID, FObjID, FScheduleID, FICMONumber, FItemID, FUnitID,
  FDate, FPlanFinishDate, FPlanQty, FLineID, FLineNumber, FBom, FAuxAvaQty, FIndex, FSubItemID,
  FParentItemID, FNeedQty, FBOMLevel, FItemType, FParentID, FRate, FMaxAuxAvaQty, FScrap,
@@ -248,7 +249,7 @@ SELECT FID, FObjID, FScheduleID, FICMONumber, FItemID, FUnitID, FDate, FPlanFini
  FUsedQtyPlanAddup, FOweQtyAddup, FMaterielType, '/*{runId}*/'
 FROM #KITDETAIL ORDER BY FID, FIndex
 DELETE FROM MAResultDetail/*{user}*/
-WHERE FRunID < '/*{staleBefore}*/' OR FRunID = '/*{previousRun}*/'
+WHERE FRunID < '/*{staleBefore}*/'
 -- the orders
 SELECT A1.FID, A1.FObjID, A1.FScheduleID, A1.FICMONumber, A1.FItemID, A1.FDate,
  A1.FPlanFinishDate, A1.FBomName, A1.FCommitDate, A1.FPlanQty, A1.FLineID, A1.FBom,

@@ -169,6 +169,20 @@ std::shared_ptr<Recordset> Rpt543::GetRptList(int32_t, int32_t, int32_t, int32_t
     }
     std::shared_ptr<Recordset> rows =
         MiddleTier::GetRptSchedule(SelectText(userId, orderId, runId));
+    if (!runId.empty() && (!rows || rows->RecordCount() == 0)) {
+        // The rows of a kitting run older than the table keeps are gone: say so rather than
+        // show an empty detail.
+        std::shared_ptr<Recordset> run = MiddleTier::GetRptSchedule(
+            "SELECT COUNT(*) FROM " + Rpt542Batch::ResultTable(userId) + " WHERE FRunID = '" +
+            runId + "'");
+        if (run && run->RecordCount() > 0) {
+            run->MoveFirst();
+            if (run->Value(size_t{0}).ToLong() == 0) {
+                RaiseError(ErrorNumber::ObjectRequired,
+                           LocalizeText("该次配套计算的结果已不存在，请重新计算！"));
+            }
+        }
+    }
     m_ProgBar->Unload();
     Result::Set(*m_Result, true, "");
     return rows;

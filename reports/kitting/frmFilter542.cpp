@@ -127,6 +127,14 @@ frmFilter542::frmFilter542(QWidget* parent) : QDialog(parent) {
     vaSpreadBills->setObjectName("vaSpreadBills");
     vaSpreadBills->verticalHeader()->setVisible(false);
     vaSpreadBills->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Widths in characters, as the grid was laid out; the others keep the default.
+    const int charWidth = vaSpreadBills->fontMetrics().averageCharWidth();
+    const std::pair<int, double> widths[] = {{Rules::ColCode, 13.25}, {Rules::ColName, 9.37},
+                                             {Rules::ColModel, 6.37}, {Rules::ColUnit, 7.25},
+                                             {Rules::ColQty, 10.12}};
+    for (const auto& [col, chars] : widths) {
+        vaSpreadBills->setColumnWidth(col - 1, static_cast<int>(chars * charWidth) + 8);
+    }
     for (int c = 1; c <= Rules::kColumns; ++c) {
         vaSpreadBills->setColumnHidden(c - 1, Rules::IsHidden(c));
     }

@@ -1,6 +1,7 @@
 // Kitting on the demo database, over every planned task order: no kit is larger than the free
 // stock of any of its components allows, the stock handed out over all orders never exceeds
-// the free stock, no shortage exceeds what the uncovered part of its order needs, and the
+// the free stock, no shortage exceeds what the uncovered part of its order needs (rounded to
+// the component's decimals), and the
 // detail of every order lists the rows of that run.
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Automation.h"
@@ -42,7 +43,8 @@ TEST(KittingDemoRun, KitsNeverExceedTheStock) {
     // Per order and component: kit, summed usage, free stock at the start, shortage.
     auto rows = session.Execute(
         "SELECT FID, FSubItemID, MAX(FAuxAvaQty), SUM(FNeedQty), MAX(FTotalQty - FQtyLock), "
-        "SUM(FOweQty), MAX(FPlanQty), MAX(FBOMLevel) FROM MAResultDetail16394 "
+        "SUM(FOweQty), MAX(FPlanQty), MAX(FBOMLevel), MAX(i.FQtyDecimal), COUNT(*) "
+        "FROM MAResultDetail16394 r INNER JOIN t_ICItem i ON i.FItemID = r.FSubItemID "
         "WHERE FMaterielType = 'COM' GROUP BY FID, FSubItemID ORDER BY FID, FSubItemID");
     std::map<int, double> handedOut, freeAtStart;
     int kitted = 0, deep = 0;
@@ -59,7 +61,10 @@ TEST(KittingDemoRun, KitsNeverExceedTheStock) {
         if (need > 0) {
             EXPECT_LE(kit, std::floor(free / need + 1e-9) + 1e-9) << "order " << order << " item " << item;
         }
-        EXPECT_LE(owed, (plan - kit) * need + 1e-6) << "order " << order << " item " << item;
+        // A shortage is the need rounded to the component's decimals, row by row.
+        const double half = 0.5 * std::pow(10.0, -Num(rows->Value(size_t{8}))) *
+                            Num(rows->Value(size_t{9}));
+        EXPECT_LE(owed, (plan - kit) * need + half + 1e-6) << "order " << order << " item " << item;
         EXPECT_GE(owed, 0);
         handedOut[item] += kit * need;
         freeAtStart[item] = free;

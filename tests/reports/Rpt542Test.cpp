@@ -196,6 +196,15 @@ TEST_F(KittingRun, DetailShowsTheRowsOfTheSameRun) {
     EXPECT_EQ(line0->Value("FCaption").ToString(), "生产任务单号：WO002");
     EXPECT_EQ(line0->Value("FIndex").ToLong(), 0);
 
+    // Once the first run's rows are gone (stale runs are dropped), its detail says so.
+    const std::string firstRun = std::dynamic_pointer_cast<Rpt542>(first)->RunID();
+    ASSERT_FALSE(firstRun.empty());
+    Query("DELETE FROM MAResultDetail16394 WHERE FRunID = '" + firstRun + "'");
+    detail->Call("GetReportData");
+    auto gone = detail->Get("Result").As<NamedValues>();
+    EXPECT_FALSE(gone->Value("OK").ToBoolean());
+    EXPECT_EQ(Text(gone->Value("Error")), "该次配套计算的结果已不存在，请重新计算！");
+
     // A drill-down from the second report reads the second run.
     ObjectRef detail2 = second->Call("GetDetailReport", {Variant(int32_t{0})}).ToObject();
     ASSERT_TRUE(detail2);
