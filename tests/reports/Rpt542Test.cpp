@@ -12,11 +12,14 @@
 #include "platform/ui/ScriptedPrompter.h"
 #include "reports/frame/ProgressWindow.h"
 #include "reports/kitting/Rpt542.h"
+#include "reports/kitting/Rpt542Batch.h"
+#include "reports/kitting/frmFilter542.h"
 #include "tests/reports/KittingFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -158,10 +161,35 @@ TEST_F(KittingRun, OrdersOfTheDialogList) {
     }
     const std::vector<int32_t> ids = Rpt542::OrdersOf(list);
     EXPECT_EQ(ids, (std::vector<int32_t>{101, 102}));
+    EXPECT_EQ(Rpt542Batch::OrderCondition(ids), "  A1.FInterID in (101,102) ");
+    EXPECT_EQ(Rpt542Batch::OrderCondition({}), "");
     auto bad = std::make_shared<NamedValues>();
     bad->SetValue("FInterID", std::string("1.5"));
     list.Add(Variant(ObjectRef(bad)));
     EXPECT_THROW(Rpt542::OrdersOf(list), AutomationError);
+}
+
+TEST_F(KittingRun, BillTranTypeSetsTheDialogsCheckItem) {
+    Open("kit-trantype.db", WorkedExample());
+    const std::vector<std::tuple<int32_t, bool, int32_t>> cases = {
+        {87, false, 0}, {70, true, 1}, {5, true, 0}, {0, true, 0}};
+    for (const auto& [type, enable, value] : cases) {
+        ObjectRef report = CreateObject("NorvShopRpt.Rpt542");
+        report->Let("BillTranType", Variant(type));
+        bool seenEnable = !enable;
+        int32_t seenValue = -1;
+        std::dynamic_pointer_cast<ReportObject>(report)->SetDialogFill(
+            std::make_shared<TargetFill>([&](DialogFillTarget& dialog) {
+                auto& form = dynamic_cast<frmFilter542&>(dialog);
+                seenEnable = form.EnableCheckItem();
+                seenValue = form.CheckItemValue();
+                dialog.Close();
+            }));
+        report->Call("ShowFilter");
+        EXPECT_EQ(seenEnable, enable) << type;
+        EXPECT_EQ(seenValue, value) << type;
+        EXPECT_FALSE(ResultOK(report)); // a cancelled dialog
+    }
 }
 
 TEST_F(KittingRun, DetailShowsTheRowsOfTheSameRun) {
