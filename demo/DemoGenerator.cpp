@@ -1,5 +1,6 @@
 #include "demo/DemoGenerator.h"
 
+#include "demo/DemoBom.h"
 #include "demo/DemoRandom.h"
 #include "demo/DemoScrap.h"
 #include "demo/DemoSchema.h"
@@ -2177,6 +2178,7 @@ DemoSummary DemoGenerator::Create(const std::string& path) {
         DemoSqlWriter db(file.WorkPath(), DemoSchemaSql());
         Factory factory(m_options, db);
         summary = factory.Build();
+        DemoBom(db, m_options.seed).Build(); // kitting: deeper bills, a material twice, zero usage
         db.Finish();
         summary.rows = db.RowsWritten();
     }

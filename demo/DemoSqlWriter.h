@@ -25,6 +25,9 @@ public:
     int Prepare(const std::string& table, const std::vector<std::string>& columns);
     void Insert(int handle, std::initializer_list<DemoValue> values);
     void Insert(int handle, const std::vector<DemoValue>& values);
+    // The rows of a query over what was written so far, each value as a whole number, a real
+    // number, a text or NULL (generators that add to earlier data read it this way).
+    std::vector<std::vector<DemoValue>> Query(const std::string& sql);
     // Creates the indexes, commits and closes the file.
     void Finish();
     int64_t RowsWritten() const { return m_lRows; }

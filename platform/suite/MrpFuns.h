@@ -1,10 +1,35 @@
 #pragma once
 // `NorvMMrpFuns.MrpFuns`, the suite's bill-of-material functions:
-//   GetBomOpen(context string, temporary table, destination table by reference, options by
-//   reference) gives the SQL that expands, into the destination table, the bills of material
-//   of the items listed in the temporary table (its FItemID and FQty). An empty destination
-//   name is replaced by "#BomOpen" and written back. Options read: "PlusScrap" (True: the
-//   child quantity includes its scrap rate).
+//   GetBomOpen(context string, source table by reference, destination table by reference,
+//   options by reference) gives the SQL that creates the destination table and fills it with
+//   the expanded bills of material of the rows of the source table. An empty destination name
+//   is replaced by "#BomOpen" and written back; blanks around the names are dropped.
+//
+// The destination table, one row per expanded bill line, plus one root row per source row:
+//   FObjID        the source row's object (its FObjID with "SelBillType" "PPBOMSelICMO",
+//                 else its FItemID)
+//   FItemID       the item of the row (the product itself on the root row)
+//   FParentItemID the root item of the expansion
+//   FParentID     the item whose bill holds the line; 0 on the root row
+//   FNeedQty      the quantity of the item per base unit of the root item (root row: 1; with
+//                 an item source, the source's FQty), scrap added when "PlusScrap" is True
+//   FBOMLevel     0 on the root row, then 1, 2, ... down the bill
+//   FItemType     0 purchased, 1 made in house or subcontracted
+//   FRate         the line's share, 100
+//   FScrap        the line's scrap rate (percent)
+//   FMaterielType the line's sub-item type code (t_SubMessage FParentID 173), "COM" for the
+//                 root row
+//   FBomInterID   the bill of material the row's item is expanded by (0: none)
+// The source: with "SelBillType" "PPBOMSelICMO" task-order rows with FObjID, FItemID and FBom
+// (the order's bill; 0 takes the item's bill in use); otherwise item rows with FItemID and
+// FQty. Each item's bill in use is its ICBOM with FUseStatus 1072 (the lowest FInterID when
+// there are several).
+//
+// Options read (any other is accepted and ignored): "PlusScrap" (default True),
+// "ExpandToLast" (1, the default: expand down to items without a bill and keep the root and
+// those last-level rows; 0: expand "Level" levels, default 1, and keep every row),
+// "SelBillType". An item that appears again below itself (a bill loop) is not expanded past
+// 30 levels.
 #include "platform/automation/DispatchObject.h"
 
 class MrpFuns : public DispatchObject {
@@ -12,6 +37,17 @@ public:
     MrpFuns();
     std::string ClassName() const override { return "MrpFuns"; }
 
-    static std::string GetBomOpen(const std::string& tempTable, std::string& destTable,
-                                  bool plusScrap);
+    struct Options {
+        bool plusScrap = true;
+        bool expandToLast = true;
+        int level = 1;
+        bool orderSource = false; // "SelBillType" "PPBOMSelICMO"
+    };
+
+    // Raises "Invalid procedure call" for a table name that is not a plain (temp) table name.
+    static std::string GetBomOpen(std::string tempTable, std::string& destTable,
+                                  const Options& options);
+
+    // The deepest level expanded.
+    static constexpr int kMaxLevels = 30;
 };

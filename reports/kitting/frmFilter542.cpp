@@ -1,0 +1,710 @@
+#include "reports/kitting/frmFilter542.h"
+
+#include "core/LocalDb.h"
+#include "core/MMTS.h"
+#include "core/MRpt.h"
+#include "core/MRptLookup.h"
+#include "core/MRptPlan.h"
+#include "core/dialogs/PlanListView.h"
+#include "core/dialogs/PlanToolBar.h"
+#include "core/dialogs/frmList.h"
+#include "core/modVydLogMsg.h"
+#include "platform/ado/Recordset.h"
+#include "platform/automation/Automation.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/FoundationFunctions.h"
+#include "platform/automation/ItemList.h"
+#include "platform/automation/NamedValues.h"
+#include "platform/files/IniStore.h"
+#include "platform/files/PathHelper.h"
+#include "platform/suite/WidgetObject.h"
+#include "platform/ui/ScreenPlacement.h"
+#include "platform/ui/UiPrompter.h"
+#include "reports/frame/Pickers.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+#include <cstdlib>
+
+using Rules = frmFilter542Rules;
+
+namespace {
+
+constexpr long kHelpTopic = 330109;
+constexpr int kKindRole = Qt::UserRole + 1;
+constexpr int kDecimalsRole = Qt::UserRole + 2;
+const QColor kReadOnlyColumnColour(255, 255, 202);
+const QColor kLockedColour(255, 255, 192);
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Uses the per-account kitting file and puts the process-wide INI file name back afterwards,
+// so that the criteria of other dialogs keep going to their own file.
+class KittingIniScope {
+public:
+    KittingIniScope() : m_previous(IniStore::Instance().FileName()) {
+        IniStore::Instance().SetFileName(frmFilter542::KittingIniFile());
+    }
+    ~KittingIniScope() { IniStore::Instance().SetFileName(m_previous); }
+    KittingIniScope(const KittingIniScope&) = delete;
+    KittingIniScope& operator=(const KittingIniScope&) = delete;
+
+private:
+    std::string m_previous;
+};
+
+std::string FieldText(const Recordset& rs, const char* field) {
+    const Variant value = rs.Value(std::string(field));
+    return value.IsNull() || value.IsEmpty() ? std::string() : value.ToString();
+}
+
+std::string WholeText(const std::string& text) {
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == text.c_str()) {
+        return text;
+    }
+    return std::to_string(static_cast<long long>(std::llround(number)));
+}
+
+// The bill numbers of a fill text, split at "," and ";", blanks trimmed.
+std::vector<std::string> BillNumbers(const std::string& text) {
+    std::vector<std::string> numbers;
+    std::string current;
+    auto flush = [&] {
+        const size_t first = current.find_first_not_of(' ');
+        if (first != std::string::npos) {
+            numbers.push_back(current.substr(first, current.find_last_not_of(' ') - first + 1));
+        }
+        current.clear();
+    };
+    for (char ch : text) {
+        if (ch == ',' || ch == ';') {
+            flush();
+        } else {
+            current += ch;
+        }
+    }
+    flush();
+    return numbers;
+}
+
+} // namespace
+
+frmFilter542::frmFilter542(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmFilter542");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    resize(651, 397);
+
+    lblProject = new QLabel(this);
+    lblProject->setObjectName("lblProject");
+    tlbProject = new PlanToolBar(this);
+    tlbProject->setObjectName("tlbProject");
+    lvwProject = new PlanListView(this);
+    lvwProject->setObjectName("lvwProject");
+    lvwProject->setFixedWidth(156);
+    mstFilter = new QTabWidget(this);
+    mstFilter->setObjectName("mstFilter");
+    auto* page = new QWidget(mstFilter);
+    mstFilter->addTab(page, QString());
+    cmdBill = new QPushButton(page);
+    cmdBill->setObjectName("cmdBill");
+    vaSpreadBills = new QTableWidget(0, Rules::kColumns, page);
+    vaSpreadBills->setObjectName("vaSpreadBills");
+    vaSpreadBills->verticalHeader()->setVisible(false);
+    vaSpreadBills->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Widths in characters, as the grid was laid out; the others keep the default.
+    const int charWidth = vaSpreadBills->fontMetrics().averageCharWidth();
+    const std::pair<int, double> widths[] = {{Rules::ColCode, 13.25}, {Rules::ColName, 9.37},
+                                             {Rules::ColModel, 6.37}, {Rules::ColUnit, 7.25},
+                                             {Rules::ColQty, 10.12}};
+    for (const auto& [col, chars] : widths) {
+        vaSpreadBills->setColumnWidth(col - 1, static_cast<int>(chars * charWidth) + 8);
+    }
+    for (int c = 1; c <= Rules::kColumns; ++c) {
+        vaSpreadBills->setColumnHidden(c - 1, Rules::IsHidden(c));
+    }
+    cmdOK = new QPushButton(this);
+    cmdOK->setObjectName("cmdOK");
+    cmdCacel = new QPushButton(this);
+    cmdCacel->setObjectName("cmdCacel");
+    for (QPushButton* button : {cmdBill, cmdOK, cmdCacel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* pickRow = new QHBoxLayout;
+    pickRow->addStretch(1);
+    pickRow->addWidget(cmdBill);
+    pageLayout->addLayout(pickRow);
+    pageLayout->addWidget(vaSpreadBills, 1);
+    auto* left = new QVBoxLayout;
+    left->addWidget(lblProject);
+    left->addWidget(tlbProject);
+    left->addWidget(lvwProject, 1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addWidget(mstFilter, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCacel);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(top, 1);
+    outer->addLayout(buttons);
+
+    connect(cmdBill, &QPushButton::clicked, this, [this] { PickClick(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { PressOK(); });
+    connect(cmdCacel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(tlbProject, &PlanToolBar::ButtonClick, this, [this](const QString& key) {
+        OnToolbarButton(key);
+    });
+    connect(tlbProject, &PlanToolBar::ButtonMenuClick, this, [this](int entry) {
+        OnToolbarMenu(entry);
+    });
+    connect(lvwProject, &PlanListView::ItemClick, this, [this](const QString&) {
+        GetProjectData();
+    });
+}
+
+frmFilter542::~frmFilter542() = default;
+
+std::string frmFilter542::KittingIniFile() {
+    return Rules::IniFileName(PathHelper::ComponentFolder(), GetAcctName());
+}
+
+// --- Opening ------------------------------------------------------------------------------
+
+void frmFilter542::ShowModal() {
+    Load();
+    exec();
+}
+
+void frmFilter542::Load() {
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+    m_Result = std::make_shared<NamedValues>();
+    g_dSysDate = std::floor(GetServerDate(true));
+    try {
+        SetFormFont(WidgetObject::Wrap(this));
+    } catch (const std::exception&) {
+        // The default font stays.
+    }
+    LoadCaptions();
+    m_Result->SetValue("OK", false);
+    ScreenPlacement::CentreOnScreen(this);
+    FillPlanListView(m_RptID, *lvwProject);
+    SetPlanIcons(*lvwProject);
+    lvwProject->SetView(0);
+    lvwProject->SetArrange(2);
+    lvwProject->SetHideSelection(false);
+    tlbProject->SetViewTag("0");
+    if (lvwProject->ItemCount() > 0) {
+        lvwProject->SelectItem(1);
+    }
+    GetProjectData();
+}
+
+void frmFilter542::LoadCaptions() {
+    setWindowTitle(Q(LocalizeText("可生产产品配套统计表")));
+    cmdOK->setText(Q(LocalizeText("确定(&O)")));
+    cmdCacel->setText(Q(LocalizeText("取消(&C)")));
+    cmdBill->setText(Q(LocalizeText("选单(&S)")));
+    mstFilter->setTabText(0, Q(LocalizeText("条件")));
+    QStringList captions;
+    for (int c = 1; c <= Rules::kColumns; ++c) {
+        const std::string caption = Rules::Caption(c);
+        captions << (caption.empty() ? QString() : Q(LocalizeText(caption)));
+    }
+    vaSpreadBills->setHorizontalHeaderLabels(captions);
+    const std::pair<const char*, const char*> tips[] = {
+        {"tlbSave", "保存"}, {"tlbDel", "删除"}, {"tlbClear", "清除"}, {"tlbView", "查看"}};
+    for (const auto& [key, tip] : tips) {
+        if (QAction* button = tlbProject->Button(key)) {
+            button->setToolTip(Q(LocalizeText(tip)));
+        }
+    }
+    if (QMenu* menu = tlbProject->ViewMenu()) {
+        const char* entries[] = {"大图标(&G)", "小图标(&M)", "列表(&L)", "详细资料(&D)"};
+        const QList<QAction*> actions = menu->actions();
+        for (int i = 0; i < actions.size() && i < 4; ++i) {
+            actions[i]->setText(Q(LocalizeText(entries[i])));
+        }
+    }
+    lblProject->setText(Q(LocalizeText("方案：")));
+}
+
+void frmFilter542::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!m_bShownOnce) {
+        m_bShownOnce = true;
+        QTimer::singleShot(0, this, [this] { Activate(); });
+    }
+}
+
+void frmFilter542::Activate() {
+    if (!m_fill || !isVisible()) {
+        return;
+    }
+    std::shared_ptr<DialogFill> fill = std::move(m_fill);
+    try {
+        fill->Fill(*this);
+    } catch (const DialogFillError&) {
+        reject();
+        throw;
+    } catch (const std::exception& error) {
+        ShowInfoBox(error.what());
+        reject();
+    }
+}
+
+bool frmFilter542::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_F1) {
+            HandleHelpKey(112, kHelpTopic, "", 0, "", 0);
+            return true;
+        }
+        // No apostrophe can be typed anywhere in the dialog.
+        if (key->text() == "'") {
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+// --- The grid -----------------------------------------------------------------------------
+
+void frmFilter542::SetRowCount(int rows) {
+    const int before = vaSpreadBills->rowCount();
+    vaSpreadBills->setRowCount(rows);
+    for (int r = before; r < rows; ++r) {
+        for (int c = 1; c <= Rules::kColumns; ++c) {
+            auto* item = new QTableWidgetItem;
+            if (Rules::IsReadOnlyColumn(c)) {
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                item->setBackground(kReadOnlyColumnColour);
+            }
+            item->setData(kKindRole, static_cast<int>(CellKind::Text));
+            vaSpreadBills->setItem(r, c - 1, item);
+        }
+    }
+}
+
+void frmFilter542::SetCellKind(int row, int col, CellKind kind, int decimals) {
+    QTableWidgetItem* item = vaSpreadBills->item(row - 1, col - 1);
+    if (item) {
+        item->setData(kKindRole, static_cast<int>(kind));
+        item->setData(kDecimalsRole, decimals);
+        item->setTextAlignment(kind == CellKind::Text ? Qt::AlignLeft | Qt::AlignVCenter
+                                                      : Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+void frmFilter542::SetCell(int row, int col, const std::string& text) {
+    QTableWidgetItem* item = vaSpreadBills->item(row - 1, col - 1);
+    if (!item) {
+        return;
+    }
+    std::string shown = text;
+    const auto kind = static_cast<CellKind>(item->data(kKindRole).toInt());
+    if (kind == CellKind::Number || kind == CellKind::Whole) {
+        char* end = nullptr;
+        const std::string trimmed = QString::fromStdString(text).trimmed().toStdString();
+        const double number = std::strtod(trimmed.c_str(), &end);
+        if (trimmed.empty() || end == trimmed.c_str() || *end != '\0') {
+            // A number cell holds numbers only.
+            shown = kind == CellKind::Whole ? text : std::string();
+        } else {
+            shown = kind == CellKind::Whole
+                        ? WholeText(trimmed)
+                        : Rules::QtyCellText(number, item->data(kDecimalsRole).toInt());
+        }
+    }
+    item->setText(Q(shown));
+}
+
+std::string frmFilter542::CellText(int row, int col) const {
+    const QTableWidgetItem* item = vaSpreadBills->item(row - 1, col - 1);
+    return item ? item->text().toStdString() : std::string();
+}
+
+void frmFilter542::LockGridCell(int row, int col) {
+    QTableWidgetItem* item = vaSpreadBills->item(row - 1, col - 1);
+    if (item) {
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        item->setBackground(kLockedColour);
+    }
+}
+
+void frmFilter542::AddEmptyRow() {
+    SetRowCount(1);
+    SetCellKind(1, Rules::ColDate, CellKind::Date);
+    LockGridCell(1, Rules::ColCode);
+    LockGridCell(1, Rules::ColQty);
+    LockGridCell(1, Rules::ColDate);
+}
+
+std::vector<Rules::Row> frmFilter542::GridRows() const {
+    std::vector<Rules::Row> rows;
+    for (int r = 1; r <= vaSpreadBills->rowCount(); ++r) {
+        Rules::Row row{};
+        for (int c = 1; c <= Rules::kColumns; ++c) {
+            row[static_cast<size_t>(c - 1)] = CellText(r, c);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// --- Choosing task orders -----------------------------------------------------------------
+
+bool frmFilter542::CheckPickRight() {
+    bool allowed = false;
+    try {
+        ObjectRef rights = NewGLData();
+        VariantArgs args{Variant(int32_t{1022}), Variant(int32_t{10}), Variant(int32_t{0x200000})};
+        const Variant answer = rights->Invoke("AccessCheck", CallKind::Method, args);
+        allowed = !answer.IsNull() && !answer.IsEmpty() && answer.ToBoolean();
+    } catch (const std::exception& error) {
+        ShowInfoBox(error.what());
+        return false;
+    }
+    if (!allowed) {
+        ShowInfoBox(LocalizeText("您没有查看生产任务单的权限!"));
+    }
+    return allowed;
+}
+
+void frmFilter542::PickClick() {
+    if (CheckPickRight()) {
+        PickTaskOrders();
+    }
+}
+
+void frmFilter542::PickTaskOrders() {
+    try {
+        const std::string local = GetLocalConnectString();
+        frmList picker(this);
+        picker.SetBaseInfo(Pickers::PickerBaseInfo());
+        picker.SetListID(36);
+        picker.SetListShowStatus(2);
+        picker.SetDestBillTransType("85,0");
+        picker.SetFilter(Rules::PickerFilter());
+        picker.SetLocalCnn(local);
+        picker.SetMultiSelect(true);
+        picker.InitData();
+        picker.Show();
+        QCoreApplication::processEvents();
+        std::shared_ptr<ItemList> selected = picker.Selected();
+        if (!picker.OK() || !selected || selected->Count() == 0) {
+            return;
+        }
+        std::vector<int32_t> ids;
+        for (long i = 1; i <= selected->Count(); ++i) {
+            auto row = selected->Item(i).As<NamedValues>();
+            ObjectRef object = selected->Item(i).ToObject();
+            const Variant id =
+                row ? row->GetValue("FInterID") : object->Get("Value", {Variant("FInterID")});
+            ids.push_back(id.ToLong());
+        }
+        LoadOrders(ids);
+    } catch (const std::exception&) {
+        // A failed pick leaves the grid as it was (or as far as it was filled).
+    }
+}
+
+void frmFilter542::LoadOrders(const std::vector<int32_t>& ids) {
+    ObjectRef data = CreateObject("NorvMplanRpt.Data");
+    VariantArgs args{Variant(GetPropsString()),
+                     Variant(Rules::TaskOrderQuery(ids, LangFieldName("FName")))};
+    FillPickedRows(data->Invoke("Getdata", CallKind::Method, args).As<Recordset>());
+}
+
+void frmFilter542::FillPickedRows(const std::shared_ptr<Recordset>& rows) {
+    vaSpreadBills->setRowCount(0);
+    if (!rows || rows->RecordCount() == 0) {
+        return;
+    }
+    rows->MoveFirst();
+    const long count = rows->RecordCount();
+    for (int k = 1; k <= count; ++k) {
+        SetRowCount(k);
+        const Recordset& rs = *rows;
+        SetCell(k, Rules::ColCode, FieldText(rs, g_bLongNumber ? "FNumber" : "FShortNumber"));
+        SetCell(k, Rules::ColName, FieldText(rs, "FName"));
+        SetCell(k, Rules::ColModel, FieldText(rs, "FModel"));
+        SetCell(k, Rules::ColUnit, FieldText(rs, "FUnitName"));
+        const Variant decimals = rs.Value(std::string("FQtyDecimal"));
+        SetCellKind(k, Rules::ColQty, CellKind::Number,
+                    decimals.IsNull() || decimals.IsEmpty() ? 0 : decimals.ToLong());
+        SetCell(k, Rules::ColQty, FieldText(rs, "FQty"));
+        SetCell(k, Rules::ColItemID, FieldText(rs, "FItemID"));
+        SetCell(k, Rules::ColNumber, FieldText(rs, "FNumber"));
+        SetCellKind(k, Rules::ColDate, CellKind::Date);
+        const Variant date = rs.Value(std::string("FDate"));
+        SetCell(k, Rules::ColDate,
+                date.IsNull() || date.IsEmpty() ? std::string() : Rules::DateCellText(date.ToDate()));
+        SetCellKind(k, Rules::ColInterID, CellKind::Whole);
+        SetCell(k, Rules::ColInterID, FieldText(rs, "FInterID"));
+        SetCell(k, Rules::ColTranName, FieldText(rs, "FTranName"));
+        SetCell(k, Rules::ColBillNo, FieldText(rs, "FBillNo"));
+        SetCellKind(k, Rules::ColEntryID, CellKind::Whole);
+        SetCell(k, Rules::ColEntryID, FieldText(rs, "FEntryID"));
+        SetCellKind(k, Rules::ColTranType, CellKind::Whole);
+        SetCell(k, Rules::ColTranType, FieldText(rs, "FTranType"));
+        LockGridCell(k, Rules::ColCode);
+        LockGridCell(k, Rules::ColQty);
+        LockGridCell(k, Rules::ColDate);
+        rows->MoveNext();
+    }
+}
+
+// --- OK -----------------------------------------------------------------------------------
+
+void frmFilter542::PressOK() {
+    std::shared_ptr<ItemList> list;
+    try {
+        list = Rules::ChosenOrders(GridRows());
+    } catch (const AutomationError& error) {
+        // A hand-edited scheme may leave an id cell without a number: say so, keep the dialog.
+        ShowInfoBox(LocalizeText(error.Description()));
+        return;
+    }
+    if (list->Count() == 0) {
+        ShowInfoBox(LocalizeText("您至少需要选择一张生产任务单！"));
+        return;
+    }
+    m_Result->SetValue("Vect", Variant(ObjectRef(list)));
+    m_Result->SetValue("OK", true);
+    SaveProfile(kDefaultPlanName);
+    accept();
+}
+
+bool frmFilter542::Confirm() {
+    PressOK();
+    return !isVisible() && m_Result && m_Result->GetValue("OK").ToBoolean();
+}
+
+bool frmFilter542::ChooseScheme(const std::string& name) {
+    for (int i = 1; i <= lvwProject->ItemCount(); ++i) {
+        if (lvwProject->ItemText(i) == name) {
+            lvwProject->SelectItem(i);
+            GetProjectData();
+            return true;
+        }
+    }
+    return false;
+}
+
+void frmFilter542::SetCriterion(const std::string& control, const std::string& value) {
+    if (control != "vaSpreadBills" && control != "cmdBill") {
+        throw DialogFillError("the filter dialog frmFilter542 has no control '" + control + "'");
+    }
+    // As the pick button: the right first.
+    if (!CheckPickRight()) {
+        return;
+    }
+    if (BillNumbers(value).empty()) {
+        throw DialogFillError("no bill number given for vaSpreadBills");
+    }
+    // The ids in the order the numbers were given.
+    std::vector<int32_t> ids;
+    for (const std::string& number : BillNumbers(value)) {
+        std::string id;
+        if (!Pickers::ReadFirstValue("SELECT FInterID FROM ICMO WHERE FBillNo = '" +
+                                         SqlQuote(number) + "'",
+                                     id)) {
+            throw DialogFillError("no task order '" + number + "'");
+        }
+        ids.push_back(static_cast<int32_t>(std::atol(id.c_str())));
+    }
+    LoadOrders(ids);
+}
+
+// --- Schemes ------------------------------------------------------------------------------
+
+void frmFilter542::GetProjectData() {
+    const int32_t log = LogProcStart("NorvShopRpt.frmFilter542.GetProjectData");
+    const std::string text = lvwProject->SelectedText();
+    const std::string name = text == LocalizeText(kDefaultPlanName) || text.empty()
+                                 ? std::string(kDefaultPlanName)
+                                 : SqlQuote(text);
+    GetCondition(name);
+    LogProcEnd(log, 0);
+}
+
+void frmFilter542::GetCondition(const std::string& planName) {
+    const int32_t log = LogProcStart("NorvShopRpt.frmFilter542.GetCondition");
+    vaSpreadBills->setRowCount(0);
+    try {
+        KittingIniScope file;
+        const std::string section = Rules::Section(m_RptID, planName);
+        const IniStore& ini = IniStore::Instance();
+        const int rowsStored = std::atoi(ini.ReadValue(section, "maxRows", "1").c_str());
+        const std::string text = ini.ReadValue(section, "vaSpreadBills", "");
+        if (QString::fromStdString(text).trimmed().isEmpty()) {
+            // nothing stored: the empty row below
+        } else {
+            for (int r = 1; r <= rowsStored; ++r) {
+                const Rules::Row stored = Rules::StoredRow(text, r);
+                const std::string& code = stored[Rules::ColNumber - 1];
+                if (code.empty()) {
+                    continue;
+                }
+                const int32_t itemId = GetItemIDByNumber(4, code);
+                if (itemId <= 0) {
+                    continue;
+                }
+                std::shared_ptr<Recordset> info = GetItemInfo(itemId);
+                if (!info || info->RecordCount() == 0) {
+                    continue;
+                }
+                info->MoveFirst();
+                const int i = vaSpreadBills->rowCount() + 1;
+                SetRowCount(i);
+                const Recordset& rs = *info;
+                SetCell(i, Rules::ColCode, FieldText(rs, g_bLongNumber ? "FNumber" : "FShortNumber"));
+                SetCell(i, Rules::ColName, FieldText(rs, "FName"));
+                SetCell(i, Rules::ColModel, FieldText(rs, "FModel"));
+                SetCell(i, Rules::ColUnit, FieldText(rs, "FBaseUnit"));
+                SetCell(i, Rules::ColItemID, FieldText(rs, "FItemID"));
+                SetCell(i, Rules::ColNumber, FieldText(rs, "FNumber"));
+                const Variant decimals = rs.Value(std::string("FQtyDecimal"));
+                SetCellKind(i, Rules::ColQty, CellKind::Number,
+                            decimals.IsNull() || decimals.IsEmpty() ? 0 : decimals.ToLong());
+                SetCell(i, Rules::ColQty, stored[Rules::ColQty - 1]);
+                SetCellKind(i, Rules::ColDate, CellKind::Date);
+                SetCell(i, Rules::ColDate, stored[Rules::ColDate - 1]);
+                for (int col : {Rules::ColInterID, Rules::ColEntryID, Rules::ColTranType}) {
+                    SetCellKind(i, col, CellKind::Whole);
+                    SetCell(i, col, stored[static_cast<size_t>(col - 1)]);
+                }
+                SetCell(i, Rules::ColTranName, stored[Rules::ColTranName - 1]);
+                SetCell(i, Rules::ColBillNo, stored[Rules::ColBillNo - 1]);
+                if (!CellText(i, Rules::ColTranName).empty()) {
+                    LockGridCell(i, Rules::ColCode);
+                    LockGridCell(i, Rules::ColQty);
+                    LockGridCell(i, Rules::ColDate);
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        // What could be read stays; the rest of the scheme is dropped.
+    }
+    if (vaSpreadBills->rowCount() == 0) {
+        AddEmptyRow();
+    }
+    LogProcEnd(log, 0);
+}
+
+void frmFilter542::SaveProfile(const std::string& planName) {
+    const int32_t log = LogProcStart("NorvShopRpt.frmFilter542.SaveProfile");
+    const std::string plan = planName == LocalizeText(kDefaultPlanName) ? kDefaultPlanName : planName;
+    try {
+        m_profile = std::make_shared<ItemList>();
+        auto row = std::make_shared<NamedValues>();
+        row->SetValue("RptID", m_RptID);
+        row->SetValue("Plan", plan);
+        row->SetValue("Key", std::string("Default"));
+        row->SetValue("Value", std::string("Null"));
+        m_profile->Add(Variant(ObjectRef(row)));
+        ObjectRef profile = CreateObject(EditionProgID("NorvMCaculateRpt.Profile"));
+        VariantArgs args{Variant(GetPropsString()), Variant(m_profile)};
+        profile->Invoke("SaveProfile", CallKind::Method, args);
+        m_profile = args[1].As<ItemList>();
+    } catch (const std::exception&) {
+        // The grid is written all the same.
+    }
+    SaveGridToIni(plan);
+    LogProcEnd(log, 0);
+}
+
+void frmFilter542::SaveGridToIni(const std::string& planName) {
+    try {
+        KittingIniScope file;
+        const std::string section = Rules::Section(m_RptID, planName);
+        IniStore::Instance().WriteValues(
+            section, {{"maxRows", std::to_string(vaSpreadBills->rowCount())},
+                      {"vaSpreadBills", Rules::GridText(GridRows())}});
+    } catch (const std::exception&) {
+        // Nothing is shown when the file cannot be written.
+    }
+}
+
+void frmFilter542::SavePlan() {
+    std::string name = lvwProject->SelectedText();
+    if (name == LocalizeText(kDefaultPlanName)) {
+        name = InputBox(LocalizeText("请输入方案名："), LocalizeText("保存方案"), "");
+    }
+    name = QString::fromStdString(SqlQuote(name)).trimmed().toStdString();
+    if (name.empty()) {
+        return;
+    }
+    SaveProfile(name);
+    try {
+        FillPlanListView(m_RptID, *lvwProject);
+        SetPlanIcons(*lvwProject);
+        if (lvwProject->ItemCount() > 0) {
+            lvwProject->SelectKey("P" + name);
+        }
+    } catch (const std::exception&) {
+        // The list keeps its items.
+    }
+}
+
+void frmFilter542::RemovePlan() {
+    try {
+        DeletePlan(m_RptID, SqlQuote(lvwProject->SelectedText()));
+    } catch (const std::exception&) {
+        // The scheme stays listed.
+    }
+    try {
+        FillPlanListView(m_RptID, *lvwProject);
+        SetPlanIcons(*lvwProject);
+        if (lvwProject->ItemCount() > 0) {
+            lvwProject->SelectItem(1);
+        }
+    } catch (const std::exception&) {
+    }
+    GetProjectData();
+}
+
+void frmFilter542::OnToolbarButton(const QString& key) {
+    const QString upper = key.toUpper();
+    if (upper == "TLBSAVE") {
+        SavePlan();
+    } else if (upper == "TLBDEL") {
+        RemovePlan();
+    } else if (upper == "TLBVIEW") {
+        int view = tlbProject->ViewTag().toInt() + 1;
+        if (view == 4) {
+            view = 0;
+        }
+        tlbProject->SetViewTag(QString::number(view));
+        lvwProject->SetView(view);
+    }
+}
+
+void frmFilter542::OnToolbarMenu(int entry) {
+    if (entry >= 1 && entry <= 4) {
+        lvwProject->SetView(entry - 1);
+        tlbProject->SetViewTag(QString::number(entry - 1));
+    }
+}

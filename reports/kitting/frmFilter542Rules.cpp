@@ -1,0 +1,231 @@
+#include "reports/kitting/frmFilter542Rules.h"
+
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/ItemList.h"
+#include "platform/automation/NamedValues.h"
+#include "platform/automation/Variant.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool WholeNumber(const std::string& text, int32_t& value) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return false;
+    }
+    const size_t last = text.find_last_not_of(' ');
+    const std::string t = text.substr(first, last - first + 1);
+    char* end = nullptr;
+    const double number = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0' || number != std::floor(number) ||
+        number < -2147483648.0 || number > 2147483647.0) {
+        return false;
+    }
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
+std::vector<std::string> Split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (true) {
+        const size_t next = text.find(separator, at);
+        if (next == std::string::npos) {
+            parts.push_back(text.substr(at));
+            return parts;
+        }
+        parts.push_back(text.substr(at, next - at));
+        at = next + separator.size();
+    }
+}
+
+} // namespace
+
+const char* frmFilter542Rules::Caption(int col) {
+    switch (col) {
+    case ColCode: return "物料编码";
+    case ColName: return "物料名称";
+    case ColModel: return "规格";
+    case ColUnit: return "基本单位";
+    case ColQty: return "数量";
+    case ColDate: return "需求日期";
+    case ColTranName: return "单据类型";
+    case ColBillNo: return "单据号";
+    case ColEntryID: return "分录号";
+    default: return "";
+    }
+}
+
+bool frmFilter542Rules::IsHidden(int col) {
+    return col == ColItemID || col == ColNumber || col == ColInterID || col == ColEntryID ||
+           col == ColTranType;
+}
+
+bool frmFilter542Rules::IsReadOnlyColumn(int col) {
+    return col == ColName || col == ColModel || col == ColUnit || col == ColTranName ||
+           col == ColBillNo;
+}
+
+std::string frmFilter542Rules::GridText(const std::vector<Row>& rows) {
+    std::string text;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (r > 0) {
+            text += "\r\n";
+        }
+        for (int c = 1; c <= kColumns; ++c) {
+            std::string cell;
+            for (char ch : rows[r][static_cast<size_t>(c - 1)]) {
+                if (ch != '|' && ch != '\n' && ch != '\r') {
+                    cell += ch;
+                }
+            }
+            text += std::to_string(c) + "_" + std::to_string(r + 1) + "_" + cell;
+            if (c < kColumns) {
+                text += "|";
+            }
+        }
+    }
+    return text;
+}
+
+std::string frmFilter542Rules::GridCellText(const std::string& cell) {
+    const size_t first = cell.find('_');
+    if (first == std::string::npos) {
+        return cell;
+    }
+    const size_t second = cell.find('_', first + 1);
+    if (second == std::string::npos) {
+        return cell;
+    }
+    return cell.substr(second + 1);
+}
+
+frmFilter542Rules::Row frmFilter542Rules::StoredRow(const std::string& text, int row) {
+    Row cells{};
+    const std::vector<std::string> lines = Split("\r\n" + text, "\r\n");
+    if (row < 1 || static_cast<size_t>(row) >= lines.size()) {
+        return cells;
+    }
+    const std::vector<std::string> parts = Split("|" + lines[static_cast<size_t>(row)], "|");
+    for (int c = 1; c <= kColumns && static_cast<size_t>(c) < parts.size(); ++c) {
+        cells[static_cast<size_t>(c - 1)] = GridCellText(parts[static_cast<size_t>(c)]);
+    }
+    return cells;
+}
+
+std::string frmFilter542Rules::Section(int32_t rptId, const std::string& planName) {
+    return "NorvplanRpt" + std::to_string(rptId) + "_" + planName;
+}
+
+std::string frmFilter542Rules::SafeFileNamePart(const std::string& name) {
+    std::string safe;
+    for (char ch : name) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (ch == '/' || ch == '\\' || ch == ':' || c < 0x20 || c == 0x7f) {
+            safe += '_';
+        } else {
+            safe += ch;
+        }
+    }
+    // No ".." anywhere, and no name made of dots alone.
+    size_t at;
+    while ((at = safe.find("..")) != std::string::npos) {
+        safe.replace(at, 2, "_.");
+    }
+    if (safe.empty() || safe == ".") {
+        safe = "_";
+    }
+    return safe;
+}
+
+std::string frmFilter542Rules::IniFileName(const std::string& folder, const std::string& account) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    return path + SafeFileNamePart(account) + "_NorvPlanRpt.ini";
+}
+
+const char* frmFilter542Rules::PickerFilter() {
+    return " (v1.FCancellation = 0 and v1.FStatus =0 AND v1.FType IN (1054,1055,11059)) ";
+}
+
+std::string frmFilter542Rules::TaskOrderQuery(const std::vector<int32_t>& ids,
+                                              const std::string& tranNameField) {
+    std::string which;
+    for (int32_t id : ids) {
+        which += (which.empty() ? "" : " OR ") + std::string("FInterID=") + std::to_string(id);
+    }
+    if (which.empty()) {
+        which = "1=0";
+    }
+    return "SELECT T1.FInterID, T1.FBillNo, T1.FEntryID, T1.FTranType, T4." + tranNameField +
+           " AS FTranName,\r\n"
+           " T2.FNumber, T2.FShortNumber, T2.FName, T2.FModel, T2.FQtyDecimal, T3.FName AS FUnitName,\r\n"
+           " T1.FItemID, T1.FQty, T1.FPlanCommitDate AS FDate, T1.FBOMInterID\r\n"
+           "FROM (SELECT FInterID, FBillNo, FTranType, 0 AS FEntryID, FItemID, FPlanCommitDate,"
+           " FQty, FBOMInterID\r\n"
+           "  FROM ICMO WHERE FStatus = 0 AND (" + which + ")) T1\r\n"
+           " INNER JOIN t_ICItem T2 ON T1.FItemID = T2.FItemID AND T2.FDeleted <> 1\r\n"
+           " LEFT JOIN t_MeasureUnit T3 ON T2.FUnitID = T3.FMeasureUnitID\r\n"
+           " INNER JOIN ICTransactionType T4 ON T1.FTranType = T4.FID\r\n";
+}
+
+std::shared_ptr<ItemList> frmFilter542Rules::ChosenOrders(const std::vector<Row>& rows) {
+    auto list = std::make_shared<ItemList>();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        if (row[ColCode - 1].empty()) {
+            continue;
+        }
+        int32_t interId = 0;
+        int32_t entryId = 0;
+        const std::string& entry = row[ColEntryID - 1];
+        if (!WholeNumber(row[ColInterID - 1], interId) ||
+            (!entry.empty() && !WholeNumber(entry, entryId))) {
+            RaiseError(ErrorNumber::TypeMismatch,
+                       "第" + std::to_string(r + 1) + "行的生产任务单内码有误，请重新选单！");
+        }
+        auto item = std::make_shared<NamedValues>();
+        item->SetValue("FInterID", interId);
+        item->SetValue("FEntryID", entryId);
+        list->Add(Variant(ObjectRef(item)));
+    }
+    return list;
+}
+
+std::string frmFilter542Rules::DateCellText(double serial) {
+    // Automation date serials count days from 1899-12-30.
+    const long days = static_cast<long>(std::floor(serial)) - 25569; // to 1970-01-01
+    // Civil date from days (proleptic Gregorian).
+    long z = days + 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long y = yoe + era * 400;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    const long d = doy - (153 * mp + 2) / 5 + 1;
+    const long m = mp < 10 ? mp + 3 : mp - 9;
+    if (m <= 2) {
+        ++y;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld", y, m, d);
+    return text;
+}
+
+std::string frmFilter542Rules::QtyCellText(double qty, int decimals) {
+    if (decimals < 0) {
+        decimals = 0;
+    }
+    if (decimals > 10) {
+        decimals = 10;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, qty);
+    return text;
+}

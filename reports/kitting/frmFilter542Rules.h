@@ -1,0 +1,72 @@
+#pragma once
+// The kitting dialog's rules that need no widgets: the grid's columns, a scheme's grid as
+// the text kept in the per-account INI file, the file's name and section, the task-order
+// query of a pick, and the chosen orders that OK hands back.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ItemList;
+
+class frmFilter542Rules {
+public:
+    // Grid columns, numbered from 1 as the stored text numbers them.
+    enum Column {
+        ColCode = 1,      // the product's code (long or short)
+        ColName = 2,
+        ColModel = 3,
+        ColUnit = 4,
+        ColQty = 5,       // a number cell with the item's decimals
+        ColItemID = 6,    // hidden
+        ColNumber = 7,    // hidden: always the long code, the key for restoring
+        ColDate = 8,      // a date cell, yyyy-mm-dd
+        ColInterID = 9,   // hidden: the task order's id
+        ColTranName = 10,
+        ColBillNo = 11,
+        ColEntryID = 12,  // hidden, 0 for task orders
+        ColTranType = 13, // hidden
+    };
+    static constexpr int kColumns = 13;
+    using Row = std::array<std::string, kColumns>; // cell texts, column 1 at [0]
+
+    // The column captions (literals; "" for a column without one).
+    static const char* Caption(int col);
+    static bool IsHidden(int col);
+    // Read-only for every row (shaded light yellow).
+    static bool IsReadOnlyColumn(int col);
+
+    // The grid as stored: rows joined by CR LF, cells by "|", each cell "col_row_text" with
+    // "|", LF and CR taken out of the text.
+    static std::string GridText(const std::vector<Row>& rows);
+    // Row `row` (from 1) of a stored grid text; missing rows and cells read as "".
+    static Row StoredRow(const std::string& text, int row);
+    // The text of a stored cell: what follows its second "_" (the cell itself when it has
+    // fewer than two).
+    static std::string GridCellText(const std::string& cell);
+
+    // The section of a scheme's grid: "NorvplanRpt", the report id, "_" and the scheme name.
+    static std::string Section(int32_t rptId, const std::string& planName);
+    // The per-account file: <folder>/<account>_NorvPlanRpt.ini, the account name made safe
+    // for a file name (no path separators, no "..", no control characters; an empty name
+    // becomes "_").
+    static std::string IniFileName(const std::string& folder, const std::string& account);
+    static std::string SafeFileNamePart(const std::string& name);
+
+    // The task-order query of a pick: the chosen ids (whole numbers) still planned, with
+    // their products, units and transaction type names (`tranNameField` in the user's language).
+    static std::string TaskOrderQuery(const std::vector<int32_t>& ids,
+                                      const std::string& tranNameField);
+    // The list picker's condition on the task orders it offers.
+    static const char* PickerFilter();
+
+    // What OK hands back: one item {"FInterID", "FEntryID"} per row with a code, in grid order.
+    // A row whose id cells hold no whole number raises an error naming the row (from 1).
+    static std::shared_ptr<ItemList> ChosenOrders(const std::vector<Row>& rows);
+
+    // A picked date as the grid shows it: yyyy-mm-dd from a date serial.
+    static std::string DateCellText(double serial);
+    // A quantity with `decimals` places.
+    static std::string QtyCellText(double qty, int decimals);
+};

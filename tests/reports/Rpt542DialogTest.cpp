@@ -1,0 +1,183 @@
+// The kitting dialog: its grid as the per-account INI file keeps it (cells, rows, the
+// characters taken out, the account name made safe), the orders OK hands back, and the dialog
+// offscreen: the empty row of a first opening, a pick, a scheme saved and loaded again with
+// the same grid, the process-wide INI file name put back, and a bad id cell told, not fatal.
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/ItemList.h"
+#include "platform/automation/NamedValues.h"
+#include "platform/files/IniStore.h"
+#include "platform/suite/ShareProps.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "reports/frame/ProgressWindow.h"
+#include "reports/kitting/frmFilter542.h"
+#include "reports/kitting/frmFilter542Rules.h"
+#include "tests/reports/KittingFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QTableWidget>
+
+namespace {
+
+using namespace kitting;
+using Rules = frmFilter542Rules;
+
+Rules::Row RowOf(std::initializer_list<std::pair<int, std::string>> cells) {
+    Rules::Row row{};
+    for (const auto& [col, text] : cells) {
+        row[static_cast<size_t>(col - 1)] = text;
+    }
+    return row;
+}
+
+TEST(KitGridText, StoredAndReadBack) {
+    const Rules::Row first = RowOf({{1, "P800"}, {5, "10.00"}, {7, "P800"}, {9, "1"}, {11, "WO|1"}});
+    const Rules::Row second = RowOf({{1, "P_9"}, {2, "a\r\nb"}, {9, "2"}, {12, "0"}});
+    const std::string text = Rules::GridText({first, second});
+    EXPECT_EQ(text.rfind("1_1_P800|2_1_|", 0), 0u);
+    EXPECT_NE(text.find("\r\n1_2_P_9|2_2_ab|"), std::string::npos);
+    EXPECT_EQ(text.find("\r\n", text.find("\r\n") + 2), std::string::npos); // none after the last
+    EXPECT_EQ(text.substr(text.size() - 5), "13_2_");
+
+    Rules::Row back = Rules::StoredRow(text, 1);
+    Rules::Row expected = first;
+    expected[10] = "WO1"; // "|" was taken out
+    EXPECT_EQ(back, expected);
+    back = Rules::StoredRow(text, 2);
+    EXPECT_EQ(back[0], "P_9"); // "_" inside a cell comes back whole
+    EXPECT_EQ(back[1], "ab");
+    EXPECT_EQ(Rules::StoredRow(text, 3), Rules::Row{});  // beyond the stored lines
+    EXPECT_EQ(Rules::StoredRow("1_1_A|2_1_B", 1)[2], ""); // a short line
+    EXPECT_EQ(Rules::GridCellText("nounderscore"), "nounderscore");
+    EXPECT_EQ(Rules::GridCellText("1_x"), "1_x");
+}
+
+TEST(KitGridText, AccountNameMadeSafeForAFileName) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"demo", "demo"},         {"../etc/passwd", "_._etc_passwd"}, {"a\\b:c", "a_b_c"},
+        {"..", "_."},             {"", "_"},                          {"x\ny", "x_y"},
+        {"财务账套", "财务账套"},
+    };
+    for (const auto& [account, safe] : cases) {
+        EXPECT_EQ(Rules::SafeFileNamePart(account), safe) << account;
+        const std::string file = Rules::IniFileName("/data", account);
+        EXPECT_EQ(file, "/data/" + safe + "_NorvPlanRpt.ini");
+        EXPECT_EQ(file.find("..", 0), std::string::npos) << account;
+        EXPECT_EQ(file.find('/', 6), std::string::npos) << account;
+    }
+    EXPECT_EQ(Rules::Section(542, "默认方案"), "NorvplanRpt542_默认方案");
+}
+
+TEST(KitGridText, ChosenOrders) {
+    const auto list = Rules::ChosenOrders({RowOf({{1, "P1"}, {9, "101"}, {12, "0"}}),
+                                           RowOf({{9, "999"}}), // no code: skipped
+                                           RowOf({{1, "P2"}, {9, "102"}})});
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->Item(1).As<NamedValues>()->Value("FInterID").ToLong(), 101);
+    EXPECT_EQ(list->Item(2).As<NamedValues>()->Value("FInterID").ToLong(), 102);
+    EXPECT_EQ(list->Item(2).As<NamedValues>()->Value("FEntryID").ToLong(), 0);
+    for (const char* bad : {"", "abc", "1.5", "7; DROP"}) {
+        EXPECT_THROW(Rules::ChosenOrders({RowOf({{1, "P1"}, {9, bad}})}), AutomationError) << bad;
+    }
+}
+
+class KitDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reportrun::RegisterRunClasses();
+        m_path = MakeDatabase("kit-dialog.db",
+                              Item(800, "P800", 2, true) + Item(801, "P801", 0, true) +
+                                  Order(1, "WO001", 800, 12.5, "2024-03-02", 0) +
+                                  Order(2, "WO002", 801, 3, "2024-03-04", 0) +
+                                  Order(3, "WO003", 801, 3, "2024-03-04", 0, 1));
+        Publish(m_path);
+    }
+    void TearDown() override { ShareProps::ClearAll(); }
+
+    std::unique_ptr<frmFilter542> Loaded() {
+        auto dialog = std::make_unique<frmFilter542>();
+        dialog->SetRptID(542);
+        dialog->Load();
+        return dialog;
+    }
+    static bool Locked(const frmFilter542& d, int row, int col) {
+        return !(d.vaSpreadBills->item(row - 1, col - 1)->flags() & Qt::ItemIsEditable);
+    }
+
+    std::string m_path;
+    ScopedScriptedPrompter m_prompter;
+};
+
+TEST_F(KitDialog, FirstOpeningShowsOneLockedEmptyRow) {
+    auto dialog = Loaded();
+    ASSERT_EQ(dialog->vaSpreadBills->rowCount(), 1);
+    for (int col = 1; col <= Rules::kColumns; ++col) {
+        if (!Rules::IsHidden(col)) {
+            EXPECT_TRUE(Locked(*dialog, 1, col)) << col;
+        }
+        EXPECT_EQ(dialog->vaSpreadBills->isColumnHidden(col - 1), Rules::IsHidden(col)) << col;
+    }
+    dialog->PressOK();
+    ASSERT_EQ(m_prompter->Messages().size(), 1u);
+    EXPECT_EQ(m_prompter->Last().prompt, "您至少需要选择一张生产任务单！");
+    EXPECT_FALSE(dialog->m_Result->Value("OK").ToBoolean());
+}
+
+TEST_F(KitDialog, SchemeRoundTripsTheGrid) {
+    auto dialog = Loaded();
+    IniStore::Instance().SetFileName("/nowhere/other.ini");
+    dialog->LoadOrders({2, 1, 3}); // WO003 is no longer planned
+    ASSERT_EQ(dialog->vaSpreadBills->rowCount(), 2);
+    const auto picked = dialog->GridRows();
+    EXPECT_EQ(picked[0][Rules::ColBillNo - 1] == "WO001" ? picked[0][Rules::ColQty - 1]
+                                                          : picked[1][Rules::ColQty - 1],
+              "12.50");
+    for (int row = 1; row <= 2; ++row) {
+        for (int col : {Rules::ColCode, Rules::ColQty, Rules::ColDate}) {
+            EXPECT_TRUE(Locked(*dialog, row, col));
+        }
+    }
+    m_prompter->QueueInput("  It's mine ");
+    dialog->SavePlan(); // the default scheme is selected: a name is asked for
+    EXPECT_EQ(IniStore::Instance().FileName(), "/nowhere/other.ini");
+    const std::string file = frmFilter542::KittingIniFile();
+    IniStore ini;
+    ini.SetFileName(file);
+    const std::string section = Rules::Section(542, "It''s mine");
+    EXPECT_EQ(ini.ReadValue(section, "maxRows"), "2");
+    const std::string text = ini.ReadValue(section, "vaSpreadBills");
+    EXPECT_EQ(text.rfind("1_1_", 0), 0u);
+    EXPECT_NE(text.find("\r\n1_2_"), std::string::npos);
+
+    // A new dialog lists the scheme and loads the same grid from it.
+    auto again = Loaded();
+    EXPECT_EQ(again->vaSpreadBills->rowCount(), 1); // the default scheme is still empty
+    ASSERT_TRUE(again->ChooseScheme("It's mine"));
+    EXPECT_EQ(IniStore::Instance().FileName(), "/nowhere/other.ini");
+    const auto loaded = again->GridRows();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded, picked);
+    EXPECT_TRUE(Locked(*again, 2, Rules::ColQty));
+
+    // OK hands back both orders in grid order and stores them as the default scheme.
+    again->PressOK();
+    ASSERT_TRUE(again->m_Result->Value("OK").ToBoolean());
+    auto vect = again->m_Result->Value("Vect").As<ItemList>();
+    ASSERT_EQ(vect->Count(), 2);
+    EXPECT_EQ(vect->Item(1).As<NamedValues>()->Value("FInterID").ToLong(),
+              std::stol(picked[0][Rules::ColInterID - 1]));
+    EXPECT_EQ(ini.ReadValue(Rules::Section(542, "默认方案"), "maxRows"), "2");
+}
+
+TEST_F(KitDialog, BadIdCellIsToldNotFatal) {
+    auto dialog = Loaded();
+    dialog->LoadOrders({1});
+    dialog->vaSpreadBills->item(0, Rules::ColInterID - 1)->setText("abc");
+    m_prompter->ClearMessages();
+    dialog->PressOK();
+    ASSERT_EQ(m_prompter->Messages().size(), 1u);
+    EXPECT_NE(m_prompter->Last().prompt.find("第1行"), std::string::npos);
+    EXPECT_FALSE(dialog->m_Result->Value("OK").ToBoolean());
+}
+
+} // namespace
