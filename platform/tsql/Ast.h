@@ -128,6 +128,7 @@ enum class StmtKind {
     Return,
     Exec,
     Print,
+    RaiseError,
 };
 
 struct ColumnDef {
@@ -173,7 +174,8 @@ struct Stmt {
     std::vector<VarDecl> vars;
     // SetVar
     std::string variable;
-    ExprPtr value;  // SetVar value, If/While condition, Exec text, Print text
+    ExprPtr value;  // SetVar value, If/While condition, Exec text, Print and RaiseError text
+    ExprPtr severity, state; // RaiseError
     std::string op; // SET @v += ...
     // SetOption
     std::string option;
