@@ -25,6 +25,8 @@ public:
     int Prepare(const std::string& table, const std::vector<std::string>& columns);
     void Insert(int handle, std::initializer_list<DemoValue> values);
     void Insert(int handle, const std::vector<DemoValue>& values);
+    // The rows of a query on what was written so far (for data that builds on earlier rows).
+    std::vector<std::vector<DemoValue>> Select(const std::string& sql);
     // Creates the indexes, commits and closes the file.
     void Finish();
     int64_t RowsWritten() const { return m_lRows; }
