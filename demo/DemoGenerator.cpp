@@ -1,5 +1,6 @@
 #include "demo/DemoGenerator.h"
 
+#include "demo/DemoOrderSource.h"
 #include "demo/DemoRandom.h"
 #include "demo/DemoSchema.h"
 #include "demo/DemoSqlWriter.h"
@@ -2137,6 +2138,7 @@ DemoSummary DemoGenerator::Create(const std::string& path) {
         DemoSqlWriter db(file.WorkPath(), DemoSchemaSql());
         Factory factory(m_options, db);
         summary = factory.Build();
+        DemoOrderSource(m_options.seed).Write(db); // deeper planned-order chains, rows added only
         db.Finish();
         summary.rows = db.RowsWritten();
     }
