@@ -121,9 +121,13 @@ const char* Rpt544::Text() {
 }
 
 std::string Rpt544::BuildSql(const std::string& idList) {
+    if (idList.empty()) {
+        // No task order left: refused as the database refuses the empty list "IN ()".
+        RaiseError(102, "Incorrect syntax near ')'.");
+    }
     std::string sql;
     const int32_t cheat = LogProcStart("NorvShopRpt.Rpt544.sqlCheatData");
-    sql = BatchText(Text()).Slot("idList", idList).Fill();
+    sql = BatchText(Text()).Slot("idList", "," + idList).Fill();
     LogProcEnd(cheat, 0);
     const int32_t get = LogProcStart("NorvShopRpt.Rpt544.sqlGetData");
     LogProcEnd(get, 0);

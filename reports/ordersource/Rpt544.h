@@ -18,7 +18,7 @@ public:
     // The task orders' ids of the criteria, joined by ","; items whose "FInterID" is no whole
     // number above 0 are skipped. Raises when the criteria hold no "FInterID" list.
     static std::string IdList(const NamedValues* criteria);
-    // The batch for an id list.
+    // The batch for an id list; an empty list fails as the database fails an empty "IN ()".
     static std::string BuildSql(const std::string& idList);
     // The file as built into the program.
     static const char* Text();

@@ -5,9 +5,9 @@
 -- order line the task order was made from directly. A planned order without origin ids gets
 -- type 0 and no source type. Relations that form a cycle would never end: a trace that still
 -- finds relations after as many passes as there are relations must be going round, and ends the
--- batch with an error. As it stands the file runs on task orders 1001 and 1002.
+-- batch with an error. As it stands the file lists no task order.
 -- What the report fills in:
---   /*{idList}*/        the task orders' internal ids, joined by ","
+--   /*{idList}*/        the task orders' internal ids, each after a ","
 --   /*{label}*/'text'   a text shown in the rows or the message, in the user's language
 SET NOCOUNT ON
 CREATE TABLE #ICMOList (FID int IDENTITY(1, 1) NOT NULL,
@@ -17,7 +17,7 @@ CREATE TABLE #DataResult (FID int DEFAULT(0), FICMOInterID int NOT NULL, FPOInte
  FSrcEntryID int DEFAULT(0), FDate datetime NULL, FPOQty decimal(28,10) DEFAULT(0))
 -- the task orders and the planned orders they were made from
 INSERT INTO #ICMOList (FICMOInterID, FPOInterID)
- SELECT FInterID, FPlanOrderInterID FROM ICMO WHERE FInterID IN (/*{idList}*/1001,1002)
+ SELECT FInterID, FPlanOrderInterID FROM ICMO WHERE FInterID IN (-1/*{idList}*/)
 -- the trace: each pass puts the sources of a listed planned order's relations in its place
 DECLARE @Con int, @Count int, @Pass int, @MaxPass int
 SET @Con = 1

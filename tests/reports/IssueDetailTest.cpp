@@ -192,7 +192,8 @@ TEST_F(IcmoPicking, CriteriaChooseTheOrders) {
         {"subcontracting, by processing unit",
          Criteria({{"SUBID", "SUBC"}, {"BSuplyNumber", "V.01"}, {"BDeptNumber", "none"}}),
          {"WORK005"}},
-        {"by department", Criteria({{"cboSum", int16_t{1}}}), {"WORK001", "WORK002"}},
+        // in the database's order of the names: 二车间 before 一车间
+        {"by department", Criteria({{"cboSum", int16_t{1}}}), {"WORK002", "WORK001"}},
         // A quote in a text is part of the value, never of the statement.
         {"quoted text", Criteria({{"BCustNumber", "WORK001' OR '1'='1"}}), {"WORK002"}},
         {"quoted text, end", Criteria({{"ECustNumber", "' OR 1=1 --"}}), {}},
@@ -345,7 +346,7 @@ TEST_F(IssueDetail, AFailedQueryOrNoCriteriaEndTheRunWithoutRows) {
     EXPECT_EQ(Outcome(report)->Value("OK"), Variant(false));
     EXPECT_FALSE(Text(Outcome(report)->Value("Error")).empty());
     EXPECT_TRUE(report->Get("rs").IsNothing());
-    report->Set("Filter", Variant::Nothing());
+    report->Set("Filter", ObjectRef());
     report->Call("GetReportData");
     EXPECT_EQ(Outcome(report)->Value("OK"), Variant(false));
     EXPECT_EQ(Text(Outcome(report)->Value("Error")), "");
