@@ -2,12 +2,14 @@
 // figures are worked out by hand from its issue and consumption bills, how every criterion
 // reaches it, the report object's title lines, columns and merged columns, and its filter
 // dialog's rules and OK checks.
+#include "core/MRptPlan.h"
 #include "demo/DemoSchema.h"
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
+#include "platform/files/IniStore.h"
 #include "platform/suite/IcmoPickingQuery.h"
 #include "platform/suite/ShareProps.h"
 #include "platform/tsql/Session.h"
@@ -401,6 +403,55 @@ TEST_F(IssueDetail, TheDialogChecksItsInputAndReturnsEveryCriterion) {
     EXPECT_EQ(Text(criteria->Value("SUBID")), "CJ");
     EXPECT_EQ(criteria->Value("LongNumber"), Variant(true));
     EXPECT_EQ(MergeColumns(report), 5);
+    // The criteria became the default scheme, 21 rows in their order, and the INI section
+    // holds the boxes as typed.
+    {
+        auto rows = GetPlanValues(548, "默认方案");
+        ASSERT_TRUE(rows);
+        std::vector<std::string> keys;
+        for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
+            keys.push_back(Text(rows->Value("FKey")));
+        }
+        EXPECT_EQ(keys, (std::vector<std::string>{
+                            "BBeginDate", "EBeginDate", "BFinishDate", "EFinishDate", "BPItem",
+                            "EPItem", "BCust", "ECust", "BDept", "EDept", "BSuply", "ESuply",
+                            "BPick", "EPick", "BDeduct", "EDeduct", "cboSum", "CheckState",
+                            "SuspendState", "UnitMode", "OnlyShowSum"}));
+    }
+    IniStore& ini = IniStore::Instance();
+    ini.SetFileName(FilterForm::IniFileName());
+    EXPECT_EQ(ini.ReadValue("NorvShopRpt548", "BSuply", "?"), "V.01");
+    EXPECT_EQ(ini.ReadValue("NorvShopRpt548", "CheckState", "?"), "2");
+}
+
+TEST_F(IssueDetail, InSubcontractingTheProcessingUnitsTakeTheWorkshopsPlace) {
+    reportrun::PublishContext(s_path, "subc ");
+    ObjectRef report = NewReport();
+    FillNextDialog(report, [](FilterForm& form) {
+        auto& d = static_cast<frmFirter548&>(form);
+        EXPECT_TRUE(d.lblDept->isHidden());
+        EXPECT_FALSE(d.lblSupplier->isHidden());
+        EXPECT_TRUE(d.CodeBoxAt(6)->isHidden());
+        EXPECT_FALSE(d.CodeBoxAt(9)->isHidden());
+        for (int pair = 0; pair < 2; ++pair) {
+            d.DtpBDate[pair]->setDate(QDate(2024, 1, 1));
+            d.DtpEDate[pair]->setDate(QDate(2024, 12, 31));
+        }
+        for (int i : {0, 1, 2, 3, 4, 5, 9, 10, 11}) {
+            d.CodeBoxAt(i)->clear();
+        }
+        d.CodeBoxAt(8)->setText("V.01");
+        d.cboCheckState->setCurrentIndex(0);
+        form.PressOK();
+    });
+    report->Call("ShowFilter");
+    ASSERT_EQ(Outcome(report)->Value("OK"), Variant(true));
+    report->Call("GetReportData");
+    ASSERT_EQ(Outcome(report)->Value("OK"), Variant(true)) << Text(Outcome(report)->Value("Error"));
+    EXPECT_EQ(Titles(report)[4], "加工单位范围：V.01 -- ");
+    auto rs = report->Get("rs").As<Recordset>();
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), 1); // WORK005 at 供应商甲
 }
 
 TEST(IssueDetailRules, PercentagesAreDigitsWithAtMostOnePoint) {
