@@ -7,6 +7,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
+#include "platform/files/IniStore.h"
 #include "platform/ui/QtDates.h"
 #include "reports/frame/Pickers.h"
 #include "reports/ordersource/frmFirter548Rules.h"
@@ -22,6 +23,8 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -208,6 +211,24 @@ void frmFirter548::FillLists() {
 
 void frmFirter548::GetCondition() {
     FilterForm::GetCondition();
+    // The lists again, each on its own: a remembered index beyond a list selects its last
+    // entry, and one list that cannot be read leaves the others loaded (the status first: its
+    // rule resets the suspension list).
+    IniStore& ini = IniStore::Instance();
+    ini.SetFileName(IniFileName());
+    for (const auto& [key, list] : {std::pair{"CheckState", cboCheckState}, {"cboSum", cboSum},
+                                    {"UnitMode", cboUnitMode}, {"SuspendState", cboSuspend}}) {
+        const std::string stored = TrimText(ini.ReadValue(IniSection(), key, "0"));
+        if (!IsNumericText(stored) || list->count() == 0) {
+            continue;
+        }
+        const double index = Val(stored);
+        const double last = list->count() - 1;
+        list->setCurrentIndex(index < 0 ? -1 : static_cast<int>(std::min(index, last)));
+        if (list == cboCheckState) {
+            OnStatusClick();
+        }
+    }
     if (g_lDoubleUnit == 0) {
         cboUnitMode->setCurrentIndex(0);
     }

@@ -454,6 +454,21 @@ TEST_F(IssueDetail, InSubcontractingTheProcessingUnitsTakeTheWorkshopsPlace) {
     EXPECT_EQ(rs->RecordCount(), 1); // WORK005 at 供应商甲
 }
 
+TEST_F(IssueDetail, ARememberedIndexBeyondAListSelectsItsLastEntry) {
+    frmFirter548 d;
+    d.SetRptID(548);
+    IniStore& ini = IniStore::Instance();
+    ini.SetFileName(FilterForm::IniFileName());
+    ini.WriteValue("NorvShopRpt548", "CheckState", "7");
+    ini.WriteValue("NorvShopRpt548", "SuspendState", "2");
+    ini.WriteValue("NorvShopRpt548", "cboSum", "9");
+    d.GetCondition();
+    EXPECT_EQ(d.cboCheckState->currentIndex(), 2); // 结案
+    EXPECT_EQ(d.cboSuspend->currentIndex(), 0);    // locked by the status
+    EXPECT_FALSE(d.cboSuspend->isEnabled());
+    EXPECT_EQ(d.cboSum->currentIndex(), 1);
+}
+
 TEST(IssueDetailRules, PercentagesAreDigitsWithAtMostOnePoint) {
     for (const char* good : {"", "0", "12.5", "150", "100.", ".5"}) {
         EXPECT_TRUE(frmFirter548Rules::IsNonNegativeNumber(good)) << good;
