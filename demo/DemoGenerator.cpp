@@ -1,6 +1,7 @@
 #include "demo/DemoGenerator.h"
 
 #include "demo/DemoBom.h"
+#include "demo/DemoOrderSource.h"
 #include "demo/DemoRandom.h"
 #include "demo/DemoScrap.h"
 #include "demo/DemoSchema.h"
@@ -2179,6 +2180,7 @@ DemoSummary DemoGenerator::Create(const std::string& path) {
         Factory factory(m_options, db);
         summary = factory.Build();
         DemoBom(db, m_options.seed).Build(); // kitting: deeper bills, a material twice, zero usage
+        DemoOrderSource(m_options.seed).Write(db); // deeper planned-order chains, rows added only
         db.Finish();
         summary.rows = db.RowsWritten();
     }

@@ -137,6 +137,42 @@ void DemoSqlWriter::Insert(int handle, const std::vector<DemoValue>& values) {
     InsertRow(handle, values);
 }
 
+std::vector<std::vector<DemoValue>> DemoSqlWriter::Select(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        Fail("prepare " + sql);
+    }
+    std::vector<std::vector<DemoValue>> rows;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<DemoValue>& row = rows.emplace_back();
+        const int n = sqlite3_column_count(stmt);
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_NULL:
+                row.emplace_back();
+                break;
+            case SQLITE_INTEGER:
+                row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(stmt, i)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(stmt, i));
+                break;
+            default:
+                row.emplace_back(std::string(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                    static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        Fail("query " + sql);
+    }
+    return rows;
+}
+
 void DemoSqlWriter::Step(int handle) {
     auto& p = m_statements[static_cast<size_t>(handle)];
     if (sqlite3_step(p.stmt) != SQLITE_DONE) {

@@ -4,6 +4,7 @@
 #include "host/DialogDriver.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/tsql/BusyWait.h"
 #include "reports/frame/RecordText.h"
@@ -126,7 +127,25 @@ ReportRun::FilterCriteria(const std::vector<std::pair<std::string, std::string>>
     auto criteria = std::make_shared<NamedValues>();
     for (const auto& [key, text] : filters) {
         const std::string lower = LowerAscii(text);
-        if (lower == "true" || lower == "false") {
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+            // A list: one record per entry, the entry under the same key.
+            auto list = std::make_shared<ItemList>();
+            const std::string inner = text.substr(1, text.size() - 2);
+            size_t from = 0;
+            while (!inner.empty() && from <= inner.size()) {
+                const size_t comma = std::min(inner.find(',', from), inner.size());
+                const std::string entry = inner.substr(from, comma - from);
+                auto record = std::make_shared<NamedValues>();
+                if (IsWholeNumber(entry)) {
+                    record->SetValue(key, static_cast<int32_t>(std::stol(entry)));
+                } else {
+                    record->SetValue(key, entry);
+                }
+                list->Add(Variant(std::static_pointer_cast<DispatchObject>(record)));
+                from = comma + 1;
+            }
+            criteria->SetValue(key, Variant(std::static_pointer_cast<DispatchObject>(list)));
+        } else if (lower == "true" || lower == "false") {
             criteria->SetValue(key, lower == "true");
         } else if (IsWholeNumber(text)) {
             criteria->SetValue(key, static_cast<int32_t>(std::stol(text)));

@@ -38,7 +38,8 @@ public:
     // own, so that a locked file is told within a few seconds.
 
     // The criteria of --filter: "true"/"false" become Booleans, whole numbers without a
-    // leading zero Longs, everything else text.
+    // leading zero Longs, "[a,b,...]" a list of records each holding one entry under the same
+    // key (the order-source report's task orders), everything else text.
     static std::shared_ptr<NamedValues>
     FilterCriteria(const std::vector<std::pair<std::string, std::string>>& filters);
 

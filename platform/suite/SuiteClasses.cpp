@@ -3,6 +3,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/suite/DataAccess.h"
 #include "platform/suite/GLData.h"
+#include "platform/suite/IcmoPickingQuery.h"
 #include "platform/suite/ListServer.h"
 #include "platform/suite/MrpFuns.h"
 #include "platform/suite/MrpRuntime.h"
@@ -20,6 +21,7 @@
 void RegisterSuiteDataClasses() {
     ShopNamedQueries::Register(); // the named queries of the task-order reports
     ScheduleQueries::Register();  // the bounds of the production schedule's dialog
+    IcmoPickingQuery::Register(); // the issue detail's named query
     auto& registry = ClassRegistry::Instance();
     registry.Register("Quenta.ShareProps", [] { return std::make_shared<ShareProps>(); });
     registry.Register("NorvMShopRpt.data", [] { return std::make_shared<ShopData>(); });

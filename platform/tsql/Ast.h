@@ -129,6 +129,7 @@ enum class StmtKind {
     Exec,
     Print,
     Transaction, // BEGIN, COMMIT or ROLLBACK TRAN[SACTION], in `option`
+    RaiseError,
 };
 
 struct ColumnDef {
@@ -174,7 +175,8 @@ struct Stmt {
     std::vector<VarDecl> vars;
     // SetVar
     std::string variable;
-    ExprPtr value;  // SetVar value, If/While condition, Exec text, Print text
+    ExprPtr value;  // SetVar value, If/While condition, Exec text, Print and RaiseError text
+    ExprPtr severity, state; // RaiseError
     std::string op; // SET @v += ...
     // SetOption
     std::string option;

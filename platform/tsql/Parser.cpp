@@ -31,7 +31,7 @@ const std::set<std::string>& ReservedWords() {
         "BETWEEN", "EXISTS",   "DISTINCT", "TOP",     "ALL",        "BY",       "ASC",
         "DESC",    "COLLATE",  "OPTION",   "EXCEPT",  "INTERSECT",  "GO",       "USE",
         "COMMIT",  "ROLLBACK", "DEFAULT",  "PRIMARY", "CONSTRAINT", "UNIQUE",   "TABLE",
-        "INDEX",   "KEY",
+        "INDEX",   "KEY",      "RAISERROR",
     };
     return words;
 }
@@ -173,7 +173,8 @@ bool Parser::AtStatementStart() const {
     static const char* const starts[] = {
         "SELECT",  "INSERT", "UPDATE",   "DELETE", "CREATE", "DROP",     "ALTER",   "DECLARE",
         "SET",     "IF",     "WHILE",    "BEGIN",  "BREAK",  "CONTINUE", "RETURN",  "EXEC",
-        "EXECUTE", "PRINT",  "TRUNCATE", "END",    "ELSE",   "COMMIT",   "ROLLBACK"};
+        "EXECUTE", "PRINT",  "TRUNCATE", "END",    "ELSE",   "COMMIT",   "ROLLBACK",
+        "RAISERROR"};
     if (Peek().kind == TokenKind::End || IsSymbol(";")) {
         return true;
     }
@@ -273,6 +274,18 @@ StmtPtr Parser::ParseStatement() {
         s = std::make_shared<Stmt>();
         s->kind = StmtKind::Print;
         s->value = ParseExpr();
+    } else if (t.upper == "RAISERROR") {
+        // RAISERROR (message, severity, state): the message text, its severity and state.
+        Next();
+        s = std::make_shared<Stmt>();
+        s->kind = StmtKind::RaiseError;
+        ExpectSymbol("(");
+        s->value = ParseExpr();
+        ExpectSymbol(",");
+        s->severity = ParseExpr();
+        ExpectSymbol(",");
+        s->state = ParseExpr();
+        ExpectSymbol(")");
     } else {
         Fail();
     }

@@ -332,6 +332,20 @@ Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
     case StmtKind::Transaction:
         ExecTransaction(s);
         return Flow::Normal;
+    case StmtKind::RaiseError: {
+        // Severity 11 and above is an error that ends the batch (number 50000, the message as
+        // its text); below that the message is only information, like PRINT.
+        const Value message = EvalScalar(*s.value, frame, nullptr);
+        const Value severity = EvalScalar(*s.severity, frame, nullptr);
+        EvalScalar(*s.state, frame, nullptr);
+        const double level = severity.kind == Value::Kind::Integer ? double(severity.i)
+                             : severity.kind == Value::Kind::Real  ? severity.r
+                                                                   : 0;
+        if (level >= 11) {
+            RaiseSql(50000, message.kind == Value::Kind::Text ? message.s : std::string());
+        }
+        return Flow::Normal;
+    }
     case StmtKind::Exec: {
         Value text = EvalScalar(*s.value, frame, nullptr);
         if (text.kind == Value::Kind::Null) {
