@@ -37,7 +37,7 @@ int DemoBom::Build() {
     DemoRandom rnd(m_seed ^ kSeedMix);
     std::map<int64_t, Bill> bills; // by bill id
     std::map<int64_t, int64_t> billOfItem;
-    for (const auto& row : m_db.Query("SELECT FInterID, FItemID FROM ICBOM ORDER BY FInterID")) {
+    for (const auto& row : m_db.Select("SELECT FInterID, FItemID FROM ICBOM ORDER BY FInterID")) {
         Bill bill;
         bill.id = Whole(row[0]);
         bill.item = Whole(row[1]);
@@ -45,18 +45,18 @@ int DemoBom::Build() {
         billOfItem[bill.item] = bill.id;
     }
     for (const auto& row :
-         m_db.Query("SELECT FInterID, FEntryID, FItemID FROM ICBOMChild ORDER BY FInterID, FEntryID")) {
+         m_db.Select("SELECT FInterID, FEntryID, FItemID FROM ICBOMChild ORDER BY FInterID, FEntryID")) {
         Bill& bill = bills[Whole(row[0])];
         bill.lastEntry = Whole(row[1]);
         bill.children.push_back(Whole(row[2]));
     }
     std::map<int64_t, int64_t> unitOf;
-    for (const auto& row : m_db.Query("SELECT FItemID, FUnitID FROM t_ICItem")) {
+    for (const auto& row : m_db.Select("SELECT FItemID, FUnitID FROM t_ICItem")) {
         unitOf[Whole(row[0])] = Whole(row[1]);
     }
     // Products of planned task orders come first, so that kitting meets the new lines.
     std::set<int64_t> planned;
-    for (const auto& row : m_db.Query("SELECT DISTINCT FItemID FROM ICMO WHERE FStatus = 0")) {
+    for (const auto& row : m_db.Select("SELECT DISTINCT FItemID FROM ICMO WHERE FStatus = 0")) {
         planned.insert(Whole(row[0]));
     }
     std::set<int64_t> usedAsChild;

@@ -209,41 +209,6 @@ void DemoSqlWriter::Exec(const std::string& sql) {
     }
 }
 
-std::vector<std::vector<DemoValue>> DemoSqlWriter::Query(const std::string& sql) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-        Fail("query");
-    }
-    std::vector<std::vector<DemoValue>> rows;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::vector<DemoValue> row;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(stmt, i)));
-                break;
-            case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(stmt, i));
-                break;
-            case SQLITE_NULL:
-                row.emplace_back(std::monostate{});
-                break;
-            default:
-                row.emplace_back(std::string(
-                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, i))));
-                break;
-            }
-        }
-        rows.push_back(std::move(row));
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) {
-        Fail("query");
-    }
-    return rows;
-}
-
 void DemoSqlWriter::Fail(const std::string& what) {
     std::string text = m_db ? sqlite3_errmsg(m_db) : "";
     throw std::runtime_error("demo database: " + what + ": " + text);

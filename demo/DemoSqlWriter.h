@@ -27,8 +27,6 @@ public:
     void Insert(int handle, const std::vector<DemoValue>& values);
     // The rows of a query over what was written so far, each value as a whole number, a real
     // number, a text or NULL (generators that add to earlier data read it this way).
-    std::vector<std::vector<DemoValue>> Query(const std::string& sql);
-    // The rows of a query on what was written so far (for data that builds on earlier rows).
     std::vector<std::vector<DemoValue>> Select(const std::string& sql);
     // Creates the indexes, commits and closes the file.
     void Finish();
