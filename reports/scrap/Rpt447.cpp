@@ -4,6 +4,7 @@
 #include "core/MRpt.h"
 #include "core/modVydLogMsg.h"
 #include "platform/ado/Field.h"
+#include "platform/ado/Fields.h"
 #include "platform/automation/AutomationError.h"
 #include "reports/frame/ColumnDescriptor.h"
 #include "reports/frame/Module.h"
@@ -233,14 +234,9 @@ std::shared_ptr<Recordset> Rpt447::AfterRequest(std::shared_ptr<Recordset> data)
     return data;
 }
 
-void Rpt447::AddReasonColumns(const Recordset& rows) {
-    const Rpt447Batch::Grouping g = GroupingOf(*m_Filter, Subcontract(), m_clauses.m_iScope);
-    const long first = Rpt447Batch::LeadingColumns(g);
-    const ::Fields& fields = rows.Fields();
+std::vector<Rpt447::ReasonPair> Rpt447::ReasonPairs(const ::Fields& fields, long first) {
     const long count = fields.Count();
     auto name = [&](long i) { return fields.Item(static_cast<size_t>(i))->Name(); };
-    // The reason pairs stand between the grouping's columns and FSumSort, FScrapQty and
-    // FScrapQtyCu; a result of any other shape fails the run rather than mislabel columns.
     auto fail = [](const std::string& why) {
         RaiseError(ErrorNumber::InvalidProcedureCall, "The scrap reasons cannot be read: " + why);
     };
@@ -248,20 +244,28 @@ void Rpt447::AddReasonColumns(const Recordset& rows) {
         name(count - 2) != "FScrapQty" || name(count - 1) != "FScrapQtyCu") {
         fail("the result has " + std::to_string(count) + " columns in an unexpected order.");
     }
-    const bool two = TwoUnits();
+    std::vector<ReasonPair> pairs;
     for (long i = first; i + 1 < count - 2; i += 2) {
         const std::string base = name(i);
         const std::string common = name(i + 1);
         if (base.size() < 2 || base[0] != 'F' || common != base + "Cu") {
             fail("the columns " + base + " and " + common + " are no reason pair.");
         }
-        const std::string code = base.substr(1);
+        pairs.push_back({base.substr(1), base, common});
+    }
+    return pairs;
+}
+
+void Rpt447::AddReasonColumns(const Recordset& rows) {
+    const Rpt447Batch::Grouping g = GroupingOf(*m_Filter, Subcontract(), m_clauses.m_iScope);
+    const bool two = TwoUnits();
+    for (const ReasonPair& pair : ReasonPairs(rows.Fields(), Rpt447Batch::LeadingColumns(g))) {
         if (two) {
-            AddHeader(LocalizeText("报废原因") + "(" + code + ")" + "+|",
-                      LocalizeText("数量(基本)"), Q, base, 1);
-            AddHeader("", LocalizeText("数量(常用)"), Q, common, 1);
+            AddHeader(LocalizeText("报废原因") + "(" + pair.code + ")" + "+|",
+                      LocalizeText("数量(基本)"), Q, pair.base, 1);
+            AddHeader("", LocalizeText("数量(常用)"), Q, pair.common, 1);
         } else {
-            AddHeader(LocalizeText("报废原因") + code + "$", "", Q, base, 1);
+            AddHeader(LocalizeText("报废原因") + pair.code + "$", "", Q, pair.base, 1);
         }
     }
 }

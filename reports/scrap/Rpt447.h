@@ -13,6 +13,10 @@
 #include "reports/scrap/Rpt447Batch.h"
 #include "reports/scrap/Rpt447Clauses.h"
 
+#include <vector>
+
+class Fields;
+
 class Rpt447 : public ReportObject {
 public:
     Rpt447();
@@ -27,6 +31,16 @@ public:
                                             int scope);
     // The batch for the current criteria and conditions.
     std::string BuildSql() const;
+
+    // A reason's pair of result fields: "F" + code (base unit), "F" + code + "Cu".
+    struct ReasonPair {
+        std::string code;
+        std::string base;
+        std::string common;
+    };
+    // The pairs between the grouping's `first` columns and FSumSort, FScrapQty and
+    // FScrapQtyCu; a result of any other shape raises rather than mislabel its columns.
+    static std::vector<ReasonPair> ReasonPairs(const ::Fields& fields, long first);
 
 protected:
     void InitProperty(int32_t reportId) override;

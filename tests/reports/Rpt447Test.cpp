@@ -2,6 +2,7 @@
 // and runs from its dialog on a database whose figures are worked by hand.
 #include "core/MRpt.h"
 #include "platform/ado/Field.h"
+#include "platform/ado/Fields.h"
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
@@ -14,6 +15,7 @@
 #include "reports/frame/ProgressWindow.h"
 #include "reports/frame/Property.h"
 #include "reports/frame/TitleLine.h"
+#include "reports/scrap/Rpt447.h"
 #include "reports/scrap/Rpt447Batch.h"
 #include "reports/scrap/Rpt447Clauses.h"
 #include "reports/scrap/frmFilter447.h"
@@ -145,6 +147,34 @@ TEST(Rpt447Batch, LayoutAndLeadingColumnsByBoxes) {
         Rpt447Batch::Inputs in;
         in.grouping = g;
         EXPECT_NO_THROW(Rpt447Batch(in).BuildSql());
+    }
+}
+
+TEST(Rpt447Result, ReasonPairsReadOnlyFromAResultOfTheirShape) {
+    auto fields = [](std::vector<std::string> names) {
+        auto rs = std::make_shared<Recordset>();
+        for (const std::string& n : names) {
+            rs->Fields().Append(n, FieldType::Double);
+        }
+        return rs;
+    };
+    auto ok = fields({"FItemID", "FItemNumber", "FR'1", "FR'1Cu", "F无", "F无Cu", "FSumSort",
+                      "FScrapQty", "FScrapQtyCu"});
+    const std::vector<Rpt447::ReasonPair> pairs = Rpt447::ReasonPairs(ok->Fields(), 2);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].code, "R'1");
+    EXPECT_EQ(pairs[1].common, "F无Cu");
+    // No reasons at all: no pairs.
+    EXPECT_TRUE(Rpt447::ReasonPairs(fields({"FItemID", "FSumSort", "FScrapQty", "FScrapQtyCu"})->Fields(), 1).empty());
+    // Any other shape fails the run instead of labelling the wrong columns.
+    const std::vector<std::vector<std::string>> wrong = {
+        {"FItemID", "FR1", "FR1Cu", "FSumSort", "FScrapQty"},
+        {"FItemID", "FR1", "FSumSort", "FScrapQty", "FScrapQtyCu"},
+        {"FItemID", "FR1", "FR2Cu", "FSumSort", "FScrapQty", "FScrapQtyCu"},
+        {"FSumSort", "FScrapQty", "FScrapQtyCu"},
+    };
+    for (const auto& names : wrong) {
+        EXPECT_THROW(Rpt447::ReasonPairs(fields(names)->Fields(), 1), AutomationError);
     }
 }
 
@@ -459,6 +489,33 @@ TEST_F(Rpt447Run, RunFollowsTheModuleOfItsOwnContext) {
                                         "WO003(合计)|2|100"}));
     // Without ExtFirter there is no Property and no "MegerType", and the run still works.
     EXPECT_FALSE(report->Get("Property").As<NamedValues>());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Rpt447Run, SubtotalsStandBehindTheirOwnRowsWhateverTheNumbers) {
+    // "WO001 A" sorts between "WO001" and "WO001(合计)" as text: the subtotals must still
+    // follow the rows of their own order.
+    Open("CJ", "INSERT INTO ICMO (FInterID, FBillNo, FTranType, FStatus, FDate, FType, "
+               "FWorkTypeID, FItemID, FUnitID, FQty, FWorkShop) VALUES "
+               "(6, 'WO001 A', 85, 1, '2024-03-01', 1054, 1, 100, 10, 1, 1);"
+               "INSERT INTO ICItemScrapEntry (FInterID, FEntryID, FItemID, FUnitID, FQty, "
+               "FICMOInterID, FWorkShop, FScrapReason) VALUES (1, 9, 502, 10, 7, 6, 1, 71);");
+    for (const bool byReason : {false, true}) {
+        SCOPED_TRACE(byReason);
+        ObjectRef report = Run([byReason](frmFilter447& d) {
+            d.chkSumByMO->setChecked(true);
+            d.chkSumByReason->setChecked(byReason);
+        });
+        ASSERT_EQ(ResultOf(report)->Value("OK"), Variant(true)) << ResultOf(report)->Text("Error");
+        const std::vector<std::string> rows = Rows(report, {"FMOBillNo", "FScrapQty"});
+        ASSERT_GE(rows.size(), 5u);
+        EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 5),
+                  (std::vector<std::string>{"WO001|6", "WO001|3", "WO001(合计)|9", "WO001 A|7",
+                                            "WO001 A(合计)|7"}));
+    }
 }
 
 } // namespace
