@@ -181,4 +181,22 @@ TEST_F(KitRules, KitQuantitiesAndShortages) {
     }
 }
 
+TEST_F(KitRules, UsageTakesTheComponentsDecimals) {
+    // P (0 decimals) needs 0.333 of C (3 decimals); 100 free: kit 300, using 99.9 of C, not
+    // 100 as the product's decimals would make it.
+    const std::string path = MakeDatabase(
+        "kit-decimals.db", Item(800, "P800", 0, true) + Item(900, "C900", 3, false) + Bom(1, 800) +
+                               Line(1, 1, 900, 0.333) + Stock(900, 100) +
+                               Order(1, "F1", 800, 400, "2024-03-01", 1));
+    Publish(path);
+    ObjectRef report = RunKitting("F1");
+    ASSERT_TRUE(ResultOK(report));
+    tsql::Session session(path);
+    auto rows = session.Execute("SELECT FAuxAvaQty, FUsedQty, FOweQty FROM MAResultDetail16394");
+    rows->MoveFirst();
+    EXPECT_EQ(Num(rows->Value(size_t{0})), 300);
+    EXPECT_NEAR(Num(rows->Value(size_t{1})), 99.9, 1e-9);
+    EXPECT_NEAR(Num(rows->Value(size_t{2})), 33.2, 1e-9); // 100 x 0.333 = 33.3, less 0.1 left
+}
+
 } // namespace
