@@ -12,6 +12,8 @@ bash scripts/install-deps.sh
 launcher=()
 if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR="$PWD"
+    # Objects compiled with debug information hit across clones in other folders too.
+    export CCACHE_NOHASHDIR=1
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null

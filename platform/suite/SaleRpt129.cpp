@@ -5,6 +5,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
+#include "platform/suite/CriteriaLiterals.h"
 #include "platform/suite/DataConnection.h"
 #include "platform/suite/ShareProps.h"
 
@@ -13,40 +14,9 @@
 
 namespace {
 
+using namespace CriteriaLiterals;
+
 const char* const kSource = "NorvSaleRpt.Rpt129";
-
-std::string Text(const NamedValues& criteria, const std::string& key) {
-    const Variant value = criteria.GetValue(key);
-    if (value.IsEmpty() || value.IsNull() || value.IsObject()) {
-        return {};
-    }
-    return TrimText(value.ToString());
-}
-
-std::string Quoted(const std::string& text) {
-    return "N" + DataConnection::Quote(text);
-}
-
-// A date criterion as a literal 'YYYY-MM-DD'; "" when it is empty.
-std::string DateLiteral(const NamedValues& criteria, const std::string& key) {
-    const Variant value = criteria.GetValue(key);
-    if (value.IsEmpty() || value.IsNull() || value.IsObject()) {
-        return {};
-    }
-    double serial = 0;
-    if (value.Type() == VarType::Date) {
-        serial = value.ToDate();
-    } else {
-        const std::string text = TrimText(value.ToString());
-        if (text.empty()) {
-            return {};
-        }
-        if (!TryParseDate(text, serial)) {
-            RaiseError(ErrorNumber::TypeMismatch, "\"" + key + "\" is not a date: " + text);
-        }
-    }
-    return "'" + FormatDateYMD(std::floor(serial)) + "'";
-}
 
 // "CheckState" as the order states it selects (a condition on o.FStatus).
 std::string StateCondition(const NamedValues& criteria) {
@@ -86,7 +56,7 @@ std::string Range(const std::string& column, const std::string& begin, const std
 
 std::string RangeCaption(const NamedValues& criteria, const std::string& begin,
                          const std::string& end, const std::string& all) {
-    const std::string b = Text(criteria, begin), e = Text(criteria, end);
+    const std::string b = TrimmedText(criteria, begin), e = TrimmedText(criteria, end);
     return b.empty() && e.empty() ? all : b + " -- " + e;
 }
 
@@ -142,8 +112,10 @@ std::string SaleRpt129::BuildBatch(const NamedValues& criteria, bool longCodes) 
     if (!eDate.empty()) {
         where += " AND DateDiff(DAY,o.FDate," + eDate + ")>=0";
     }
-    where += Range("i." + code, Text(criteria, "BItemNumber"), Text(criteria, "EItemNumber"));
-    where += Range("c." + code, Text(criteria, "BCustNumber"), Text(criteria, "ECustNumber"));
+    where += Range("i." + code, TrimmedText(criteria, "BItemNumber"),
+                   TrimmedText(criteria, "EItemNumber"));
+    where += Range("c." + code, TrimmedText(criteria, "BCustNumber"),
+                   TrimmedText(criteria, "ECustNumber"));
     where += StateCondition(criteria);
     return "SELECT o.FBillNo,convert(varchar(10),o.FDate,23) AS FDate,e.FEntryID,\r\n"
            " c.FNumber AS FCustNumber,c.FShortNumber AS FCustShortNumber,c.FName AS FCustName,\r\n"
