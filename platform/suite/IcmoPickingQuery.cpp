@@ -3,54 +3,19 @@
 #include "platform/ado/Recordset.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/NamedValues.h"
+#include "platform/suite/CriteriaLiterals.h"
 #include "platform/suite/ShopData.h"
 
 #include <cmath>
 
 namespace {
 
+using namespace CriteriaLiterals;
+
 const char* const kCrLf = "\r\n";
 
 bool Missing(const Variant& value) {
     return value.IsEmpty() || value.IsNull() || value.IsObject();
-}
-
-std::string TextOf(const NamedValues& criteria, const char* key) {
-    const Variant value = criteria.GetValue(key);
-    return Missing(value) ? std::string() : value.ToString();
-}
-
-std::string Quoted(const std::string& text) {
-    std::string out = "N'";
-    for (char ch : text) {
-        out += ch;
-        if (ch == '\'') {
-            out += '\'';
-        }
-    }
-    return out + "'";
-}
-
-// A date criterion as 'YYYY-MM-DD'; "" when empty.
-std::string DateLiteral(const NamedValues& criteria, const char* key) {
-    const Variant value = criteria.GetValue(key);
-    if (Missing(value)) {
-        return {};
-    }
-    double serial = 0;
-    if (value.Type() == VarType::Date) {
-        serial = value.ToDate();
-    } else {
-        const std::string text = TrimText(value.ToString());
-        if (text.empty()) {
-            return {};
-        }
-        if (!TryParseDate(text, serial)) {
-            RaiseError(241, "Conversion failed when converting date and/or time from character "
-                            "string.");
-        }
-    }
-    return "'" + FormatDateYMD(std::floor(serial)) + "'";
 }
 
 // A percentage criterion: digits with at most one point and at least one digit; "" when
@@ -112,63 +77,25 @@ int Choice(const NamedValues& criteria, const char* key, int fallback) {
     return static_cast<int>(std::lround(number));
 }
 
-bool Flag(const NamedValues& criteria, const char* key, bool fallback) {
-    const Variant value = criteria.GetValue(key);
-    return Missing(value) ? fallback : value.ToBoolean();
-}
-
-class Where {
-public:
-    void Add(const std::string& condition) { m_text += " AND " + condition; }
-    void Texts(const std::string& column, const std::string& begin, const std::string& end) {
-        if (!begin.empty()) {
-            Add(column + ">=" + Quoted(begin));
-        }
-        if (!end.empty()) {
-            Add(column + "<=" + Quoted(end));
-        }
-    }
-    void Days(const std::string& column, const std::string& begin, const std::string& end) {
-        if (!begin.empty()) {
-            Add("DateDiff(DAY," + column + "," + begin + ")<=0");
-        }
-        if (!end.empty()) {
-            Add("DateDiff(DAY," + column + "," + end + ")>=0");
-        }
-    }
-    void Numbers(const std::string& column, const std::string& low, const std::string& high) {
-        if (!low.empty()) {
-            Add(column + ">=" + low);
-        }
-        if (!high.empty()) {
-            Add(column + "<=" + high);
-        }
-    }
-    const std::string& Text() const { return m_text; }
-
-private:
-    std::string m_text;
-};
-
 } // namespace
 
 std::string IcmoPickingQuery::BuildBatch(const NamedValues& criteria) {
-    const std::string module = UpperAscii(TrimText(TextOf(criteria, "SUBID")));
+    const std::string module = UpperAscii(TrimmedText(criteria, "SUBID"));
     const bool subc = module == "SUBC";
     const std::string code = Flag(criteria, "LongNumber", true) ? "FNumber" : "FShortNumber";
 
-    Where orders;
-    orders.Days("m.FPlanCommitDate", DateLiteral(criteria, "BBeginDate"),
+    Conditions orders;
+    orders.DateRange("m.FPlanCommitDate", DateLiteral(criteria, "BBeginDate"),
                 DateLiteral(criteria, "EBeginDate"));
-    orders.Days("m.FPlanFinishDate", DateLiteral(criteria, "BFinishDate"),
+    orders.DateRange("m.FPlanFinishDate", DateLiteral(criteria, "BFinishDate"),
                 DateLiteral(criteria, "EFinishDate"));
-    orders.Texts("m.FBillNo", TextOf(criteria, "BCustNumber"), TextOf(criteria, "ECustNumber"));
-    orders.Texts("i." + code, TextOf(criteria, "BPItemNumber"), TextOf(criteria, "EPItemNumber"));
+    orders.TextRange("m.FBillNo", CriterionText(criteria, "BCustNumber"), CriterionText(criteria, "ECustNumber"));
+    orders.TextRange("i." + code, CriterionText(criteria, "BPItemNumber"), CriterionText(criteria, "EPItemNumber"));
     if (subc) {
-        orders.Texts("s." + code, TextOf(criteria, "BSuplyNumber"),
-                     TextOf(criteria, "ESuplyNumber"));
+        orders.TextRange("s." + code, CriterionText(criteria, "BSuplyNumber"),
+                     CriterionText(criteria, "ESuplyNumber"));
     } else {
-        orders.Texts("d." + code, TextOf(criteria, "BDeptNumber"), TextOf(criteria, "EDeptNumber"));
+        orders.TextRange("d." + code, CriterionText(criteria, "BDeptNumber"), CriterionText(criteria, "EDeptNumber"));
     }
     switch (Choice(criteria, "CheckState", 0)) {
     case 1:
@@ -195,10 +122,10 @@ std::string IcmoPickingQuery::BuildBatch(const NamedValues& criteria) {
     orders.Add(subc                ? "m.FType=1067"
                : module == "REPM" ? "m.FType=11060"
                                   : "m.FType<>1067 AND m.FType<>11060");
-    Where percents;
-    percents.Numbers("FPickQtyPer", PercentLiteral(criteria, "BPick"),
+    Conditions percents;
+    percents.NumberRange("FPickQtyPer", PercentLiteral(criteria, "BPick"),
                      PercentLiteral(criteria, "EPick"));
-    percents.Numbers("FDeductQtyPer", PercentLiteral(criteria, "BDeduct"),
+    percents.NumberRange("FDeductQtyPer", PercentLiteral(criteria, "BDeduct"),
                      PercentLiteral(criteria, "EDeduct"));
     const bool common = Choice(criteria, "UnitMode", 0) == 1;
     const bool byDept = Choice(criteria, "cboSum", 0) == 1;
