@@ -3,6 +3,7 @@
 #include "demo/DemoRandom.h"
 #include "demo/DemoSchema.h"
 #include "demo/DemoSqlWriter.h"
+#include "demo/DemoTodayOrders.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/tsql/BusyWait.h"
 
@@ -2178,6 +2179,11 @@ DemoSummary DemoGenerator::Create(const std::string& path) {
         summary = factory.Build();
         db.Finish();
         summary.rows = db.RowsWritten();
+    }
+    if (m_options.anchorDate <= 0) {
+        // Laid around the real today: a few orders of today itself.
+        summary.taskOrders +=
+            DemoTodayOrders::Add(file.WorkPath(), m_options.seed, DemoTodayOrders::Today());
     }
     if (!CopyIntoDatabase(file.WorkPath(), path)) {
         file.Commit();
