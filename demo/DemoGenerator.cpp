@@ -6,6 +6,7 @@
 #include "demo/DemoScrap.h"
 #include "demo/DemoSchema.h"
 #include "demo/DemoSqlWriter.h"
+#include "demo/DemoTodayOrders.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/tsql/BusyWait.h"
 
@@ -2185,6 +2186,11 @@ DemoSummary DemoGenerator::Create(const std::string& path) {
         summary.rows = db.RowsWritten();
     }
     summary.rows += AddDemoScrap(file.WorkPath(), m_options.seed);
+    if (m_options.anchorDate <= 0) {
+        // Laid around the real today: a few orders of today itself.
+        summary.taskOrders +=
+            DemoTodayOrders::Add(file.WorkPath(), m_options.seed, DemoTodayOrders::Today());
+    }
     if (!CopyIntoDatabase(file.WorkPath(), path)) {
         file.Commit();
     }

@@ -8,7 +8,8 @@ struct DemoOptions {
     int orders = 300; // production task orders; the other bills scale with it
     uint64_t seed = 1;
     // The month the data is laid around (orders up to a year before, plans a few weeks
-    // after). An automation date serial; 0 = today.
+    // after). An automation date serial; 0 = today, and then a few orders are released,
+    // planned and finished today itself (DemoTodayOrders).
     double anchorDate = 0;
 };
 

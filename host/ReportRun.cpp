@@ -1,6 +1,7 @@
 #include "host/ReportRun.h"
 
 #include "core/FirstError.h"
+#include "core/MMTS.h"
 #include "host/DialogDriver.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
@@ -65,7 +66,8 @@ ReportRun::Outcome FilterAndRun(const ObjectRef& report, const HostCommandLine& 
     if (!line.filters.empty()) {
         if (!report->HasMember("Filter")) {
             outcome.exitCode = ReportRun::kExitUsage;
-            outcome.message = line.progId + " takes no criteria through --filter; use --set";
+            outcome.message =
+                FormatText(LocalizeText("%1 不接受 --filter 的过滤条件，请用 --set"), line.progId);
             return outcome;
         }
         report->Set("Filter", ReportRun::FilterCriteria(line.filters));
@@ -91,12 +93,13 @@ ReportRun::Outcome FilterAndRun(const ObjectRef& report, const HostCommandLine& 
         } else if (Cancelled(report)) {
             outcome.exitCode = ReportRun::kExitNotOK;
             outcome.cancelled = true;
-            outcome.message = "the filter dialog was cancelled";
+            outcome.message = LocalizeText("过滤窗口已取消");
             return outcome;
         }
     } else if (!line.sets.empty() || line.scheme) {
         outcome.exitCode = ReportRun::kExitUsage;
-        outcome.message = line.progId + " has no filter dialog; give its criteria with --filter";
+        outcome.message = FormatText(
+            LocalizeText("%1 没有过滤窗口，请用 --filter 给出过滤条件"), line.progId);
         return outcome;
     } else if (report->HasMember("Filter")) {
         // A report whose criteria only the host gives runs, without any, over every order.
@@ -112,7 +115,9 @@ ReportRun::Outcome FilterAndRun(const ObjectRef& report, const HostCommandLine& 
                                   : outcome.message + "\n" + outcome.snapshot.error;
         } else if (outcome.message.empty()) {
             const std::string cause = FirstError::Take();
-            outcome.message = "the report did not run" + (cause.empty() ? "" : ": " + cause);
+            outcome.message = cause.empty()
+                                  ? LocalizeText("报表没有运行")
+                                  : FormatText(LocalizeText("报表没有运行：%1"), cause);
         }
     } else {
         outcome.message.clear();
@@ -166,7 +171,7 @@ ReportRun::Outcome ReportRun::Run(const HostCommandLine& line) {
         outcome.exitCode =
             error.Number() == ErrorNumber::CannotCreateObject ? kExitUsage : kExitNotOK;
         outcome.message = error.Number() == ErrorNumber::CannotCreateObject
-                              ? "unknown report ProgID '" + line.progId + "'"
+                              ? FormatText(LocalizeText("未知的报表 ProgID：%1"), line.progId)
                               : line.progId + ": " + error.Description();
         return outcome;
     }

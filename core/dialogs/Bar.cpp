@@ -5,6 +5,11 @@
 #include "platform/automation/AutomationError.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include <exception>
+#include <thread>
 
 Bar::Bar() {
     DefineMethod("Show", [this](VariantArgs&) {
@@ -100,6 +105,30 @@ void Bar::ShowProgBar() {
 }
 void Bar::HideProgBar() {
     Pass().HideProgBar();
+}
+
+void Bar::RunWork(const std::function<void()>& work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!m_frm || !app || QThread::currentThread() != app->thread()) {
+        work();
+        return;
+    }
+    QEventLoop loop;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // Queued: the loop may not be running yet, and then ends as soon as it starts.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (error) {
+        std::rethrow_exception(error);
+    }
 }
 
 void Bar::Unload() {

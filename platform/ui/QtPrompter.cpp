@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 namespace {
 QString Q(const std::string& s) {
@@ -18,7 +19,30 @@ QString Prompt(const std::string& s) {
 }
 } // namespace
 
+namespace {
+// Widgets live on the application's thread: a box asked for from a worker is shown there,
+// the worker waiting for the answer.
+template <class Result, class Call> Result OnUiThread(Call call) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        return call();
+    }
+    Result result{};
+    QMetaObject::invokeMethod(app, [&] { result = call(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+} // namespace
+
 int QtPrompter::MsgBox(const std::string& prompt, int style, const std::string& title) {
+    return OnUiThread<int>([&] { return ShowMsgBox(prompt, style, title); });
+}
+
+std::string QtPrompter::InputBox(const std::string& prompt, const std::string& title,
+                                 const std::string& defaultText) {
+    return OnUiThread<std::string>([&] { return ShowInputBox(prompt, title, defaultText); });
+}
+
+int QtPrompter::ShowMsgBox(const std::string& prompt, int style, const std::string& title) {
     QMessageBox box(QApplication::activeWindow());
     box.setText(Prompt(prompt));
     box.setWindowTitle(Q(title.empty() ? std::string(" ") : title));
@@ -90,8 +114,8 @@ int QtPrompter::MsgBox(const std::string& prompt, int style, const std::string& 
     return buttons.front().result;
 }
 
-std::string QtPrompter::InputBox(const std::string& prompt, const std::string& title,
-                                 const std::string& defaultText) {
+std::string QtPrompter::ShowInputBox(const std::string& prompt, const std::string& title,
+                                     const std::string& defaultText) {
     bool ok = false;
     const QString text =
         QInputDialog::getText(QApplication::activeWindow(), Q(title), Prompt(prompt),

@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -38,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 // The dialog as the core's scheme functions and checks reach it, by member name.
@@ -85,6 +88,7 @@ constexpr long kKeyF7 = 118;
 constexpr long kKeyF8 = 119;
 const char* const kCodeBoxProperty = "norvCodeBox";
 const char* const kBillBoxProperty = "norvBillBox";
+const char* const kDesignWidthProperty = "norvDesignTwips";
 
 } // namespace
 
@@ -289,6 +293,7 @@ QDateEdit* FilterForm::NewDatePicker(const std::string& name, QWidget* parent) {
     picker->setObjectName(QString::fromStdString(name));
     picker->setDisplayFormat("yyyy-MM-dd");
     picker->setCalendarPopup(true);
+    SetDesignWidth(picker, kDatePickerTwips);
     picker->setDate(QtDates::DateOf(g_dSysDate > 0 ? g_dSysDate : TodaySerial()));
     return picker;
 }
@@ -298,6 +303,7 @@ FilterForm::CodeBox FilterForm::NewCodeBox(int index, QWidget* parent) {
     pair.box = new QLineEdit(parent);
     pair.box->setObjectName(QString("txtItem(%1)").arg(index));
     pair.box->setProperty(kCodeBoxProperty, index);
+    SetDesignWidth(pair.box, kBoxTwips);
     pair.box->installEventFilter(this);
     pair.button = new QToolButton(parent);
     pair.button->setObjectName(QString("cmdItem(%1)").arg(index));
@@ -318,6 +324,7 @@ FilterForm::CodeBox FilterForm::NewBillBox(int index, QWidget* parent) {
     pair.box = new QLineEdit(parent);
     pair.box->setObjectName(QString("txtBillNo(%1)").arg(index));
     pair.box->setProperty(kBillBoxProperty, index);
+    SetDesignWidth(pair.box, kBoxTwips);
     pair.box->installEventFilter(this);
     pair.button = new QToolButton(parent);
     pair.button->setObjectName(QString("cmdBillNo(%1)").arg(index));
@@ -374,6 +381,7 @@ void FilterForm::Load() {
     }
     LoadCaptions();
     SetTabOrder();
+    ApplyDesignWidths();
     InitPlanView(*lvwProject, m_RptID, AsObject());
     m_bLoaded = true;
 }
@@ -431,6 +439,26 @@ void CollectTabStops(QLayout* layout, std::vector<QWidget*>& stops) {
 }
 
 } // namespace
+
+int FilterForm::DesignPixels(int twips, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double scale = std::max({1.0, QFontInfo(font).pixelSize() / 12.0,
+                                   metrics.horizontalAdvance(QLatin1Char('0')) / 6.0});
+    return static_cast<int>(std::ceil(twips / 15.0 * scale));
+}
+
+void FilterForm::SetDesignWidth(QWidget* control, int twips) {
+    control->setProperty(kDesignWidthProperty, twips);
+}
+
+void FilterForm::ApplyDesignWidths() {
+    for (QWidget* control : findChildren<QWidget*>()) {
+        const QVariant twips = control->property(kDesignWidthProperty);
+        if (twips.isValid()) {
+            control->setMinimumWidth(DesignPixels(twips.toInt(), control->font()));
+        }
+    }
+}
 
 void FilterForm::SetTabOrder() {
     std::vector<QWidget*> stops;

@@ -16,6 +16,7 @@
 #include "reports/frame/FilterDialog.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QPushButton>
 #include <QToolButton>
 #include <cstdint>
@@ -54,6 +55,14 @@ public:
     };
 
     ~FilterForm() override;
+
+    // Design sizes are twips for the design font ("宋体" 9 points: 12 pixels high, digits 6
+    // pixels wide, 15 twips a pixel); on screen they grow with the font's size and the width
+    // of its digits, so that what the design fits still fits.
+    static int DesignPixels(int twips, const QFont& font);
+    // The widths of the boxes and pickers: a code or bill box, a date picker.
+    static constexpr int kBoxTwips = 1245;
+    static constexpr int kDatePickerTwips = 1545;
 
     // FilterDialog (the report's side).
     void SetRptID(int32_t rptId) override { m_RptID = rptId; }
@@ -200,6 +209,9 @@ protected:
 
     // A date picker as the dialogs use it ("yyyy-MM-dd", calendar pop-up).
     QDateEdit* NewDatePicker(const std::string& name, QWidget* parent);
+    // A control's design width in twips (code and bill boxes and date pickers have theirs);
+    // the load makes it the control's least width in the dialog's font.
+    static void SetDesignWidth(QWidget* control, int twips);
     // A caption label with its object name; its text as written is kept in m_captions, and
     // LoadCaptions localises it (by default every caption label as written).
     QLabel* NewCaptionLabel(const char* name, const std::string& text, QWidget* parent);
@@ -248,6 +260,8 @@ private:
     // Tab (and Enter in a code box) goes through the controls in the order they stand on
     // screen: the scheme side, the criteria page row by row, then OK and Cancel.
     void SetTabOrder();
+    // Gives every control with a design width its least width in its font.
+    void ApplyDesignWidths();
 
     Options m_options;
     QWidget* m_conditionPage = nullptr;

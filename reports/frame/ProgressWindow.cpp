@@ -16,6 +16,7 @@ public:
     void SetMsg(const std::string& message) override { m_bar->SetMsg(message); }
     void HideProgBar() override { m_bar->HideProgBar(); }
     void Unload() override { m_bar->Unload(); }
+    void RunWork(const std::function<void()>& work) override { m_bar->RunWork(work); }
 
 private:
     std::shared_ptr<Bar> m_bar;

@@ -15,6 +15,10 @@ public:
     virtual void SetMsg(const std::string& message) = 0;
     virtual void HideProgBar() = 0;
     virtual void Unload() = 0;
+    // Runs the long part of the work (the request and its rows) while the window stays open:
+    // the core's window runs it on a worker thread and keeps animating until it is done. Its
+    // error is raised again here.
+    virtual void RunWork(const std::function<void()>& work) { work(); }
 
     using Factory = std::function<std::unique_ptr<ProgressWindow>()>;
     // A new window object: the one the factory set last gives, else the core's `Bar`.

@@ -147,7 +147,9 @@ std::shared_ptr<Recordset> ReportObject::QueryData() {
         if (stored) {
             m_rs = nullptr;
         }
-        std::shared_ptr<Recordset> data = AfterRequest(RequestData());
+        // The request and the work on its rows run while the window animates.
+        std::shared_ptr<Recordset> data;
+        m_ProgBar->RunWork([this, &data] { data = AfterRequest(RequestData()); });
         if (stored) {
             m_rs = data;
         }

@@ -115,7 +115,7 @@ protected:
 
     // The run procedure. The default follows the frame: a new `Header`, BuildRequest (columns
     // through AddHeader and the request), [HideProgBar], the reading message, [rs cleared],
-    // RequestData, AfterRequest, Unload, "OK" True; on an error: Unload, "OK" False, "Error"
+    // RequestData and AfterRequest (off the window's thread), Unload, "OK" True; on an error: Unload, "OK" False, "Error"
     // the localised description, and in the returned variant no recordset.
     // Stored variant: sets `m_rs` itself. Returned variant: returns the recordset.
     virtual std::shared_ptr<Recordset> QueryData();

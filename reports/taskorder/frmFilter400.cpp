@@ -132,6 +132,12 @@ frmFilter400::frmFilter400(QWidget* parent)
     QLabel* label5 = AddRangeRow(ranges, 3, "Label5", "溢缺百分比:", "Label7", txtPer[0], nullptr,
                                  txtPer[1], nullptr);
     label5->setWordWrap(true);
+    // This dialog's boxes and pickers are wider than the frame's.
+    for (QLineEdit* box : fraItem->findChildren<QLineEdit*>()) {
+        SetDesignWidth(box, 1515);
+    }
+    SetDesignWidth(DtpBDate, 1845);
+    SetDesignWidth(DtpEDate, 1845);
     column->addWidget(fraItem);
     column->addStretch(1);
 

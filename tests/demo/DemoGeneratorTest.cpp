@@ -306,6 +306,8 @@ TEST(DemoCommand, CreatesTheFileAndRefusesBadArguments) {
         std::ostringstream out, err;
         EXPECT_EQ(RunDemoCommand(c.args, out, err), c.status) << c.args.size() << " " << err.str();
     }
-    EXPECT_EQ(Db(path).Scalar("SELECT count(*) FROM ICMO"), "20");
+    // The orders asked for, and laid around today, a few copies of them dated today.
+    EXPECT_EQ(Db(path).Scalar("SELECT count(*) FROM ICMO WHERE FBillNo NOT LIKE 'WORKT%'"), "20");
+    EXPECT_NE(Db(path).Scalar("SELECT count(*) FROM ICMO WHERE FBillNo LIKE 'WORKT%'"), "0");
     EXPECT_FALSE(std::filesystem::exists("/nonexistent-folder/x/demo.db"));
 }

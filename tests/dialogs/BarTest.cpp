@@ -1,16 +1,25 @@
-// The progress window: the report's work runs inside the modal window's activation, Show
-// returns after it, and no run can leave the window open.
+// The progress window: the report's work runs inside the modal window's activation, its
+// request on a worker thread while the window paints, Show returns after it, and no run can
+// leave the window open.
 #include "DialogFixture.h"
 
 #include "core/dialogs/Bar.h"
 #include "core/dialogs/frmProgBar.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/ui/QtPrompter.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QMovie>
 #include <QPointer>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace dialogtest;
 
@@ -148,4 +157,86 @@ TEST_F(BarTest, TheAnimationShipsAsAFileQtPlays) {
     });
     bar.Show();
     EXPECT_EQ(playing, beside);
+}
+
+// The request runs on a worker thread while the window's own thread keeps running its events
+// (the animation moves); the steps keep their order and the window closes on success and on
+// an error, which reaches the caller of Show.
+TEST_F(BarTest, TheWorkRunsOffTheWindowsThreadWhileTheWindowPaints) {
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail);
+        Bar bar;
+        std::vector<std::string> steps;
+        std::thread::id workThread;
+        std::atomic<bool> ticked{false};
+        bool sawTick = false;
+        QPointer<frmProgBar> window;
+        bar.SetActiveHandler([&] {
+            window = bar.Window();
+            bar.SetMsg("正在从服务器读取数据...");
+            steps.push_back("reading");
+            // A timer of the window's thread fires only while that thread runs its events.
+            QTimer::singleShot(10, window, [&] { ticked = true; });
+            try {
+                bar.RunWork([&] {
+                    workThread = std::this_thread::get_id();
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (!ticked && std::chrono::steady_clock::now() < until) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
+                    sawTick = ticked;
+                    steps.push_back("work");
+                    if (fail) {
+                        RaiseError(208, "Invalid object name '#DATA'.", "tsql");
+                    }
+                });
+            } catch (const AutomationError&) {
+                steps.push_back("error");
+                bar.Unload();
+                throw;
+            }
+            EXPECT_TRUE(bar.IsOpen()); // the window stays up until the work is done
+            bar.Unload();
+            steps.push_back("unloaded");
+        });
+        if (fail) {
+            EXPECT_THROW(bar.Show(), AutomationError);
+        } else {
+            bar.Show();
+        }
+        EXPECT_NE(workThread, std::this_thread::get_id());
+        EXPECT_TRUE(sawTick);
+        const std::vector<std::string> expected = {"reading", "work", fail ? "error" : "unloaded"};
+        EXPECT_EQ(steps, expected);
+        EXPECT_TRUE(window.isNull());
+        EXPECT_EQ(VisibleWindows<frmProgBar>(), 0);
+    }
+}
+
+// A message box asked for by the work is shown on the window's thread; the work gets the
+// button pressed.
+TEST_F(BarTest, AMessageFromTheWorkIsShownOnTheWindowsThread) {
+    auto previous = UiPrompter::SetCurrent(std::make_shared<QtPrompter>());
+    Bar bar;
+    int answer = 0;
+    QThread* boxThread = nullptr;
+    std::function<void()> pressNo = [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                boxThread = box->thread();
+                box->button(QMessageBox::No)->click();
+                return;
+            }
+        }
+        QTimer::singleShot(10, pressNo);
+    };
+    bar.SetActiveHandler([&] {
+        QTimer::singleShot(10, pressNo);
+        bar.RunWork([&] { answer = MsgBox("继续吗？", MsgBoxStyle::YesNo); });
+        bar.Unload();
+    });
+    bar.Show();
+    UiPrompter::SetCurrent(previous);
+    EXPECT_EQ(answer, MsgBoxResult::No);
+    EXPECT_EQ(boxThread, QApplication::instance()->thread());
 }

@@ -1,5 +1,7 @@
 // The host end to end, in-process, on a test report with a real filter dialog: --set and
 // --scheme drive the dialog, --filter sets the criteria, and the exit status follows Result.
+#include "core/MMTS.h"
+#include "host/HostContext.h"
 #include "host/HostMain.h"
 #include "platform/files/IniStore.h"
 #include "reports/frame/FilterForm.h"
@@ -104,7 +106,7 @@ TEST_F(HostRun, ExitStatusAndMessages) {
         const char* says;
     };
     const Case cases[] = {
-        {{"NorvShopRpt.Rpt999"}, 2, "unknown report ProgID 'NorvShopRpt.Rpt999'"},
+        {{"NorvShopRpt.Rpt999"}, 2, "未知的报表 ProgID：NorvShopRpt.Rpt999"},
         {{"NorvShopRpt.RptHostTest", "--set", "txtNoSuch=1"}, 2, "has no control 'txtNoSuch'"},
         {{"NorvShopRpt.RptHostTest", "--set", "cboStatus=没有"}, 2, "cboStatus"},
         {{"NorvShopRpt.RptHostTest", "--set", "DtpBDate=31/12/2026"}, 2, "YYYY-MM-DD"},
@@ -152,7 +154,25 @@ TEST_F(HostRun, CancelOnTheDialogEndsTheRunWithoutOutput) {
     EXPECT_EQ(Run({"NorvShopRpt.Rpt7302"}), 1);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(LastReport()->requests, 0);
-    EXPECT_NE(err.str().find("cancelled"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("过滤窗口已取消"), std::string::npos) << err.str();
+}
+
+// The host's own messages come from the catalogue in the user's language.
+TEST_F(HostRun, HostMessagesSpeakTheUsersLanguage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CHS", "norvshop: 过滤窗口已取消\n"},
+        {"EN", "norvshop: The filter dialog was cancelled\n"},
+        {"CHT", "norvshop: 過濾窗口已取消\n"},
+    };
+    const std::string context = TestContext();
+    for (const auto& [language, message] : cases) {
+        TestContext() = HostContext::WithValue(context, "Language", language);
+        ResetTextServices(); // the language is read again
+        EXPECT_EQ(Run({"NorvShopRpt.Rpt7302"}), 1);
+        EXPECT_EQ(err.str(), message);
+    }
+    TestContext() = context;
+    ResetTextServices();
 }
 
 TEST_F(HostRun, ListShowsTheRegisteredReports) {
