@@ -130,6 +130,8 @@ SELECT CASE WHEN @Key = 0 THEN /*{label}*/'总计' END, CASE WHEN @Key = 1 THEN 
  isnull(sum(FQty), 0), isnull(sum(FQtyCu), 0), isnull(sum(FQtyUse), 0), isnull(sum(FQtyUseCu), 0), 100
 FROM #MyData WHERE FSumSort = 110
 UPDATE #MyData SET FRow = CASE WHEN FSumSort = 100 THEN 10 ELSE 0 END
-SELECT * FROM #MyData ORDER BY FRow, CASE WHEN @Key = 1 THEN FChildNumber ELSE FNumber END
+-- (rows of one key in the order of their materials and task orders)
+SELECT * FROM #MyData ORDER BY FRow, CASE WHEN @Key = 1 THEN FChildNumber ELSE FNumber END, FChildNumber,
+ FBillNo
 DROP TABLE #MyData
 DROP TABLE #Data
