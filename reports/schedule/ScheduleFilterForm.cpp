@@ -14,6 +14,7 @@ struct DialogInfo {
 
 const DialogInfo kDialogs[] = {
     {"frmFilter430", "生产排产表", 0, "输入"},
+    {"frmFirter433", "生产物料耗用汇总表", 0, "输入"},
     {"frmFilter437", "月生产进度统计表", 330108, ""},
     {"frmFilter438", "生产任务单汇报明细表", 330222, "输入"},
     {"frmFilter600", "周生产计划完成率", 330287, ""},
