@@ -396,6 +396,7 @@ Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
 void Session::ExecTransaction(const Stmt& stmt) {
     if (stmt.option == "BEGIN") {
         if (m_tranCount == 0) {
+            m_native->SetTransactionOpen(true);
             ExecSql("SAVEPOINT tsql_transaction", nullptr);
         }
         ++m_tranCount;
@@ -406,6 +407,7 @@ void Session::ExecTransaction(const Stmt& stmt) {
         }
         if (--m_tranCount == 0) {
             ExecSql("RELEASE tsql_transaction", nullptr);
+            m_native->SetTransactionOpen(false);
         }
     } else {
         if (m_tranCount == 0) {
@@ -424,6 +426,7 @@ void Session::RollbackTransaction() {
     m_tranCount = 0;
     sqlite3_exec(m_db, "ROLLBACK TO tsql_transaction", nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, "RELEASE tsql_transaction", nullptr, nullptr, nullptr);
+    m_native->SetTransactionOpen(false);
     SchemaChanged();
 }
 

@@ -182,7 +182,7 @@ NativeEngine::Table* NativeEngine::Find(const std::string& name) {
 
 void NativeEngine::TableCreated(const std::string& name) {
     m_tables.erase(Lower(name));
-    if (!m_enabled) {
+    if (!m_enabled || m_transactionOpen) {
         return;
     }
     // Tables with a key or a unique index stay in SQLite, which checks them.
@@ -236,6 +236,17 @@ void NativeEngine::TableDropped(const std::string& name) {
         it = it->first == table ? m_moved.erase(it) : it + 1;
     }
     m_tables.erase(Lower(name));
+}
+
+void NativeEngine::SetTransactionOpen(bool open) {
+    if (open) {
+        for (auto& entry : m_tables) {
+            if (entry.second->inMemory) {
+                Flush(*entry.second);
+            }
+        }
+    }
+    m_transactionOpen = open;
 }
 
 void NativeEngine::MoveToSqlite(const std::string& name) {
@@ -408,7 +419,7 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
                                                  const ParamResolver& params,
                                                  const QueryExecutor::RowConsumer* consumer,
                                                  size_t columns, const Gathered* gathered) {
-    if (!m_enabled || m_tables.empty()) {
+    if (!m_enabled || m_transactionOpen || m_tables.empty()) {
         return nullptr;
     }
     std::shared_ptr<SqlStatement> stmt = SqlParser::Parse(sql);
@@ -472,7 +483,7 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
 
 bool NativeEngine::TryExecute(const std::string& sql, const ParamResolver& params,
                               int64_t& changes) {
-    if (!m_enabled || m_tables.empty()) {
+    if (!m_enabled || m_transactionOpen || m_tables.empty()) {
         return false;
     }
     std::shared_ptr<SqlStatement> stmt = SqlParser::Parse(sql);

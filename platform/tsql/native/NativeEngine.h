@@ -35,6 +35,10 @@ public:
 
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool Enabled() const { return m_enabled; }
+    // While a transaction is open the temp tables live in SQLite, whose savepoint then undoes
+    // their changes with everything else on a rollback: `open` writes the held rows there and
+    // takes no statement until the transaction ends.
+    void SetTransactionOpen(bool open);
 
     // A temp table was just created in SQLite: its rows are held here from now on, when its
     // definition allows (no key or unique constraint).
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<TableReader> m_reader;
     SessionState* m_state;
     bool m_enabled = true;
+    bool m_transactionOpen = false;
     bool m_check = false;
     std::function<void(const std::string&)> m_raiseFromSqlite;
     bool m_inStatement = false;
