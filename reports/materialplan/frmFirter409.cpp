@@ -340,30 +340,7 @@ void frmFirter409::ApplySchemeRules(const std::shared_ptr<Recordset>& rows) {
 }
 
 void frmFirter409::FilterPlanList() {
-    std::shared_ptr<Recordset> rows = MiddleTier::Getdata(
-        Rules::OtherModulePlansQuery(Module(g_sSubID), m_setup.plansReportId));
-    try {
-        if (!rows || rows->RecordCount() == 0) {
-            return;
-        }
-        std::vector<std::string> names;
-        rows->MoveFirst();
-        while (!rows->IsEOF()) {
-            names.push_back(rows->Value(size_t{0}).ToString());
-            rows->MoveNext();
-        }
-        for (int i = lvwProject->ItemCount(); i >= 1; --i) {
-            const std::string text = lvwProject->ItemText(i);
-            for (const std::string& name : names) {
-                if (EqualsNoCase(text, name)) {
-                    delete lvwProject->takeItem(i - 1);
-                    break;
-                }
-            }
-        }
-        rows->Close();
-    } catch (const std::exception&) {
-    }
+    RemoveListedPlans(Rules::OtherModulePlansQuery(Module(g_sSubID), m_setup.plansReportId));
 }
 
 void frmFirter409::ShowBillType() {
