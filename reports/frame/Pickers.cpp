@@ -81,6 +81,10 @@ bool PickFromList(const ListRequest& request, int32_t& interId) {
     picker.SetListShowStatus(2);
     picker.SetLocalCnn(GetLocalConnectString());
     picker.SetMultiSelect(false);
+    return ShowPicker(picker, interId);
+}
+
+bool ShowPicker(frmList& picker, int32_t& interId) {
     picker.InitData();
     picker.Show();
     QCoreApplication::processEvents();

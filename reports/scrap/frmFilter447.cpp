@@ -463,17 +463,9 @@ void frmFilter447::PickTaskOrder(int index) {
             picker.SetFilter(Rules::TaskOrderFilter(status, cmbSuspend->currentIndex(),
                                                     cmbCheckMode->currentIndex()));
             picker.SetFreeFilter(true);
-            picker.InitData();
-            picker.Show();
-            QCoreApplication::processEvents();
-            if (!picker.OK()) {
+            if (!Pickers::ShowPicker(picker, interId)) {
                 return;
             }
-            std::shared_ptr<ItemList> rows = picker.Selected();
-            if (!rows || rows->Count() == 0) {
-                return;
-            }
-            interId = rows->Item(1).ToObject()->Get("Value", {Variant("FInterID")}).ToLong();
         }
         std::string number;
         if (Pickers::ReadFirstValue(module.BillNumberQuery(interId), number)) {
