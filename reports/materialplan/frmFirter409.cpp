@@ -423,26 +423,9 @@ void frmFirter409::PickTaskOrder(int index) {
         const bool subc = module.IsSubcontract();
         int32_t interId = 0;
         if (subc) {
-            ObjectRef source = CreateObject("NorvClassTpl.DataSrv");
-            source->Let("ClassTypeID", Variant(int32_t{1007105}));
-            auto filter = std::make_shared<NamedValues>();
-            filter->SetValue("HeadSort", "");
-            filter->SetValue("EntrySort", "");
-            filter->SetValue("SelectPage", ",1,2,3,");
-            source->Set("Filter", filter);
-            source->Let("LinkFilter", Variant(Rules::kSubcontractLinkFilter));
-            ObjectRef lookup = CreateObject("NorvClassLookUp.BillLookUp");
-            lookup->Let("ClassTypeID", Variant(int32_t{1007105}));
-            lookup->Let("CanSelectMultiRows", Variant(false));
-            lookup->Set("DataSrv", source);
-            if (!lookup->Call("Lookup").ToBoolean()) {
+            if (!Pickers::PickSubcontractOrder(Rules::kSubcontractLinkFilter, interId)) {
                 return;
             }
-            auto rows = lookup->Get("vectReturn").As<ItemList>();
-            if (!rows || rows->Count() == 0) {
-                return;
-            }
-            interId = rows->Item(1).ToObject()->Get("Value", {Variant("FInterID")}).ToLong();
         } else {
             frmList picker;
             picker.SetBaseInfo(baseInfo);
