@@ -211,24 +211,6 @@ void frmFirter409::LoadCaptions() {
     chkOnlyShowSum->setText(QString::fromStdString(LocalizeText("仅显示汇总行")));
 }
 
-void frmFirter409::FillList(QComboBox* list, const std::vector<std::string>& entries) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-    for (const std::string& entry : entries) {
-        list->addItem(QString::fromStdString(LocalizeText(entry)));
-    }
-    list->setCurrentIndex(-1);
-}
-
-bool frmFirter409::SetListIndex(QComboBox* list, const std::string& text) {
-    int index = -1;
-    if (!Rules::ListIndexFrom(text, list->count(), index)) {
-        return false;
-    }
-    list->setCurrentIndex(index);
-    return true;
-}
-
 void frmFirter409::OnStatusClick() {
     try {
         const Rules::SuspendState state =

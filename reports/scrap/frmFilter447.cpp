@@ -24,7 +24,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -208,24 +207,6 @@ void frmFilter447::LoadCaptions() {
     chkSumBySubEntry->setVisible(subc);
     chkSumByMO->setVisible(!subc);
     (subc ? chkSumByMO : chkSumBySub)->setChecked(false);
-}
-
-void frmFilter447::FillList(QComboBox* list, const std::vector<std::string>& entries) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-    for (const std::string& entry : entries) {
-        list->addItem(QString::fromStdString(LocalizeText(entry)));
-    }
-    list->setCurrentIndex(-1);
-}
-
-bool frmFilter447::SetListIndex(QComboBox* list, const std::string& text) {
-    int index = -1;
-    if (!Rules::ListIndexFrom(text, list->count(), index)) {
-        return false;
-    }
-    list->setCurrentIndex(index);
-    return true;
 }
 
 void frmFilter447::OnStatusClick() {
