@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -1048,6 +1049,27 @@ QComboBox* FilterForm::NewList(const char* name, QWidget* parent) {
     auto* list = new QComboBox(parent);
     list->setObjectName(name);
     return list;
+}
+
+void FilterForm::FillList(QComboBox* list, const std::vector<std::string>& entries) {
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (const std::string& entry : entries) {
+        list->addItem(QString::fromStdString(LocalizeText(entry)));
+    }
+    list->setCurrentIndex(-1);
+}
+
+bool FilterForm::SetListIndex(QComboBox* list, const std::string& text) {
+    if (!IsNumericText(text)) {
+        return false;
+    }
+    const double value = RoundHalfEven(Val(text));
+    if (value < -1 || value >= list->count()) {
+        return false;
+    }
+    list->setCurrentIndex(static_cast<int>(value));
+    return true;
 }
 
 // --- Filling without a screen ---------------------------------------------------------------

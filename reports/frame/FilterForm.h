@@ -177,6 +177,11 @@ protected:
                             const std::string& text, const char* toName, int first);
     // A list with its object name.
     QComboBox* NewList(const char* name, QWidget* parent);
+    // Refills a list with the localised entries, none selected, its change signals held back.
+    void FillList(QComboBox* list, const std::vector<std::string>& entries);
+    // Sets a list's index from stored text (a number from -1 up to its last entry, rounded
+    // half to even); false, the list left as it was, for any other text.
+    static bool SetListIndex(QComboBox* list, const std::string& text);
 
     // Code and bill boxes with their buttons: object names "txtItem(i)"/"cmdItem(i)" and
     // "txtBillNo(i)"/"cmdBillNo(i)"; F7 and F8 (F7 alone when `f8` is false) and the button

@@ -6,7 +6,9 @@
 #include "core/MRptLookup.h"
 #include "core/dialogs/frmList.h"
 #include "platform/ado/Recordset.h"
+#include "platform/automation/Automation.h"
 #include "platform/automation/ItemList.h"
+#include "platform/automation/NamedValues.h"
 #include "platform/files/ErrorReporter.h"
 
 #include <QCoreApplication>
@@ -81,6 +83,10 @@ bool PickFromList(const ListRequest& request, int32_t& interId) {
     picker.SetListShowStatus(2);
     picker.SetLocalCnn(GetLocalConnectString());
     picker.SetMultiSelect(false);
+    return ShowPicker(picker, interId);
+}
+
+bool ShowPicker(frmList& picker, int32_t& interId) {
     picker.InitData();
     picker.Show();
     QCoreApplication::processEvents();
@@ -93,6 +99,30 @@ bool PickFromList(const ListRequest& request, int32_t& interId) {
     }
     ObjectRef first = rows->Item(1).ToObject();
     interId = first->Get("Value", {Variant("FInterID")}).ToLong();
+    return true;
+}
+
+bool PickSubcontractOrder(const std::string& linkFilter, int32_t& interId) {
+    ObjectRef source = CreateObject("NorvClassTpl.DataSrv");
+    source->Let("ClassTypeID", Variant(int32_t{1007105}));
+    auto filter = std::make_shared<NamedValues>();
+    filter->SetValue("HeadSort", "");
+    filter->SetValue("EntrySort", "");
+    filter->SetValue("SelectPage", ",1,2,3,");
+    source->Set("Filter", filter);
+    source->Let("LinkFilter", Variant(linkFilter));
+    ObjectRef lookup = CreateObject("NorvClassLookUp.BillLookUp");
+    lookup->Let("ClassTypeID", Variant(int32_t{1007105}));
+    lookup->Let("CanSelectMultiRows", Variant(false));
+    lookup->Set("DataSrv", source);
+    if (!lookup->Call("Lookup").ToBoolean()) {
+        return false;
+    }
+    auto rows = lookup->Get("vectReturn").As<ItemList>();
+    if (!rows || rows->Count() == 0) {
+        return false;
+    }
+    interId = rows->Item(1).ToObject()->Get("Value", {Variant("FInterID")}).ToLong();
     return true;
 }
 

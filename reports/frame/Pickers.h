@@ -6,6 +6,7 @@
 #include <string>
 
 class QLineEdit;
+class frmList;
 
 namespace Pickers {
 
@@ -29,6 +30,14 @@ struct ListRequest {
 };
 // Shows the list picker; true with the first chosen row's FInterID when the user chose one.
 bool PickFromList(const ListRequest& request, int32_t& interId);
+
+// Loads and shows a picker that is already set up; true with the first chosen row's FInterID
+// when the user chose one.
+bool ShowPicker(frmList& picker, int32_t& interId);
+
+// The suite's bill lookup over subcontract orders (one row, pages 1 to 3) limited by
+// `linkFilter`; true with the chosen order's FInterID when the user chose one.
+bool PickSubcontractOrder(const std::string& linkFilter, int32_t& interId);
 
 // The first field of the first row of the query through the middle tier; false when the
 // query gives no row.

@@ -211,24 +211,6 @@ void frmFirter409::LoadCaptions() {
     chkOnlyShowSum->setText(QString::fromStdString(LocalizeText("仅显示汇总行")));
 }
 
-void frmFirter409::FillList(QComboBox* list, const std::vector<std::string>& entries) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-    for (const std::string& entry : entries) {
-        list->addItem(QString::fromStdString(LocalizeText(entry)));
-    }
-    list->setCurrentIndex(-1);
-}
-
-bool frmFirter409::SetListIndex(QComboBox* list, const std::string& text) {
-    int index = -1;
-    if (!Rules::ListIndexFrom(text, list->count(), index)) {
-        return false;
-    }
-    list->setCurrentIndex(index);
-    return true;
-}
-
 void frmFirter409::OnStatusClick() {
     try {
         const Rules::SuspendState state =
@@ -340,30 +322,7 @@ void frmFirter409::ApplySchemeRules(const std::shared_ptr<Recordset>& rows) {
 }
 
 void frmFirter409::FilterPlanList() {
-    std::shared_ptr<Recordset> rows = MiddleTier::Getdata(
-        Rules::OtherModulePlansQuery(Module(g_sSubID), m_setup.plansReportId));
-    try {
-        if (!rows || rows->RecordCount() == 0) {
-            return;
-        }
-        std::vector<std::string> names;
-        rows->MoveFirst();
-        while (!rows->IsEOF()) {
-            names.push_back(rows->Value(size_t{0}).ToString());
-            rows->MoveNext();
-        }
-        for (int i = lvwProject->ItemCount(); i >= 1; --i) {
-            const std::string text = lvwProject->ItemText(i);
-            for (const std::string& name : names) {
-                if (EqualsNoCase(text, name)) {
-                    delete lvwProject->takeItem(i - 1);
-                    break;
-                }
-            }
-        }
-        rows->Close();
-    } catch (const std::exception&) {
-    }
+    RemoveListedPlans(Rules::OtherModulePlansQuery(Module(g_sSubID), m_setup.plansReportId));
 }
 
 void frmFirter409::ShowBillType() {
@@ -446,26 +405,9 @@ void frmFirter409::PickTaskOrder(int index) {
         const bool subc = module.IsSubcontract();
         int32_t interId = 0;
         if (subc) {
-            ObjectRef source = CreateObject("NorvClassTpl.DataSrv");
-            source->Let("ClassTypeID", Variant(int32_t{1007105}));
-            auto filter = std::make_shared<NamedValues>();
-            filter->SetValue("HeadSort", "");
-            filter->SetValue("EntrySort", "");
-            filter->SetValue("SelectPage", ",1,2,3,");
-            source->Set("Filter", filter);
-            source->Let("LinkFilter", Variant(Rules::kSubcontractLinkFilter));
-            ObjectRef lookup = CreateObject("NorvClassLookUp.BillLookUp");
-            lookup->Let("ClassTypeID", Variant(int32_t{1007105}));
-            lookup->Let("CanSelectMultiRows", Variant(false));
-            lookup->Set("DataSrv", source);
-            if (!lookup->Call("Lookup").ToBoolean()) {
+            if (!Pickers::PickSubcontractOrder(Rules::kSubcontractLinkFilter, interId)) {
                 return;
             }
-            auto rows = lookup->Get("vectReturn").As<ItemList>();
-            if (!rows || rows->Count() == 0) {
-                return;
-            }
-            interId = rows->Item(1).ToObject()->Get("Value", {Variant("FInterID")}).ToLong();
         } else {
             frmList picker;
             picker.SetBaseInfo(baseInfo);
@@ -481,17 +423,9 @@ void frmFirter409::PickTaskOrder(int index) {
             picker.SetFilter(Rules::TaskOrderFilter(module, status, cmbSuspend->currentIndex(),
                                                     YMD(DtpBDate), YMD(DtpEDate)));
             picker.SetFreeFilter(true);
-            picker.InitData();
-            picker.Show();
-            QCoreApplication::processEvents();
-            if (!picker.OK()) {
+            if (!Pickers::ShowPicker(picker, interId)) {
                 return;
             }
-            std::shared_ptr<ItemList> rows = picker.Selected();
-            if (!rows || rows->Count() == 0) {
-                return;
-            }
-            interId = rows->Item(1).ToObject()->Get("Value", {Variant("FInterID")}).ToLong();
         }
         std::string number;
         if (Pickers::ReadFirstValue(module.BillNumberQuery(interId), number)) {

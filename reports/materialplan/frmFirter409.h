@@ -68,10 +68,6 @@ protected:
 
     // Fills the scope and summary lists from the INI section (`read` gives a key's text).
     virtual void LoadScopeLists(const std::function<std::string(const std::string&)>& read);
-    // Sets a list's index from stored text when the list has it; false otherwise.
-    static bool SetListIndex(QComboBox* list, const std::string& text);
-    // Refills a list with the localised entries, none selected.
-    void FillList(QComboBox* list, const std::vector<std::string>& entries);
 
     void LoadCaptions() override;
     bool ValidateCondition() override;

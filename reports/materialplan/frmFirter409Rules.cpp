@@ -75,18 +75,6 @@ int frmFirter409Rules::StatusIndexFromIni(const std::string& text, int count) {
     return value > count - 1 ? count - 1 : value;
 }
 
-bool frmFirter409Rules::ListIndexFrom(const std::string& text, int count, int& index) {
-    if (!IsNumericText(text)) {
-        return false;
-    }
-    const double value = RoundHalfEven(Val(text));
-    if (value < -1 || value >= count) {
-        return false;
-    }
-    index = static_cast<int>(value);
-    return true;
-}
-
 bool frmFirter409Rules::DatesInOrder(double begin, double end) {
     return begin <= end;
 }

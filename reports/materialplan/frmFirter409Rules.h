@@ -39,8 +39,6 @@ public:
     // The status list's index from the INI text outside the subcontract module: larger
     // values give the last entry, text that is no number entry 0.
     static int StatusIndexFromIni(const std::string& text, int count);
-    // A stored list index: true with the index when the list has it (-1 clears the choice).
-    static bool ListIndexFrom(const std::string& text, int count, int& index);
 
     static bool DatesInOrder(double begin, double end);
     static constexpr const char* kDateMessage = "起始日期不能大于截止日期!";

@@ -310,18 +310,10 @@ void frmFirter548::PickOwn(int index) {
         }
         picker.SetFilter(Rules::TaskOrderFilter(status, cboSuspend->currentIndex(), m_sSubID));
         picker.SetFreeFilter(true);
-        picker.InitData();
-        picker.Show();
-        QCoreApplication::processEvents();
-        if (!picker.OK()) {
+        int32_t interId = 0;
+        if (!Pickers::ShowPicker(picker, interId)) {
             return;
         }
-        std::shared_ptr<ItemList> rows = picker.Selected();
-        if (!rows || rows->Count() == 0) {
-            return;
-        }
-        const int32_t interId =
-            rows->Item(1).ToObject()->Get("Value", {Variant("FInterID")}).ToLong();
         std::string number;
         if (Pickers::ReadFirstValue("Select FBillNo From ICMO Where FInterID=" +
                                         std::to_string(interId),

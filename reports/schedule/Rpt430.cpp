@@ -41,17 +41,9 @@ const char* Rpt430::TooManyCyclesMessage() {
 
 Rpt430::Rpt430() : ScheduleReport(ScheduleReport::InfoOf("Rpt430")) {
     DefineFrameMembers({"GetRsBySql"});
-    DefineMethod("test_firter", [this](VariantArgs& args) {
-        RequireArgs(args, 3);
-        std::string text = args[2].IsEmpty() || args[2].IsNull() ? "" : args[2].ToString();
-        test_firter(args[0].ToDate(), args[1].ToDate(), text);
-        args[2] = Variant(text);
-        return Variant();
-    });
-    DefineMethod("Getdata", [this](VariantArgs&) {
-        Getdata();
-        return Variant();
-    });
+    DefineTestHooks(
+        [this](double bDate, double eDate, std::string& text) { test_firter(bDate, eDate, text); },
+        [this] { Getdata(); });
 }
 
 std::unique_ptr<FilterDialog> Rpt430::CreateFilterDialog() {

@@ -38,17 +38,9 @@ std::string ChoiceWord(double choice, const char* all, const char* one, const ch
 } // namespace
 
 Rpt433::Rpt433() : ScheduleReport(ScheduleReport::InfoOf("Rpt433")) {
-    DefineMethod("test_firter", [this](VariantArgs& args) {
-        RequireArgs(args, 3);
-        std::string text = args[2].IsEmpty() || args[2].IsNull() ? "" : args[2].ToString();
-        test_firter(args[0].ToDate(), args[1].ToDate(), text);
-        args[2] = Variant(text);
-        return Variant();
-    });
-    DefineMethod("Getdata", [this](VariantArgs&) {
-        Getdata();
-        return Variant();
-    });
+    DefineTestHooks(
+        [this](double bDate, double eDate, std::string& text) { test_firter(bDate, eDate, text); },
+        [this] { Getdata(); });
 }
 
 std::unique_ptr<FilterDialog> Rpt433::CreateFilterDialog() {

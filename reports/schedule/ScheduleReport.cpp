@@ -63,6 +63,21 @@ const NamedValues& ScheduleReport::RunCriteria() const {
     return *m_Filter;
 }
 
+void ScheduleReport::DefineTestHooks(std::function<void(double, double, std::string&)> firter,
+                                     std::function<void()> getdata) {
+    DefineMethod("test_firter", [firter = std::move(firter)](VariantArgs& args) {
+        RequireArgs(args, 3);
+        std::string text = args[2].IsEmpty() || args[2].IsNull() ? "" : args[2].ToString();
+        firter(args[0].ToDate(), args[1].ToDate(), text);
+        args[2] = Variant(text);
+        return Variant();
+    });
+    DefineMethod("Getdata", [getdata = std::move(getdata)](VariantArgs&) {
+        getdata();
+        return Variant();
+    });
+}
+
 std::string ScheduleReport::CriterionText(const NamedValues& criteria, const char* key) {
     const Variant value = criteria.GetValue(key);
     return value.IsEmpty() || value.IsNull() ? std::string() : value.ToString();

@@ -20,6 +20,7 @@
 #include "reports/frame/ReportObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class ScheduleReport : public ReportObject {
@@ -62,6 +63,11 @@ protected:
 
     // The criteria of the run; raises 91 when no dialog has returned any.
     const NamedValues& RunCriteria() const;
+
+    // The two test hooks of the classes that have them: test_firter(bDate, eDate, strReturn),
+    // strReturn (Empty or Null read as "") written back, and Getdata.
+    void DefineTestHooks(std::function<void(double, double, std::string&)> firter,
+                         std::function<void()> getdata);
 
 private:
     const Info& m_info;

@@ -302,17 +302,10 @@ void frmFirter433::PickTaskOrder(int index) {
         picker.SetDestBillTransType(Rules::PickerBillTransType(cboIcmo->currentIndex()));
         picker.SetFilter(Rules::PickerFilter(cboIcmo->currentIndex(), cboSuspend->currentIndex()));
         picker.SetFreeFilter(true);
-        picker.InitData();
-        picker.Show();
-        QCoreApplication::processEvents();
-        if (!picker.OK()) {
+        int32_t interId = 0;
+        if (!Pickers::ShowPicker(picker, interId)) {
             return;
         }
-        std::shared_ptr<ItemList> rows = picker.Selected();
-        if (!rows || rows->Count() == 0) {
-            return;
-        }
-        const int32_t interId = rows->Item(1).ToObject()->Get("Value", {Variant("FInterID")}).ToLong();
         std::string number;
         if (Pickers::ReadFirstValue(Rules::TaskOrderNumberQuery(interId), number)) {
             CodeBoxAt(index)->setText(QString::fromStdString(number));

@@ -24,7 +24,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -208,24 +207,6 @@ void frmFilter447::LoadCaptions() {
     chkSumBySubEntry->setVisible(subc);
     chkSumByMO->setVisible(!subc);
     (subc ? chkSumByMO : chkSumBySub)->setChecked(false);
-}
-
-void frmFilter447::FillList(QComboBox* list, const std::vector<std::string>& entries) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-    for (const std::string& entry : entries) {
-        list->addItem(QString::fromStdString(LocalizeText(entry)));
-    }
-    list->setCurrentIndex(-1);
-}
-
-bool frmFilter447::SetListIndex(QComboBox* list, const std::string& text) {
-    int index = -1;
-    if (!Rules::ListIndexFrom(text, list->count(), index)) {
-        return false;
-    }
-    list->setCurrentIndex(index);
-    return true;
 }
 
 void frmFilter447::OnStatusClick() {
@@ -428,26 +409,9 @@ void frmFilter447::PickTaskOrder(int index) {
         }
         int32_t interId = 0;
         if (module.IsSubcontract()) {
-            ObjectRef source = CreateObject("NorvClassTpl.DataSrv");
-            source->Let("ClassTypeID", Variant(int32_t{1007105}));
-            auto filter = std::make_shared<NamedValues>();
-            filter->SetValue("HeadSort", "");
-            filter->SetValue("EntrySort", "");
-            filter->SetValue("SelectPage", ",1,2,3,");
-            source->Set("Filter", filter);
-            source->Let("LinkFilter", Variant(Rules::kSubcontractLinkFilter));
-            ObjectRef lookup = CreateObject("NorvClassLookUp.BillLookUp");
-            lookup->Let("ClassTypeID", Variant(int32_t{1007105}));
-            lookup->Let("CanSelectMultiRows", Variant(false));
-            lookup->Set("DataSrv", source);
-            if (!lookup->Call("Lookup").ToBoolean()) {
+            if (!Pickers::PickSubcontractOrder(Rules::kSubcontractLinkFilter, interId)) {
                 return;
             }
-            auto rows = lookup->Get("vectReturn").As<ItemList>();
-            if (!rows || rows->Count() == 0) {
-                return;
-            }
-            interId = rows->Item(1).ToObject()->Get("Value", {Variant("FInterID")}).ToLong();
         } else {
             frmList picker;
             picker.SetBaseInfo(baseInfo);
@@ -463,17 +427,9 @@ void frmFilter447::PickTaskOrder(int index) {
             picker.SetFilter(Rules::TaskOrderFilter(status, cmbSuspend->currentIndex(),
                                                     cmbCheckMode->currentIndex()));
             picker.SetFreeFilter(true);
-            picker.InitData();
-            picker.Show();
-            QCoreApplication::processEvents();
-            if (!picker.OK()) {
+            if (!Pickers::ShowPicker(picker, interId)) {
                 return;
             }
-            std::shared_ptr<ItemList> rows = picker.Selected();
-            if (!rows || rows->Count() == 0) {
-                return;
-            }
-            interId = rows->Item(1).ToObject()->Get("Value", {Variant("FInterID")}).ToLong();
         }
         std::string number;
         if (Pickers::ReadFirstValue(module.BillNumberQuery(interId), number)) {

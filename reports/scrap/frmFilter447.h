@@ -55,8 +55,6 @@ private:
     void FilterPlanList();
     void OnStatusClick();
     void PickTaskOrder(int index);
-    void FillList(QComboBox* list, const std::vector<std::string>& entries);
-    static bool SetListIndex(QComboBox* list, const std::string& text);
 
     bool m_bStatusVisible = true;
     int32_t m_lStatusValue = 0;

@@ -63,18 +63,6 @@ int frmFilter447Rules::StatusIndexFromIni(const std::string& text, int count) {
     return value > count - 1 ? count - 1 : value;
 }
 
-bool frmFilter447Rules::ListIndexFrom(const std::string& text, int count, int& index) {
-    if (!IsNumericText(text)) {
-        return false;
-    }
-    const double value = RoundHalfEven(Val(text));
-    if (value < -1 || value >= count) {
-        return false;
-    }
-    index = static_cast<int>(value);
-    return true;
-}
-
 std::string frmFilter447Rules::OtherModulePlansQuery(const Module& module) {
     return std::string("SELECT FPlan FROM ICReportProfile WHERE FRptID='447' AND FKey='System' "
                        "AND FValue='") +

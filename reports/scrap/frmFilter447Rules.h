@@ -38,8 +38,6 @@ public:
     // The status index from the INI outside the subcontract module: above the last entry
     // gives the last, text that is no number the first.
     static int StatusIndexFromIni(const std::string& text, int count);
-    // A stored list index: true with the index when the list has it (-1 clears the choice).
-    static bool ListIndexFrom(const std::string& text, int count, int& index);
 
     // The names of the schemes of this report saved in the other module.
     static std::string OtherModulePlansQuery(const Module& module);

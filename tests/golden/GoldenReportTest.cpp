@@ -18,6 +18,7 @@
 #include "demo/DemoGenerator.h"
 #include "platform/automation/Variant.h"
 #include "platform/tsql/Session.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -71,19 +72,12 @@ struct OutputForm {
 
 const OutputForm kForms[] = {{"csv", ".csv"}, {"table", ".txt"}};
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 GoldenCase ParseCase(const fs::path& file) {
     GoldenCase c;
     c.caseFile = file;
     c.base = fs::path(file).replace_extension();
     c.name = fs::relative(file, kCaseFolder).replace_extension().generic_string();
-    std::istringstream in(ReadFile(file));
+    std::istringstream in(ReadWholeFile(file));
     std::string line;
     std::string report;
     while (std::getline(in, line)) {
@@ -237,8 +231,8 @@ HostResult RunHost(std::vector<std::string> args, const std::string& format,
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     }
-    result.out = ReadFile(outFile);
-    result.err = ReadFile(errFile);
+    result.out = ReadWholeFile(outFile);
+    result.err = ReadWholeFile(errFile);
     return result;
 }
 
@@ -261,7 +255,7 @@ std::string Difference(const fs::path& expected, const std::string& actual, cons
     if (!text.empty()) {
         return text;
     }
-    const std::string want = ReadFile(expected);
+    const std::string want = ReadWholeFile(expected);
     size_t at = 0;
     while (at < want.size() && at < actual.size() && want[at] == actual[at]) {
         ++at;
@@ -329,7 +323,7 @@ TEST_P(GoldenReport, GivesTheRecordedOutput) {
         const fs::path expected = !native && fs::exists(ownFile) ? ownFile : file;
         ASSERT_TRUE(fs::exists(expected))
             << expected << " is missing: record it with NORV_GOLDEN_RECORD=1";
-        EXPECT_TRUE(result.out == ReadFile(expected))
+        EXPECT_TRUE(result.out == ReadWholeFile(expected))
             << c.name << " (" << mode.name << " runner) differs from " << expected << ":\n"
             << Difference(expected, result.out, folder);
     }

@@ -1,6 +1,7 @@
 // The host program under faults: output that cannot be written, a demo database rebuilt while
 // reports read it or failing halfway, a locked database and a missing table. Each run says its
 // first cause once on standard error, exits 1, and leaves every file whole.
+#include "tests/support/FileText.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kProgram = fs::path(NORV_BINARY_DIR) / "bin" / "norvshop";
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -80,8 +74,8 @@ protected:
         const int status = std::system(command.c_str());
         Outcome outcome;
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = Slurp(out);
-        outcome.err = Slurp(err);
+        outcome.out = ReadWholeFile(out);
+        outcome.err = ReadWholeFile(err);
         fs::remove(out);
         fs::remove(err);
         return outcome;
@@ -110,7 +104,7 @@ TEST_F(HostFaults, OutputThatCannotBeWrittenFailsAndLeavesTheFileWhole) {
     ASSERT_GT(good.out.size(), 100000u);
     // A whole output through --output is the same as on standard output.
     EXPECT_EQ(Run(Report(s_db) + " --output whole.csv").status, 0);
-    EXPECT_EQ(Slurp(s_dir / "whole.csv"), good.out);
+    EXPECT_EQ(ReadWholeFile(s_dir / "whole.csv"), good.out);
 
     struct Case {
         const char* name;
@@ -138,7 +132,7 @@ TEST_F(HostFaults, OutputThatCannotBeWrittenFailsAndLeavesTheFileWhole) {
         EXPECT_EQ(outcome.status, 1) << c.name << "\n" << outcome.err;
         EXPECT_EQ(Count(outcome.err, c.says), 1u) << c.name << "\n" << outcome.err;
         EXPECT_EQ(Count(outcome.err, "cannot rollback"), 0u) << c.name << "\n" << outcome.err;
-        EXPECT_EQ(Slurp(s_dir / "kept.csv"), "old content\r\n") << c.name;
+        EXPECT_EQ(ReadWholeFile(s_dir / "kept.csv"), "old content\r\n") << c.name;
         EXPECT_EQ(Files(s_dir), before) << c.name; // nothing half written beside it
     }
     EXPECT_TRUE(fs::is_character_file("/dev/full")); // written to, never replaced
@@ -147,19 +141,19 @@ TEST_F(HostFaults, OutputThatCannotBeWrittenFailsAndLeavesTheFileWhole) {
 TEST_F(HostFaults, DemoCreateReplacesTheFileOnlyWhenComplete) {
     const fs::path target = s_dir / "rebuilt.db";
     fs::copy_file(s_db, target, fs::copy_options::overwrite_existing);
-    const std::string old = Slurp(target);
+    const std::string old = ReadWholeFile(target);
     const auto before = Files(s_dir);
 
     const Outcome failed = Run("demo create '" + target.string() + "' --orders 200 --seed 9",
                                "trap '' XFSZ; ulimit -f 512;");
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_EQ(Count(failed.err, "norvshop demo: "), 1u) << failed.err;
-    EXPECT_TRUE(Slurp(target) == old) << "the old database was changed";
+    EXPECT_TRUE(ReadWholeFile(target) == old) << "the old database was changed";
     EXPECT_EQ(Files(s_dir), before);
 
     const Outcome made = Run("demo create '" + target.string() + "' --orders 20 --seed 9");
     EXPECT_EQ(made.status, 0) << made.err;
-    EXPECT_FALSE(Slurp(target) == old);
+    EXPECT_FALSE(ReadWholeFile(target) == old);
     EXPECT_EQ(Files(s_dir), before);
 }
 
@@ -306,7 +300,7 @@ TEST_F(FullDisk, OutputAndDemoCreateSayDiskFullAndKeepTheOldFile) {
         EXPECT_EQ(outcome.status, 1) << outcome.err;
         EXPECT_EQ(Count(outcome.err, c.says), 1u) << outcome.err;
         EXPECT_EQ(Count(outcome.err, "cannot rollback"), 0u) << outcome.err;
-        EXPECT_EQ(Slurp(c.kept), c.old);
+        EXPECT_EQ(ReadWholeFile(c.kept), c.old);
         EXPECT_EQ(Files(m_mount), before);
     }
 }

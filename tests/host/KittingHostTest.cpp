@@ -2,6 +2,7 @@
 // database: every run ends well with the same figures, and each user's result table holds
 // the rows of both of that user's runs, apart by run. (The file is read with plain SQLite, which
 // lacks the runner's text collation: texts are compared as bytes.)
+#include "tests/support/FileText.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kProgram = fs::path(NORV_BINARY_DIR) / "bin" / "norvshop";
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> Column(const fs::path& db, const std::string& sql) {
     sqlite3* handle = nullptr;
@@ -83,11 +77,11 @@ TEST(KittingHost, TwoUsersRunAtTheSameTime) {
     for (std::thread& run : runs) {
         run.join();
     }
-    const std::string first = Slurp(dir / "out0");
+    const std::string first = ReadWholeFile(dir / "out0");
     EXPECT_GT(first.size(), 100u);
     for (size_t i = 0; i < users.size(); ++i) {
-        EXPECT_EQ(status[i], 0) << Slurp(dir / ("err" + std::to_string(i)));
-        EXPECT_EQ(Slurp(dir / ("out" + std::to_string(i))), first) << "run " << i;
+        EXPECT_EQ(status[i], 0) << ReadWholeFile(dir / ("err" + std::to_string(i)));
+        EXPECT_EQ(ReadWholeFile(dir / ("out" + std::to_string(i))), first) << "run " << i;
     }
     for (int user : {16394, 16396}) {
         const std::string table = "MAResultDetail" + std::to_string(user);

@@ -2,6 +2,7 @@
 // and every translation keeps what the program relies on inside a text (header markers,
 // template arguments, accelerators, label colons, apostrophes that would end an SQL literal).
 #include "platform/suite/PoCatalogue.h"
+#include "tests/support/FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@ namespace fs = std::filesystem;
 
 const fs::path kFolder = fs::path(NORV_SOURCE_DIR) / "demo/share/lang";
 const char* const kLanguages[] = {"en", "cht"};
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 PoCatalogue Catalogue(const std::string& language) {
     return PoCatalogue::Load(kFolder / ("NorvManufacture." + language + ".po"));
@@ -73,7 +67,7 @@ TEST(CatalogueContentTest, EveryEntryIsATranslation) {
     for (const char* language : kLanguages) {
         SCOPED_TRACE(language);
         const std::string text =
-            ReadFile(kFolder / ("NorvManufacture." + std::string(language) + ".po"));
+            ReadWholeFile(kFolder / ("NorvManufacture." + std::string(language) + ".po"));
         ASSERT_FALSE(text.empty());
         // Every msgid but the header's is read as a translation: none is empty, fuzzy or
         // hidden behind a context.
@@ -144,7 +138,7 @@ std::vector<std::pair<std::string, std::string>> LocalisedLiterals() {
             if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) {
                 continue;
             }
-            const std::string code = ReadFile(entry.path());
+            const std::string code = ReadWholeFile(entry.path());
             for (const std::string call :
                  {"LocalizeText(\"", "FormatText(\"", "SuiteText::Localize(\"",
                   "SuiteText::Localize(QString::fromUtf8(\"", "text(QString::fromUtf8(\""}) {

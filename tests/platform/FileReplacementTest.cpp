@@ -2,6 +2,7 @@
 // write leaves it as it was, and nothing is left beside it.
 #include "platform/automation/AutomationError.h"
 #include "platform/files/FileReplacement.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class FileReplacementTest : public ::testing::Test {
 protected:
@@ -50,11 +44,11 @@ TEST_F(FileReplacementTest, ACommittedFileTakesThePlaceWithTheOldPermissions) {
     {
         FileReplacement file(target.string());
         file.Write("new ");
-        EXPECT_EQ(Slurp(target), "old"); // nothing shows before the commit
+        EXPECT_EQ(ReadWholeFile(target), "old"); // nothing shows before the commit
         file.Write("text");
         file.Commit();
     }
-    EXPECT_EQ(Slurp(target), "new text");
+    EXPECT_EQ(ReadWholeFile(target), "new text");
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Entries(), 1u);
 
@@ -65,7 +59,7 @@ TEST_F(FileReplacementTest, ACommittedFileTakesThePlaceWithTheOldPermissions) {
     viaLink.Write("through the link");
     viaLink.Commit();
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(Slurp(target), "through the link");
+    EXPECT_EQ(ReadWholeFile(target), "through the link");
 }
 
 // Each way a write can fail: the error names the file and the cause, and the old file stays.
@@ -124,7 +118,7 @@ TEST_F(FileReplacementTest, AFailedWriteLeavesTheOldFileWholeAndNothingBeside) {
         } catch (const std::exception& e) {
             EXPECT_EQ(c.number, 0) << c.name << ": " << e.what();
         }
-        EXPECT_EQ(Slurp(target), "old content") << c.name;
+        EXPECT_EQ(ReadWholeFile(target), "old content") << c.name;
         EXPECT_EQ(Entries(), 1u) << c.name;
     }
 }

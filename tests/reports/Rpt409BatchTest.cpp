@@ -8,6 +8,7 @@
 #include "platform/tsql/Session.h"
 #include "reports/materialplan/Rpt409Clauses.h"
 #include "tests/reports/Rpt409Fixture.h"
+#include "tests/support/FileText.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -18,13 +19,6 @@
 #include <sstream>
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Cell(const Variant& value) {
     if (value.IsNull() || value.IsEmpty()) {
@@ -63,7 +57,7 @@ class Rpt409BatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         session = std::make_unique<tsql::Session>(":memory:");
-        const std::string schema = ReadFile(std::string(NORV_SOURCE_DIR) + "/demo/schema.sql");
+        const std::string schema = ReadWholeFile(std::string(NORV_SOURCE_DIR) + "/demo/schema.sql");
         ASSERT_FALSE(schema.empty());
         char* error = nullptr;
         ASSERT_EQ(sqlite3_exec(session->Handle(), schema.c_str(), nullptr, nullptr, &error),

@@ -6,12 +6,10 @@
 // cancelled, checked in April, a repair order); subcontract order SC001 with two lines (line 2
 // with two plan lines of one material) and the cancelled SC002. Material 501 has a production
 // unit of 10; 503 is an alternative material.
-#include <sqlite3.h>
+#include "tests/support/SqlDatabase.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
 inline const char* const kRpt409Fixture = R"SQL(
@@ -84,18 +82,5 @@ inline std::string ReadRpt409Schema() {
 // Writes the fixture database file (schema and rows), replacing any file there; `extra` runs
 // last (settings for one test).
 inline void CreateRpt409Database(const std::string& path, const std::string& extra = {}) {
-    std::filesystem::remove(path);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
-        throw std::runtime_error("cannot open " + path);
-    }
-    const std::string sql = ReadRpt409Schema() + kRpt409Fixture + extra;
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) {
-        throw std::runtime_error(message);
-    }
+    WriteSqlDatabase(path, ReadRpt409Schema() + kRpt409Fixture + extra);
 }

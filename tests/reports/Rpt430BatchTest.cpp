@@ -18,6 +18,7 @@
 #include "platform/automation/NamedValues.h"
 #include "platform/tsql/Session.h"
 #include "reports/schedule/Rpt430Batch.h"
+#include "tests/support/FileText.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -60,13 +61,6 @@ VALUES (1, 11, 5, 40, 1), (1, 11, 6, 60, 1), (2, 12, 5, 30, 1), (2, 12, 6, 5, 0)
        (6, 11, 6, 40, 1), (99, 11, 5, 7, 1), (8, 11, 5, 3, 1);
 )SQL";
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string Cell(const Variant& value) {
     if (value.IsNull() || value.IsEmpty()) {
         return "-";
@@ -81,7 +75,7 @@ class Rpt430BatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         session = std::make_unique<tsql::Session>(":memory:");
-        Exec(ReadFile(std::string(NORV_SOURCE_DIR) + "/demo/schema.sql"));
+        Exec(ReadWholeFile(std::string(NORV_SOURCE_DIR) + "/demo/schema.sql"));
         Exec(kFixture);
     }
     void Exec(const std::string& sql) {

@@ -25,6 +25,7 @@
 #include "platform/automation/NamedValues.h"
 #include "platform/tsql/Session.h"
 #include "reports/schedule/Rpt433Batch.h"
+#include "tests/support/FileText.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -69,13 +70,6 @@ VALUES (10, 1, 300, 3, 40, 1.6, 85, 1), (10, 2, 300, 3, 20, 0.8, 85, 2), (10, 3,
        (21, 1, 301, 1, 10, 1, 85, 4);
 )SQL";
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string Cell(const Variant& value) {
     if (value.IsNull() || value.IsEmpty()) {
         return "-";
@@ -107,7 +101,7 @@ class Rpt433BatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         session = std::make_unique<tsql::Session>(":memory:");
-        Exec(ReadFile(std::string(NORV_SOURCE_DIR) + "/demo/schema.sql"));
+        Exec(ReadWholeFile(std::string(NORV_SOURCE_DIR) + "/demo/schema.sql"));
         Exec(kFixture);
     }
     void Exec(const std::string& sql) {

@@ -61,18 +61,5 @@ INSERT INTO ICItemScrapEntry (FInterID, FEntryID, FItemID, FUnitID, FQty, FICMOI
 )SQL";
 
 inline void CreateRpt447Database(const std::string& path, const std::string& extra = {}) {
-    std::filesystem::remove(path);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
-        throw std::runtime_error("cannot open " + path);
-    }
-    const std::string sql = ReadRpt409Schema() + kRpt447Fixture + extra;
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) {
-        throw std::runtime_error(message);
-    }
+    WriteSqlDatabase(path, ReadRpt409Schema() + kRpt447Fixture + extra);
 }

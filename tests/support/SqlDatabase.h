@@ -1,0 +1,25 @@
+#pragma once
+// Writes a database file from a script, for the fixtures that build their own database.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+// Runs `sql` into a new database file at `path` (any file there is replaced); raises with
+// SQLite's message when the file cannot be opened or the script fails.
+inline void WriteSqlDatabase(const std::string& path, const std::string& sql) {
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+        throw std::runtime_error(message);
+    }
+}
