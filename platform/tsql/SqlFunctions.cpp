@@ -642,9 +642,12 @@ SqlValue FnAdd(FunctionContext& ctx, const SqlValue* args, int) {
     } else {
         b = DoubleOf(y);
     }
-    if (intA && intB) {
-        return SqlValue::Int(static_cast<int64_t>(a) + static_cast<int64_t>(b));
+    int64_t sum = 0;
+    if (intA && intB &&
+        !__builtin_add_overflow(static_cast<int64_t>(a), static_cast<int64_t>(b), &sum)) {
+        return SqlValue::Int(sum);
     }
+    // Past the 64-bit range the sum is a real number, as SQLite's own addition gives it.
     return RealResult(a + b);
 }
 

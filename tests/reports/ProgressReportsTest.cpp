@@ -464,7 +464,8 @@ TEST_F(ProgressReports, CompletionDetailSummaryModes) {
     }
     // By task order the subtotal shows the order's planned quantity once.
     ASSERT_TRUE(report.Run(Detail(2))) << report.Error();
-    const RowMap* sub = Find(report.Rows(), "FItemId", "101", 101);
+    const std::vector<RowMap> byOrder = report.Rows();
+    const RowMap* sub = Find(byOrder, "FItemId", "101", 101);
     ASSERT_NE(sub, nullptr);
     EXPECT_DOUBLE_EQ(Num(*sub, "FQtyPlan"), 100);
     EXPECT_DOUBLE_EQ(Num(*sub, "FPassPer"), 95);
