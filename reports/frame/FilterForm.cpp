@@ -88,6 +88,7 @@ namespace {
 constexpr long kKeyF7 = 118;
 constexpr long kKeyF8 = 119;
 const char* const kCodeBoxProperty = "norvCodeBox";
+const char* const kLevelBoxProperty = "norvLevelBox";
 const char* const kBillBoxProperty = "norvBillBox";
 const char* const kDesignWidthProperty = "norvDesignTwips";
 
@@ -341,6 +342,20 @@ FilterForm::CodeBox FilterForm::NewBillBox(int index, QWidget* parent) {
     return pair;
 }
 
+QLineEdit* FilterForm::NewLevelBox(int index, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString("txtlevel(%1)").arg(index));
+    box->setProperty(kLevelBoxProperty, index);
+    box->installEventFilter(this);
+    return box;
+}
+
+void FilterForm::SetTextIfChanged(QLineEdit* box, const std::string& text) {
+    if (box->text().toStdString() != text) {
+        box->setText(QString::fromStdString(text));
+    }
+}
+
 QLineEdit* FilterForm::CodeBoxAt(int index) const {
     return findChild<QLineEdit*>(QString("txtItem(%1)").arg(index));
 }
@@ -516,6 +531,25 @@ void FilterForm::Activate() {
 // --- Keys ---------------------------------------------------------------------------------
 
 bool FilterForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched->property(kLevelBoxProperty).isValid()) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        if (e->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(e);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                focusNextChild();
+                return true;
+            }
+            const QString text = key->text();
+            if (!text.isEmpty() && key->key() != Qt::Key_Backspace &&
+                !(text.at(0) >= '0' && text.at(0) <= '9')) {
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusIn) {
+            box->selectAll();
+        } else if (e->type() == QEvent::FocusOut) {
+            LevelBoxLeft(box);
+        }
+    }
     if (e->type() != QEvent::KeyPress) {
         return QDialog::eventFilter(watched, e);
     }

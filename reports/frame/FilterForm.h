@@ -192,6 +192,12 @@ protected:
     };
     CodeBox NewCodeBox(int index, QWidget* parent);
     CodeBox NewBillBox(int index, QWidget* parent);
+    // A level box "txtlevel(index)": it takes digits only, Enter moves on as Tab would, it
+    // selects its text when it gets the focus and calls LevelBoxLeft when it loses it.
+    QLineEdit* NewLevelBox(int index, QWidget* parent);
+    virtual void LevelBoxLeft(QLineEdit* box) {}
+    // Puts text into a box only when it differs, so that no change signal fires for nothing.
+    static void SetTextIfChanged(QLineEdit* box, const std::string& text);
     void SetLookupKeys(bool withF8) { m_bF8 = withF8; }
 
     // The stored rows of the scheme of that name (nullptr when the component gives none); an empty

@@ -36,3 +36,27 @@ std::string Module::OrderTypeCondition() const {
         return {};
     }
 }
+
+std::string Module::TaskOrderStatusCondition(const std::string& anyStatus, int statusIndex,
+                                             int suspendIndex) {
+    std::string filter;
+    switch (statusIndex) {
+    case 0:
+        filter = anyStatus;
+        break;
+    case 1:
+        filter = " (v1.FCanCellation = 0 and v1.FStatus in (1,2) ) ";
+        break;
+    case 2:
+        filter = " (v1.FCanCellation = 0 and v1.FStatus = 3 ) ";
+        break;
+    default:
+        break;
+    }
+    if (suspendIndex == 1) {
+        filter += " and ( v1.FSuspend=1 ) ";
+    } else if (suspendIndex == 2) {
+        filter += " and ( v1.FSuspend=0 ) ";
+    }
+    return filter;
+}

@@ -24,9 +24,16 @@ public:
     std::string BillNumberQuery(long interId) const;
     // The module a saved scheme belongs to: "SUBC" in SUBC, "CJ" in every other module.
     std::string SchemeSystem() const;
+    // The same as a criteria table's Fixed value.
+    static std::string SchemeSystemOf(const Module& module) { return module.SchemeSystem(); }
     // The task-order picker's order-type condition of "CJ" and "REPM" (v1 the order view);
     // "" elsewhere.
     std::string OrderTypeCondition() const;
+    // The task-order picker's status and suspension condition (v1 the order view): status
+    // index 0 gives `anyStatus`, 1 planned or confirmed, 2 released; suspend index 1 suspended
+    // orders only, 2 the others. "" for an index outside the list.
+    static std::string TaskOrderStatusCondition(const std::string& anyStatus, int statusIndex,
+                                                int suspendIndex);
 
 private:
     Kind m_kind;

@@ -33,7 +33,6 @@ namespace {
 
 using Rules = frmFirter409Rules;
 
-constexpr const char* kLevelIndex = "norvLevelBox";
 
 FilterForm::Options OptionsFor(const std::string& subId) {
     FilterForm::Options options;
@@ -44,10 +43,6 @@ FilterForm::Options OptionsFor(const std::string& subId) {
 
 std::string YMD(const QDateEdit* picker) {
     return FormatDateYMD(QtDates::SerialOf(picker->date()));
-}
-
-std::string SchemeSystem(const Module& module) {
-    return module.SchemeSystem();
 }
 
 using T = CriterionType;
@@ -99,7 +94,7 @@ const CriteriaTable kCriteria = {
     {.control = "cmbSuspend", .type = T::List, .iniKey = "SuspendState",
      .schemeKey = "SuspendState", .schemeKeySubc = "", .resultKey = "SuspendState",
      .schemeAt = 14, .resultAt = 16, .ownLoad = true},
-    {.type = T::Fixed, .schemeKey = "System", .schemeAt = 16, .value = SchemeSystem},
+    {.type = T::Fixed, .schemeKey = "System", .schemeAt = 16, .value = Module::SchemeSystemOf},
 };
 
 } // namespace
@@ -168,10 +163,7 @@ frmFirter409::frmFirter409(const Setup& setup, QWidget* parent)
     group->addWidget(NewCaptionLabel("Label7", "类别级次:", frame1), 1, 0);
     group->addWidget(NewCaptionLabel("Label13", "至:", frame1), 1, 2);
     for (int i = 0; i < 2; ++i) {
-        txtlevel[i] = new QLineEdit(frame1);
-        txtlevel[i]->setObjectName(QString("txtlevel(%1)").arg(i));
-        txtlevel[i]->setProperty(kLevelIndex, i);
-        txtlevel[i]->installEventFilter(this);
+        txtlevel[i] = NewLevelBox(i, frame1);
         group->addWidget(txtlevel[i], 1, 1 + 2 * i);
         connect(txtlevel[i], &QLineEdit::textChanged, this, [this] { ApplyLevels(false); });
     }
@@ -449,36 +441,13 @@ void frmFirter409::ApplyLevels(bool asText) {
         std::string begin = txtlevel[0]->text().toStdString();
         std::string end = txtlevel[1]->text().toStdString();
         Rules::CorrectLevels(begin, end, udBLevel->maximum(), asText);
-        if (begin != txtlevel[0]->text().toStdString()) {
-            txtlevel[0]->setText(QString::fromStdString(begin));
-        }
-        if (end != txtlevel[1]->text().toStdString()) {
-            txtlevel[1]->setText(QString::fromStdString(end));
-        }
+        SetTextIfChanged(txtlevel[0], begin);
+        SetTextIfChanged(txtlevel[1], end);
     } catch (const std::exception&) {
     }
     m_bInLevels = false;
 }
 
-bool frmFirter409::eventFilter(QObject* watched, QEvent* e) {
-    if (watched->property(kLevelIndex).isValid()) {
-        auto* box = static_cast<QLineEdit*>(watched);
-        if (e->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(e);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                focusNextChild();
-                return true;
-            }
-            const QString text = key->text();
-            if (!text.isEmpty() && key->key() != Qt::Key_Backspace &&
-                !(text.at(0) >= '0' && text.at(0) <= '9')) {
-                return true;
-            }
-        } else if (e->type() == QEvent::FocusIn) {
-            box->selectAll();
-        } else if (e->type() == QEvent::FocusOut) {
-            ApplyLevels(true);
-        }
-    }
-    return FilterForm::eventFilter(watched, e);
+void frmFirter409::LevelBoxLeft(QLineEdit*) {
+    ApplyLevels(true);
 }

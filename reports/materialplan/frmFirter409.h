@@ -74,7 +74,7 @@ protected:
     void ClearCondition() override;
     void PickOwn(int index) override;
     void ApplySchemeRules(const std::shared_ptr<Recordset>& rows) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void LevelBoxLeft(QLineEdit* box) override;
 
 private:
     void ShowBillType();

@@ -102,25 +102,8 @@ std::string frmFirter409Rules::DestBillTransType(int statusIndex) {
 std::string frmFirter409Rules::TaskOrderFilter(const Module& module, int statusIndex,
                                                int suspendIndex, const std::string& beginDate,
                                                const std::string& endDate) {
-    std::string filter;
-    switch (statusIndex) {
-    case 0:
-        filter = " (v1.FCanCellation = 0 AND v1.FStatus IN (1,2,3)) ";
-        break;
-    case 1:
-        filter = " (v1.FCanCellation = 0 and v1.FStatus in (1,2) ) ";
-        break;
-    case 2:
-        filter = " (v1.FCanCellation = 0 and v1.FStatus = 3 ) ";
-        break;
-    default:
-        break;
-    }
-    if (suspendIndex == 1) {
-        filter += " and ( v1.FSuspend=1 ) ";
-    } else if (suspendIndex == 2) {
-        filter += " and ( v1.FSuspend=0 ) ";
-    }
+    std::string filter = Module::TaskOrderStatusCondition(
+        " (v1.FCanCellation = 0 AND v1.FStatus IN (1,2,3)) ", statusIndex, suspendIndex);
     filter += " AND v1.FCheckDate >='" + beginDate + "' AND v1.FcheckDate <='" + endDate + "'";
     // Outside the task-order modules there is no order-type condition to enclose.
     const std::string orderType = module.OrderTypeCondition();

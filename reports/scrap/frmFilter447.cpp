@@ -41,10 +41,6 @@ FilterForm::Options OptionsFor(const std::string& subId) {
     return options;
 }
 
-std::string SchemeSystem(const Module& module) {
-    return module.SchemeSystem();
-}
-
 using T = CriterionType;
 using L = LookupKind;
 
@@ -104,7 +100,7 @@ const CriteriaTable kCriteria = {
     {.control = "cmbSuspend", .type = T::List, .iniKey = "SuspendState",
      .schemeKey = "SuspendState", .schemeKeySubc = "", .resultKey = "SuspendState",
      .schemeAt = 19, .resultAt = 20, .ownLoad = true},
-    {.type = T::Fixed, .schemeKey = "System", .schemeAt = 20, .value = SchemeSystem},
+    {.type = T::Fixed, .schemeKey = "System", .schemeAt = 20, .value = Module::SchemeSystemOf},
 };
 
 QCheckBox* NewCheck(const char* name, const char* text, QWidget* parent) {

@@ -84,25 +84,8 @@ std::string frmFilter447Rules::DestBillTransType(int statusIndex) {
 
 std::string frmFilter447Rules::TaskOrderFilter(int statusIndex, int suspendIndex,
                                                int scopeIndex) {
-    std::string filter;
-    switch (statusIndex) {
-    case 0:
-        filter = " (v1.FCanCellation = 0 AND v1.FStatus>0) ";
-        break;
-    case 1:
-        filter = " (v1.FCanCellation = 0 and v1.FStatus in (1,2) ) ";
-        break;
-    case 2:
-        filter = " (v1.FCanCellation = 0 and v1.FStatus = 3 ) ";
-        break;
-    default:
-        break;
-    }
-    if (suspendIndex == 1) {
-        filter += " and ( v1.FSuspend=1 ) ";
-    } else if (suspendIndex == 2) {
-        filter += " and ( v1.FSuspend=0 ) ";
-    }
+    std::string filter = Module::TaskOrderStatusCondition(
+        " (v1.FCanCellation = 0 AND v1.FStatus>0) ", statusIndex, suspendIndex);
     const char* type = scopeIndex == 0   ? "v1.FTranType=85"
                        : scopeIndex == 1 ? "v1.FTranType=571"
                                          : "(v1.FTranType=85 Or v1.FTranType=571)";

@@ -24,7 +24,6 @@ namespace {
 
 namespace Rules = frmFirter405Rules;
 
-constexpr const char* kLevelIndex = "norvLevelBox";
 
 FilterForm::Options DialogOptions() {
     FilterForm::Options options;
@@ -136,10 +135,7 @@ frmFirter405::frmFirter405(QWidget* parent) : FilterForm(DialogOptions(), parent
     QSpinBox** spinners[2] = {&udBLevel, &udELevel};
     const char* spinnerNames[2] = {"udBLevel", "udELevel"};
     for (int i = 0; i < 2; ++i) {
-        txtlevel[i] = new QLineEdit(Frame1);
-        txtlevel[i]->setObjectName(QString("txtlevel(%1)").arg(i));
-        txtlevel[i]->setProperty(kLevelIndex, i);
-        txtlevel[i]->installEventFilter(this);
+        txtlevel[i] = NewLevelBox(i, Frame1);
         connect(txtlevel[i], &QLineEdit::textChanged, this, [this] { ApplyLevelChange(); });
         // The spinner steps the number in its box within 1 and the level maximum.
         auto* spinner = new QSpinBox(Frame1);
@@ -278,12 +274,8 @@ void frmFirter405::ApplyLevelChange() {
     std::string begin = txtlevel[0]->text().toStdString();
     std::string end = txtlevel[1]->text().toStdString();
     Rules::ClampLevels(begin, end, LevelMaximum());
-    if (begin != txtlevel[0]->text().toStdString()) {
-        txtlevel[0]->setText(QString::fromStdString(begin));
-    }
-    if (end != txtlevel[1]->text().toStdString()) {
-        txtlevel[1]->setText(QString::fromStdString(end));
-    }
+    SetTextIfChanged(txtlevel[0], begin);
+    SetTextIfChanged(txtlevel[1], end);
     const QSignalBlocker quietB(udBLevel);
     const QSignalBlocker quietE(udELevel);
     udBLevel->setValue(Rules::LevelNumber(begin));
@@ -335,29 +327,10 @@ void frmFirter405::ClearCondition() {
     }
 }
 
-bool frmFirter405::eventFilter(QObject* watched, QEvent* e) {
-    if (watched->property(kLevelIndex).isValid()) {
-        auto* box = static_cast<QLineEdit*>(watched);
-        if (e->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(e);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                focusNextChild();
-                return true;
-            }
-            const QString text = key->text();
-            if (!text.isEmpty() && key->key() != Qt::Key_Backspace &&
-                !(text.at(0) >= '0' && text.at(0) <= '9')) {
-                return true;
-            }
-        } else if (e->type() == QEvent::FocusIn) {
-            box->selectAll();
-        } else if (e->type() == QEvent::FocusOut) {
-            if (!Rules::IsLevelText(box->text().toStdString())) {
-                ShowInfoBox(LocalizeText("请输入正确数字"));
-            } else {
-                ApplyLevelChange();
-            }
-        }
+void frmFirter405::LevelBoxLeft(QLineEdit* box) {
+    if (!Rules::IsLevelText(box->text().toStdString())) {
+        ShowInfoBox(LocalizeText("请输入正确数字"));
+    } else {
+        ApplyLevelChange();
     }
-    return FilterForm::eventFilter(watched, e);
 }

@@ -52,7 +52,7 @@ protected:
     bool ValidateCondition() override;
     void ClearCondition() override;
     void ApplySchemeRules(const std::shared_ptr<Recordset>& rows) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void LevelBoxLeft(QLineEdit* box) override;
 
 private:
     void FillGroupByList();

@@ -66,7 +66,8 @@ public:
             MiddleTierCalls()->batches.push_back(ArgAt(args, 1).ToString());
             return Variant(SampleRows());
         });
-        // The server date request of the settings readers: no row, so the local date.
+        // The server date request of the settings readers: no answer, so they show the server-date
+        // error box, which each test answers through its scripted prompter.
         DefineMethod("Getdata", [](VariantArgs&) { return Variant::Nothing(); });
         DefineMethod("GetSysDouble", [](VariantArgs&) { return Variant(int32_t{0}); });
     }
