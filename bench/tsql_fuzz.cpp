@@ -580,12 +580,13 @@ int main(int argc, char** argv) {
             continue;
         }
         // A finding is minimised at once, the other jobs' children finishing meanwhile. A few
-        // are kept per signature; a hang (most often a loop a mutation made endless) is not
+        // are kept per signature (five hangs, to tell endless loops from slow ones); a hang (most
+        // often a loop a mutation made endless, or rows doubled past any size) is not
         // minimised.
         const std::string scratch = (outDir / ".answers").string();
         int again = 0;
         const std::string signature = RunOnce(batch, scratch, &again);
-        if (again == kAgree || ++perSignature[signature] > (again == 128 + SIGALRM ? 1 : 2)) {
+        if (again == kAgree || ++perSignature[signature] > (again == 128 + SIGALRM ? 5 : 2)) {
             continue;
         }
         std::string small = again == 128 + SIGALRM ? batch : Minimise(batch, signature, scratch, 80);
