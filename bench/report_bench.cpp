@@ -142,7 +142,8 @@ std::vector<Case> Cases() {
          {"FPlanQty", "FFinishQty", "FPassQty", "FInStockQty", "FScrapQty"},
          "SELECT coalesce(d.FName,''), coalesce(wt.FName,''), "
          "coalesce(so.FBillNo,m.FOrderBillNo,''), m.FBillNo, p.FNumber, pu.FName, "
-         "date(m.FCommitDate), m.FQty, m.FQtyFinish, m.FQtyPass, m.FStockQty, m.FQtyScrap "
+         "date(m.FCommitDate), m.FQty, m.FQtyFinish, m.FQtyPass, m.FStockQty, "
+         "coalesce(m.FQtyScrap,0)+coalesce(m.FQtyForItem,0) "
          "FROM ICMO m JOIN t_ICItem p ON p.FItemID=m.FItemID "
          "LEFT JOIN t_Department d ON d.FItemID=m.FWorkShop "
          "LEFT JOIN t_WorkType wt ON wt.FInterID=m.FWorkTypeID "
