@@ -1320,6 +1320,34 @@ std::string Emitter::EmitTop(const Expr& top, Scope& scope) {
     return "t_top(" + Convert(EmitExpr(top, scope), bigint, 0, false).sql + ")";
 }
 
+std::string Emitter::EmitTieBreak(const QuerySpec& query, Scope& scope) {
+    // Rows equal on every ORDER BY key keep the order their source gives them: the groups'
+    // order (by their keys) for a grouped query, else the rows' order in their table. The
+    // in-memory executor sorts stably over that same order; SQLite's sort alone would leave
+    // ties in any order.
+    std::string sql;
+    if (!query.groupBy.empty()) {
+        for (const auto& g : query.groupBy) {
+            sql += ", " + Collated(EmitExpr(*g, scope));
+        }
+        return sql;
+    }
+    if (query.distinct || query.having) {
+        return sql;
+    }
+    for (const auto& item : query.items) {
+        if (item.expr && ContainsAggregate(*item.expr)) {
+            return sql; // one row
+        }
+    }
+    // One table only: a join's rows, a derived table's or a view's come in an order the two
+    // paths do not yet share.
+    if (scope.sources.size() != 1 || !scope.sources[0].table || scope.sources[0].table->view) {
+        return sql;
+    }
+    return ", " + scope.sources[0].sqlAlias + ".rowid";
+}
+
 Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
                              const std::vector<OrderItem>* orderBy, bool positionalNames) {
     Scope scope;
@@ -1353,6 +1381,7 @@ Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
     sql += EmitFromToHaving(query, scope, fromSql);
     if (orderBy && !orderBy->empty()) {
         sql += EmitOrderBy(*orderBy, q.columns, &scope);
+        sql += EmitTieBreak(query, scope);
     }
     if (query.top) {
         sql += " LIMIT " + EmitTop(*query.top, scope);
@@ -1524,6 +1553,13 @@ Query Emitter::EmitSelect(const SelectStmt& select, Scope* outer, bool positiona
         }
     }
     q.sql += EmitOrderBy(select.orderBy, q.columns, nullptr);
+    // Rows a UNION has made distinct come in the order of their values, which settles ties
+    // on every path.
+    if (!select.orderBy.empty() && !select.unionAll.back()) {
+        for (size_t c = 0; c < q.columns.size(); ++c) {
+            q.sql += ", " + std::to_string(c + 1);
+        }
+    }
     return q;
 }
 
@@ -1584,7 +1620,7 @@ AssignPlan Emitter::EmitAssignSelect(const SelectStmt& select) {
             order +=
                 (order.empty() ? " ORDER BY " : ", ") + Collated(t) + (item.desc ? " DESC" : "");
         }
-        sql += order;
+        sql += order + EmitTieBreak(query, scope);
     }
     if (query.top) {
         sql += " LIMIT " + EmitTop(*query.top, scope);

@@ -107,6 +107,8 @@ private:
     std::string EmitTableRef(const TableRef& ref, Scope& scope);
     void ExpandItems(const QuerySpec& query, Scope& scope, std::vector<Typed>& items,
                      std::vector<std::string>& names);
+    // The keys after a query's ORDER BY that settle its ties the same way on every path.
+    std::string EmitTieBreak(const QuerySpec& query, Scope& scope);
     std::string EmitOrderBy(const std::vector<OrderItem>& orderBy,
                             const std::vector<ColumnMeta>& columns, Scope* scope);
     std::string EmitTop(const Expr& top, Scope& scope);

@@ -445,6 +445,10 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
     QueryExecutor::RowConsumer checking;
     if (m_check) {
         expected = RunForCheck(sql, params, nullptr);
+        if (expected && !stmt->select->orderBy.empty()) {
+            expected->SetOrdered();
+            actual.SetOrdered();
+        }
         if (consumer) {
             checking = [&actual, columns, original = consumer](const SqlValue* values) {
                 actual.AddRow(values, columns);
