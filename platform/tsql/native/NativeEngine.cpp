@@ -20,6 +20,13 @@ namespace tsql::native {
 
 namespace {
 
+// Where several source rows match one row of an UPDATE's target, SQL Server leaves open which
+// one sets it, and SQLite's choice follows its query plan, which this engine does not repeat:
+// such an UPDATE goes to SQLite, so that every path gives SQLite's answer.
+Unsupported SeveralSourceRows() {
+    return Unsupported("several source rows for one target row");
+}
+
 std::string Lower(const std::string& s) {
     return Catalog::Lower(s);
 }
@@ -683,6 +690,7 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
             lastTuple[row].store(kNoRow, std::memory_order_relaxed);
         }
     });
+    std::atomic<bool> several{false};
     ParallelRows::Run(tuples, [&](size_t, size_t first, size_t last) {
         for (size_t t = first; t < last; ++t) {
             const uint32_t row = plan.RowOf(targetSlot, t);
@@ -691,12 +699,18 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
             }
             std::atomic<uint32_t>& at = lastTuple[row];
             uint32_t seen = at.load(std::memory_order_relaxed);
+            if (seen != kNoRow) {
+                several.store(true, std::memory_order_relaxed);
+            }
             while ((seen == kNoRow || seen < t) &&
                    !at.compare_exchange_weak(seen, static_cast<uint32_t>(t),
                                              std::memory_order_relaxed)) {
             }
         }
     });
+    if (several.load()) {
+        throw SeveralSourceRows();
+    }
     size_t stagedRows = 0;
     for (size_t row = 0; row < targetRows; ++row) {
         if (lastTuple[row].load(std::memory_order_relaxed) != kNoRow) {
@@ -926,9 +940,10 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
     PoolVector<int64_t> stagedOf(target.RowCount(), -1);
     int64_t changes = 0;
     auto stage = [&](uint32_t row) {
-        if (stagedOf[row] < 0) {
-            stagedOf[row] = static_cast<int64_t>(staged.AppendRow());
+        if (stagedOf[row] >= 0) {
+            throw SeveralSourceRows();
         }
+        stagedOf[row] = static_cast<int64_t>(staged.AppendRow());
         ++changes;
         return static_cast<size_t>(stagedOf[row]);
     };
