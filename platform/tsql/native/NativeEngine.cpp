@@ -20,13 +20,6 @@ namespace tsql::native {
 
 namespace {
 
-// Where several source rows match one row of an UPDATE's target, SQL Server leaves open which
-// one sets it, and SQLite's choice follows its query plan, which this engine does not repeat:
-// such an UPDATE goes to SQLite, so that every path gives SQLite's answer.
-Unsupported SeveralSourceRows() {
-    return Unsupported("several source rows for one target row");
-}
-
 std::string Lower(const std::string& s) {
     return Catalog::Lower(s);
 }
@@ -690,7 +683,6 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
             lastTuple[row].store(kNoRow, std::memory_order_relaxed);
         }
     });
-    std::atomic<bool> several{false};
     ParallelRows::Run(tuples, [&](size_t, size_t first, size_t last) {
         for (size_t t = first; t < last; ++t) {
             const uint32_t row = plan.RowOf(targetSlot, t);
@@ -699,18 +691,12 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
             }
             std::atomic<uint32_t>& at = lastTuple[row];
             uint32_t seen = at.load(std::memory_order_relaxed);
-            if (seen != kNoRow) {
-                several.store(true, std::memory_order_relaxed);
-            }
             while ((seen == kNoRow || seen < t) &&
                    !at.compare_exchange_weak(seen, static_cast<uint32_t>(t),
                                              std::memory_order_relaxed)) {
             }
         }
     });
-    if (several.load()) {
-        throw SeveralSourceRows();
-    }
     size_t stagedRows = 0;
     for (size_t row = 0; row < targetRows; ++row) {
         if (lastTuple[row].load(std::memory_order_relaxed) != kNoRow) {
@@ -939,12 +925,13 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
     }
     PoolVector<int64_t> stagedOf(target.RowCount(), -1);
     int64_t changes = 0;
+    // A row set from several source rows is updated (and counted) once, the last one's values
+    // winning.
     auto stage = [&](uint32_t row) {
-        if (stagedOf[row] >= 0) {
-            throw SeveralSourceRows();
+        if (stagedOf[row] < 0) {
+            stagedOf[row] = static_cast<int64_t>(staged.AppendRow());
+            ++changes;
         }
-        stagedOf[row] = static_cast<int64_t>(staged.AppendRow());
-        ++changes;
         return static_cast<size_t>(stagedOf[row]);
     };
     const std::string alias = Lower(stmt.alias.empty() ? stmt.table : stmt.alias);

@@ -380,7 +380,13 @@ std::unique_ptr<Relation> QueryExecutor::RunInSqlite(const SqlSelect& select) {
 }
 
 SqlValue QueryExecutor::ScalarSubquery(const SqlSelect& select, Affinity& affinity) {
-    std::unique_ptr<Relation> rows = ReadsNative(select) ? Run(select) : RunInSqlite(select);
+    std::unique_ptr<Relation> rows;
+    try {
+        rows = ReadsNative(select) ? Run(select) : RunInSqlite(select);
+    } catch (const JoinFailed& failed) {
+        // Met while rows may already have been given out: the error stands.
+        std::rethrow_exception(failed.error);
+    }
     if (rows->ColumnCount() == 0) {
         throw Unsupported("subquery without columns");
     }
@@ -712,6 +718,18 @@ void JoinPlan::LoadUnit(Unit& unit) {
 }
 
 void JoinPlan::Execute() {
+    try {
+        Join();
+    } catch (const AutomationError&) {
+        // A row failed in a condition, a join key or a derived table. SQLite goes through the
+        // rows one by one, each row's conditions followed by its columns, and stops at a
+        // LIMIT, in an order of the tables its plan chooses: which error it meets first (or
+        // whether it meets one) is its own, so SQLite runs the statement.
+        throw JoinFailed(std::current_exception());
+    }
+}
+
+void JoinPlan::Join() {
     const size_t count = m_sources.size();
     // The columns read, so that tables SQLite holds are read for those only.
     std::vector<std::vector<bool>> used(count);
