@@ -1698,6 +1698,9 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
         }
     };
 
+    if (limit && SqliteConvert::ToInt64(eval.Eval(*limit, er)) == 0) {
+        return out; // SQLite reads no row under LIMIT 0: nothing it could fail on
+    }
     const size_t tuples = plan.TupleCount();
     if (!grouped && !core.distinct) {
         // Rows straight from the tuples: sorted first on their keys, then made once, in order.
