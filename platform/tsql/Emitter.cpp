@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/tsql/SqlText.h"
@@ -791,8 +793,19 @@ Typed Emitter::Convert(const Typed& v, const SqlType& to, int style, bool store)
         if (from == TypeKind::Int) {
             return Make(RangeChecked(v.sql, to, to.small ? 1 : 0), target);
         }
-        if (v.expr && v.expr->kind == ExprKind::String) {
-            return Make(RangeChecked(ToNumberFor(v, to).sql, to, to.small ? 1 : 0), target);
+        if (from == TypeKind::Text) {
+            // A text names the target type in its errors (244, 248, 8114 when out of range).
+            if (v.expr && v.expr->kind == ExprKind::String) {
+                long long whole = 0;
+                const int bits = IntegerBits(to);
+                if (ParseWhole(v.expr->text, whole) && whole != LLONG_MAX && whole != LLONG_MIN &&
+                    (bits == 64 || (bits == 8 ? whole >= 0 && whole <= 255
+                                              : whole >= -(1LL << (bits - 1)) &&
+                                                    whole < (1LL << (bits - 1))))) {
+                    return Make(std::to_string(whole), target);
+                }
+            }
+            return Make("t_int(" + v.sql + ", " + std::to_string(IntegerBits(to)) + ")", target);
         }
         if (from == TypeKind::Float || from == TypeKind::Decimal) {
             return Make("t_int(" + RangeChecked(v.sql, to, from == TypeKind::Float ? 2 : 3) + ")",
@@ -1320,6 +1333,155 @@ std::string Emitter::EmitTop(const Expr& top, Scope& scope) {
     return "t_top(" + Convert(EmitExpr(top, scope), bigint, 0, false).sql + ")";
 }
 
+std::string Emitter::EmitTieBreak(const QuerySpec& query, Scope& scope) {
+    // Rows equal on every ORDER BY key keep the order their source gives them: the groups'
+    // order (by their keys) for a grouped query, else the rows' order in their table. The
+    // in-memory executor sorts stably over that same order; SQLite's sort alone would leave
+    // ties in any order.
+    std::string sql;
+    if (!query.groupBy.empty()) {
+        for (const auto& g : query.groupBy) {
+            sql += ", " + Collated(EmitExpr(*g, scope));
+        }
+        return sql;
+    }
+    if (query.distinct || query.having) {
+        return sql;
+    }
+    for (const auto& item : query.items) {
+        if (item.expr && ContainsAggregate(*item.expr)) {
+            return sql; // one row
+        }
+    }
+    // One table only: a join's rows, a derived table's or a view's come in an order the two
+    // paths do not yet share.
+    if (scope.sources.size() != 1 || !scope.sources[0].table || scope.sources[0].table->view) {
+        return sql;
+    }
+    return ", " + scope.sources[0].sqlAlias + ".rowid";
+}
+
+std::string Emitter::GroupKey(const Expr& e, Scope& scope) {
+    switch (e.kind) {
+    case ExprKind::Column:
+        return "c" + ResolveColumn(e, scope).sql;
+    case ExprKind::Subquery:
+    case ExprKind::Exists:
+    case ExprKind::InSelect: {
+        // Two subqueries are never taken as the same expression.
+        char at[32];
+        std::snprintf(at, sizeof at, "s%p", static_cast<const void*>(&e));
+        return at;
+    }
+    default:
+        break;
+    }
+    std::string key = std::to_string(static_cast<int>(e.kind)) + ":" +
+                      std::to_string(e.text.size()) + ":" + e.text + ":" + e.op + ":";
+    for (const auto& op : e.ops) {
+        key += op + ",";
+    }
+    key += std::string(e.negated ? "n" : "") + (e.distinct ? "d" : "") + (e.star ? "*" : "") +
+           (e.hasOperand ? "o" : "") + (e.hasElse ? "e" : "") + (e.unicode ? "u" : "");
+    if (e.kind == ExprKind::Cast) {
+        key += e.type.Declaration();
+    }
+    key += "(";
+    for (const auto& a : e.args) {
+        key += (a ? GroupKey(*a, scope) : std::string("-")) + ";";
+    }
+    return key + ")";
+}
+
+void Emitter::CheckGrouped(const QuerySpec& query, Scope& scope) {
+    bool aggregate = !query.groupBy.empty() || query.having != nullptr;
+    for (const auto& item : query.items) {
+        aggregate = aggregate || (item.expr && ContainsAggregate(*item.expr));
+    }
+    if (!aggregate) {
+        return;
+    }
+    std::set<std::string> groups;
+    for (const auto& g : query.groupBy) {
+        groups.insert(GroupKey(*g, scope));
+    }
+    // The name SQL Server gives a column in the message: its source's alias, else the table's
+    // name, and the column's own name.
+    auto fail = [&](const Source& source, const std::string& column, const char* where) {
+        const std::string qualifier =
+            source.hasAlias || !source.table ? source.alias : source.table->name;
+        const long number = std::string(where) == "select list" ? 8120 : 8121;
+        RaiseSql(number, "Column '" + qualifier + "." + column + "' is invalid in the " + where +
+                             " because it is not contained in either an aggregate function or "
+                             "the GROUP BY clause.");
+    };
+    // The source of this query a column names, or nullptr for an outer reference.
+    auto localSource = [&](const Expr& c) -> const Source* {
+        const std::string name = Lower(c.text);
+        for (const auto& source : scope.sources) {
+            if (!c.qualifier.empty() && source.alias != c.qualifier) {
+                continue;
+            }
+            for (const auto& col : source.columns) {
+                if (Lower(col.name) == name) {
+                    return &source;
+                }
+            }
+        }
+        return nullptr;
+    };
+    std::function<void(const Expr&, const char*)> check = [&](const Expr& e, const char* where) {
+        if (e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists ||
+            (e.kind == ExprKind::Function && IsAggregateName(e.text))) {
+            return;
+        }
+        if (!groups.empty() && groups.count(GroupKey(e, scope))) {
+            return;
+        }
+        if (e.kind == ExprKind::Column) {
+            if (const Source* source = localSource(e)) {
+                ColumnMeta col;
+                for (const auto& c : source->columns) {
+                    if (Lower(c.name) == Lower(e.text)) {
+                        col = c;
+                        break;
+                    }
+                }
+                fail(*source, col.name, where);
+            }
+            return;
+        }
+        for (const auto& a : e.args) {
+            if (a) {
+                check(*a, where);
+            }
+        }
+    };
+    for (const auto& item : query.items) {
+        if (item.star) {
+            for (const auto& source : scope.sources) {
+                if (!item.starQualifier.empty() && source.alias != item.starQualifier) {
+                    continue;
+                }
+                for (const auto& col : source.columns) {
+                    Expr c;
+                    c.kind = ExprKind::Column;
+                    c.text = col.name;
+                    c.qualifier = source.alias;
+                    if (!groups.count(GroupKey(c, scope))) {
+                        fail(source, col.name, "select list");
+                    }
+                }
+            }
+        } else if (item.expr) {
+            check(*item.expr, "select list");
+        }
+    }
+    if (query.having) {
+        check(*query.having, "HAVING clause");
+    }
+}
+
 Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
                              const std::vector<OrderItem>* orderBy, bool positionalNames) {
     Scope scope;
@@ -1332,6 +1494,7 @@ Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
                           "not an outer reference.");
         }
     }
+    CheckGrouped(query, scope);
     if (query.rollup) {
         return EmitRollup(query, scope, fromSql, orderBy, positionalNames);
     }
@@ -1353,6 +1516,7 @@ Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
     sql += EmitFromToHaving(query, scope, fromSql);
     if (orderBy && !orderBy->empty()) {
         sql += EmitOrderBy(*orderBy, q.columns, &scope);
+        sql += EmitTieBreak(query, scope);
     }
     if (query.top) {
         sql += " LIMIT " + EmitTop(*query.top, scope);
@@ -1524,6 +1688,13 @@ Query Emitter::EmitSelect(const SelectStmt& select, Scope* outer, bool positiona
         }
     }
     q.sql += EmitOrderBy(select.orderBy, q.columns, nullptr);
+    // Rows a UNION has made distinct come in the order of their values, which settles ties
+    // on every path.
+    if (!select.orderBy.empty() && !select.unionAll.back()) {
+        for (size_t c = 0; c < q.columns.size(); ++c) {
+            q.sql += ", " + std::to_string(c + 1);
+        }
+    }
     return q;
 }
 
@@ -1531,6 +1702,7 @@ AssignPlan Emitter::EmitAssignSelect(const SelectStmt& select) {
     const QuerySpec& query = select.parts[0];
     Scope scope;
     std::string fromSql = query.from.empty() ? std::string() : EmitFrom(query.from, scope);
+    CheckGrouped(query, scope);
     AssignPlan plan;
     std::vector<Typed> leaves;
     for (const auto& item : query.items) {
@@ -1584,7 +1756,7 @@ AssignPlan Emitter::EmitAssignSelect(const SelectStmt& select) {
             order +=
                 (order.empty() ? " ORDER BY " : ", ") + Collated(t) + (item.desc ? " DESC" : "");
         }
-        sql += order;
+        sql += order + EmitTieBreak(query, scope);
     }
     if (query.top) {
         sql += " LIMIT " + EmitTop(*query.top, scope);

@@ -107,6 +107,14 @@ private:
     std::string EmitTableRef(const TableRef& ref, Scope& scope);
     void ExpandItems(const QuerySpec& query, Scope& scope, std::vector<Typed>& items,
                      std::vector<std::string>& names);
+    // An aggregate query's select list and HAVING name no column outside an aggregate that
+    // is not part of a GROUP BY expression (8120, 8121), as SQL Server requires.
+    void CheckGrouped(const QuerySpec& query, Scope& scope);
+    // A form of an expression equal for two writings of the same expression (columns by the
+    // source they resolve to).
+    std::string GroupKey(const Expr& e, Scope& scope);
+    // The keys after a query's ORDER BY that settle its ties the same way on every path.
+    std::string EmitTieBreak(const QuerySpec& query, Scope& scope);
     std::string EmitOrderBy(const std::vector<OrderItem>& orderBy,
                             const std::vector<ColumnMeta>& columns, Scope* scope);
     std::string EmitTop(const Expr& top, Scope& scope);

@@ -216,16 +216,61 @@ SqlValue FnNz(FunctionContext& ctx, const SqlValue* args, int) {
     return v;
 }
 
-SqlValue FnInt(FunctionContext&, const SqlValue* args, int) {
+// Whether a text is a whole number as written (blanks around, a sign), whatever its size.
+bool WholeNumberText(std::string_view text) {
+    std::string_view t = Trimmed(text);
+    size_t i = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    if (i >= t.size()) {
+        return false;
+    }
+    for (; i < t.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* IntegerTypeName(int bits);
+bool FitsInteger(int64_t v, int bits);
+
+// t_int(x [, bits]): a value as an integer. With the width of the target type, a text that is
+// no whole number names that type (245) and one out of its range raises SQL Server's error for
+// a text overflowing it: 244 for tinyint and smallint, 248 for int, 8114 for bigint.
+SqlValue FnInt(FunctionContext&, const SqlValue* args, int argc) {
     const SqlValue& v = args[0];
+    if (argc > 1 && v.kind == SqlValue::Kind::Text) {
+        const int bits = IntOf(args[1]);
+        int64_t out = 0;
+        if (ParseInteger(v.s, out) && FitsInteger(out, bits)) {
+            return SqlValue::Int(out);
+        }
+        if (!WholeNumberText(v.s)) {
+            ConversionFailed(v.s, IntegerTypeName(bits));
+        }
+        const std::string text(v.s);
+        switch (bits) {
+        case 8:
+        case 16:
+            RaiseSql(244, "The conversion of the varchar value '" + text + "' overflowed an " +
+                              (bits == 8 ? "INT1" : "INT2") +
+                              " column. Use a larger integer column.");
+        case 32:
+            RaiseSql(248, "The conversion of the varchar value '" + text +
+                              "' overflowed an int column.");
+        default:
+            RaiseSql(8114, "Error converting data type varchar to bigint.");
+        }
+    }
     switch (v.kind) {
     case SqlValue::Kind::Null:
     case SqlValue::Kind::Integer:
         return v;
     case SqlValue::Kind::Real: {
+        // Narrower types are range-checked before; what is left here is bigint's range.
         double d = std::trunc(v.r);
-        if (d > 9.2e18 || d < -9.2e18) {
-            RaiseSql(8115, "Arithmetic overflow error converting expression to data type int.");
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) {
+            RaiseSql(8115, "Arithmetic overflow error converting expression to data type bigint.");
         }
         return SqlValue::Int(static_cast<int64_t>(d));
     }
@@ -1503,6 +1548,7 @@ constexpr Definition Define(const char* name, int argc, bool deterministic) {
 constexpr Definition kFunctions[] = {
     Define<FnNz>("t_nz", 1, false),
     Define<FnInt>("t_int", 1, false),
+    Define<FnInt>("t_int", 2, false),
     Define<FnBit>("t_bit", 1, false),
     Define<FnNum>("t_num", 1, false),
     Define<FnFlt>("t_flt", 1, false),

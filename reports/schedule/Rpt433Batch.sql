@@ -120,8 +120,8 @@ UPDATE #Data SET FQty = round(FQty, FQtyDecimal), FQtyUse = round(FQtyUse, FQtyD
 SELECT * INTO #MyData FROM #Data
 -- one subtotal per key value: the product's output once, the consumption summed
 INSERT INTO #MyData (FNumber, FChildNumber, FQty, FQtyCu, FQtyUse, FQtyUseCu, FSumSort)
-SELECT CASE WHEN @Key = 0 THEN isnull(FNumber, '') + '(' + /*{label}*/'小计' + ')' END,
- CASE WHEN @Key = 1 THEN isnull(FChildNumber, '') + '(' + /*{label}*/'小计' + ')' END,
+SELECT CASE WHEN @Key = 0 THEN isnull(min(FNumber), '') + '(' + /*{label}*/'小计' + ')' END,
+ CASE WHEN @Key = 1 THEN isnull(min(FChildNumber), '') + '(' + /*{label}*/'小计' + ')' END,
  isnull(min(FQty), 0), isnull(min(FQtyCu), 0), isnull(sum(FQtyUse), 0), isnull(sum(FQtyUseCu), 0), 110
 FROM #MyData WHERE FSumSort = 0
 GROUP BY CASE WHEN @Key = 1 THEN FChildNumber ELSE FNumber END

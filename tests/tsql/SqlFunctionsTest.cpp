@@ -94,6 +94,11 @@ const std::vector<FunctionCases> kCases = {
     // Conversions.
     {"t_nz", {kAny}},
     {"t_int", {Join({kAny, {R(9.3e18), R(-9.1e18), T("9223372036854775808")}})}},
+    // Texts into tinyint, smallint, int and bigint: at and past each end of their ranges.
+    {"t_int",
+     {Join({kAny, {T("255"), T("256"), T("-1"), T("32767"), T("-32769"), T("2147483648"),
+                   T("-2147483648"), T("-9223372036854775809"), R(-9223372036854775808.0)}}),
+      {I(8), I(16), I(32), I(64)}}},
     {"t_bit", {Join({kAny, {T("TRUE"), T(" 0.0 ")}})}},
     {"t_num", {kAny}},
     {"t_flt", {kAny}},

@@ -15,6 +15,7 @@ struct StatementRun {
     int64_t changes = -1;
     long error = 0;
     std::string description;
+    bool ordered = false; // the statement has an ORDER BY
 };
 
 StatementOutcome Outcome(const StatementRun& run) {
@@ -26,11 +27,14 @@ StatementOutcome Outcome(const StatementRun& run) {
     if (run.error) {
         o.SetError(run.error, run.description);
     }
+    if (run.ordered) {
+        o.SetOrdered();
+    }
     return o;
 }
 
 // The check mode holds the two ways of a statement to the same outcome: the same rows in any
-// order, each value of the same kind, the same rows changed and the same error.
+// order (in the same order under an ORDER BY), each value of the same kind, the same rows changed and the same error.
 TEST(StatementOutcome, AgreesOnlyOnTheSameRowsKindsChangesAndErrors) {
     const SqlValue one = SqlValue::Int(1), two = SqlValue::Int(2);
     const struct {
@@ -39,6 +43,14 @@ TEST(StatementOutcome, AgreesOnlyOnTheSameRowsKindsChangesAndErrors) {
         bool agree;
     } cases[] = {
         {"rows in another order", {{{one}, {two}}}, {{{two}, {one}}}, true},
+        {"ordered rows in another order",
+         {{{one}, {two}}, -1, 0, "", true},
+         {{{two}, {one}}, -1, 0, "", true},
+         false},
+        {"ordered rows in the same order",
+         {{{one}, {two}}, -1, 0, "", true},
+         {{{one}, {two}}, -1, 0, "", true},
+         true},
         {"an integer and a real of one value", {{{one}}}, {{{SqlValue::Real(1)}}}, false},
         {"a text and a number", {{{SqlValue::Text("1")}}}, {{{one}}}, false},
         {"a null and an empty text", {{{SqlValue::Null()}}}, {{{SqlValue::Text("")}}}, false},

@@ -445,6 +445,10 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
     QueryExecutor::RowConsumer checking;
     if (m_check) {
         expected = RunForCheck(sql, params, nullptr);
+        if (expected && !stmt->select->orderBy.empty()) {
+            expected->SetOrdered();
+            actual.SetOrdered();
+        }
         if (consumer) {
             checking = [&actual, columns, original = consumer](const SqlValue* values) {
                 actual.AddRow(values, columns);
@@ -921,11 +925,13 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
     }
     PoolVector<int64_t> stagedOf(target.RowCount(), -1);
     int64_t changes = 0;
+    // A row set from several source rows is updated (and counted) once, the last one's values
+    // winning.
     auto stage = [&](uint32_t row) {
         if (stagedOf[row] < 0) {
             stagedOf[row] = static_cast<int64_t>(staged.AppendRow());
+            ++changes;
         }
-        ++changes;
         return static_cast<size_t>(stagedOf[row]);
     };
     const std::string alias = Lower(stmt.alias.empty() ? stmt.table : stmt.alias);

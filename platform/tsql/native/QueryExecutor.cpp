@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <deque>
 #include <numeric>
+#include <queue>
 
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/SqlAggregates.h"
@@ -379,7 +380,13 @@ std::unique_ptr<Relation> QueryExecutor::RunInSqlite(const SqlSelect& select) {
 }
 
 SqlValue QueryExecutor::ScalarSubquery(const SqlSelect& select, Affinity& affinity) {
-    std::unique_ptr<Relation> rows = ReadsNative(select) ? Run(select) : RunInSqlite(select);
+    std::unique_ptr<Relation> rows;
+    try {
+        rows = ReadsNative(select) ? Run(select) : RunInSqlite(select);
+    } catch (const JoinFailed& failed) {
+        // Met while rows may already have been given out: the error stands.
+        std::rethrow_exception(failed.error);
+    }
     if (rows->ColumnCount() == 0) {
         throw Unsupported("subquery without columns");
     }
@@ -711,6 +718,18 @@ void JoinPlan::LoadUnit(Unit& unit) {
 }
 
 void JoinPlan::Execute() {
+    try {
+        Join();
+    } catch (const AutomationError&) {
+        // A row failed in a condition, a join key or a derived table. SQLite goes through the
+        // rows one by one, each row's conditions followed by its columns, and stops at a
+        // LIMIT, in an order of the tables its plan chooses: which error it meets first (or
+        // whether it meets one) is its own, so SQLite runs the statement.
+        throw JoinFailed(std::current_exception());
+    }
+}
+
+void JoinPlan::Join() {
     const size_t count = m_sources.size();
     // The columns read, so that tables SQLite holds are read for those only.
     std::vector<std::vector<bool>> used(count);
@@ -1661,6 +1680,8 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                                              : Interned(eval.Eval(*order[k].expr, er), dict));
         }
     };
+    // The rows a LIMIT lets SQLite's sort keep (OFFSET and LIMIT together), SIZE_MAX without.
+    size_t sorterRows = SIZE_MAX;
     auto limits = [&](size_t count, size_t& first, size_t& last) {
         first = 0;
         last = count;
@@ -1672,128 +1693,206 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             const int64_t l = SqliteConvert::ToInt64(eval.Eval(*limit, er));
             if (l >= 0) {
                 last = std::min(count, first + static_cast<size_t>(l));
+                sorterRows = first + static_cast<size_t>(l);
             }
         }
     };
 
+    if (limit && SqliteConvert::ToInt64(eval.Eval(*limit, er)) == 0) {
+        return out; // SQLite reads no row under LIMIT 0: nothing it could fail on
+    }
     const size_t tuples = plan.TupleCount();
     if (!grouped && !core.distinct) {
         // Rows straight from the tuples: sorted first on their keys, then made once, in order.
         PoolVector<uint32_t> sequence(tuples);
         std::iota(sequence.begin(), sequence.end(), 0);
-        if (!order.empty()) {
-            for (size_t k = 0; k < order.size(); ++k) {
-                sortKeys[k].values.reserve(tuples);
-            }
-            for (size_t t = 0; t < tuples; ++t) {
-                plan.RowsOf(t, rows.data());
-                for (size_t k = 0; k < order.size(); ++k) {
-                    const BoundExpr& e = order[k].position >= 0
-                                             ? *outputs[static_cast<size_t>(order[k].position)]
-                                             : *order[k].expr;
-                    sortKeys[k].values.push_back(Interned(eval.Eval(e, er), dict));
-                }
-                m_ctx.functions.Clear();
-            }
-            SortOrder::Sort(sortKeys, sequence, dict);
-        }
         size_t first = 0, last = 0;
         limits(sequence.size(), first, last);
-        if (consumer && m_ctx.resultColumns && outputs.size() != m_ctx.resultColumns) {
-            throw Unsupported("result columns");
-        }
-        bool plainColumns = true;
-        for (const auto& e : outputs) {
-            plainColumns = plainColumns && e->op == ExprOp::Column;
-        }
-        if (consumer && m_ctx.gathered && plainColumns) {
-            // The rows of each source in result order; the cells stay where they are.
-            const size_t n = last - first;
-            std::vector<PoolVector<uint32_t>> rowsOf(slots);
-            std::vector<GatheredColumn> columns;
+        // The rows in the sorted sequence, from `first` to `last`.
+        auto makeSortedRows = [&]() -> std::unique_ptr<Relation> {
+            if (consumer && m_ctx.resultColumns && outputs.size() != m_ctx.resultColumns) {
+                throw Unsupported("result columns");
+            }
+            bool plainColumns = true;
             for (const auto& e : outputs) {
-                PoolVector<uint32_t>& r = rowsOf[e->source];
-                if (r.size() != n) {
-                    r.resize(n);
-                    for (size_t i = 0; i < n; ++i) {
-                        r[i] = plan.RowOf(e->source, sequence[first + i]);
-                    }
-                }
-                columns.push_back({plan.Slots()[e->source], e->column, r.data()});
+                plainColumns = plainColumns && e->op == ExprOp::Column;
             }
-            (*m_ctx.gathered)(columns, n);
-            return out;
-        }
-        if (consumer) {
-            for (size_t i = first; i < last; ++i) {
-                plan.RowsOf(sequence[i], rows.data());
-                for (size_t c = 0; c < outputs.size(); ++c) {
-                    rowValues[c] = eval.Eval(*outputs[c], er);
-                }
-                (*consumer)(rowValues.data());
-                m_ctx.functions.Clear();
-            }
-            return out;
-        }
-        // Made column by column: a plain column is copied cell to cell, the rest evaluated.
-        const size_t n = last - first;
-        out->AppendRows(n);
-        std::vector<size_t> evaluated;
-        for (size_t c = 0; c < outputs.size(); ++c) {
-            const BoundExpr& e = *outputs[c];
-            if (e.op != ExprOp::Column) {
-                evaluated.push_back(c);
-                continue;
-            }
-            const Relation& from = *plan.Slots()[e.source];
-            for (size_t i = 0; i < n; ++i) {
-                const uint32_t r = plan.RowOf(e.source, sequence[first + i]);
-                if (r != kNoRow) {
-                    out->CopyCell(c, i, from, e.column, r);
-                }
-            }
-        }
-        if (!evaluated.empty()) {
-            // On several threads when the columns allow; a text made here is added to the
-            // dictionary afterwards, on this thread.
-            bool parallel = true;
-            for (size_t c : evaluated) {
-                parallel = parallel && ExprEvaluator::ThreadSafe(*outputs[c]);
-            }
-            ThreadEvaluators evals(m_ctx.functions);
-            std::vector<std::vector<std::pair<size_t, std::string>>> made(
-                ParallelRows::Stretches(n));
-            const size_t width = outputs.size();
-            ParallelRows::Run(
-                n,
-                [&](size_t thread, size_t stretch, size_t firstRow, size_t lastRow) {
-                    ExprEvaluator& ev = evals[thread];
-                    OwnRow ownRow(er.sources, slots, er.params);
-                    std::vector<uint32_t>& mine = ownRow.rows;
-                    EvalRow& r = ownRow.eval;
-                    std::vector<std::pair<size_t, std::string>> texts;
-                    for (size_t i = firstRow; i < lastRow; ++i) {
-                        plan.RowsOf(sequence[first + i], mine.data());
-                        for (size_t c : evaluated) {
-                            const SqlValue v = ev.Eval(*outputs[c], r);
-                            if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
-                                texts.emplace_back(i * width + c, std::string(v.s));
-                            } else {
-                                out->Set(c, i, v);
-                            }
+            if (consumer && m_ctx.gathered && plainColumns) {
+                // The rows of each source in result order; the cells stay where they are.
+                const size_t n = last - first;
+                std::vector<PoolVector<uint32_t>> rowsOf(slots);
+                std::vector<GatheredColumn> columns;
+                for (const auto& e : outputs) {
+                    PoolVector<uint32_t>& r = rowsOf[e->source];
+                    if (r.size() != n) {
+                        r.resize(n);
+                        for (size_t i = 0; i < n; ++i) {
+                            r[i] = plan.RowOf(e->source, sequence[first + i]);
                         }
-                        evals.Clear(thread);
                     }
-                    made[stretch] = std::move(texts);
-                },
-                parallel);
-            for (const auto& list : made) {
-                for (const auto& [at, text] : list) {
-                    out->Set(at % width, at / width, SqlValue::Text(text));
+                    columns.push_back({plan.Slots()[e->source], e->column, r.data()});
+                }
+                (*m_ctx.gathered)(columns, n);
+                return std::move(out);
+            }
+            if (consumer) {
+                for (size_t i = first; i < last; ++i) {
+                    plan.RowsOf(sequence[i], rows.data());
+                    for (size_t c = 0; c < outputs.size(); ++c) {
+                        rowValues[c] = eval.Eval(*outputs[c], er);
+                    }
+                    (*consumer)(rowValues.data());
+                    m_ctx.functions.Clear();
+                }
+                return std::move(out);
+            }
+            // Made column by column: a plain column is copied cell to cell, the rest evaluated.
+            const size_t n = last - first;
+            out->AppendRows(n);
+            std::vector<size_t> evaluated;
+            for (size_t c = 0; c < outputs.size(); ++c) {
+                const BoundExpr& e = *outputs[c];
+                if (e.op != ExprOp::Column) {
+                    evaluated.push_back(c);
+                    continue;
+                }
+                const Relation& from = *plan.Slots()[e.source];
+                for (size_t i = 0; i < n; ++i) {
+                    const uint32_t r = plan.RowOf(e.source, sequence[first + i]);
+                    if (r != kNoRow) {
+                        out->CopyCell(c, i, from, e.column, r);
+                    }
                 }
             }
+            if (!evaluated.empty()) {
+                // On several threads when the columns allow; a text made here is added to the
+                // dictionary afterwards, on this thread.
+                bool parallel = true;
+                for (size_t c : evaluated) {
+                    parallel = parallel && ExprEvaluator::ThreadSafe(*outputs[c]);
+                }
+                ThreadEvaluators evals(m_ctx.functions);
+                std::vector<std::vector<std::pair<size_t, std::string>>> made(
+                    ParallelRows::Stretches(n));
+                const size_t width = outputs.size();
+                ParallelRows::Run(
+                    n,
+                    [&](size_t thread, size_t stretch, size_t firstRow, size_t lastRow) {
+                        ExprEvaluator& ev = evals[thread];
+                        OwnRow ownRow(er.sources, slots, er.params);
+                        std::vector<uint32_t>& mine = ownRow.rows;
+                        EvalRow& r = ownRow.eval;
+                        std::vector<std::pair<size_t, std::string>> texts;
+                        for (size_t i = firstRow; i < lastRow; ++i) {
+                            plan.RowsOf(sequence[first + i], mine.data());
+                            for (size_t c : evaluated) {
+                                const SqlValue v = ev.Eval(*outputs[c], r);
+                                if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
+                                    texts.emplace_back(i * width + c, std::string(v.s));
+                                } else {
+                                    out->Set(c, i, v);
+                                }
+                            }
+                            evals.Clear(thread);
+                        }
+                        made[stretch] = std::move(texts);
+                    },
+                    parallel);
+                for (const auto& list : made) {
+                    for (const auto& [at, text] : list) {
+                        out->Set(at % width, at / width, SqlValue::Text(text));
+                    }
+                }
+            }
+            return std::move(out);
+        };
+        // Raises the error SQLite meets first when a row fails. Without a LIMIT, SQLite makes
+        // each row read its columns first, then its sort keys. Under a LIMIT its sort keeps only
+        // the best rows read so far: a row read makes its sort keys first, and its columns
+        // only when it enters the rows kept. `read`: the rows whose sort keys are made (the
+        // rest of the row that failed in its keys is not).
+        auto raiseInScanOrder = [&](size_t read) {
+            if (sorterRows == SIZE_MAX) {
+                for (size_t t = 0; t < tuples; ++t) {
+                    plan.RowsOf(t, rows.data());
+                    for (const auto& e : outputs) {
+                        eval.Eval(*e, er);
+                    }
+                    for (size_t k = 0; k < order.size(); ++k) {
+                        if (order[k].expr) {
+                            eval.Eval(*order[k].expr, er);
+                        }
+                    }
+                    m_ctx.functions.Clear();
+                }
+                return;
+            }
+            if (sorterRows == 0) {
+                return;
+            }
+            for (SortKey& k : sortKeys) {
+                k.values.resize(std::min(k.values.size(), read));
+            }
+            PoolVector<uint32_t> byKeys(read);
+            std::iota(byKeys.begin(), byKeys.end(), 0);
+            SortOrder::Sort(sortKeys, byKeys, dict);
+            std::vector<uint32_t> rank(read);
+            for (size_t i = 0; i < read; ++i) {
+                rank[byKeys[i]] = static_cast<uint32_t>(i);
+            }
+            std::priority_queue<uint32_t> kept; // the ranks of the rows kept, worst on top
+            for (size_t t = 0; t < read; ++t) {
+                if (kept.size() >= sorterRows && rank[t] > kept.top()) {
+                    continue;
+                }
+                plan.RowsOf(t, rows.data());
+                for (const auto& e : outputs) {
+                    eval.Eval(*e, er);
+                }
+                m_ctx.functions.Clear();
+                kept.push(rank[t]);
+                if (kept.size() > sorterRows) {
+                    kept.pop();
+                }
+            }
+        };
+        if (!order.empty()) {
+            size_t t = 0;
+            try {
+                for (size_t k = 0; k < order.size(); ++k) {
+                    sortKeys[k].values.reserve(tuples);
+                }
+                for (; t < tuples; ++t) {
+                    plan.RowsOf(t, rows.data());
+                    for (size_t k = 0; k < order.size(); ++k) {
+                        const BoundExpr& e = order[k].position >= 0
+                                                 ? *outputs[static_cast<size_t>(order[k].position)]
+                                                 : *order[k].expr;
+                        sortKeys[k].values.push_back(Interned(eval.Eval(e, er), dict));
+                    }
+                    m_ctx.functions.Clear();
+                }
+            } catch (const AutomationError&) {
+                raiseInScanOrder(t);
+                throw;
+            }
+            SortOrder::Sort(sortKeys, sequence, dict);
+            // Under a LIMIT, SQLite makes the columns of rows it later drops as well.
+            bool mayRaise = false;
+            for (const auto& e : outputs) {
+                mayRaise = mayRaise || e->op != ExprOp::Column;
+            }
+            if (mayRaise && sorterRows < tuples) {
+                raiseInScanOrder(tuples);
+            }
+            try {
+                return makeSortedRows();
+            } catch (const AutomationError&) {
+                raiseInScanOrder(tuples);
+                throw;
+            }
         }
-        return out;
+        return makeSortedRows();
     }
 
     if (!grouped) {

@@ -3,6 +3,7 @@
 // latter are read through SQLite (joined and filtered there as far as the query allows),
 // the rest is joined, grouped, ordered and projected here, with SQLite's semantics. A query
 // that reads no table held in memory is handed to SQLite as written.
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,6 +74,16 @@ private:
 class QueryExecutor;
 struct Key;
 
+// A row failed while a JoinPlan joined its sources: the statement is SQLite's to answer, where
+// nothing has been given out yet; `error` is what failed, for where the statement cannot go
+// to SQLite.
+class JoinFailed : public Unsupported {
+public:
+    explicit JoinFailed(std::exception_ptr error)
+        : Unsupported("an error while joining"), error(std::move(error)) {}
+    std::exception_ptr error;
+};
+
 // The sources of a FROM list (and those put in front of it, such as the target of an
 // UPDATE) and its conditions, joined into tuples: a row number per source slot.
 class JoinPlan {
@@ -112,6 +123,8 @@ private:
     struct Condition;
     struct Unit;
 
+    // Execute's work: the units joined and the conditions applied.
+    void Join();
     void CollectSources(const SqlTableRefPtr& ref, SqlJoinKind kind, const SqlExpr* on);
     void FormUnits();
     void LoadUnit(Unit& unit);

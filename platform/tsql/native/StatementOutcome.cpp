@@ -68,8 +68,10 @@ std::string StatementOutcome::Difference(const std::string& mine, StatementOutco
                std::to_string(other.m_changes);
     }
     // Where no ORDER BY fixes it, the order of the rows may differ.
-    std::sort(m_rows.begin(), m_rows.end());
-    std::sort(other.m_rows.begin(), other.m_rows.end());
+    if (!m_ordered || !other.m_ordered) {
+        std::sort(m_rows.begin(), m_rows.end());
+        std::sort(other.m_rows.begin(), other.m_rows.end());
+    }
     if (m_rows.size() != other.m_rows.size()) {
         return mine + " gave " + std::to_string(m_rows.size()) + " rows, " + others + " " +
                std::to_string(other.m_rows.size());

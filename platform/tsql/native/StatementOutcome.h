@@ -1,6 +1,6 @@
 #pragma once
 // What one run of a statement gave, in a form two runs of it can be compared by: its rows (each
-// value with its kind, in no particular order), the number of rows it changed and the error
+// value with its kind, in order where the statement fixes one), the number of rows it changed and the error
 // it raised. The runner's check mode runs a statement both in memory and in SQLite and holds
 // the two outcomes side by side.
 #include <cstddef>
@@ -20,6 +20,8 @@ public:
     void AddRows(const Relation& rows);
     void SetChanges(int64_t changes) { m_changes = changes; }
     void SetError(long number, const std::string& description);
+    // The statement fixes its rows' order (ORDER BY): the rows are compared in order.
+    void SetOrdered() { m_ordered = true; }
     bool Failed() const { return m_failed; }
 
     // How this outcome (`mine`) and `other` differ, in words; "" when they agree.
@@ -32,6 +34,7 @@ private:
     std::vector<std::string> m_rows;
     int64_t m_changes = -1; // -1: a query
     bool m_failed = false;
+    bool m_ordered = false;
     long m_number = 0;
     std::string m_description;
 };
