@@ -15,9 +15,10 @@ struct Pool {
     std::map<std::string, std::vector<std::unique_ptr<tsql::Session>>> idle; // by path
 };
 
+// Never destroyed: a connection some static object holds may be given back at exit.
 Pool& ThePool() {
-    static Pool pool;
-    return pool;
+    static Pool* pool = new Pool;
+    return *pool;
 }
 
 // Gives a session back: kept for the next user while pooling and clean, else closed (outside
