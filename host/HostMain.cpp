@@ -15,6 +15,7 @@
 #include "platform/suite/SuiteClasses.h"
 #include "platform/suite/WindowClasses.h"
 #include "platform/ui/ConsolePrompter.h"
+#include "platform/ui/UnseenWindows.h"
 #include "reports/frame/ReportClasses.h"
 
 #include <QApplication>
@@ -135,12 +136,15 @@ int Run(const HostCommandLine& line, std::ostream& out, std::ostream& err) {
     HostContext::Publish(HostContext::Build(line, database), HostContext::kDemoAccount);
 
     std::shared_ptr<UiPrompter> previous;
+    bool previousUnseen = false;
     if (!line.gui) {
         previous = UiPrompter::SetCurrent(std::make_shared<ConsolePrompter>());
+        previousUnseen = UnseenWindows::Set(true);
     }
     ReportRun::Outcome outcome = ReportRun::Run(line);
     if (!line.gui) {
         UiPrompter::SetCurrent(previous);
+        UnseenWindows::Set(previousUnseen);
     }
     if (outcome.exitCode == ReportRun::kExitUsage) {
         err << "norvshop: " << outcome.message << "\n";

@@ -7,6 +7,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
+#include "platform/suite/ConnectionPool.h"
 #include "platform/tsql/BusyWait.h"
 #include "reports/frame/RecordText.h"
 #include "reports/frame/ReportObject.h"
@@ -162,6 +163,8 @@ ReportRun::FilterCriteria(const std::vector<std::pair<std::string, std::string>>
 }
 
 ReportRun::Outcome ReportRun::Run(const HostCommandLine& line) {
+    // Every middle-tier call of the run, and its dialogs, use one connection.
+    ConnectionPool::Scope connections;
     tsql::BusyWait::StartRun();
     FirstError::Clear();
     Outcome outcome;
@@ -179,6 +182,7 @@ ReportRun::Outcome ReportRun::Run(const HostCommandLine& line) {
 }
 
 ReportRun::Outcome ReportRun::Rerun(const ObjectRef& report, const HostCommandLine& line) {
+    ConnectionPool::Scope connections;
     tsql::BusyWait::StartRun();
     FirstError::Clear();
     return RunCreated(report, line);

@@ -3,6 +3,7 @@
 #include "core/MMTS.h"
 #include "platform/files/PathHelper.h"
 #include "platform/suite/WidgetObject.h"
+#include "platform/ui/UnseenWindows.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -99,7 +100,11 @@ QString frmProgBar::AnimationPath() {
 }
 
 void frmProgBar::FormLoad() {
-    // Font and animation are decoration: any failure leaves the window without them.
+    // Font and animation are decoration: any failure leaves the window without them, and a
+    // window nobody sees goes without them.
+    if (UnseenWindows::Active()) {
+        return;
+    }
     try {
         setFont(QFont(QStringLiteral("宋体"), 9));
         SetFormFont(WidgetObject::Wrap(this));

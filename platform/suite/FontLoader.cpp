@@ -2,6 +2,7 @@
 
 #include "platform/automation/AutomationError.h"
 #include "platform/suite/WidgetObject.h"
+#include "platform/ui/UnseenWindows.h"
 
 #include <QFont>
 #include <QStringList>
@@ -32,6 +33,9 @@ void FontLoader::SetFrmFont(const Variant& form, const std::string& language) {
     if (!widget) {
         RaiseError(ErrorNumber::TypeMismatch, "SetFrmFont: the first argument is not a window",
                    "Oplin.OplinLoader");
+    }
+    if (UnseenWindows::Active()) {
+        return; // the CJK faces are large files, and nobody would see them
     }
     QStringList families;
     for (const std::string& family : FamiliesFor(language)) {

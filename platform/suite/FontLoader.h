@@ -17,6 +17,6 @@ public:
     // The font families, in order of preference, for a language code (any case).
     static std::vector<std::string> FamiliesFor(const std::string& language);
     // Sets the font of the window; its controls inherit it. A value that is not a window raises
-    // 13 "Type mismatch".
+    // 13 "Type mismatch". Windows nobody sees (UnseenWindows) keep their font.
     void SetFrmFont(const Variant& form, const std::string& language);
 };

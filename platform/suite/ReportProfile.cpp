@@ -21,6 +21,44 @@ std::string RptKey(int32_t rptID) {
     return std::to_string(rptID);
 }
 
+struct ProfileRow {
+    std::string key;
+    Variant value; // a text, or Null
+};
+
+// Whether the scheme's rows are stored already, byte for byte and in their order, and stand
+// where saving them would put them: after every row of the report's other schemes (the list
+// of schemes goes by their first rows).
+bool AlreadyStored(SuiteDatabase& db, const std::pair<std::string, std::string>& id,
+                   const std::vector<ProfileRow>& rows) {
+    const std::vector<Variant> keys{Variant(id.first), Variant(id.second)};
+    auto stored = db.Query("SELECT FRptID, FPlan, FKey, FValue, typeof(FValue) FROM "
+                           "ICReportProfile WHERE FRptID = ?1 AND FPlan = ?2 ORDER BY rowid",
+                           keys);
+    if (stored->RecordCount() != static_cast<long>(rows.size())) {
+        return false;
+    }
+    for (const ProfileRow& row : rows) {
+        const std::string kind = stored->Value(size_t(4)).ToString();
+        const bool same =
+            stored->Value(size_t(0)).ToString() == id.first &&
+            stored->Value(size_t(1)).ToString() == id.second &&
+            stored->Value(size_t(2)).ToString() == row.key &&
+            (row.value.IsNull() ? kind == "null"
+                                : kind == "text" &&
+                                      stored->Value(size_t(3)).ToString() == row.value.ToString());
+        if (!same) {
+            return false;
+        }
+        stored->MoveNext();
+    }
+    auto later = db.Query("SELECT count(*) FROM ICReportProfile WHERE FRptID = ?1 AND "
+                          "NOT (FPlan = ?2) AND rowid > (SELECT min(rowid) FROM ICReportProfile "
+                          "WHERE FRptID = ?1 AND FPlan = ?2)",
+                          keys);
+    return later->Value(size_t(0)).ToLong() == 0;
+}
+
 } // namespace
 
 ReportProfile::ReportProfile() {
@@ -85,10 +123,7 @@ void ReportProfile::DelPlan(const std::string& propsString, int32_t rptID,
 
 void ReportProfile::SaveProfile(const std::string& propsString, const ItemList& rows) {
     // Read every row first: a malformed row saves nothing.
-    struct Row {
-        std::string key;
-        Variant value;
-    };
+    using Row = ProfileRow;
     std::vector<std::pair<std::string, std::string>> order; // (RptID, Plan) as first met
     std::map<std::pair<std::string, std::string>, std::vector<Row>> schemes;
     for (long i = 1; i <= rows.Count(); ++i) {
@@ -107,6 +142,11 @@ void ReportProfile::SaveProfile(const std::string& propsString, const ItemList& 
                                                                  : Variant(value.ToString())});
     }
     SuiteDatabase db = Open(propsString);
+    // A run that keeps its remembered criteria writes nothing: it neither waits for the disk
+    // nor for another user's write, and anyone reading the schemes reads the same.
+    if (order.size() == 1 && AlreadyStored(db, order.front(), schemes[order.front()])) {
+        return;
+    }
     db.InTransaction([&] {
         for (const auto& id : order) {
             db.Execute("DELETE FROM ICReportProfile WHERE FRptID = ?1 AND FPlan = ?2",

@@ -3,6 +3,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/suite/ConnectionPool.h"
 #include "platform/tsql/BusyWait.h"
 #include "platform/tsql/Session.h"
 #include "platform/tsql/TextCollation.h"
@@ -135,6 +136,14 @@ struct Statement {
 
 SuiteDatabase::SuiteDatabase(const std::string& connection) {
     const std::string path = PathOf(connection);
+    std::error_code ec;
+    if (ConnectionPool::Pooling() && path != ":memory:" && path.rfind("file:", 0) != 0 &&
+        std::filesystem::is_regular_file(path, ec)) {
+        // The run's session has the busy wait and the text collation already.
+        m_pooled = ConnectionPool::Take(path);
+        m_db = m_pooled->Handle();
+        return;
+    }
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) !=
         SQLITE_OK) {
         std::string why = m_db ? sqlite3_errmsg(m_db) : "cannot open";
@@ -170,7 +179,9 @@ void SuiteDatabase::RollbackAfterFailure() noexcept {
 }
 
 SuiteDatabase::~SuiteDatabase() {
-    sqlite3_close(m_db);
+    if (!m_pooled) {
+        sqlite3_close(m_db);
+    }
 }
 
 std::string SuiteDatabase::PathOf(const std::string& connection) {
@@ -264,6 +275,5 @@ std::shared_ptr<Recordset> SuiteDatabase::RunBatch(const std::string& connection
     if (path != ":memory:" && !std::filesystem::exists(path)) {
         RaiseError(ProviderError, "Cannot open the database: " + path, "SuiteDatabase");
     }
-    tsql::Session session(path);
-    return session.Execute(batch);
+    return ConnectionPool::Take(path)->Execute(batch);
 }

@@ -10,10 +10,14 @@
 
 class Recordset;
 struct sqlite3;
+namespace tsql {
+class Session;
+}
 
 class SuiteDatabase {
 public:
     // Opens an existing database file; a missing or unreadable one raises an automation error.
+    // During a report run the connection is the session of the run's pool (ConnectionPool).
     explicit SuiteDatabase(const std::string& connection);
     ~SuiteDatabase();
     SuiteDatabase(const SuiteDatabase&) = delete;
@@ -62,4 +66,5 @@ private:
     void RollbackAfterFailure() noexcept;
 
     sqlite3* m_db = nullptr;
+    std::shared_ptr<tsql::Session> m_pooled; // when set, m_db is its connection
 };

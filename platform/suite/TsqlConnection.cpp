@@ -2,6 +2,7 @@
 
 #include "platform/ado/Recordset.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/suite/ConnectionPool.h"
 #include "platform/tsql/Session.h"
 
 #include <filesystem>
@@ -12,7 +13,7 @@ TsqlConnection::TsqlConnection(const std::string& path) {
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
         RaiseError(OpenFailedNumber, "Cannot open database \"" + path + "\".", "DataConnection");
     }
-    m_session = std::make_unique<tsql::Session>(path);
+    m_session = ConnectionPool::Take(path);
 }
 
 TsqlConnection::~TsqlConnection() = default;

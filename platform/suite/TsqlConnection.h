@@ -1,6 +1,7 @@
 #pragma once
 // A connection to an SQLite database file on which T-SQL batches run through the runner. Each
-// connection is its own session, so temporary tables never outlive it.
+// connection is its own session while it lasts, so temporary tables never outlive it; during a
+// report run the session comes from the run's pool (ConnectionPool) and goes back to it.
 #include "platform/suite/DataConnection.h"
 
 #include <memory>
@@ -19,5 +20,5 @@ public:
     std::shared_ptr<Recordset> Execute(const std::string& batch) override;
 
 private:
-    std::unique_ptr<tsql::Session> m_session;
+    std::shared_ptr<tsql::Session> m_session;
 };

@@ -180,6 +180,24 @@ Session::~Session() {
     sqlite3_close_v2(m_db);
 }
 
+bool Session::IsAsOpened() const {
+    const SessionState fresh;
+    if (m_tranCount != 0 || !sqlite3_get_autocommit(m_db) ||
+        m_state.ansiWarnings != fresh.ansiWarnings || m_state.dateFirst != fresh.dateFirst ||
+        !m_state.identities.empty()) {
+        return false;
+    }
+    // Temp tables held in memory have their definitions in SQLite's temp schema too.
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM temp.sqlite_master WHERE type = 'table'", -1,
+                           &st, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
 std::shared_ptr<Recordset> Session::Execute(const std::string& batch) {
     RecordsetSink sink;
     Run(batch, sink);

@@ -49,6 +49,10 @@ public:
     ResultTable ExecuteTable(const std::string& batch);
 
     sqlite3* Handle() const { return m_db; }
+    // Whether the session holds nothing a new one would not: no #temp table, no open
+    // transaction, SET options and identity counters as they start. Such a session may serve
+    // another user as if it were new.
+    bool IsAsOpened() const;
     // Time spent preparing and stepping SQLite statements since the session opened; the rest
     // of a batch's time is the runner's own (parsing, translating, interpreting, rows out).
     double SqliteSeconds() const { return m_sqliteSeconds; }

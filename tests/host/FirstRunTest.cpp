@@ -5,6 +5,7 @@
 #include "demo/DemoReconciliation.h"
 #include "demo/DemoTodayOrders.h"
 #include "host/HostMain.h"
+#include "platform/suite/ConnectionPool.h"
 #include "platform/tsql/TextCollation.h"
 #include "tests/support/TestFolder.h"
 
@@ -116,6 +117,20 @@ TEST_F(FirstRun, EveryReportShowsRowsWithItsDefaultCriteria) {
             }
         }
         EXPECT_GT(details, 0) << out.str().substr(0, 600);
+    }
+}
+
+// A run, its dialog, its settings, its remembered criteria and its batches, opens the database
+// once: every middle-tier call of the run shares that connection.
+TEST_F(FirstRun, EachRunOpensTheDatabaseOnce) {
+    for (const char* report : {"NorvShopRpt.Rpt400", "NorvShopRpt.Rpt401", "NorvShopRpt.Rpt404",
+                               "NorvShopRpt.Rpt405", "NorvShopRpt.Rpt409"}) {
+        SCOPED_TRACE(report);
+        std::ostringstream out, err;
+        const int64_t before = ConnectionPool::OpenedCount();
+        ASSERT_EQ(HostMain({"run", report, "--db", s_db.string(), "--format", "csv"}, out, err), 0)
+            << err.str();
+        EXPECT_EQ(ConnectionPool::OpenedCount() - before, 1);
     }
 }
 

@@ -207,6 +207,18 @@ void TableReader::ReadStretch(sqlite3* db, const std::string& sql,
 std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamResolver& params,
                                             const std::shared_ptr<TextDictionary>& dictionary) {
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, kMaxReaders);
+    // A small table is read on the session's connection without opening the readers (each
+    // would read the file's schema first): its rowid span, asked on that connection, tells.
+    {
+        Statement span(m_db, "SELECT (SELECT max(rowid) FROM main." +
+                                 Catalog::Quote(request.table) + ") - (SELECT min(rowid) FROM main." +
+                                 Catalog::Quote(request.table) + ")");
+        if (span.st && sqlite3_step(span.st) == SQLITE_ROW &&
+            sqlite3_column_type(span.st, 0) == SQLITE_INTEGER &&
+            sqlite3_column_int64(span.st, 0) < kMinimumRows) {
+            return nullptr;
+        }
+    }
     // Changes of the session not yet committed are seen on its own connection only.
     if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE || !Open(threads)) {
         return nullptr;
