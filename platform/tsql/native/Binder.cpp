@@ -201,6 +201,9 @@ BoundExprPtr Binder::BindColumn(const SqlExpr& e) {
 
 BoundExprPtr Binder::BindFunction(const SqlExpr& e) {
     const std::string& name = e.text;
+    if (e.over) {
+        throw Unsupported("window function");
+    }
     if (IsAggregate(name)) {
         if (!m_aggregates) {
             throw Unsupported("aggregate outside a grouping");
