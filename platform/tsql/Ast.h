@@ -10,6 +10,7 @@ namespace tsql {
 
 struct SelectStmt;
 struct Expr;
+struct WindowSpec;
 using ExprPtr = std::shared_ptr<Expr>;
 using SelectPtr = std::shared_ptr<SelectStmt>;
 
@@ -34,7 +35,7 @@ enum class ExprKind {
     InSelect, // args: value; subquery; negated
     Exists,   // subquery
     Subquery, // scalar subquery
-    Function, // text = upper-case name; args; distinct; star (COUNT(*))
+    Function, // text = upper-case name; args; distinct; star (COUNT(*)); over (a window)
     Case,     // args: [operand] when, then, ... [else]; hasOperand, hasElse
     Cast,     // args: value [, style]; type
 };
@@ -47,6 +48,7 @@ struct Expr {
     std::vector<ExprPtr> args;
     std::vector<std::string> ops; // Binary chain: the operator before each of args[1..]
     SelectPtr subquery;
+    std::shared_ptr<WindowSpec> over; // aggregate over a window: SUM(x) OVER (...)
     SqlType type; // CAST/CONVERT target
     bool negated = false;
     bool distinct = false;
@@ -86,6 +88,18 @@ struct SelectItem {
 struct OrderItem {
     ExprPtr expr;
     bool desc = false;
+};
+
+// The OVER clause of an aggregate: its partition, its order and its frame.
+struct WindowSpec {
+    enum class Bound { UnboundedPreceding, Preceding, CurrentRow, Following, UnboundedFollowing };
+    std::vector<ExprPtr> partitionBy;
+    std::vector<OrderItem> orderBy;
+    bool framed = false; // ROWS or RANGE given
+    bool rows = true;    // ROWS, else RANGE
+    Bound start = Bound::UnboundedPreceding;
+    Bound end = Bound::CurrentRow;
+    std::string startOffset, endOffset; // digits of n PRECEDING / n FOLLOWING
 };
 
 struct QuerySpec {

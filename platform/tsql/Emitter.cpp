@@ -32,12 +32,30 @@ bool AnyNode(const Expr& e, bool (*test)(const Expr&)) {
             return true;
         }
     }
+    if (e.over) {
+        for (const auto& p : e.over->partitionBy) {
+            if (AnyNode(*p, test)) {
+                return true;
+            }
+        }
+        for (const auto& o : e.over->orderBy) {
+            if (AnyNode(*o.expr, test)) {
+                return true;
+            }
+        }
+    }
     return false;
 }
 
+// An aggregate over the rows of a group; one over a window is a value of each row.
 bool ContainsAggregate(const Expr& e) {
-    return AnyNode(
-        e, [](const Expr& x) { return x.kind == ExprKind::Function && IsAggregateName(x.text); });
+    return AnyNode(e, [](const Expr& x) {
+        return x.kind == ExprKind::Function && IsAggregateName(x.text) && !x.over;
+    });
+}
+
+bool ContainsWindow(const Expr& e) {
+    return AnyNode(e, [](const Expr& x) { return x.over != nullptr; });
 }
 
 bool ContainsVariable(const Expr& e) {
@@ -231,7 +249,8 @@ std::string Emitter::Collated(const Typed& t) {
 
 Typed Emitter::EmitExpr(const Expr& expr, Scope& scope) {
     if (m_leafMode) {
-        bool leaf = !ContainsVariable(expr) || ContainsAggregate(expr) || ContainsSubquery(expr);
+        bool leaf = !ContainsVariable(expr) || ContainsAggregate(expr) ||
+                    ContainsSubquery(expr) || ContainsWindow(expr);
         if (leaf) {
             m_leafMode = false;
             Typed t = EmitTyped(expr, scope);
@@ -917,6 +936,85 @@ Typed Emitter::EmitScalarSubquery(const SelectStmt& select, Scope& scope) {
                 type);
 }
 
+namespace {
+
+std::string FrameBound(WindowSpec::Bound bound, const std::string& offset, bool written) {
+    switch (bound) {
+    case WindowSpec::Bound::UnboundedPreceding:
+        return "UNBOUNDED PRECEDING";
+    case WindowSpec::Bound::Preceding:
+        return (written ? offset : std::string("...")) + " PRECEDING";
+    case WindowSpec::Bound::CurrentRow:
+        return "CURRENT ROW";
+    case WindowSpec::Bound::Following:
+        return (written ? offset : std::string("...")) + " FOLLOWING";
+    case WindowSpec::Bound::UnboundedFollowing:
+        return "UNBOUNDED FOLLOWING";
+    }
+    return "";
+}
+
+} // namespace
+
+std::string Emitter::EmitOver(const Expr& e, Scope& scope) {
+    if (m_aggregateDepth > 0 || m_windowDepth > 0) {
+        RaiseSql(4109, "Windowed functions cannot be used in the context of another windowed "
+                       "function or aggregate.");
+    }
+    if (!m_windowsAllowed) {
+        RaiseSql(4108, "Windowed functions can only appear in the SELECT or ORDER BY clauses.");
+    }
+    if (e.distinct) {
+        RaiseSql(10759, "Use of DISTINCT is not allowed with the OVER clause.");
+    }
+    const WindowSpec& w = *e.over;
+    using Bound = WindowSpec::Bound;
+    if (w.framed) {
+        if (w.orderBy.empty()) {
+            RaiseSql(10756, "Window frame with ROWS or RANGE must have an ORDER BY clause.");
+        }
+        const bool offsets = w.start == Bound::Preceding || w.start == Bound::Following ||
+                             w.end == Bound::Preceding || w.end == Bound::Following;
+        if (!w.rows && offsets) {
+            RaiseSql(4194, "RANGE is only supported with UNBOUNDED and CURRENT ROW window frame "
+                           "delimiters.");
+        }
+        // A frame that ends before it starts.
+        if (static_cast<int>(w.end) < static_cast<int>(w.start)) {
+            RaiseSql(4193, "'BETWEEN " + FrameBound(w.start, w.startOffset, false) + " AND " +
+                               FrameBound(w.end, w.endOffset, false) +
+                               "' is not a valid window frame and cannot be used with the OVER "
+                               "clause.");
+        }
+    }
+    // The partition and order are values of the row: no window and no aggregate of their own
+    // window in them.
+    WindowsAllowed windows(*this, false);
+    WindowsAllowed::Inside inside(*this, true);
+    std::string sql = " OVER (";
+    std::string sep = "PARTITION BY ";
+    for (const ExprPtr& p : w.partitionBy) {
+        sql += sep + Collated(EmitExpr(*p, scope));
+        sep = ", ";
+    }
+    sep = sql.size() > 7 ? " ORDER BY " : "ORDER BY ";
+    for (const OrderItem& o : w.orderBy) {
+        if (o.expr->kind == ExprKind::Integer) {
+            RaiseSql(5308, "Windowed functions, aggregates and NEXT VALUE FOR functions do not "
+                           "support integer indices as ORDER BY clause expressions.");
+        }
+        // Texts in the order of the collation, ties under it peers of one another.
+        sql += sep + Collated(EmitExpr(*o.expr, scope)) + (o.desc ? " DESC" : "");
+        sep = ", ";
+    }
+    if (w.framed) {
+        sql += std::string(w.rows ? " ROWS" : " RANGE") + " BETWEEN " +
+               FrameBound(w.start, w.startOffset, true) + " AND " +
+               FrameBound(w.end, w.endOffset, true);
+    }
+    return sql + ")";
+}
+
 Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
     const std::string& name = e.text;
     auto arg = [&](size_t i) { return EmitExpr(*e.args.at(i), scope); };
@@ -942,11 +1040,20 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
         return Make(sql + ")", type);
     };
     if (IsAggregateName(name)) {
-        ++m_aggregateDepth;
+        // Over a window: " OVER (...)" after the call, and no aggregate of the query.
+        std::string over;
+        if (e.over) {
+            over = EmitOver(e, scope);
+        }
+        WindowsAllowed windows(*this, false);
+        WindowsAllowed::Inside inside(*this, e.over != nullptr);
+        if (!e.over) {
+            ++m_aggregateDepth;
+        }
         Typed result;
         std::string distinct = e.distinct ? "DISTINCT " : "";
         if (e.star) {
-            result = Make("count(*)", SqlType::Of(TypeKind::Int));
+            result = Make("count(*)" + over, SqlType::Of(TypeKind::Int));
         } else {
             need(1, 1);
             Typed a = arg(0);
@@ -955,11 +1062,12 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
                 inner = Collated(a);
             }
             if (name == "COUNT" || name == "COUNT_BIG") {
-                result = Make("count(" + distinct + inner + ")", SqlType::Of(TypeKind::Int));
+                result =
+                    Make("count(" + distinct + inner + ")" + over, SqlType::Of(TypeKind::Int));
             } else if (name == "SUM") {
                 SqlType t = a.type.kind == TypeKind::Bit ? SqlType::Of(TypeKind::Int) : a.type;
                 t.small = false; // the sum of smallint or tinyint values is an int
-                std::string sql = "sum(" + distinct + inner + ")";
+                std::string sql = "sum(" + distinct + inner + ")" + over;
                 if (t.kind == TypeKind::Decimal) {
                     t.precision = 38;
                     if (t.scale <= 15) {
@@ -994,7 +1102,9 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
                 result.collated = text;
             }
         }
-        --m_aggregateDepth;
+        if (!e.over) {
+            --m_aggregateDepth;
+        }
         return result;
     }
     if (name == "ISNULL") {
@@ -1280,7 +1390,11 @@ void Emitter::ExpandItems(const QuerySpec& query, Scope& scope, std::vector<Type
             }
             continue;
         }
-        Typed t = EmitExpr(*item.expr, scope);
+        Typed t;
+        {
+            WindowsAllowed windows(*this, true);
+            t = EmitExpr(*item.expr, scope);
+        }
         items.push_back(t);
         if (!item.alias.empty()) {
             names.push_back(item.alias);
@@ -1318,6 +1432,7 @@ std::string Emitter::EmitOrderBy(const std::vector<OrderItem>& orderBy,
                 RaiseSql(104, "ORDER BY items must appear in the select list if the statement "
                               "contains a UNION, INTERSECT or EXCEPT operator.");
             }
+            WindowsAllowed windows(*this, true);
             Typed t = EmitExpr(e, *scope);
             term = Collated(t);
         }
@@ -1484,6 +1599,8 @@ void Emitter::CheckGrouped(const QuerySpec& query, Scope& scope) {
 
 Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
                              const std::vector<OrderItem>* orderBy, bool positionalNames) {
+    // Its FROM, WHERE, GROUP BY and HAVING take no window; its select list and ORDER BY do.
+    WindowsAllowed windows(*this, false);
     Scope scope;
     scope.outer = outer;
     std::string fromSql = query.from.empty() ? std::string() : EmitFrom(query.from, scope);
@@ -1718,7 +1835,8 @@ AssignPlan Emitter::EmitAssignSelect(const SelectStmt& select) {
         AssignPlan::Assignment a;
         a.variable = item.assignVar;
         bool wholeLeaf = !ContainsVariable(*item.expr) || ContainsAggregate(*item.expr) ||
-                         ContainsSubquery(*item.expr);
+                         ContainsSubquery(*item.expr) || ContainsWindow(*item.expr);
+        WindowsAllowed windows(*this, true);
         if (wholeLeaf) {
             Typed t = EmitExpr(*item.expr, scope);
             Typed c = Convert(t, *varType, 0, false);

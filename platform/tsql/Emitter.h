@@ -120,6 +120,38 @@ private:
     std::string EmitTop(const Expr& top, Scope& scope);
     Typed ResolveColumn(const Expr& expr, Scope& scope);
     Typed EmitFunction(const Expr& expr, Scope& scope);
+    // " OVER (...)" of an aggregate over a window, checked where SQL Server checks it.
+    std::string EmitOver(const Expr& expr, Scope& scope);
+    // Whether a window may appear where the emitter is (a select list, an ORDER BY), for the
+    // life of the guard.
+    class WindowsAllowed {
+    public:
+        WindowsAllowed(Emitter& emitter, bool allowed)
+            : m_emitter(emitter), m_saved(emitter.m_windowsAllowed) {
+            emitter.m_windowsAllowed = allowed;
+        }
+        ~WindowsAllowed() { m_emitter.m_windowsAllowed = m_saved; }
+        WindowsAllowed(const WindowsAllowed&) = delete;
+        WindowsAllowed& operator=(const WindowsAllowed&) = delete;
+        // Inside a window function's arguments, partition or order, when `inside`.
+        class Inside {
+        public:
+            Inside(Emitter& emitter, bool inside) : m_emitter(emitter), m_step(inside ? 1 : 0) {
+                emitter.m_windowDepth += m_step;
+            }
+            ~Inside() { m_emitter.m_windowDepth -= m_step; }
+            Inside(const Inside&) = delete;
+            Inside& operator=(const Inside&) = delete;
+
+        private:
+            Emitter& m_emitter;
+            int m_step;
+        };
+
+    private:
+        Emitter& m_emitter;
+        bool m_saved;
+    };
     Typed EmitBinary(const Expr& expr, Scope& scope);
     Typed EmitChain(std::vector<Typed> terms, const std::vector<std::string>& ops);
     Typed Combine(const std::string& op, Typed a, Typed b);
@@ -138,6 +170,8 @@ private:
     std::set<std::string> m_keptGroups; // grouping expressions a rollup level keeps
     bool m_probing = false;
     int m_aggregateDepth = 0;
+    bool m_windowsAllowed = false;
+    int m_windowDepth = 0; // inside a window function's arguments, partition or order
     // Assignment plans: collect variable-free parts as leaves.
     bool m_leafMode = false;
     std::vector<Typed>* m_leaves = nullptr;

@@ -1215,7 +1215,17 @@ ExprPtr Parser::ParsePrimary() {
     }
     std::string first = Next().text;
     if (IsSymbol("(") && !t.quoted) {
-        return ParseFunction(t.upper);
+        const std::string upper = t.upper;
+        ExprPtr e = ParseFunction(upper);
+        if (IsKeyword("OVER") && IsSymbol("(", 1)) {
+            // Only the running and partition sums and counts are taken over a window.
+            if (e->kind != ExprKind::Function ||
+                (upper != "SUM" && upper != "COUNT" && upper != "COUNT_BIG")) {
+                Fail();
+            }
+            e->over = ParseOver();
+        }
+        return e;
     }
     std::vector<std::string> parts = {first};
     while (IsSymbol(".")) {
@@ -1304,6 +1314,83 @@ ExprPtr Parser::ParseFunction(const std::string& name) {
     } while (AcceptSymbol(","));
     ExpectSymbol(")");
     return e;
+}
+
+std::shared_ptr<WindowSpec> Parser::ParseOver() {
+    ExpectKeyword("OVER");
+    ExpectSymbol("(");
+    auto w = std::make_shared<WindowSpec>();
+    if (AcceptKeyword("PARTITION")) {
+        ExpectKeyword("BY");
+        do {
+            w->partitionBy.push_back(ParseExpr());
+        } while (AcceptSymbol(","));
+    }
+    if (AcceptKeyword("ORDER")) {
+        ExpectKeyword("BY");
+        do {
+            OrderItem item;
+            item.expr = ParseExpr();
+            if (AcceptKeyword("DESC")) {
+                item.desc = true;
+            } else {
+                AcceptKeyword("ASC");
+            }
+            w->orderBy.push_back(item);
+        } while (AcceptSymbol(","));
+    }
+    if (IsKeyword("ROWS") || IsKeyword("RANGE")) {
+        w->framed = true;
+        w->rows = Next().upper == "ROWS";
+        using Bound = WindowSpec::Bound;
+        if (AcceptKeyword("BETWEEN")) {
+            w->start = ParseFrameBound(w->startOffset);
+            if (w->start == Bound::UnboundedFollowing) {
+                Fail();
+            }
+            ExpectKeyword("AND");
+            w->end = ParseFrameBound(w->endOffset);
+            if (w->end == Bound::UnboundedPreceding) {
+                Fail();
+            }
+        } else {
+            // The short form names the start; the frame ends at the current row.
+            const size_t at = m_pos;
+            w->start = ParseFrameBound(w->startOffset);
+            if (w->start == Bound::Following || w->start == Bound::UnboundedFollowing) {
+                m_pos = at + 1;
+                Fail();
+            }
+        }
+    }
+    ExpectSymbol(")");
+    return w;
+}
+
+WindowSpec::Bound Parser::ParseFrameBound(std::string& offset) {
+    using Bound = WindowSpec::Bound;
+    if (AcceptKeyword("UNBOUNDED")) {
+        if (AcceptKeyword("PRECEDING")) {
+            return Bound::UnboundedPreceding;
+        }
+        ExpectKeyword("FOLLOWING");
+        return Bound::UnboundedFollowing;
+    }
+    if (AcceptKeyword("CURRENT")) {
+        ExpectKeyword("ROW");
+        return Bound::CurrentRow;
+    }
+    // n PRECEDING / n FOLLOWING: n a whole number as written.
+    const Token& t = Peek();
+    if (t.kind != TokenKind::Number || t.text.find_first_not_of("0123456789") != std::string::npos) {
+        Fail();
+    }
+    offset = Next().text;
+    if (AcceptKeyword("PRECEDING")) {
+        return Bound::Preceding;
+    }
+    ExpectKeyword("FOLLOWING");
+    return Bound::Following;
 }
 
 ExprPtr Parser::ParseCase() {

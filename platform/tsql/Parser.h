@@ -73,6 +73,9 @@ private:
     ExprPtr ParseUnary();
     ExprPtr ParsePrimary();
     ExprPtr ParseFunction(const std::string& name);
+    // OVER ( [PARTITION BY ...] [ORDER BY ...] [ROWS | RANGE frame] ) after an aggregate.
+    std::shared_ptr<WindowSpec> ParseOver();
+    WindowSpec::Bound ParseFrameBound(std::string& offset);
     ExprPtr ParseCase();
 
     // Counts the nesting of expressions, queries and statements while they are parsed.

@@ -44,7 +44,30 @@ void SumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
 }
 
-void SumFinal(sqlite3_context* ctx) {
+// A row leaves a sliding window frame (a frame that starts n rows back).
+void SumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* p = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+    const int type = sqlite3_value_numeric_type(argv[0]);
+    if (!p || type == SQLITE_NULL) {
+        return;
+    }
+    if (--p->count == 0) {
+        *p = SumState{};
+        return;
+    }
+    if (type == SQLITE_INTEGER) {
+        const int64_t v = sqlite3_value_int64(argv[0]);
+        p->rSum -= static_cast<double>(v);
+        if (!p->approx && !p->overflow && __builtin_sub_overflow(p->iSum, v, &p->iSum)) {
+            p->approx = p->overflow = true;
+        }
+    } else {
+        p->rSum -= sqlite3_value_double(argv[0]);
+    }
+}
+
+// The sum so far: the value of a window frame, or of the group at its end.
+void SumValue(sqlite3_context* ctx) {
     auto* p = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
     if (!p || p->count == 0) {
         return;
@@ -62,6 +85,10 @@ void SumFinal(sqlite3_context* ctx) {
     } catch (const AutomationError& e) {
         Fail(ctx, e);
     }
+}
+
+void SumFinal(sqlite3_context* ctx) {
+    SumValue(ctx);
 }
 
 void AvgFinal(sqlite3_context* ctx) {
@@ -82,7 +109,9 @@ void AvgFinal(sqlite3_context* ctx) {
 
 void SqlAggregates::Register(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(db, "sum", 1, flags, nullptr, nullptr, SumStep, SumFinal, nullptr);
+    // sum() serves SUM(x) OVER (...) too.
+    sqlite3_create_window_function(db, "sum", 1, flags, nullptr, SumStep, SumFinal, SumValue,
+                                   SumInverse, nullptr);
     sqlite3_create_function_v2(db, "avg", 1, flags, nullptr, nullptr, SumStep, AvgFinal, nullptr);
 }
 

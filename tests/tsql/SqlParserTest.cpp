@@ -193,6 +193,11 @@ TEST(SqlParser, StatementsReadAsTheirParts) {
         {R"(UPDATE main."t" AS "__t" SET "a" = "__u"."__v0", "b" = 1 FROM (SELECT "m".rowid AS "__rid", 2 AS "__v0" FROM main."t" AS "m") AS "__u" WHERE "__t".rowid = "__u"."__rid")",
          R"(UPDATE "main"."t" AS "__t" SET "a" = "__u"."__v0", "b" = 1 FROM (SELECT "m"."rowid" AS "__rid", 2 AS "__v0" FROM "main"."t" AS "m") AS "__u" WHERE ("__t"."rowid" = "__u"."__rid"))"},
         {"UPDATE t SET a = NULL", R"(UPDATE "t" SET "a" = NULL)"},
+        {"SELECT count(*) OVER (), sum(a) over (partition by k, j order by b collate TSQL desc, c "
+         "rows between unbounded preceding and 1 preceding) FROM t",
+         R"(SELECT count(*) OVER (), sum("a") OVER (PARTITION BY "k", "j" ORDER BY ("b" COLLATE "TSQL") DESC, "c" ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) FROM "t")"},
+        {"SELECT sum(a) OVER (ROWS UNBOUNDED PRECEDING) FROM t",
+         R"(SELECT sum("a") OVER (ROWS UNBOUNDED PRECEDING) FROM "t")"},
         {R"(DELETE FROM temp."#c")", R"(DELETE FROM "temp"."#c")"},
         {R"(DELETE FROM temp."#t" AS "__t" WHERE EXISTS (SELECT 1 FROM temp."#b" AS "#b" WHERE ("#b"."k" = "__t"."k")))",
          R"(DELETE FROM "temp"."#t" AS "__t" WHERE (EXISTS (SELECT 1 FROM "temp"."#b" AS "#b" WHERE ("#b"."k" = "__t"."k"))))"},
@@ -366,7 +371,10 @@ TEST(SqlParser, RefusesWhatItDoesNotKnow) {
         "SELECT 1 LIMIT",
         // clauses and operators the tree has no place for
         "SELECT a FROM t WINDOW w AS (ORDER BY a)",
-        "SELECT count(*) OVER () FROM t",
+        "SELECT count(*) OVER w FROM t",
+        "SELECT sum(a) OVER (ORDER BY a ROWS BETWEEN 'x' PRECEDING AND CURRENT ROW) FROM t",
+        "SELECT sum(a) OVER (ORDER BY a ROWS 1.5 PRECEDING) FROM t",
+        "SELECT sum(a) OVER (ORDER BY a GROUPS CURRENT ROW) FROM t",
         "SELECT count(*) FILTER (WHERE a) FROM t",
         "INSERT INTO t (a) VALUES (1) RETURNING a",
         "INSERT INTO t (a) VALUES (1) ON CONFLICT DO NOTHING",

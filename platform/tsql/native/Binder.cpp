@@ -68,6 +68,32 @@ BoundExprPtr Binder::BindGrouped(const SqlExpr& e, std::vector<AggregateCall>& a
     return out;
 }
 
+BoundExprPtr Binder::BindWindowed(const SqlExpr& e, std::vector<WindowCall>& windows) {
+    std::vector<WindowCall>* saved = m_windows;
+    m_windows = &windows;
+    BoundExprPtr out;
+    try {
+        out = BindNode(e);
+    } catch (...) {
+        m_windows = saved;
+        throw;
+    }
+    m_windows = saved;
+    return out;
+}
+
+bool Binder::HasWindow(const SqlExpr& e) {
+    if (e.over) {
+        return true;
+    }
+    for (const auto& a : e.args) {
+        if (a && HasWindow(*a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Collation Binder::NamedCollation(const std::string& name) {
     const std::string lower = Lower(name);
     if (lower == "tsql") {
@@ -201,6 +227,56 @@ BoundExprPtr Binder::BindColumn(const SqlExpr& e) {
 
 BoundExprPtr Binder::BindFunction(const SqlExpr& e) {
     const std::string& name = e.text;
+    if (e.over) {
+        // Only the running sum or count over the rows before (or up to) the row.
+        const SqlWindow& w = *e.over;
+        const bool current = w.frame == "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW";
+        if (!m_windows || m_aggregates || (name != "sum" && name != "count") || e.distinct ||
+            w.orderBy.empty() ||
+            (!current && w.frame != "ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING")) {
+            throw Unsupported("window function");
+        }
+        std::vector<WindowCall>* windows = m_windows;
+        m_windows = nullptr; // no window inside one
+        WindowCall wc;
+        try {
+            wc.call.fn = name == "count" ? AggregateFn::Count : AggregateFn::Sum;
+            wc.call.star = e.star;
+            if (!e.star) {
+                if (e.args.size() != 1) {
+                    throw Unsupported("aggregate arity");
+                }
+                wc.call.arg = Bind(*e.args[0]);
+            }
+            auto key = [&](const SqlExpr& k, bool desc) {
+                BoundExprPtr b = Bind(k);
+                const Collation c = CollationOf(*b).value_or(Collation::Binary);
+                if (c == Collation::Other) {
+                    throw Unsupported("collation");
+                }
+                wc.keys.push_back(std::move(b));
+                wc.collations.push_back(c);
+                wc.desc.push_back(desc);
+            };
+            for (const auto& p : w.partitionBy) {
+                key(*p, false);
+            }
+            wc.partitionKeys = wc.keys.size();
+            for (const auto& o : w.orderBy) {
+                key(*o.expr, o.desc);
+            }
+            wc.current = current;
+        } catch (...) {
+            m_windows = windows;
+            throw;
+        }
+        m_windows = windows;
+        auto node = std::make_unique<BoundExpr>();
+        node->op = ExprOp::AggRef;
+        node->index = static_cast<uint32_t>(windows->size());
+        windows->push_back(std::move(wc));
+        return node;
+    }
     if (IsAggregate(name)) {
         if (!m_aggregates) {
             throw Unsupported("aggregate outside a grouping");
@@ -523,6 +599,9 @@ void Binder::SourcesOf(const BoundExpr& e, std::vector<bool>& used) {
 }
 
 bool Binder::HasAggregate(const SqlExpr& e) {
+    if (e.over) {
+        return false; // a value of each row
+    }
     if (e.kind == SqlExprKind::Function && IsAggregate(e.text)) {
         return true;
     }

@@ -37,6 +37,17 @@ struct AggregateCall {
     Collation collation = Collation::Binary; // min / max / DISTINCT
 };
 
+// The one window form run here: SUM or COUNT of the rows before the row (or up to it, with
+// `current`) in its partition, in the order of the partition's keys then the order's.
+struct WindowCall {
+    AggregateCall call;
+    std::vector<BoundExprPtr> keys; // the partition's, then the order's
+    std::vector<Collation> collations;
+    std::vector<bool> desc;
+    size_t partitionKeys = 0;
+    bool current = false;
+};
+
 // The parameters a statement names, in the order first met.
 struct ParamList {
     std::vector<std::string> names;
@@ -57,6 +68,11 @@ public:
     // An expression over a group: aggregate calls are appended to `aggregates` and read back
     // through AggRef nodes.
     BoundExprPtr BindGrouped(const SqlExpr& e, std::vector<AggregateCall>& aggregates);
+    // An expression of one row that may hold a window function: its calls are appended to
+    // `windows` and read back through AggRef nodes (the row's values of its windows).
+    BoundExprPtr BindWindowed(const SqlExpr& e, std::vector<WindowCall>& windows);
+    // Whether the expression holds a window function.
+    static bool HasWindow(const SqlExpr& e);
     // The sources (by index) that an expression reads.
     static void SourcesOf(const BoundExpr& e, std::vector<bool>& used);
     // Whether the expression holds an aggregate call.
@@ -81,6 +97,7 @@ private:
     ParamList& m_params;
     ScalarSubquery m_subquery;
     std::vector<AggregateCall>* m_aggregates = nullptr;
+    std::vector<WindowCall>* m_windows = nullptr;
 };
 
 } // namespace tsql::native

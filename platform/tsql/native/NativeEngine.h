@@ -58,7 +58,8 @@ public:
 
     // The kinds of statement taken here are frozen: SELECT, INSERT, UPDATE and DELETE of the
     // forms SqlParser reads. A new kind goes to SQLite unless a benchmark shows a report needs
-    // it here; every kind taken is held to SQLite's outcome by the check mode (SetCheck).
+    // it here (the one window form: a running SUM or COUNT, see QueryExecutor::RunWindowed);
+    // every kind taken is held to SQLite's outcome by the check mode (SetCheck).
     //
     // Runs an emitted INSERT, UPDATE or DELETE here; false when SQLite must run it (nothing
     // has changed then). `changes` receives the number of rows changed.

@@ -1518,6 +1518,119 @@ std::unique_ptr<Relation> QueryExecutor::Run(const SqlSelect& select, const RowC
     return rows;
 }
 
+std::unique_ptr<Relation> QueryExecutor::RunWindowed(const SqlSelectCore& core,
+                                                     const SqlSelect& select,
+                                                     const RowConsumer* consumer, JoinPlan& plan) {
+    // One window, over the rows of a plain select: its rows sorted once by the window's keys,
+    // its values made in one pass, the rows given in that order (as SQLite gives them).
+    if (consumer || !core.groupBy.empty() || core.having || core.distinct ||
+        !select.orderBy.empty() || select.limit || select.offset) {
+        throw Unsupported("window function");
+    }
+    Binder& binder = plan.GetBinder();
+    std::vector<WindowCall> windows;
+    std::vector<BoundExprPtr> outputs;
+    std::vector<ColumnDesc> descs;
+    for (const SqlResultColumn& c : core.columns) {
+        if (c.star) {
+            throw Unsupported("window function");
+        }
+        BoundExprPtr e = binder.BindWindowed(*c.expr, windows);
+        descs.push_back(DescOf(*e, ResultName(c, m_ctx)));
+        outputs.push_back(std::move(e));
+    }
+    if (windows.size() != 1) {
+        throw Unsupported("window function");
+    }
+    WindowCall& w = windows[0];
+    for (auto& e : outputs) {
+        plan.Track(*e);
+    }
+    for (auto& k : w.keys) {
+        plan.Track(*k);
+    }
+    if (w.call.arg) {
+        plan.Track(*w.call.arg);
+    }
+    plan.Execute();
+
+    ExprEvaluator eval(m_ctx.functions);
+    TextDictionary& dict = *m_ctx.dictionary;
+    std::vector<uint32_t> rows(plan.SlotCount(), kNoRow);
+    EvalRow er;
+    er.sources = plan.Slots();
+    er.rows = rows.data();
+    er.params = m_ctx.ParamValues();
+    const size_t tuples = plan.TupleCount();
+    std::vector<SortKey> keys(w.keys.size());
+    std::vector<SqlValue> args(tuples);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        keys[k].collation = w.collations[k];
+        keys[k].desc = w.desc[k];
+        keys[k].values.reserve(tuples);
+    }
+    for (size_t t = 0; t < tuples; ++t) {
+        plan.RowsOf(t, rows.data());
+        for (size_t k = 0; k < keys.size(); ++k) {
+            keys[k].values.push_back(Interned(eval.Eval(*w.keys[k], er), dict));
+        }
+        if (w.call.arg) {
+            args[t] = Interned(eval.Eval(*w.call.arg, er), dict);
+        }
+        m_ctx.functions.Clear();
+    }
+    PoolVector<uint32_t> sequence(tuples);
+    std::iota(sequence.begin(), sequence.end(), 0);
+    SortOrder::Sort(keys, sequence, dict);
+    auto same = [&](uint32_t a, uint32_t b, size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            if (ExprEvaluator::Compare(keys[k].values[a], keys[k].values[b], keys[k].collation)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The pass: a running total per partition, taken before or after the row's own value.
+    std::vector<SqlValue> values(tuples);
+    Accumulator acc;
+    for (size_t i = 0; i < tuples; ++i) {
+        const uint32_t t = sequence[i];
+        if (i > 0) {
+            const uint32_t previous = sequence[i - 1];
+            if (!same(previous, t, 0, w.partitionKeys)) {
+                acc = Accumulator{};
+            } else if (same(previous, t, w.partitionKeys, keys.size())) {
+                // Rows tied in the order: SQLite's sorter, not the statement, would choose
+                // which comes first.
+                throw Unsupported("window order ties");
+            }
+        }
+        if (!w.current) {
+            values[t] = Finish(w.call, acc, nullptr);
+        }
+        Accumulate(w.call, acc, nullptr, nullptr, args[t], dict);
+        if (w.current) {
+            values[t] = Finish(w.call, acc, nullptr);
+        }
+    }
+    auto out = std::make_unique<Relation>(m_ctx.dictionary);
+    for (const ColumnDesc& d : descs) {
+        out->AddColumn(d);
+    }
+    std::vector<SqlValue> rowValues(outputs.size());
+    for (size_t i = 0; i < tuples; ++i) {
+        const uint32_t t = sequence[i];
+        plan.RowsOf(t, rows.data());
+        er.aggregates = &values[t];
+        for (size_t c = 0; c < outputs.size(); ++c) {
+            rowValues[c] = eval.Eval(*outputs[c], er);
+        }
+        out->AppendValues(rowValues.data());
+        m_ctx.functions.Clear();
+    }
+    return out;
+}
+
 std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, const SqlSelect& select,
                                                  const RowConsumer* consumer) {
     JoinPlan::Input input;
@@ -1532,6 +1645,14 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
     }
     for (const auto& o : select.orderBy) {
         grouped = grouped || Binder::HasAggregate(*o.expr);
+    }
+
+    bool windowed = false;
+    for (const auto& c : core.columns) {
+        windowed = windowed || (c.expr && Binder::HasWindow(*c.expr));
+    }
+    if (windowed) {
+        return RunWindowed(core, select, consumer, plan);
     }
 
     std::vector<AggregateCall> aggregates;

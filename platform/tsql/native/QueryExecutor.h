@@ -191,6 +191,9 @@ private:
     std::unique_ptr<Relation> RunCore(const SqlSelectCore& core, const SqlSelect& select,
                                       const RowConsumer* consumer);
     std::unique_ptr<Relation> RunCompound(const SqlSelect& select);
+    // A select with a window function (one running sum or count), or Unsupported.
+    std::unique_ptr<Relation> RunWindowed(const SqlSelectCore& core, const SqlSelect& select,
+                                          const RowConsumer* consumer, JoinPlan& plan);
 
     QueryContext& m_ctx;
     bool m_bulk = false;

@@ -954,6 +954,43 @@ SqlExprPtr SqlParser::ParseFunction() {
         e->args = ParseExpressionList();
     }
     ExpectSymbol(")");
+    if (AcceptKeyword("OVER")) {
+        ExpectSymbol("(");
+        auto w = std::make_shared<SqlWindow>();
+        if (AcceptKeyword("PARTITION")) {
+            ExpectKeyword("BY");
+            w->partitionBy = ParseExpressionList();
+        }
+        if (AcceptKeyword("ORDER")) {
+            ExpectKeyword("BY");
+            do {
+                SqlOrderTerm term;
+                term.expr = ParseTerm();
+                term.desc = AcceptKeyword("DESC");
+                if (!term.desc) {
+                    AcceptKeyword("ASC");
+                }
+                w->orderBy.push_back(std::move(term));
+            } while (AcceptSymbol(","));
+        }
+        if (IsKeyword("ROWS") || IsKeyword("RANGE")) {
+            // The frame's words as written: its bounds and whole numbers.
+            while (!IsSymbol(")")) {
+                const Token& t = Peek();
+                if (t.kind == TokenKind::Word && t.keyword) {
+                    w->frame += (w->frame.empty() ? "" : " ") + t.upper;
+                } else if (t.kind == TokenKind::Integer &&
+                           t.text.find_first_not_of("0123456789") == std::string::npos) {
+                    w->frame += " " + t.text;
+                } else {
+                    Refuse();
+                }
+                Next();
+            }
+        }
+        ExpectSymbol(")");
+        e->over = std::move(w);
+    }
     e->span.end = LastEnd();
     return e;
 }

@@ -115,6 +115,27 @@ void WriteExpr(std::string& out, const SqlExpr& e) {
             WriteList(out, e.args);
         }
         out += ')';
+        if (e.over) {
+            const SqlWindow& w = *e.over;
+            std::string sep = "PARTITION BY ";
+            out += " OVER (";
+            for (const auto& p : w.partitionBy) {
+                out += sep;
+                WriteExpr(out, *p);
+                sep = ", ";
+            }
+            sep = w.partitionBy.empty() ? "ORDER BY " : " ORDER BY ";
+            for (const auto& o : w.orderBy) {
+                out += sep;
+                WriteExpr(out, *o.expr);
+                out += o.desc ? " DESC" : "";
+                sep = ", ";
+            }
+            if (!w.frame.empty()) {
+                out += (w.partitionBy.empty() && w.orderBy.empty() ? "" : " ") + w.frame;
+            }
+            out += ')';
+        }
         return;
     case SqlExprKind::InList:
         out += '(';

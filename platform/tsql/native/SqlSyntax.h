@@ -12,6 +12,7 @@ namespace tsql::native {
 
 struct SqlSelect;
 struct SqlExpr;
+struct SqlWindow;
 using SqlExprPtr = std::shared_ptr<SqlExpr>;
 using SqlSelectPtr = std::shared_ptr<SqlSelect>;
 
@@ -34,7 +35,7 @@ enum class SqlExprKind {
     Collate,  // args[0] COLLATE text
     Cast,     // CAST(args[0] AS text), text the type name upper-case ("REAL", "INTEGER")
     Case,     // CASE [operand] WHEN .. THEN .. [ELSE ..] END: args as in hasOperand/hasElse
-    Function, // text: lower-case name; args; distinct; star (count(*))
+    Function, // text: lower-case name; args; distinct; star (count(*)); over (a window)
     InList,   // args[0] [NOT] IN (args[1..]); negated
     InSelect, // args[0] [NOT] IN (select); negated
     Exists,   // EXISTS (select)
@@ -49,6 +50,7 @@ struct SqlExpr {
     std::string op;
     std::vector<SqlExprPtr> args;
     SqlSelectPtr select;
+    std::shared_ptr<SqlWindow> over; // Function: OVER (...)
     bool negated = false;
     bool distinct = false;
     bool star = false;
@@ -85,6 +87,13 @@ struct SqlTableRef {
 struct SqlOrderTerm {
     SqlExprPtr expr; // an integer literal is a result column position
     bool desc = false;
+};
+
+// The window of an aggregate: OVER ([PARTITION BY ..] [ORDER BY ..] [frame]).
+struct SqlWindow {
+    std::vector<SqlExprPtr> partitionBy;
+    std::vector<SqlOrderTerm> orderBy;
+    std::string frame; // "ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING"; empty when none
 };
 
 // One SELECT of a compound: SELECT [DISTINCT] columns [FROM ..] [WHERE ..] [GROUP BY ..]
