@@ -98,6 +98,58 @@ struct Case {
     "AND m.FClassTypeID=1007105 AND e.FMaterielType NOT IN (373,374) "                             \
     "AND m.FCheckDate>='2000-01-01' AND m.FCheckDate<'2100-01-01' "
 
+// --- Task-order summary, material consumption, scrap, kitting and order-source reports -----
+
+// Every date of the benchmark's criteria: 2000-01-01 to 2099-12-31.
+#define WIDE(COLUMN) "date(" COLUMN ") BETWEEN '2000-01-01' AND '2099-12-31' "
+
+// Rpt405: the task orders (not of type LX3) and the subcontract order lines of the planned-start,
+// planned-finish and bill-date ranges, each with its kind of work (0 normal: LX1, LX4, LX6;
+// 1 rework: LX2; 2 subcontract; 9 another type) and its workshop or supplier.
+#define RPT405_WORK                                                                                \
+    "SELECT m.FItemID AS item, d.FName AS shop, m.FQty AS plan, "                                  \
+    "CASE WHEN t.FID IN ('LX1','LX4','LX6') THEN 0 WHEN t.FID='LX2' THEN 1 ELSE 9 END AS kind, "   \
+    "m.FQtyFinish AS fin, m.FStockQty AS stocked, m.FQtyLost AS lost, "                            \
+    "coalesce(m.FQtyScrap,0)+coalesce(m.FQtyForItem,0) AS scrap "                                  \
+    "FROM ICMO m JOIN t_SubMessage t ON t.FTypeID=243 AND t.FInterID=m.FType "                     \
+    "JOIN t_ICItem p ON p.FItemID=m.FItemID LEFT JOIN t_Department d ON d.FItemID=m.FWorkShop "    \
+    "WHERE upper(t.FID)<>'LX3' AND m.FCancellation=0 AND m.FTranType IN (85,571) "                 \
+    "AND " WIDE("m.FPlanCommitDate") "AND " WIDE("m.FPlanFinishDate")                              \
+    "UNION ALL "                                                                                   \
+    "SELECT l.FItemID, s.FName, l.FQty, 2, 0, l.FStockQty, 0, 0 "                                  \
+    "FROM ICSubContract h JOIN ICSubContractEntry l ON l.FInterID=h.FInterID "                     \
+    "JOIN t_ICItem p ON p.FItemID=l.FItemID LEFT JOIN t_Supplier s ON s.FItemID=h.FSupplyID "      \
+    "WHERE h.FCancellation=0 AND " WIDE("h.FDate")
+
+// Rpt405's figures per group: the whole planned quantity and the split ones, each rounded to the
+// product's decimals.
+#define RPT405_SUMS                                                                                \
+    "sum(w.plan), "                                                                                \
+    "sum(CASE w.kind WHEN 0 THEN round(w.plan,c.FQtyDecimal) ELSE 0 END), "                        \
+    "sum(CASE w.kind WHEN 1 THEN round(w.plan,c.FQtyDecimal) ELSE 0 END), "                        \
+    "sum(CASE w.kind WHEN 2 THEN round(w.plan,c.FQtyDecimal) ELSE 0 END), "                        \
+    "sum(CASE w.kind WHEN 0 THEN round(w.fin,c.FQtyDecimal) ELSE 0 END), "                         \
+    "sum(CASE w.kind WHEN 1 THEN round(w.stocked,c.FQtyDecimal) ELSE 0 END), "                     \
+    "sum(CASE w.kind WHEN 2 THEN round(w.stocked,c.FQtyDecimal) ELSE 0 END), "                     \
+    "sum(CASE w.kind WHEN 0 THEN round(w.scrap,c.FQtyDecimal) ELSE 0 END), "                       \
+    "sum(CASE w.kind WHEN 1 THEN round(w.lost,c.FQtyDecimal) ELSE 0 END) "
+
+// Rpt415: the live consumption entries; an entry recorded from a product receipt (source type 2,
+// or 5 for a subcontract receipt) that is not yet approved counts 0 when stock moves only on
+// approval.
+#define RPT415_CONSUMED                                                                            \
+    "(SELECT c.FICMOInterID AS mo, c.FICMOEntryID AS moLine, c.FPPBOMInterID AS bom, "             \
+    "ce.FPPBomEntryID AS line, c.FSourceTranType AS st, c.FSourceInterID AS si, "                  \
+    "c.FSourceEntryID AS se, ce.FQtyConsume AS qty "                                               \
+    "FROM ICShop_ItemConsume c JOIN ICShop_ItemConsumeEntry ce ON ce.FInterID=c.FInterID "         \
+    "WHERE c.FCancellation=0) "
+#define RPT415_UNAPPROVED(TYPE, ORDER)                                                             \
+    "(k.st=" TYPE " AND (SELECT FValue FROM t_SystemProfile WHERE FCategory='IC' "                 \
+    "AND FKey='UPSTOCKWHENSAVE')='0' AND EXISTS (SELECT 1 FROM ICStockBill a "                     \
+    "JOIN ICStockBillEntry be ON be.FInterID=a.FInterID WHERE a.FCancellation=0 "                  \
+    "AND coalesce(a.FStatus,0)=0 AND be.FInterID=k.si AND be.FEntryID=k.se AND " ORDER "))"
+
+
 std::vector<Case> Cases() {
     const std::vector<std::string> dates = {"--set", "DtpBDate=2000-01-01", "--set",
                                             "DtpEDate=2099-12-31"};
@@ -107,6 +159,10 @@ std::vector<Case> Cases() {
     };
     const std::vector<std::string> rpt409 = {"--set", "cmbCheckState=0", "--set",
                                              "cmbCheckMode=1", "--set", "cmbSuspend=0"};
+    const std::vector<std::string> rpt405 = {
+        "--set", "DtpBStartDate=2000-01-01", "--set", "DtpEStartDate=2099-12-31",
+        "--set", "DtpBFinishDate=2000-01-01", "--set", "DtpEFinishDate=2099-12-31",
+        "--set", "cmbCheckState=0", "--set", "cmbSuspend=0"};
     return {
         {"Rpt400 CJ", "NorvShopRpt.Rpt400", with({"--subid", "CJ"}, dates), "",
          {"FStandardQty", "FRequestQty", "FTrueQty"},
@@ -196,6 +252,53 @@ std::vector<Case> Cases() {
          "WHERE m.FStatus IN (1,2,3) AND m.FCancellation=0 AND m.FClassTypeID=1007105 "
          "AND m.FCheckDate>='2000-01-01' AND m.FCheckDate<'2100-01-01' "
          "ORDER BY s.FName, m.FBillNo, l.FEntryID"},
+        // Task-order summary, material consumption, scrap, kitting and order-source reports.
+        {"Rpt405 by product", "NorvShopRpt.Rpt405", with({"--subid", "CJ", "--set", "chkGroupBy=0"},
+                                                         rpt405),
+         "",
+         {"FPlanQty", "FNormalPlanQty", "FBackPlanQty", "FHelpPlanQty", "FNormalFinishQty",
+          "FBackInQty", "FHelpInQty", "FNormalScrapQty", "FBackLostQty"},
+         "SELECT c.FNumber, " RPT405_SUMS "FROM (" RPT405_WORK ") w "
+         "JOIN t_ICItem c ON c.FItemID=w.item GROUP BY w.item ORDER BY c.FName"},
+        {"Rpt405 by workshop", "NorvShopRpt.Rpt405",
+         with({"--subid", "CJ", "--set", "chkGroupBy=1", "--set", "cmbGroupBy=生产车间", "--set",
+               "chkOnlyShowSum=0"},
+              rpt405),
+         "FSumSort=0",
+         {"FPlanQty", "FNormalPlanQty", "FBackPlanQty", "FHelpPlanQty", "FNormalFinishQty",
+          "FBackInQty", "FHelpInQty", "FNormalScrapQty", "FBackLostQty"},
+         "SELECT w.shop, c.FNumber, " RPT405_SUMS "FROM (" RPT405_WORK ") w "
+         "JOIN t_ICItem c ON c.FItemID=w.item GROUP BY w.shop, w.item ORDER BY w.shop, c.FNumber"},
+        // Every plan line of the chosen orders once per live consumption entry of it, or once.
+        {"Rpt415 CJ", "NorvShopRpt.Rpt415",
+         with({"--subid", "CJ", "--report-id", "415", "--set", "cmbCheckState=0", "--set",
+               "cmbSuspend=0"},
+              dates),
+         "FSumSort=0", {"FPPBOMQtyMust", "FPPBOMStockQty", "FConsumeQty"},
+         "SELECT m.FBillNo, e.FEntryID, coalesce(e.FQtyMust,0), coalesce(e.FStockQty,0), "
+         "CASE WHEN " RPT415_UNAPPROVED("2", "be.FICMOInterID=m.FInterID") " THEN 0 "
+         "ELSE k.qty END "
+         "FROM ICMO m JOIN PPBOM b ON b.FICMOInterID=m.FInterID "
+         "JOIN PPBOMEntry e ON e.FInterID=b.FInterID AND e.FMaterielType IN (371,375) "
+         "LEFT JOIN " RPT415_CONSUMED "k ON k.mo=m.FInterID AND k.bom=b.FInterID "
+         "AND k.line=e.FEntryID "
+         "WHERE m.FCancellation=0 AND m.FStatus IN (1,2,3) AND m.FType IN (1054,1055,11059,11060) "
+         "AND " WIDE("m.FCheckDate") "ORDER BY m.FWorkShop, m.FBillNo"},
+        {"Rpt415 SUBC", "NorvShopRpt.Rpt415",
+         with({"--subid", "SUBC", "--report-id", "415", "--set", "cmbCheckState=0"}, dates),
+         "FSumSort=0", {"FPPBOMQtyMust", "FPPBOMStockQty", "FConsumeQty"},
+         "SELECT m.FBillNo, l.FEntryID, e.FEntryID, "
+         "CASE WHEN e.FOrderEntryID>0 THEN coalesce(e.FQtyMust,0) ELSE 0 END, "
+         "CASE WHEN e.FOrderEntryID>0 THEN coalesce(e.FStockQty,0) ELSE 0 END, "
+         "CASE WHEN " RPT415_UNAPPROVED("5", "be.FOrderInterID=m.FInterID AND be.FOrderEntryID=l.FEntryID")
+         " THEN 0 ELSE k.qty END "
+         "FROM ICSubContract m JOIN ICSubContractEntry l ON l.FInterID=m.FInterID "
+         "JOIN PPBOM b ON b.FICMOInterID=m.FInterID AND b.FOrderEntryID=l.FEntryID "
+         "JOIN PPBOMEntry e ON e.FInterID=b.FInterID AND e.FMaterielType IN (371,375) "
+         "LEFT JOIN " RPT415_CONSUMED "k ON k.st=5 AND k.mo=m.FInterID AND k.moLine=l.FEntryID "
+         "AND k.bom=b.FInterID AND k.line=e.FEntryID "
+         "WHERE m.FCancellation=0 AND m.FStatus IN (1,2,3) AND " WIDE("m.FDate")
+         "ORDER BY m.FSupplyID, m.FBillNo, l.FEntryID"},
     };
 }
 
