@@ -150,6 +150,26 @@ struct Case {
     "AND coalesce(a.FStatus,0)=0 AND be.FInterID=k.si AND be.FEntryID=k.se AND " ORDER "))"
 
 
+// Rpt447: the scrap entries of approved scrap bills of the date range for task orders, once under
+// the workshop (kind 0) and once under the processing unit (kind 1) they name, with the scrap
+// reason's code and the quantity in the material's production unit, rounded per entry.
+#define RPT447_SIDE(KIND, UNIT, TABLE)                                                             \
+    "SELECT " KIND " AS kind, e." UNIT " AS unit, m.FBillNo AS bill, e.FItemID AS item, "          \
+    "r.FID AS reason, e.FQty AS qty, "                                                             \
+    "CASE WHEN u.FCoefficient<>0 THEN round(e.FQty/u.FCoefficient,c.FQtyDecimal) ELSE 0 END AS cu " \
+    "FROM ICItemScrapEntry e JOIN ICItemScrap s ON s.FInterID=e.FInterID "                         \
+    "JOIN t_ICItem c ON c.FItemID=e.FItemID JOIN ICMO m ON m.FInterID=e.FICMOInterID "             \
+    "JOIN t_ICItem p ON p.FItemID=m.FItemID JOIN " TABLE " d ON d.FItemID=e." UNIT " "             \
+    "LEFT JOIN t_SubMessage r ON r.FInterID=e.FScrapReason "                                       \
+    "LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID=c.FProductUnitID "                              \
+    "AND u.FUnitGroupID=c.FUnitGroupID "                                                           \
+    "WHERE s.FStatus=1 AND " WIDE("s.FDate") "AND m.FStatus>0 AND m.FCancellation=0 "             \
+    "AND m.FTranType IN (85,571) "
+#define RPT447_ENTRIES                                                                             \
+    RPT447_SIDE("0", "FWorkShop", "t_Department")                                                  \
+    "UNION ALL " RPT447_SIDE("1", "FSupplyID", "t_Supplier")
+
+
 std::vector<Case> Cases() {
     const std::vector<std::string> dates = {"--set", "DtpBDate=2000-01-01", "--set",
                                             "DtpEDate=2099-12-31"};
@@ -299,6 +319,26 @@ std::vector<Case> Cases() {
          "AND k.bom=b.FInterID AND k.line=e.FEntryID "
          "WHERE m.FCancellation=0 AND m.FStatus IN (1,2,3) AND " WIDE("m.FDate")
          "ORDER BY m.FSupplyID, m.FBillNo, l.FEntryID"},
+        // Scrap per unit, order and material; per material with a column pair per reason.
+        {"Rpt447 by unit, order", "NorvShopRpt.Rpt447",
+         with({"--subid", "CJ", "--report-id", "447", "--set", "cmbCheckMode=2", "--set",
+               "chkSumByDept=1", "--set", "chkSumByMO=1", "--set", "chkSumByReason=0", "--set",
+               "cmbCheckState=0", "--set", "cmbSuspend=0"},
+              dates),
+         "FSumSort=0", {"FScrapQty", "FScrapQtyCu"},
+         "SELECT kind, unit, bill, item, sum(qty), sum(cu) FROM (" RPT447_ENTRIES ") "
+         "GROUP BY kind, unit, bill, item ORDER BY kind, unit, bill"},
+        {"Rpt447 by reason", "NorvShopRpt.Rpt447",
+         with({"--subid", "CJ", "--report-id", "447", "--set", "cmbCheckMode=2", "--set",
+               "chkSumByDept=0", "--set", "chkSumByMO=0", "--set", "chkSumByReason=1", "--set",
+               "cmbCheckState=0", "--set", "cmbSuspend=0"},
+              dates),
+         "FSumSort=0", {"F无", "FBF01", "FBF'06Cu", "FScrapQty", "FScrapQtyCu"},
+         "SELECT c.FNumber, sum(CASE WHEN w.reason IS NULL THEN w.qty END), "
+         "sum(CASE WHEN w.reason='BF01' THEN w.qty END), "
+         "sum(CASE WHEN w.reason='BF''06' THEN w.cu END), sum(w.qty), sum(w.cu) "
+         "FROM (" RPT447_ENTRIES ") w JOIN t_ICItem c ON c.FItemID=w.item "
+         "GROUP BY w.item ORDER BY c.FNumber"},
     };
 }
 
