@@ -55,6 +55,13 @@ struct Case {
     const char* marker;               // "FIELD=VALUE" selecting detail rows; "" for every row
     std::vector<std::string> figures; // report columns summed; the query's last columns
     const char* query;
+    // For reports that take a list of orders: a query on the database whose values, joined by
+    // commas, replace "{list}" in the options.
+    const char* listQuery = nullptr;
+    // A permanent table the report writes rows into (with a run-id column FRunID): after each
+    // run the bench takes out what the run added (the whole table when the run made it), so
+    // that every run starts from the same database.
+    const char* writes = nullptr;
 };
 
 // Task orders of the report's default scope, under their workshop and under their processing
@@ -168,6 +175,29 @@ struct Case {
 #define RPT447_ENTRIES                                                                             \
     RPT447_SIDE("0", "FWorkShop", "t_Department")                                                  \
     "UNION ALL " RPT447_SIDE("1", "FSupplyID", "t_Supplier")
+
+
+// Rpt542 and Rpt544 take lists of orders: the first orders of the database by internal id.
+#define FIRST_ORDERS(N) "SELECT FInterID FROM ICMO ORDER BY FInterID LIMIT " N
+
+// Rpt544: each listed task order traced back through the planned-order relations, one step per
+// level (the orders reached at one level counted once), down to the planned orders without
+// relations; a task order made from no planned order but from a sales order line counts once.
+#define RPT544_ORIGINS                                                                             \
+    "WITH RECURSIVE tr(mo, po, depth) AS ("                                                        \
+    "SELECT FInterID, FPlanOrderInterID, 0 FROM ICMO WHERE FInterID IN (" FIRST_ORDERS("10000") ") " \
+    "UNION SELECT tr.mo, r.FSrcInterID, tr.depth+1 FROM tr "                                       \
+    "JOIN ICPlanOrderRel r ON r.FDstInterID=tr.po "                                                \
+    "WHERE tr.depth < (SELECT count(*) FROM ICPlanOrderRel)), "                                    \
+    "origin(mo, po, type, src, line) AS ("                                                         \
+    "SELECT tr.mo, tr.po, CASE WHEN g.FOrgPPOInterID>0 THEN 110 "                                  \
+    "WHEN g.FOrgSaleInterID>0 THEN 120 ELSE 0 END, "                                               \
+    "CASE WHEN g.FOrgPPOInterID>0 THEN g.FOrgPPOInterID ELSE g.FOrgSaleInterID END, "              \
+    "g.FOrgEntyrID FROM tr JOIN ICMRPResult g ON g.FInterID=tr.po "                                \
+    "WHERE NOT EXISTS (SELECT 1 FROM ICPlanOrderRel r WHERE r.FDstInterID=tr.po) "                 \
+    "UNION ALL SELECT m.FInterID, m.FPlanOrderInterID, 120, m.FOrderInterID, m.FSourceEntryID "    \
+    "FROM ICMO m WHERE m.FInterID IN (" FIRST_ORDERS("10000") ") "                                 \
+    "AND m.FPlanOrderInterID=0 AND m.FOrderInterID>0) "
 
 
 std::vector<Case> Cases() {
@@ -339,6 +369,59 @@ std::vector<Case> Cases() {
          "sum(CASE WHEN w.reason='BF''06' THEN w.cu END), sum(w.qty), sum(w.cu) "
          "FROM (" RPT447_ENTRIES ") w JOIN t_ICItem c ON c.FItemID=w.item "
          "GROUP BY w.item ORDER BY c.FNumber"},
+        // The planned orders among the first 2,000 orders; the kit quantities hand the stock
+        // out order after order (each order's kit bounds what it takes), which one SQLite
+        // statement does not do: compared are the orders and their planned quantities.
+        {"Rpt542", "NorvShopRpt.Rpt542", {"--subid", "CJ", "--set", "vaSpreadBills={list}"}, "",
+         {"FPlanQty", "FPlanQtyBase", "FCUPlanQty"},
+         "SELECT m.FBillNo, m.FQty, m.FQty*coalesce(u.FCoefficient,1)/coalesce(b.FCoefficient,1), "
+         "CASE WHEN p.FProductUnitID=0 THEN 0 "
+         "ELSE m.FQty*coalesce(u.FCoefficient,1)/coalesce(cu.FCoefficient,1) END "
+         "FROM ICMO m JOIN t_ICItem p ON p.FItemID=m.FItemID "
+         "LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID=m.FUnitID "
+         "LEFT JOIN t_MeasureUnit b ON b.FMeasureUnitID=p.FUnitID "
+         "LEFT JOIN t_MeasureUnit cu ON cu.FMeasureUnitID=p.FProductUnitID "
+         "WHERE m.FStatus=0 AND m.FInterID IN (" FIRST_ORDERS("2000") ") "
+         "ORDER BY m.FQty DESC, m.FPlanCommitDate, m.FInterID",
+         "SELECT FBillNo FROM ICMO WHERE FInterID IN (" FIRST_ORDERS("2000") ") ORDER BY FInterID",
+         "MAResultDetail16394"},
+        // The first 10,000 task orders traced to their origins.
+        {"Rpt544", "NorvShopRpt.Rpt544",
+         {"--subid", "CJ", "--report-id", "544", "--filter", "FInterID=[{list}]"}, "",
+         {"FQty", "FSourceBillEntryID", "FOrderQty"},
+         RPT544_ORIGINS
+         "SELECT m.FBillNo, m.FQty, o.line, CASE o.type "
+         "WHEN 110 THEN (SELECT e.FQty FROM PPOrder h JOIN PPOrderEntry e ON e.FInterID=h.FInterID "
+         "WHERE h.FInterID=o.src AND e.FEntryID=o.line) "
+         "WHEN 120 THEN (SELECT e.FQty FROM SEOrder h JOIN SEOrderEntry e ON e.FInterID=h.FInterID "
+         "WHERE h.FInterID=o.src AND e.FEntryID=o.line) ELSE 0 END "
+         "FROM origin o JOIN ICMO m ON m.FInterID=o.mo ORDER BY m.FBillNo, o.po, o.type",
+         FIRST_ORDERS("10000")},
+        // Issue detail by department and product of every task order planned in the range: the
+        // sets planned and picked are those of the plan line that allows the fewest.
+        {"CRpt548", "NorvShopRpt.CRpt548",
+         {"--subid", "CJ", "--report-id", "548", "--filter", "BBeginDate=2000-01-01", "--filter",
+          "EBeginDate=2099-12-31", "--filter", "BFinishDate=2000-01-01", "--filter",
+          "EFinishDate=2099-12-31", "--filter", "cboSum=1", "--filter", "UnitMode=0", "--filter",
+          "CheckState=0", "--filter", "SuspendState=0", "--filter", "SUBID=CJ"},
+         "", {"FQty", "FStockQty", "FQtyMust", "FQtyPick"},
+         "SELECT d.FName, i.FNumber, m.FBillNo, m.FQty, m.FStockQty, coalesce(round(x.must,4),0), "
+         "coalesce(round(CASE WHEN x.pick<0 THEN 0 ELSE x.pick END,4),0) "
+         "FROM ICMO m JOIN t_ICItem i ON i.FItemID=m.FItemID "
+         "LEFT JOIN t_Department d ON d.FItemID=m.FWorkShop "
+         "LEFT JOIN (SELECT l.mo, min(l.must/l.sets) AS must, min(l.issued/l.sets) AS pick "
+         "FROM (SELECT e.FICMOInterID AS mo, e.FQtyMust AS must, "
+         "e.FQtyScrap*(1+e.FScrap/100.0) AS sets, "
+         "coalesce((SELECT sum(be.FQty) FROM ICStockBillEntry be "
+         "JOIN ICStockBill b ON b.FInterID=be.FInterID WHERE b.FTranType=24 "
+         "AND b.FCancellation=0 AND be.FICMOInterID=e.FICMOInterID "
+         "AND be.FPPBomEntryID=e.FEntryID),0) AS issued "
+         "FROM PPBOMEntry e WHERE e.FOrderEntryID=0 AND e.FMaterielType=371 "
+         "AND e.FQtyScrap>0) l GROUP BY l.mo) x ON x.mo=m.FInterID "
+         "WHERE m.FTranType=85 AND m.FCancellation=0 AND m.FStatus IN (1,2,3) "
+         "AND m.FType NOT IN (1067,11060) "
+         "AND " WIDE("m.FPlanCommitDate") "AND " WIDE("m.FPlanFinishDate")
+         "ORDER BY d.FName, i.FNumber, m.FBillNo"},
     };
 }
 
@@ -711,16 +794,116 @@ std::vector<std::string> HostEnv(const Settings& s) {
     return {"NORV_DATA_DIR=" + (s.data / "home").string(), "QT_QPA_PLATFORM=offscreen"};
 }
 
+// The values of a case's list query, joined by commas.
+std::string ListOf(const fs::path& db, const char* sql) {
+    sqlite3* conn = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        throw std::runtime_error("cannot open " + db.string());
+    }
+    tsql::TextCollation::Register(conn);
+    sqlite3_stmt* st = nullptr;
+    std::string list;
+    if (sqlite3_prepare_v2(conn, sql, -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            list += (list.empty() ? "" : ",") + std::string(text ? (const char*)text : "");
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(conn);
+    return list;
+}
+
 std::vector<std::string> ReportArgv(const Settings& s, const Case& c, const fs::path& db,
                                     const std::string& output) {
     std::vector<std::string> argv = {s.host.string(), "run",    c.progId,  "--db", db.string(),
                                      "--format",      "csv",    "--output", output};
-    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    const std::string list = c.listQuery ? ListOf(db, c.listQuery) : std::string();
+    for (std::string option : c.options) {
+        const size_t at = option.find("{list}");
+        if (at != std::string::npos) {
+            option.replace(at, 6, list);
+        }
+        argv.push_back(std::move(option));
+    }
     return argv;
 }
 
-CaseResult MeasureCase(const Settings& s, size_t index, const Case& c, const fs::path& db,
+// What a writing report's table holds before a run: whether it exists, and its last run id.
+struct WrittenTable {
+    bool existed = false;
+    std::string lastRun;
+};
+
+// Runs `sql` on the database for writing; the first column of the first row comes back.
+std::optional<std::string> Exec(const fs::path& db, const std::string& sql) {
+    sqlite3* conn = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(conn);
+        throw std::runtime_error("cannot open " + db.string() + " for writing");
+    }
+    sqlite3_busy_timeout(conn, 30000);
+    tsql::TextCollation::Register(conn);
+    sqlite3_stmt* st = nullptr;
+    std::optional<std::string> first;
+    if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        const std::string problem = sqlite3_errmsg(conn);
+        sqlite3_close(conn);
+        throw std::runtime_error(problem + ": " + sql);
+    }
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        first = text ? (const char*)text : "";
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+    }
+    sqlite3_finalize(st);
+    const std::string problem = sqlite3_errmsg(conn);
+    sqlite3_close(conn);
+    if (rc != SQLITE_DONE) {
+        throw std::runtime_error(problem + ": " + sql);
+    }
+    return first;
+}
+
+WrittenTable BeforeWriting(const fs::path& db, const std::string& table) {
+    WrittenTable t;
+    t.existed = Exec(db, "SELECT name FROM sqlite_master WHERE type='table' AND name='" + table +
+                             "'")
+                    .has_value();
+    if (t.existed) {
+        t.lastRun = Exec(db, "SELECT coalesce(max(FRunID),'') FROM \"" + table + "\"").value_or("");
+    }
+    return t;
+}
+
+void AfterWriting(const fs::path& db, const std::string& table, const WrittenTable& before) {
+    if (!before.existed) {
+        Exec(db, "DROP TABLE IF EXISTS \"" + table + "\"");
+    } else {
+        Exec(db, "DELETE FROM \"" + table + "\" WHERE FRunID>'" + before.lastRun + "'");
+    }
+}
+
+// A writing report runs on the bench's own copy of the database (made once in the data folder,
+// again when the database is newer than it), so that it neither changes a database others read nor
+// waits for their locks.
+fs::path WritableCopy(const Settings& s, const fs::path& db) {
+    const fs::path copy = s.data / (db.stem().string() + ".writable.db");
+    std::error_code ec;
+    const bool fresh = fs::exists(copy) && fs::last_write_time(copy, ec) >= fs::last_write_time(db);
+    if (!fresh) {
+        const fs::path partial = copy.string() + ".part";
+        fs::copy_file(db, partial, fs::copy_options::overwrite_existing);
+        fs::rename(partial, copy);
+    }
+    return copy;
+}
+
+CaseResult MeasureCase(const Settings& s, size_t index, const Case& c, const fs::path& source,
                        bool check) {
+    const fs::path db = c.writes ? WritableCopy(s, source) : source;
     const fs::path csv = s.data / "report_bench.csv";
     std::vector<ChildRun> reports;
     std::vector<ChildRun> queries;
@@ -737,9 +920,13 @@ CaseResult MeasureCase(const Settings& s, size_t index, const Case& c, const fs:
         queries.push_back(std::move(q));
         // The first run writes the file that is checked; the others write to /dev/null.
         const bool keep = check && r == 0;
-        ChildRun rep =
-            Spawn(ReportArgv(s, c, db, keep ? csv.string() : "/dev/null"), HostEnv(s), s.capBytes,
-                  s.data);
+        const std::vector<std::string> argv =
+            ReportArgv(s, c, db, keep ? csv.string() : "/dev/null");
+        const WrittenTable written = c.writes ? BeforeWriting(db, c.writes) : WrittenTable{};
+        ChildRun rep = Spawn(argv, HostEnv(s), s.capBytes, s.data);
+        if (c.writes) {
+            AfterWriting(db, c.writes, written);
+        }
         const bool failed = !rep.ok;
         if (keep && rep.ok) {
             std::string problem;
@@ -853,9 +1040,15 @@ void StartupRuns(const Settings& s) {
             continue;
         }
         std::vector<ChildRun> runs;
+        const fs::path runDb = c.writes ? WritableCopy(s, db) : db;
         for (int r = 0; r < s.runs; ++r) {
-            runs.push_back(Spawn(ReportArgv(s, c, db, "/dev/null"), HostEnv(s), s.capBytes,
-                                 s.data));
+            const std::vector<std::string> argv = ReportArgv(s, c, runDb, "/dev/null");
+            const WrittenTable written =
+                c.writes ? BeforeWriting(runDb, c.writes) : WrittenTable{};
+            runs.push_back(Spawn(argv, HostEnv(s), s.capBytes, s.data));
+            if (c.writes) {
+                AfterWriting(runDb, c.writes, written);
+            }
         }
         const Stats st = Summarise(runs);
         if (st.ok) {
