@@ -62,7 +62,8 @@ INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
 /*{deptJoin yes:LEFT JOIN t_Department dep ON dep.FItemID = icmo.FWorkShop}*//*{deptJoin no:}*/
 WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
 /*{where}*/
--- every plan line beside the live consumption entries of its order and line
+-- every plan line beside the live consumption entries of its order and line (only the plan-line
+-- rows are kept, so the join is a left join: entries without a plan line never count)
 INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
  FICMOBillNo,FPPBOMBillNo,FCheckStatus,FConsumeInterID,FConsumeEntryID)
 SELECT v1.FDeptID,
@@ -72,7 +73,7 @@ SELECT v1.FDeptID,
  CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FItemID ELSE v1.FItemID END,
  CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOBillNO ELSE v1.FICMOBillNo END,
  v1.FPPBOMBillNo,v1.FCheckStatus,t11.FInterID,t11.FEntryID
-FROM #DATA v1 FULL OUTER JOIN
+FROM #DATA v1 LEFT JOIN
  (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
    con.FBillerId,con.FICMOInterID,con.FICMOEntryID,con.FPPBOMInterID,con.FICMOBillNO,
    con.FItemID AS FProductID,cone.FEntryID,cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
@@ -153,6 +154,7 @@ INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
 WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
 /*{where}*/
 -- every plan line beside the live consumption entries of subcontract receipts of its order line
+-- (a left join, as above)
 INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
  FICMOBillNo,FPPBOMBillNo,FCheckStatus,FMrpClosed,FConsumeInterID,FConsumeEntryID)
 SELECT v1.FDeptID,
@@ -163,7 +165,7 @@ SELECT v1.FDeptID,
  CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FItemID ELSE v1.FItemID END,
  CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOBillNO ELSE v1.FICMOBillNo END,
  v1.FPPBOMBillNo,v1.FCheckStatus,v1.FMrpClosed,t11.FInterID,t11.FEntryID
-FROM #DATA v1 FULL OUTER JOIN
+FROM #DATA v1 LEFT JOIN
  (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
    con.FBillerId,con.FICMOInterID,con.FICMOEntryID,con.FPPBOMInterID,con.FICMOBillNO,
    con.FItemID AS FProductID,cone.FEntryID,cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
