@@ -300,6 +300,7 @@ FROM #Data v1 INNER JOIN SHProcRpt v2 ON v1.FSourceInterID = v2.FInterID
  AND v1.FSourceEntryID = v2.FEntryID
 WHERE v1.FSourceTranType = 1002520
 -- a graded product's receipt line counts in the order's unit, per unit of its plan line's usage
+-- (the receipt lines of the report's orders are those joined to the orders' distinct ids)
 UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
 FROM #Data v1 INNER JOIN
  (SELECT t1.FICMOInterID,t1.FInterID,t1.FEntryID,
@@ -309,7 +310,8 @@ FROM #Data v1 INNER JOIN
   INNER JOIN ICMO icmo ON icmo.FInterID = t1.FICMOInterID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  WHERE t1.FICMOInterID IN (SELECT DISTINCT FICMOInterID FROM #DATA) AND p1.FMaterielType = 374) v2
+  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FICMOInterID
+  WHERE p1.FMaterielType = 374) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v1.FSourceInterID = v2.FInterID
  AND v1.FSourceEntryID = v2.FEntryID
 WHERE v1.FSourceTranType = 2
@@ -420,7 +422,8 @@ FROM #Data v1 INNER JOIN
   INNER JOIN ICSubContractEntry icmo ON icmo.FInterID = t1.FOrderInterID AND t1.FOrderEntryID = icmo.FEntryID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  WHERE t1.FSourceInterID IN (SELECT DISTINCT FICMOInterID FROM #DATA) AND p1.FMaterielType = 374
+  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FSourceInterID
+  WHERE p1.FMaterielType = 374
   GROUP BY icmo.FInterID,icmo.FEntryID) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
 -- the finished quantity of each detail row from its subcontract receipt line
@@ -437,7 +440,8 @@ FROM #Data v1 INNER JOIN
   INNER JOIN ICSubContractEntry icmo ON icmo.FInterID = t1.FOrderInterID AND t1.FOrderEntryID = icmo.FEntryID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  WHERE t1.FSourceInterID IN (SELECT DISTINCT FICMOInterID FROM #DATA) AND p1.FMaterielType = 374) v2
+  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FSourceInterID
+  WHERE p1.FMaterielType = 374) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
  AND v1.FSourceInterID = v2.FInterID AND v1.FSourceEntryID = v2.FEntryID
 UPDATE v1 SET v1.FAuxFinishQty = ROUND(v1.FFinishQty/(CASE WHEN ISNULL(unitProdCU.FCoefficient,0)=0 THEN 1 ELSE unitProdCU.FCoefficient END),ISNULL(itemProd.FQtyDecimal,0))
