@@ -22,6 +22,9 @@
 // (DIR defaults to norv_report_bench in the temporary folder). The host's data folder (criteria it remembers) is DIR/home, so that a user's own files play no
 // part. The runner's environment (NORV_TSQL_NATIVE, NORV_TSQL_TRACE) passes to the host as it is.
 // Times vary with the machine's load: compare the ratios of one run.
+// Reports that take a list of orders get it from the database (a case's list query); a report
+// that writes a permanent table (the kitting report's result table) runs on the bench's own copy
+// of the database, DIR/demo-N.writable.db, and what each run added is taken out after it.
 #include "platform/tsql/TextCollation.h"
 
 #include <sqlite3.h>
@@ -721,6 +724,11 @@ ChildRun Spawn(const std::vector<std::string>& argv, const std::vector<std::stri
         run.overCap = capBytes > 0 && (memoryWords || (signalled && WTERMSIG(status) != SIGINT));
         if (signalled && run.err.empty()) {
             run.err = "killed by signal " + std::to_string(WTERMSIG(status));
+        }
+        if (run.err.empty()) {
+            run.err = "exit status " +
+                      std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "; " +
+                      (run.out.size() > 2000 ? run.out.substr(run.out.size() - 2000) : run.out);
         }
     }
     fs::remove(outPath);
