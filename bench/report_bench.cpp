@@ -483,6 +483,9 @@ Figures RunQuery(const std::string& path, const char* sql, size_t figures) {
         throw std::runtime_error("cannot open " + path);
     }
     tsql::TextCollation::Register(db); // the demo database's text columns use it
+    // Another program may be writing the database (a report saving its scheme, a writing
+    // report's batch): wait for it as the host does.
+    sqlite3_busy_timeout(db, 120000);
     // A page cache of up to 512 MiB, as a hand-written program reading much of a large file
     // would set: the default 2 MiB makes every index lookup a read from the file.
     sqlite3_exec(db, "PRAGMA cache_size=-524288", nullptr, nullptr, nullptr);
@@ -809,6 +812,7 @@ std::string ListOf(const fs::path& db, const char* sql) {
         throw std::runtime_error("cannot open " + db.string());
     }
     tsql::TextCollation::Register(conn);
+    sqlite3_busy_timeout(conn, 120000);
     sqlite3_stmt* st = nullptr;
     std::string list;
     if (sqlite3_prepare_v2(conn, sql, -1, &st, nullptr) == SQLITE_OK) {
