@@ -671,8 +671,10 @@ struct ChildRun {
 // that a chatty child cannot block on a full pipe.
 ChildRun Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                unsigned long long capBytes, const fs::path& scratch) {
-    const std::string outPath = (scratch / "child.out").string();
-    const std::string errPath = (scratch / "child.err").string();
+    // Named after this process: two benchmarks may share a data folder.
+    const std::string self = std::to_string(getpid());
+    const std::string outPath = (scratch / ("child-" + self + ".out")).string();
+    const std::string errPath = (scratch / ("child-" + self + ".err")).string();
     ChildRun run;
     std::fflush(nullptr); // nothing buffered may be written twice
     const double start = Now();
@@ -916,7 +918,7 @@ fs::path WritableCopy(const Settings& s, const fs::path& db) {
 CaseResult MeasureCase(const Settings& s, size_t index, const Case& c, const fs::path& source,
                        bool check) {
     const fs::path db = c.writes ? WritableCopy(s, source) : source;
-    const fs::path csv = s.data / "report_bench.csv";
+    const fs::path csv = s.data / ("report_bench-" + std::to_string(getpid()) + ".csv");
     std::vector<ChildRun> reports;
     std::vector<ChildRun> queries;
     std::optional<Figures> queryFigures;
