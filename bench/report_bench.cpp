@@ -22,6 +22,9 @@
 // (DIR defaults to norv_report_bench in the temporary folder). The host's data folder (criteria it remembers) is DIR/home, so that a user's own files play no
 // part. The runner's environment (NORV_TSQL_NATIVE, NORV_TSQL_TRACE) passes to the host as it is.
 // Times vary with the machine's load: compare the ratios of one run.
+// Reports that take a list of orders get it from the database (a case's list query); a report
+// that writes a permanent table (the kitting report's result table) runs on the bench's own copy
+// of the database, DIR/demo-N.writable.db, and what each run added is taken out after it.
 #include "platform/tsql/TextCollation.h"
 
 #include <sqlite3.h>
@@ -55,6 +58,13 @@ struct Case {
     const char* marker;               // "FIELD=VALUE" selecting detail rows; "" for every row
     std::vector<std::string> figures; // report columns summed; the query's last columns
     const char* query;
+    // For reports that take a list of orders: a query on the database whose values, joined by
+    // commas, replace "{list}" in the options.
+    const char* listQuery = nullptr;
+    // A permanent table the report writes rows into (with a run-id column FRunID): after each
+    // run the bench takes out what the run added (the whole table when the run made it), so
+    // that every run starts from the same database.
+    const char* writes = nullptr;
 };
 
 // Task orders of the report's default scope, under their workshop and under their processing
@@ -98,6 +108,101 @@ struct Case {
     "AND m.FClassTypeID=1007105 AND e.FMaterielType NOT IN (373,374) "                             \
     "AND m.FCheckDate>='2000-01-01' AND m.FCheckDate<'2100-01-01' "
 
+// --- Task-order summary, material consumption, scrap, kitting and order-source reports -----
+
+// Every date of the benchmark's criteria: 2000-01-01 to 2099-12-31.
+#define WIDE(COLUMN) "date(" COLUMN ") BETWEEN '2000-01-01' AND '2099-12-31' "
+
+// Rpt405: the task orders (not of type LX3) and the subcontract order lines of the planned-start,
+// planned-finish and bill-date ranges, each with its kind of work (0 normal: LX1, LX4, LX6;
+// 1 rework: LX2; 2 subcontract; 9 another type) and its workshop or supplier.
+#define RPT405_WORK                                                                                \
+    "SELECT m.FItemID AS item, d.FName AS shop, m.FQty AS plan, "                                  \
+    "CASE WHEN t.FID IN ('LX1','LX4','LX6') THEN 0 WHEN t.FID='LX2' THEN 1 ELSE 9 END AS kind, "   \
+    "m.FQtyFinish AS fin, m.FStockQty AS stocked, m.FQtyLost AS lost, "                            \
+    "coalesce(m.FQtyScrap,0)+coalesce(m.FQtyForItem,0) AS scrap "                                  \
+    "FROM ICMO m JOIN t_SubMessage t ON t.FTypeID=243 AND t.FInterID=m.FType "                     \
+    "JOIN t_ICItem p ON p.FItemID=m.FItemID LEFT JOIN t_Department d ON d.FItemID=m.FWorkShop "    \
+    "WHERE upper(t.FID)<>'LX3' AND m.FCancellation=0 AND m.FTranType IN (85,571) "                 \
+    "AND " WIDE("m.FPlanCommitDate") "AND " WIDE("m.FPlanFinishDate")                              \
+    "UNION ALL "                                                                                   \
+    "SELECT l.FItemID, s.FName, l.FQty, 2, 0, l.FStockQty, 0, 0 "                                  \
+    "FROM ICSubContract h JOIN ICSubContractEntry l ON l.FInterID=h.FInterID "                     \
+    "JOIN t_ICItem p ON p.FItemID=l.FItemID LEFT JOIN t_Supplier s ON s.FItemID=h.FSupplyID "      \
+    "WHERE h.FCancellation=0 AND " WIDE("h.FDate")
+
+// Rpt405's figures per group: the whole planned quantity and the split ones, each rounded to the
+// product's decimals.
+#define RPT405_SUMS                                                                                \
+    "sum(w.plan), "                                                                                \
+    "sum(CASE w.kind WHEN 0 THEN round(w.plan,c.FQtyDecimal) ELSE 0 END), "                        \
+    "sum(CASE w.kind WHEN 1 THEN round(w.plan,c.FQtyDecimal) ELSE 0 END), "                        \
+    "sum(CASE w.kind WHEN 2 THEN round(w.plan,c.FQtyDecimal) ELSE 0 END), "                        \
+    "sum(CASE w.kind WHEN 0 THEN round(w.fin,c.FQtyDecimal) ELSE 0 END), "                         \
+    "sum(CASE w.kind WHEN 1 THEN round(w.stocked,c.FQtyDecimal) ELSE 0 END), "                     \
+    "sum(CASE w.kind WHEN 2 THEN round(w.stocked,c.FQtyDecimal) ELSE 0 END), "                     \
+    "sum(CASE w.kind WHEN 0 THEN round(w.scrap,c.FQtyDecimal) ELSE 0 END), "                       \
+    "sum(CASE w.kind WHEN 1 THEN round(w.lost,c.FQtyDecimal) ELSE 0 END) "
+
+// Rpt415: the live consumption entries; an entry recorded from a product receipt (source type 2,
+// or 5 for a subcontract receipt) that is not yet approved counts 0 when stock moves only on
+// approval.
+#define RPT415_CONSUMED                                                                            \
+    "(SELECT c.FICMOInterID AS mo, c.FICMOEntryID AS moLine, c.FPPBOMInterID AS bom, "             \
+    "ce.FPPBomEntryID AS line, c.FSourceTranType AS st, c.FSourceInterID AS si, "                  \
+    "c.FSourceEntryID AS se, ce.FQtyConsume AS qty "                                               \
+    "FROM ICShop_ItemConsume c JOIN ICShop_ItemConsumeEntry ce ON ce.FInterID=c.FInterID "         \
+    "WHERE c.FCancellation=0) "
+#define RPT415_UNAPPROVED(TYPE, ORDER)                                                             \
+    "(k.st=" TYPE " AND (SELECT FValue FROM t_SystemProfile WHERE FCategory='IC' "                 \
+    "AND FKey='UPSTOCKWHENSAVE')='0' AND EXISTS (SELECT 1 FROM ICStockBill a "                     \
+    "JOIN ICStockBillEntry be ON be.FInterID=a.FInterID WHERE a.FCancellation=0 "                  \
+    "AND coalesce(a.FStatus,0)=0 AND be.FInterID=k.si AND be.FEntryID=k.se AND " ORDER "))"
+
+
+// Rpt447: the scrap entries of approved scrap bills of the date range for task orders, once under
+// the workshop (kind 0) and once under the processing unit (kind 1) they name, with the scrap
+// reason's code and the quantity in the material's production unit, rounded per entry.
+#define RPT447_SIDE(KIND, UNIT, TABLE)                                                             \
+    "SELECT " KIND " AS kind, e." UNIT " AS unit, m.FBillNo AS bill, e.FItemID AS item, "          \
+    "r.FID AS reason, e.FQty AS qty, "                                                             \
+    "CASE WHEN u.FCoefficient<>0 THEN round(e.FQty/u.FCoefficient,c.FQtyDecimal) ELSE 0 END AS cu " \
+    "FROM ICItemScrapEntry e JOIN ICItemScrap s ON s.FInterID=e.FInterID "                         \
+    "JOIN t_ICItem c ON c.FItemID=e.FItemID JOIN ICMO m ON m.FInterID=e.FICMOInterID "             \
+    "JOIN t_ICItem p ON p.FItemID=m.FItemID JOIN " TABLE " d ON d.FItemID=e." UNIT " "             \
+    "LEFT JOIN t_SubMessage r ON r.FInterID=e.FScrapReason "                                       \
+    "LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID=c.FProductUnitID "                              \
+    "AND u.FUnitGroupID=c.FUnitGroupID "                                                           \
+    "WHERE s.FStatus=1 AND " WIDE("s.FDate") "AND m.FStatus>0 AND m.FCancellation=0 "             \
+    "AND m.FTranType IN (85,571) "
+#define RPT447_ENTRIES                                                                             \
+    RPT447_SIDE("0", "FWorkShop", "t_Department")                                                  \
+    "UNION ALL " RPT447_SIDE("1", "FSupplyID", "t_Supplier")
+
+
+// Rpt542 and Rpt544 take lists of orders: the first orders of the database by internal id.
+#define FIRST_ORDERS(N) "SELECT FInterID FROM ICMO ORDER BY FInterID LIMIT " N
+
+// Rpt544: each listed task order traced back through the planned-order relations, one step per
+// level (the orders reached at one level counted once), down to the planned orders without
+// relations; a task order made from no planned order but from a sales order line counts once.
+#define RPT544_ORIGINS                                                                             \
+    "WITH RECURSIVE tr(mo, po, depth) AS ("                                                        \
+    "SELECT FInterID, FPlanOrderInterID, 0 FROM ICMO WHERE FInterID IN (" FIRST_ORDERS("10000") ") " \
+    "UNION SELECT tr.mo, r.FSrcInterID, tr.depth+1 FROM tr "                                       \
+    "JOIN ICPlanOrderRel r ON r.FDstInterID=tr.po "                                                \
+    "WHERE tr.depth < (SELECT count(*) FROM ICPlanOrderRel)), "                                    \
+    "origin(mo, po, type, src, line) AS ("                                                         \
+    "SELECT tr.mo, tr.po, CASE WHEN g.FOrgPPOInterID>0 THEN 110 "                                  \
+    "WHEN g.FOrgSaleInterID>0 THEN 120 ELSE 0 END, "                                               \
+    "CASE WHEN g.FOrgPPOInterID>0 THEN g.FOrgPPOInterID ELSE g.FOrgSaleInterID END, "              \
+    "g.FOrgEntyrID FROM tr JOIN ICMRPResult g ON g.FInterID=tr.po "                                \
+    "WHERE NOT EXISTS (SELECT 1 FROM ICPlanOrderRel r WHERE r.FDstInterID=tr.po) "                 \
+    "UNION ALL SELECT m.FInterID, m.FPlanOrderInterID, 120, m.FOrderInterID, m.FSourceEntryID "    \
+    "FROM ICMO m WHERE m.FInterID IN (" FIRST_ORDERS("10000") ") "                                 \
+    "AND m.FPlanOrderInterID=0 AND m.FOrderInterID>0) "
+
+
 std::vector<Case> Cases() {
     const std::vector<std::string> dates = {"--set", "DtpBDate=2000-01-01", "--set",
                                             "DtpEDate=2099-12-31"};
@@ -107,6 +212,10 @@ std::vector<Case> Cases() {
     };
     const std::vector<std::string> rpt409 = {"--set", "cmbCheckState=0", "--set",
                                              "cmbCheckMode=1", "--set", "cmbSuspend=0"};
+    const std::vector<std::string> rpt405 = {
+        "--set", "DtpBStartDate=2000-01-01", "--set", "DtpEStartDate=2099-12-31",
+        "--set", "DtpBFinishDate=2000-01-01", "--set", "DtpEFinishDate=2099-12-31",
+        "--set", "cmbCheckState=0", "--set", "cmbSuspend=0"};
     return {
         {"Rpt400 CJ", "NorvShopRpt.Rpt400", with({"--subid", "CJ"}, dates), "",
          {"FStandardQty", "FRequestQty", "FTrueQty"},
@@ -197,6 +306,126 @@ std::vector<Case> Cases() {
          "WHERE m.FStatus IN (1,2,3) AND m.FCancellation=0 AND m.FClassTypeID=1007105 "
          "AND m.FCheckDate>='2000-01-01' AND m.FCheckDate<'2100-01-01' "
          "ORDER BY s.FName, m.FBillNo, l.FEntryID"},
+        // Task-order summary, material consumption, scrap, kitting and order-source reports.
+        {"Rpt405 by product", "NorvShopRpt.Rpt405", with({"--subid", "CJ", "--set", "chkGroupBy=0"},
+                                                         rpt405),
+         "",
+         {"FPlanQty", "FNormalPlanQty", "FBackPlanQty", "FHelpPlanQty", "FNormalFinishQty",
+          "FBackInQty", "FHelpInQty", "FNormalScrapQty", "FBackLostQty"},
+         "SELECT c.FNumber, " RPT405_SUMS "FROM (" RPT405_WORK ") w "
+         "JOIN t_ICItem c ON c.FItemID=w.item GROUP BY w.item ORDER BY c.FName"},
+        {"Rpt405 by workshop", "NorvShopRpt.Rpt405",
+         with({"--subid", "CJ", "--set", "chkGroupBy=1", "--set", "cmbGroupBy=生产车间", "--set",
+               "chkOnlyShowSum=0"},
+              rpt405),
+         "FSumSort=0",
+         {"FPlanQty", "FNormalPlanQty", "FBackPlanQty", "FHelpPlanQty", "FNormalFinishQty",
+          "FBackInQty", "FHelpInQty", "FNormalScrapQty", "FBackLostQty"},
+         "SELECT w.shop, c.FNumber, " RPT405_SUMS "FROM (" RPT405_WORK ") w "
+         "JOIN t_ICItem c ON c.FItemID=w.item GROUP BY w.shop, w.item ORDER BY w.shop, c.FNumber"},
+        // Every plan line of the chosen orders once per live consumption entry of it, or once.
+        {"Rpt415 CJ", "NorvShopRpt.Rpt415",
+         with({"--subid", "CJ", "--report-id", "415", "--set", "cmbCheckState=0", "--set",
+               "cmbSuspend=0"},
+              dates),
+         "FSumSort=0", {"FPPBOMQtyMust", "FPPBOMStockQty", "FConsumeQty"},
+         "SELECT m.FBillNo, e.FEntryID, coalesce(e.FQtyMust,0), coalesce(e.FStockQty,0), "
+         "CASE WHEN " RPT415_UNAPPROVED("2", "be.FICMOInterID=m.FInterID") " THEN 0 "
+         "ELSE k.qty END "
+         "FROM ICMO m JOIN PPBOM b ON b.FICMOInterID=m.FInterID "
+         "JOIN PPBOMEntry e ON e.FInterID=b.FInterID AND e.FMaterielType IN (371,375) "
+         "LEFT JOIN " RPT415_CONSUMED "k ON k.mo=m.FInterID AND k.bom=b.FInterID "
+         "AND k.line=e.FEntryID "
+         "WHERE m.FCancellation=0 AND m.FStatus IN (1,2,3) AND m.FType IN (1054,1055,11059,11060) "
+         "AND " WIDE("m.FCheckDate") "ORDER BY m.FWorkShop, m.FBillNo"},
+        {"Rpt415 SUBC", "NorvShopRpt.Rpt415",
+         with({"--subid", "SUBC", "--report-id", "415", "--set", "cmbCheckState=0"}, dates),
+         "FSumSort=0", {"FPPBOMQtyMust", "FPPBOMStockQty", "FConsumeQty"},
+         "SELECT m.FBillNo, l.FEntryID, e.FEntryID, "
+         "CASE WHEN e.FOrderEntryID>0 THEN coalesce(e.FQtyMust,0) ELSE 0 END, "
+         "CASE WHEN e.FOrderEntryID>0 THEN coalesce(e.FStockQty,0) ELSE 0 END, "
+         "CASE WHEN " RPT415_UNAPPROVED("5", "be.FOrderInterID=m.FInterID AND be.FOrderEntryID=l.FEntryID")
+         " THEN 0 ELSE k.qty END "
+         "FROM ICSubContract m JOIN ICSubContractEntry l ON l.FInterID=m.FInterID "
+         "JOIN PPBOM b ON b.FICMOInterID=m.FInterID AND b.FOrderEntryID=l.FEntryID "
+         "JOIN PPBOMEntry e ON e.FInterID=b.FInterID AND e.FMaterielType IN (371,375) "
+         "LEFT JOIN " RPT415_CONSUMED "k ON k.st=5 AND k.mo=m.FInterID AND k.moLine=l.FEntryID "
+         "AND k.bom=b.FInterID AND k.line=e.FEntryID "
+         "WHERE m.FCancellation=0 AND m.FStatus IN (1,2,3) AND " WIDE("m.FDate")
+         "ORDER BY m.FSupplyID, m.FBillNo, l.FEntryID"},
+        // Scrap per unit, order and material; per material with a column pair per reason.
+        {"Rpt447 by unit, order", "NorvShopRpt.Rpt447",
+         with({"--subid", "CJ", "--report-id", "447", "--set", "cmbCheckMode=2", "--set",
+               "chkSumByDept=1", "--set", "chkSumByMO=1", "--set", "chkSumByReason=0", "--set",
+               "cmbCheckState=0", "--set", "cmbSuspend=0"},
+              dates),
+         "FSumSort=0", {"FScrapQty", "FScrapQtyCu"},
+         "SELECT kind, unit, bill, item, sum(qty), sum(cu) FROM (" RPT447_ENTRIES ") "
+         "GROUP BY kind, unit, bill, item ORDER BY kind, unit, bill"},
+        {"Rpt447 by reason", "NorvShopRpt.Rpt447",
+         with({"--subid", "CJ", "--report-id", "447", "--set", "cmbCheckMode=2", "--set",
+               "chkSumByDept=0", "--set", "chkSumByMO=0", "--set", "chkSumByReason=1", "--set",
+               "cmbCheckState=0", "--set", "cmbSuspend=0"},
+              dates),
+         "FSumSort=0", {"F无", "FBF01", "FBF'06Cu", "FScrapQty", "FScrapQtyCu"},
+         "SELECT c.FNumber, sum(CASE WHEN w.reason IS NULL THEN w.qty END), "
+         "sum(CASE WHEN w.reason='BF01' THEN w.qty END), "
+         "sum(CASE WHEN w.reason='BF''06' THEN w.cu END), sum(w.qty), sum(w.cu) "
+         "FROM (" RPT447_ENTRIES ") w JOIN t_ICItem c ON c.FItemID=w.item "
+         "GROUP BY w.item ORDER BY c.FNumber"},
+        // The planned orders among the first 2,000 orders; the kit quantities hand the stock
+        // out order after order (each order's kit bounds what it takes), which one SQLite
+        // statement does not do: compared are the orders and their planned quantities.
+        {"Rpt542", "NorvShopRpt.Rpt542", {"--subid", "CJ", "--set", "vaSpreadBills={list}"}, "",
+         {"FPlanQty", "FPlanQtyBase", "FCUPlanQty"},
+         "SELECT m.FBillNo, m.FQty, m.FQty*coalesce(u.FCoefficient,1)/coalesce(b.FCoefficient,1), "
+         "CASE WHEN p.FProductUnitID=0 THEN 0 "
+         "ELSE m.FQty*coalesce(u.FCoefficient,1)/coalesce(cu.FCoefficient,1) END "
+         "FROM ICMO m JOIN t_ICItem p ON p.FItemID=m.FItemID "
+         "LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID=m.FUnitID "
+         "LEFT JOIN t_MeasureUnit b ON b.FMeasureUnitID=p.FUnitID "
+         "LEFT JOIN t_MeasureUnit cu ON cu.FMeasureUnitID=p.FProductUnitID "
+         "WHERE m.FStatus=0 AND m.FInterID IN (" FIRST_ORDERS("2000") ") "
+         "ORDER BY m.FQty DESC, m.FPlanCommitDate, m.FInterID",
+         "SELECT FBillNo FROM ICMO WHERE FInterID IN (" FIRST_ORDERS("2000") ") ORDER BY FInterID",
+         "MAResultDetail16394"},
+        // The first 10,000 task orders traced to their origins.
+        {"Rpt544", "NorvShopRpt.Rpt544",
+         {"--subid", "CJ", "--report-id", "544", "--filter", "FInterID=[{list}]"}, "",
+         {"FQty", "FSourceBillEntryID", "FOrderQty"},
+         RPT544_ORIGINS
+         "SELECT m.FBillNo, m.FQty, o.line, CASE o.type "
+         "WHEN 110 THEN (SELECT e.FQty FROM PPOrder h JOIN PPOrderEntry e ON e.FInterID=h.FInterID "
+         "WHERE h.FInterID=o.src AND e.FEntryID=o.line) "
+         "WHEN 120 THEN (SELECT e.FQty FROM SEOrder h JOIN SEOrderEntry e ON e.FInterID=h.FInterID "
+         "WHERE h.FInterID=o.src AND e.FEntryID=o.line) ELSE 0 END "
+         "FROM origin o JOIN ICMO m ON m.FInterID=o.mo ORDER BY m.FBillNo, o.po, o.type",
+         FIRST_ORDERS("10000")},
+        // Issue detail by department and product of every task order planned in the range: the
+        // sets planned and picked are those of the plan line that allows the fewest.
+        {"CRpt548", "NorvShopRpt.CRpt548",
+         {"--subid", "CJ", "--report-id", "548", "--filter", "BBeginDate=2000-01-01", "--filter",
+          "EBeginDate=2099-12-31", "--filter", "BFinishDate=2000-01-01", "--filter",
+          "EFinishDate=2099-12-31", "--filter", "cboSum=1", "--filter", "UnitMode=0", "--filter",
+          "CheckState=0", "--filter", "SuspendState=0", "--filter", "SUBID=CJ"},
+         "", {"FQty", "FStockQty", "FQtyMust", "FQtyPick"},
+         "SELECT d.FName, i.FNumber, m.FBillNo, m.FQty, m.FStockQty, coalesce(round(x.must,4),0), "
+         "coalesce(round(CASE WHEN x.pick<0 THEN 0 ELSE x.pick END,4),0) "
+         "FROM ICMO m JOIN t_ICItem i ON i.FItemID=m.FItemID "
+         "LEFT JOIN t_Department d ON d.FItemID=m.FWorkShop "
+         "LEFT JOIN (SELECT l.mo, min(l.must/l.sets) AS must, min(l.issued/l.sets) AS pick "
+         "FROM (SELECT e.FICMOInterID AS mo, e.FQtyMust AS must, "
+         "e.FQtyScrap*(1+e.FScrap/100.0) AS sets, "
+         "coalesce((SELECT sum(be.FQty) FROM ICStockBillEntry be "
+         "JOIN ICStockBill b ON b.FInterID=be.FInterID WHERE b.FTranType=24 "
+         "AND b.FCancellation=0 AND be.FICMOInterID=e.FICMOInterID "
+         "AND be.FPPBomEntryID=e.FEntryID),0) AS issued "
+         "FROM PPBOMEntry e WHERE e.FOrderEntryID=0 AND e.FMaterielType=371 "
+         "AND e.FQtyScrap>0) l GROUP BY l.mo) x ON x.mo=m.FInterID "
+         "WHERE m.FTranType=85 AND m.FCancellation=0 AND m.FStatus IN (1,2,3) "
+         "AND m.FType NOT IN (1067,11060) "
+         "AND " WIDE("m.FPlanCommitDate") "AND " WIDE("m.FPlanFinishDate")
+         "ORDER BY d.FName, i.FNumber, m.FBillNo"},
     };
 }
 
@@ -255,6 +484,9 @@ Figures RunQuery(const std::string& path, const char* sql, size_t figures) {
         throw std::runtime_error("cannot open " + path);
     }
     tsql::TextCollation::Register(db); // the demo database's text columns use it
+    // Another program may be writing the database (a report saving its scheme, a writing
+    // report's batch): wait for it as the host does.
+    sqlite3_busy_timeout(db, 120000);
     // A page cache of up to 512 MiB, as a hand-written program reading much of a large file
     // would set: the default 2 MiB makes every index lookup a read from the file.
     sqlite3_exec(db, "PRAGMA cache_size=-524288", nullptr, nullptr, nullptr);
@@ -440,8 +672,10 @@ struct ChildRun {
 // that a chatty child cannot block on a full pipe.
 ChildRun Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                unsigned long long capBytes, const fs::path& scratch) {
-    const std::string outPath = (scratch / "child.out").string();
-    const std::string errPath = (scratch / "child.err").string();
+    // Named after this process: two benchmarks may share a data folder.
+    const std::string self = std::to_string(getpid());
+    const std::string outPath = (scratch / ("child-" + self + ".out")).string();
+    const std::string errPath = (scratch / ("child-" + self + ".err")).string();
     ChildRun run;
     std::fflush(nullptr); // nothing buffered may be written twice
     const double start = Now();
@@ -496,6 +730,11 @@ ChildRun Spawn(const std::vector<std::string>& argv, const std::vector<std::stri
         run.overCap = capBytes > 0 && (memoryWords || (signalled && WTERMSIG(status) != SIGINT));
         if (signalled && run.err.empty()) {
             run.err = "killed by signal " + std::to_string(WTERMSIG(status));
+        }
+        if (run.err.empty()) {
+            run.err = "exit status " +
+                      std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "; " +
+                      (run.out.size() > 2000 ? run.out.substr(run.out.size() - 2000) : run.out);
         }
     }
     fs::remove(outPath);
@@ -569,17 +808,118 @@ std::vector<std::string> HostEnv(const Settings& s) {
     return {"NORV_DATA_DIR=" + (s.data / "home").string(), "QT_QPA_PLATFORM=offscreen"};
 }
 
+// The values of a case's list query, joined by commas.
+std::string ListOf(const fs::path& db, const char* sql) {
+    sqlite3* conn = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        throw std::runtime_error("cannot open " + db.string());
+    }
+    tsql::TextCollation::Register(conn);
+    sqlite3_busy_timeout(conn, 120000);
+    sqlite3_stmt* st = nullptr;
+    std::string list;
+    if (sqlite3_prepare_v2(conn, sql, -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            list += (list.empty() ? "" : ",") + std::string(text ? (const char*)text : "");
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(conn);
+    return list;
+}
+
 std::vector<std::string> ReportArgv(const Settings& s, const Case& c, const fs::path& db,
                                     const std::string& output) {
     std::vector<std::string> argv = {s.host.string(), "run",    c.progId,  "--db", db.string(),
                                      "--format",      "csv",    "--output", output};
-    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    const std::string list = c.listQuery ? ListOf(db, c.listQuery) : std::string();
+    for (std::string option : c.options) {
+        const size_t at = option.find("{list}");
+        if (at != std::string::npos) {
+            option.replace(at, 6, list);
+        }
+        argv.push_back(std::move(option));
+    }
     return argv;
 }
 
-CaseResult MeasureCase(const Settings& s, size_t index, const Case& c, const fs::path& db,
+// What a writing report's table holds before a run: whether it exists, and its last run id.
+struct WrittenTable {
+    bool existed = false;
+    std::string lastRun;
+};
+
+// Runs `sql` on the database for writing; the first column of the first row comes back.
+std::optional<std::string> Exec(const fs::path& db, const std::string& sql) {
+    sqlite3* conn = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(conn);
+        throw std::runtime_error("cannot open " + db.string() + " for writing");
+    }
+    sqlite3_busy_timeout(conn, 30000);
+    tsql::TextCollation::Register(conn);
+    sqlite3_stmt* st = nullptr;
+    std::optional<std::string> first;
+    if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        const std::string problem = sqlite3_errmsg(conn);
+        sqlite3_close(conn);
+        throw std::runtime_error(problem + ": " + sql);
+    }
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        first = text ? (const char*)text : "";
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+    }
+    sqlite3_finalize(st);
+    const std::string problem = sqlite3_errmsg(conn);
+    sqlite3_close(conn);
+    if (rc != SQLITE_DONE) {
+        throw std::runtime_error(problem + ": " + sql);
+    }
+    return first;
+}
+
+WrittenTable BeforeWriting(const fs::path& db, const std::string& table) {
+    WrittenTable t;
+    t.existed = Exec(db, "SELECT name FROM sqlite_master WHERE type='table' AND name='" + table +
+                             "'")
+                    .has_value();
+    if (t.existed) {
+        t.lastRun = Exec(db, "SELECT coalesce(max(FRunID),'') FROM \"" + table + "\"").value_or("");
+    }
+    return t;
+}
+
+void AfterWriting(const fs::path& db, const std::string& table, const WrittenTable& before) {
+    if (!before.existed) {
+        Exec(db, "DROP TABLE IF EXISTS \"" + table + "\"");
+    } else {
+        Exec(db, "DELETE FROM \"" + table + "\" WHERE FRunID>'" + before.lastRun + "'");
+    }
+}
+
+// A writing report runs on the bench's own copy of the database (made once in the data folder,
+// again when the database is newer than it), so that it neither changes a database others read nor
+// waits for their locks.
+fs::path WritableCopy(const Settings& s, const fs::path& db) {
+    const fs::path copy = s.data / (db.stem().string() + ".writable.db");
+    std::error_code ec;
+    const bool fresh = fs::exists(copy) && fs::last_write_time(copy, ec) >= fs::last_write_time(db);
+    if (!fresh) {
+        const fs::path partial = copy.string() + ".part";
+        fs::copy_file(db, partial, fs::copy_options::overwrite_existing);
+        fs::rename(partial, copy);
+    }
+    return copy;
+}
+
+CaseResult MeasureCase(const Settings& s, size_t index, const Case& c, const fs::path& source,
                        bool check) {
-    const fs::path csv = s.data / "report_bench.csv";
+    const fs::path db = c.writes ? WritableCopy(s, source) : source;
+    const fs::path csv = s.data / ("report_bench-" + std::to_string(getpid()) + ".csv");
     std::vector<ChildRun> reports;
     std::vector<ChildRun> queries;
     std::optional<Figures> queryFigures;
@@ -595,9 +935,13 @@ CaseResult MeasureCase(const Settings& s, size_t index, const Case& c, const fs:
         queries.push_back(std::move(q));
         // The first run writes the file that is checked; the others write to /dev/null.
         const bool keep = check && r == 0;
-        ChildRun rep =
-            Spawn(ReportArgv(s, c, db, keep ? csv.string() : "/dev/null"), HostEnv(s), s.capBytes,
-                  s.data);
+        const std::vector<std::string> argv =
+            ReportArgv(s, c, db, keep ? csv.string() : "/dev/null");
+        const WrittenTable written = c.writes ? BeforeWriting(db, c.writes) : WrittenTable{};
+        ChildRun rep = Spawn(argv, HostEnv(s), s.capBytes, s.data);
+        if (c.writes) {
+            AfterWriting(db, c.writes, written);
+        }
         const bool failed = !rep.ok;
         if (keep && rep.ok) {
             std::string problem;
@@ -711,9 +1055,15 @@ void StartupRuns(const Settings& s) {
             continue;
         }
         std::vector<ChildRun> runs;
+        const fs::path runDb = c.writes ? WritableCopy(s, db) : db;
         for (int r = 0; r < s.runs; ++r) {
-            runs.push_back(Spawn(ReportArgv(s, c, db, "/dev/null"), HostEnv(s), s.capBytes,
-                                 s.data));
+            const std::vector<std::string> argv = ReportArgv(s, c, runDb, "/dev/null");
+            const WrittenTable written =
+                c.writes ? BeforeWriting(runDb, c.writes) : WrittenTable{};
+            runs.push_back(Spawn(argv, HostEnv(s), s.capBytes, s.data));
+            if (c.writes) {
+                AfterWriting(runDb, c.writes, written);
+            }
         }
         const Stats st = Summarise(runs);
         if (st.ok) {

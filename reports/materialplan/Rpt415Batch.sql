@@ -62,7 +62,8 @@ INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
 /*{deptJoin yes:LEFT JOIN t_Department dep ON dep.FItemID = icmo.FWorkShop}*//*{deptJoin no:}*/
 WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
 /*{where}*/
--- every plan line beside the live consumption entries of its order and line
+-- every plan line beside the live consumption entries of its order and line (only the plan-line
+-- rows are kept, so the join is a left join: entries without a plan line never count)
 INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
  FICMOBillNo,FPPBOMBillNo,FCheckStatus,FConsumeInterID,FConsumeEntryID)
 SELECT v1.FDeptID,
@@ -72,7 +73,7 @@ SELECT v1.FDeptID,
  CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FItemID ELSE v1.FItemID END,
  CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOBillNO ELSE v1.FICMOBillNo END,
  v1.FPPBOMBillNo,v1.FCheckStatus,t11.FInterID,t11.FEntryID
-FROM #DATA v1 FULL OUTER JOIN
+FROM #DATA v1 LEFT JOIN
  (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
    con.FBillerId,con.FICMOInterID,con.FICMOEntryID,con.FPPBOMInterID,con.FICMOBillNO,
    con.FItemID AS FProductID,cone.FEntryID,cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
@@ -153,6 +154,7 @@ INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
 WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
 /*{where}*/
 -- every plan line beside the live consumption entries of subcontract receipts of its order line
+-- (a left join, as above)
 INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
  FICMOBillNo,FPPBOMBillNo,FCheckStatus,FMrpClosed,FConsumeInterID,FConsumeEntryID)
 SELECT v1.FDeptID,
@@ -163,7 +165,7 @@ SELECT v1.FDeptID,
  CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FItemID ELSE v1.FItemID END,
  CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOBillNO ELSE v1.FICMOBillNo END,
  v1.FPPBOMBillNo,v1.FCheckStatus,v1.FMrpClosed,t11.FInterID,t11.FEntryID
-FROM #DATA v1 FULL OUTER JOIN
+FROM #DATA v1 LEFT JOIN
  (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
    con.FBillerId,con.FICMOInterID,con.FICMOEntryID,con.FPPBOMInterID,con.FICMOBillNO,
    con.FItemID AS FProductID,cone.FEntryID,cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
@@ -298,6 +300,7 @@ FROM #Data v1 INNER JOIN SHProcRpt v2 ON v1.FSourceInterID = v2.FInterID
  AND v1.FSourceEntryID = v2.FEntryID
 WHERE v1.FSourceTranType = 1002520
 -- a graded product's receipt line counts in the order's unit, per unit of its plan line's usage
+-- (the receipt lines of the report's orders are those joined to the orders' distinct ids)
 UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
 FROM #Data v1 INNER JOIN
  (SELECT t1.FICMOInterID,t1.FInterID,t1.FEntryID,
@@ -307,7 +310,8 @@ FROM #Data v1 INNER JOIN
   INNER JOIN ICMO icmo ON icmo.FInterID = t1.FICMOInterID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  WHERE t1.FICMOInterID IN (SELECT DISTINCT FICMOInterID FROM #DATA) AND p1.FMaterielType = 374) v2
+  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FICMOInterID
+  WHERE p1.FMaterielType = 374) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v1.FSourceInterID = v2.FInterID
  AND v1.FSourceEntryID = v2.FEntryID
 WHERE v1.FSourceTranType = 2
@@ -418,7 +422,8 @@ FROM #Data v1 INNER JOIN
   INNER JOIN ICSubContractEntry icmo ON icmo.FInterID = t1.FOrderInterID AND t1.FOrderEntryID = icmo.FEntryID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  WHERE t1.FSourceInterID IN (SELECT DISTINCT FICMOInterID FROM #DATA) AND p1.FMaterielType = 374
+  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FSourceInterID
+  WHERE p1.FMaterielType = 374
   GROUP BY icmo.FInterID,icmo.FEntryID) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
 -- the finished quantity of each detail row from its subcontract receipt line
@@ -435,7 +440,8 @@ FROM #Data v1 INNER JOIN
   INNER JOIN ICSubContractEntry icmo ON icmo.FInterID = t1.FOrderInterID AND t1.FOrderEntryID = icmo.FEntryID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  WHERE t1.FSourceInterID IN (SELECT DISTINCT FICMOInterID FROM #DATA) AND p1.FMaterielType = 374) v2
+  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FSourceInterID
+  WHERE p1.FMaterielType = 374) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
  AND v1.FSourceInterID = v2.FInterID AND v1.FSourceEntryID = v2.FEntryID
 UPDATE v1 SET v1.FAuxFinishQty = ROUND(v1.FFinishQty/(CASE WHEN ISNULL(unitProdCU.FCoefficient,0)=0 THEN 1 ELSE unitProdCU.FCoefficient END),ISNULL(itemProd.FQtyDecimal,0))
