@@ -18,8 +18,14 @@ public:
     // The budget of a run (tests shorten it).
     static void SetBudget(std::chrono::milliseconds budget);
     static std::chrono::milliseconds Budget();
+    // Opens a write transaction on `db` (BEGIN IMMEDIATE). While another connection writes,
+    // it waits for that one to end, up to `wait` of its own (not out of the run's budget):
+    // the other writer is a batch that ends by itself. SQLite's result code.
+    static int BeginWrite(sqlite3* db, std::chrono::milliseconds wait = kWriterWait);
 
     static constexpr std::chrono::milliseconds kDefaultBudget{5000};
+    // As long as a command may run before it times out.
+    static constexpr std::chrono::milliseconds kWriterWait{30000};
 };
 
 } // namespace tsql

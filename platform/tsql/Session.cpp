@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/tsql/BusyWait.h"
+#include "platform/tsql/DatabaseWrites.h"
 #include "platform/tsql/Emitter.h"
 #include "platform/tsql/Parser.h"
 #include "platform/tsql/RecordsetSink.h"
@@ -211,16 +212,25 @@ ResultTable Session::ExecuteTable(const std::string& batch) {
 }
 
 void Session::Run(const std::string& batch, ResultSink& sink) {
-    m_sink = &sink;
     // Other connections may have changed the schema since the last batch.
     SchemaChanged();
+    const std::vector<StmtPtr> statements = ParseChecked(batch);
     // The batch reads one state of the database: a change another program commits (a database
     // rebuilt in place) comes before the batch or after it, never between its statements. What
     // the statements change is committed at the end as each would have been by itself, also
-    // when a later statement fails.
-    const bool batchTransaction =
-        sqlite3_get_autocommit(m_db) &&
-        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    // when a later statement fails. A batch that may write the database's tables takes the
+    // write lock first: two such batches that read and then write would otherwise both hold
+    // their read and the second writer be refused at once; this way it waits for the first.
+    // (A read-only file, or a writer that does not end in time, leaves the plain transaction,
+    // where a write is refused as it comes.)
+    bool batchTransaction = false;
+    if (sqlite3_get_autocommit(m_db)) {
+        batchTransaction = DatabaseWrites::MayWrite(statements) &&
+                           BusyWait::BeginWrite(m_db) == SQLITE_OK;
+        batchTransaction = batchTransaction ||
+                           sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    m_sink = &sink;
     auto endBatch = [this, batchTransaction] {
         if (batchTransaction && !sqlite3_get_autocommit(m_db) &&
             sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -230,7 +240,7 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
     };
     Frame frame;
     try {
-        RunText(batch, frame);
+        ExecList(statements, frame);
         RollbackTransaction(); // left open by the batch
     } catch (...) {
         m_sink = nullptr;
@@ -270,11 +280,15 @@ void CheckDeclarations(const std::vector<StmtPtr>& list, std::set<std::string>& 
 
 } // namespace
 
-void Session::RunText(const std::string& batch, Frame& frame) {
+std::vector<StmtPtr> Session::ParseChecked(const std::string& batch) {
     std::vector<StmtPtr> statements = Parser::ParseBatch(batch);
     std::set<std::string> names;
     CheckDeclarations(statements, names);
-    ExecList(statements, frame);
+    return statements;
+}
+
+void Session::RunText(const std::string& batch, Frame& frame) {
+    ExecList(ParseChecked(batch), frame);
 }
 
 Session::Flow Session::ExecList(const std::vector<StmtPtr>& list, Frame& frame) {

@@ -88,6 +88,8 @@ private:
 
     Flow ExecStatement(const Stmt& stmt, Frame& frame);
     Flow ExecList(const std::vector<StmtPtr>& list, Frame& frame);
+    // The batch's statements, its declarations checked (each variable declared once).
+    static std::vector<StmtPtr> ParseChecked(const std::string& batch);
     void RunText(const std::string& batch, Frame& frame);
     void ExecAtomic(const Stmt& stmt, Frame& frame);
     void ExecDml(const Stmt& stmt, Frame& frame);

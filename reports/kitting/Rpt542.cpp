@@ -13,10 +13,7 @@
 #include "reports/kitting/Rpt542Batch.h"
 #include "reports/kitting/frmFilter542.h"
 
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -29,9 +26,6 @@ const ReportRegistration kRegistration("Rpt542", "可生产产品配套统计表
 // Arithmetic overflow as the provider reports it, and as the database numbers it.
 constexpr long kOverflowNumber = static_cast<int32_t>(0x80040E57u);
 constexpr long kServerOverflow = 8115;
-
-// How often a run the database file refused for another writer is tried.
-constexpr int kLockedAttempts = 5;
 
 // Runs older than this many days are dropped by a new run of the same user; the rows of more
 // recent runs stay for the details that show them.
@@ -203,23 +197,6 @@ std::string Rpt542::BomOpen() const {
     return functions->Invoke("GetBomOpen", CallKind::Method, args).ToString() + "\r\n";
 }
 
-std::shared_ptr<Recordset> Rpt542::RunBatch(const std::string& batch) {
-    // The run writes the user's result table at its end. When another run (of any user) wrote
-    // to the same database file in the meantime, the file refuses the second writer at once
-    // rather than let it wait; the batch then changed nothing and is run again.
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return MiddleTier::Getdata(batch);
-        } catch (const AutomationError& error) {
-            if (attempt >= kLockedAttempts ||
-                error.Description().rfind("database is locked", 0) != 0) {
-                throw;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt + std::rand() % 100));
-    }
-}
-
 std::shared_ptr<Recordset> Rpt542::QueryData() {
     try {
         m_Header = std::make_shared<ItemList>();
@@ -242,7 +219,8 @@ std::shared_ptr<Recordset> Rpt542::QueryData() {
         in.staleBefore = Rpt542Batch::StaleBefore(kKeepDays);
         in.bomOpen = m_orders.empty() ? std::string() : BomOpen();
         const std::string batch = Rpt542Batch(in).BuildSql();
-        std::shared_ptr<Recordset> data = RunBatch(batch);
+        // Another user's run that writes meanwhile is waited for by the runner.
+        std::shared_ptr<Recordset> data = MiddleTier::Getdata(batch);
         m_ProgBar->Unload();
         m_runId = in.runId;
         Result::Set(*m_Result, true, "");

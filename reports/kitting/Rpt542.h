@@ -50,7 +50,6 @@ protected:
 private:
     void AddColumns();
     std::string BomOpen() const;
-    std::shared_ptr<Recordset> RunBatch(const std::string& batch);
 
     std::vector<int32_t> m_orders;
     std::string m_runId;
