@@ -895,6 +895,12 @@ void JoinPlan::KeysForRead(Unit& unit) {
                 m_sources[slot].relation->Column(mine.column).affinity != Affinity::Integer) {
                 continue;
             }
+            // Not tried where the tuples joined so far are many against the table's rows: their
+            // keys would seldom be few enough.
+            const int64_t limit = m_executor.Context().reader->KeyedLimit(m_sources[slot].table);
+            if (limit == 0 || m_count / 4 > static_cast<size_t>(limit)) {
+                return;
+            }
             // The keys of the tuples joined so far: whole numbers only (a key of another
             // kind leaves the whole table to be read).
             RawPoolVector<Key> keys;

@@ -382,6 +382,14 @@ std::unique_ptr<Relation> TableReader::Assemble(
     return out;
 }
 
+int64_t TableReader::KeyedLimit(const std::string& table) {
+    int64_t low = 0, high = 0;
+    if (!RowidRange(m_db, table, low, high) || high - low < kMinimumRows) {
+        return 0;
+    }
+    return (high - low + 1) / kKeyedShare;
+}
+
 std::unique_ptr<Relation> TableReader::ReadKeyed(
     const Request& request, const std::string& keyColumn, const std::vector<int64_t>& keys,
     const ParamResolver& params, const std::shared_ptr<TextDictionary>& dictionary) {
