@@ -7,6 +7,7 @@
 #include "reports/frame/TitleLine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -68,18 +69,20 @@ std::string Centre(const std::string& text, int width) {
            std::string(static_cast<size_t>(fill - fill / 2), ' ');
 }
 
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
+// A CSV field appended: quoted, quotes doubled, when it holds a comma, quote or line break.
+void AppendCsvField(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
     }
-    std::string quoted = "\"";
+    out += '"';
     for (char c : text) {
         if (c == '"') {
-            quoted += '"';
+            out += '"';
         }
-        quoted += c;
+        out += c;
     }
-    return quoted + "\"";
+    out += '"';
 }
 
 std::string JsonString(const std::string& text) {
@@ -375,17 +378,55 @@ void ReportOutput::WriteTable(const ReportSnapshot& report, std::ostream& out) {
 
 void ReportOutput::WriteCsv(const ReportSnapshot& report, std::ostream& out) {
     const ReportSnapshot::Rows rows = report.ReadRows();
+    // Row after row into one buffer, written in large pieces; the common cells (texts, whole
+    // numbers, doubles) straight from the recordset's cells, with no Variant or string each.
+    std::string buffer;
+    constexpr size_t kFlush = size_t{1} << 16;
+    buffer.reserve(kFlush + 4096);
     for (size_t i = 0; i < rows.fields.size(); ++i) {
-        out << (i ? "," : "") << CsvField(rows.fields[i]);
+        if (i) {
+            buffer += ',';
+        }
+        AppendCsvField(buffer, rows.fields[i]);
     }
-    out << "\r\n";
+    buffer += "\r\n";
+    char number[32];
     for (size_t r = 0; r < rows.size(); ++r) {
         rows.Seek(r);
+        const Recordset& rs = *rows.rs;
         for (size_t i = 0; i < rows.fields.size(); ++i) {
-            out << (i ? "," : "") << CsvField(PlainText(rows.rs->Value(i)));
+            if (i) {
+                buffer += ',';
+            }
+            switch (rs.CellKind(i)) {
+            case VarType::Empty:
+            case VarType::Null:
+                break;
+            case VarType::String:
+                AppendCsvField(buffer, rs.CellText(i));
+                break;
+            case VarType::Double: {
+                const double value = rs.Value(i).ToDouble();
+                buffer.append(number, FormatDouble(value, number));
+                break;
+            }
+            case VarType::Integer:
+            case VarType::Long: {
+                const long value = rs.Value(i).ToLong();
+                buffer.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+                break;
+            }
+            default:
+                AppendCsvField(buffer, PlainText(rs.Value(i)));
+            }
         }
-        out << "\r\n";
+        buffer += "\r\n";
+        if (buffer.size() >= kFlush) {
+            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+        }
     }
+    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
 void ReportOutput::WriteJson(const ReportSnapshot& report, std::ostream& out) {

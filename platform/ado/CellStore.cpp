@@ -13,8 +13,14 @@
 
 namespace {
 
-// Row segment k holds kFirstRows << k rows.
+// Row segment k holds kFirstRows << k rows, up to segment kEvenSegment; the segments after it
+// are as large as that one. Segments of a few megabytes at most fit the gaps that the T-SQL
+// runner's freed tables leave in the memory pool, whose pages are resident already: a large
+// recordset made from a temp table then needs little fresh memory beside it.
 constexpr unsigned kFirstRowsShift = 4;
+constexpr size_t kEvenSegment = 9;
+constexpr unsigned kEvenRowsShift = kFirstRowsShift + kEvenSegment; // 8192 rows
+constexpr size_t kEvenStart = ((size_t{1} << kEvenSegment) - 1) << kFirstRowsShift;
 // Arena segment k holds kArenaBase << k bytes.
 constexpr unsigned kArenaBaseShift = 10;
 constexpr size_t kArenaBase = size_t{1} << kArenaBaseShift;
@@ -125,12 +131,17 @@ void CellStore::Clear() {
 }
 
 CellStore::Place CellStore::PlaceOf(size_t row) const {
+    if (row >= kEvenStart) {
+        const size_t past = row - kEvenStart;
+        return Place{kEvenSegment + (past >> kEvenRowsShift),
+                     (past & ((size_t{1} << kEvenRowsShift) - 1)) * m_width};
+    }
     const size_t segment = SegmentOf(row, kFirstRowsShift);
     return Place{segment, (row - SegmentStart(segment, kFirstRowsShift)) * m_width};
 }
 
 size_t CellStore::SegmentCells(size_t segment) const {
-    return (size_t{1} << kFirstRowsShift << segment) * m_width;
+    return (size_t{1} << kFirstRowsShift << std::min(segment, kEvenSegment)) * m_width;
 }
 
 CellStore::Place CellStore::AddRow() {
@@ -185,7 +196,7 @@ void CellStore::AppendUnfilled(size_t count) {
     }
     // The segments the rows need; their pages come in as the producer's threads write them.
     const size_t last = m_rows + count - 1;
-    const size_t lastSegment = SegmentOf(last, kFirstRowsShift);
+    const size_t lastSegment = PlaceOf(last).segment;
     while (m_kinds.size() <= lastSegment) {
         const size_t cells = SegmentCells(m_kinds.size());
         m_kinds.push_back(Allocate<uint8_t>(cells));

@@ -5,7 +5,8 @@
 // copied into an append-only arena; a text overwritten by an edit leaves its old bytes unused.
 // A cell gives back exactly the kind and value it was given.
 //
-// Rows live in segments of doubling size (16 rows, 32, 64, ...), texts in arena segments of
+// Rows live in segments of doubling size (16 rows, 32, 64, ... up to 8192, then 8192 each),
+// texts in arena segments of
 // doubling size as well: growing never moves what is stored, so a large recordset is built
 // without copies and without the transient double memory of a growing vector. Large segments
 // are asked for in huge pages and made resident ahead of the writes, a stretch at a time.

@@ -419,11 +419,38 @@ void Recordset::Reserve(size_t) {
 }
 
 Variant Recordset::Value(size_t index) const {
-    return m_fields->Item(index)->Value();
+    // As Fields().Item(index)->Value(), without the field object.
+    const RecordsetData& d = *m_data;
+    if (index >= d.fields.size()) {
+        RaiseError(ErrorNumber::ItemNotFound);
+    }
+    d.RequireCurrent();
+    return d.cells.Value(d.CurrentRow(), index);
 }
 
 Variant Recordset::Value(const std::string& name) const {
     return m_fields->Item(name)->Value();
+}
+
+VarType Recordset::CellKind(size_t index) const {
+    const RecordsetData& d = *m_data;
+    d.RequireCurrent();
+    if (index >= d.fields.size()) {
+        RaiseError(ErrorNumber::ItemNotFound);
+    }
+    return d.cells.Kind(d.CurrentRow(), index);
+}
+
+std::string_view Recordset::CellText(size_t index) const {
+    const RecordsetData& d = *m_data;
+    d.RequireCurrent();
+    if (index >= d.fields.size()) {
+        RaiseError(ErrorNumber::ItemNotFound);
+    }
+    if (d.cells.Kind(d.CurrentRow(), index) != VarType::String) {
+        RaiseError(ErrorNumber::TypeMismatch);
+    }
+    return d.cells.Text(d.CurrentRow(), index);
 }
 
 void Recordset::SetValue(size_t index, const Variant& value) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CellStore;
@@ -71,6 +72,10 @@ public:
     Variant Value(const std::string& name) const;
     void SetValue(size_t index, const Variant& value);
     void SetValue(const std::string& name, const Variant& value);
+    // The current row's cells read in place, for writers of many rows: a cell's kind, and the
+    // text of a String cell without a copy (valid until the recordset changes).
+    VarType CellKind(size_t index) const;
+    std::string_view CellText(size_t index) const;
 
 private:
     std::shared_ptr<RecordsetData> m_data;

@@ -465,15 +465,26 @@ bool IsNumericText(std::string_view text) {
     return ParseNumber(text, v);
 }
 
-std::string FormatDouble(double value) {
+size_t FormatDouble(double value, char (&out)[32]) {
     if (value == 0) {
-        return "0";
+        out[0] = '0';
+        return 1;
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    std::string s(buf);
-    // "%G" writes at least two exponent digits, as the runtime does ("1E+16", "1.5E-05").
-    return s;
+    // The bytes of "%.15G": 15 significant digits, trailing zeros dropped, at least two
+    // exponent digits as the runtime writes them ("1E+16", "1.5E-05"), letters upper-case;
+    // to_chars gives the same digits as printf without its cost per number.
+    const auto end = std::to_chars(out, out + sizeof out, value, std::chars_format::general, 15).ptr;
+    for (char* p = out; p < end; ++p) {
+        if (*p >= 'a' && *p <= 'z') {
+            *p = static_cast<char>(*p - 'a' + 'A');
+        }
+    }
+    return static_cast<size_t>(end - out);
+}
+
+std::string FormatDouble(double value) {
+    char buf[32];
+    return std::string(buf, FormatDouble(value, buf));
 }
 
 double DateSerial(int year, int month, int day) {

@@ -115,6 +115,8 @@ double Val(std::string_view text);
 bool IsNumericText(std::string_view text);
 // Text of a Double as the runtime writes it: up to 15 significant digits, no trailing zeros.
 std::string FormatDouble(double value);
+// The same text written into a buffer; returns its length.
+size_t FormatDouble(double value, char (&out)[32]);
 
 // Dates: serial days since 1899-12-30 (fraction = time of day).
 double DateSerial(int year, int month, int day);

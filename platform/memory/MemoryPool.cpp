@@ -1,8 +1,12 @@
 #include "platform/memory/MemoryPool.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -11,7 +15,9 @@ namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 // Address space taken once for all large blocks; a page costs memory only once touched.
-constexpr size_t kRegionBytes = size_t{64} << 30;
+constexpr size_t kMaxRegionBytes = size_t{64} << 30;
+// The region's size: kMaxRegionBytes, or less under a limit on the address space.
+size_t g_regionBytes = kMaxRegionBytes;
 
 size_t RoundUp(size_t bytes, size_t unit) {
     return (bytes + unit - 1) / unit * unit;
@@ -33,9 +39,36 @@ Pool& ThePool() {
     return *pool;
 }
 
+// Under a limit on the process's address space (ulimit -v) the whole region would be
+// refused, and every large block then mapped and unmapped by itself, on fresh pages each time:
+// the region takes half of the room the limit leaves instead, the rest staying for the others.
+size_t RegionBytes() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return kMaxRegionBytes;
+    }
+    size_t pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu", &pages) != 1) {
+            pages = 0;
+        }
+        std::fclose(statm);
+    }
+    const size_t used = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const auto allowed = static_cast<size_t>(limit.rlim_cur);
+    if (pages == 0 || allowed <= used) {
+        return 0;
+    }
+    return std::min(kMaxRegionBytes, (allowed - used) / 2 / kHugePage * kHugePage);
+}
+
 void Reserve(Pool& pool) {
     pool.reserved = true;
-    void* raw = mmap(nullptr, kRegionBytes + kHugePage, PROT_READ | PROT_WRITE,
+    const size_t region = g_regionBytes = RegionBytes();
+    if (region < kHugePage) {
+        return; // blocks are then mapped one by one
+    }
+    void* raw = mmap(nullptr, region + kHugePage, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED) {
         return; // blocks are then mapped one by one
@@ -46,19 +79,19 @@ void Reserve(Pool& pool) {
     if (aligned > start) {
         munmap(raw, aligned - start);
     }
-    const uintptr_t end = start + kRegionBytes + kHugePage;
-    if (end > aligned + kRegionBytes) {
-        munmap(reinterpret_cast<void*>(aligned + kRegionBytes), end - (aligned + kRegionBytes));
+    const uintptr_t end = start + region + kHugePage;
+    if (end > aligned + region) {
+        munmap(reinterpret_cast<void*>(aligned + region), end - (aligned + region));
     }
     pool.base = reinterpret_cast<char*>(aligned);
 #ifdef MADV_HUGEPAGE
-    madvise(pool.base, kRegionBytes, MADV_HUGEPAGE);
+    madvise(pool.base, region, MADV_HUGEPAGE);
 #endif
 }
 
 bool InRegion(const Pool& pool, const void* p) {
     const char* c = static_cast<const char*>(p);
-    return pool.base && c >= pool.base && c < pool.base + kRegionBytes;
+    return pool.base && c >= pool.base && c < pool.base + g_regionBytes;
 }
 
 // Gives a free range's pages back to the system; the range stays free.
@@ -89,7 +122,7 @@ bool Take(Pool& pool, size_t size, size_t& offset) {
             start = last->first;
         }
     }
-    if (start + size > kRegionBytes) {
+    if (start + size > g_regionBytes) {
         return false;
     }
     if (start < pool.top) {
@@ -125,7 +158,7 @@ void* MemoryPool::Allocate(size_t bytes) {
     if (bytes < kLarge) {
         return ::operator new(bytes > 0 ? bytes : 1);
     }
-    if (bytes > kRegionBytes) {
+    if (bytes > kMaxRegionBytes) {
         throw std::bad_alloc();
     }
     const size_t size = RoundUp(bytes, kLarge);

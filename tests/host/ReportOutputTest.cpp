@@ -137,6 +137,31 @@ TEST(ReportOutput, CsvQuotesWhatNeedsIt) {
     EXPECT_EQ(out.str(), "FName,FDate\r\n\"a,\"\"b\"\"\",2026-03-04\r\n,\r\n");
 }
 
+// Every kind of cell as its text, and only the rows the recordset's filter shows.
+TEST(ReportOutput, CsvWritesEveryKindOfCellOfTheVisibleRows) {
+    ReportSnapshot report;
+    report.rs = std::make_shared<Recordset>();
+    Fields& fields = report.rs->Fields();
+    fields.Append("FName", FieldType::Text, 40);
+    fields.Append("FSmall", FieldType::SmallInt);
+    fields.Append("FLong", FieldType::Integer);
+    fields.Append("FQty", FieldType::Double);
+    fields.Append("FDone", FieldType::Boolean);
+    report.rs->Open();
+    report.rs->AppendRow({Variant("甲\r\n乙"), Variant(int16_t(-7)), Variant(-2147483647 - 1),
+                          Variant(1e16), Variant(true)});
+    report.rs->AppendRow({Variant("hidden"), Variant(int16_t(1)), Variant(1), Variant(0.5),
+                          Variant(false)});
+    report.rs->AppendRow({Variant(""), Variant::Null(), Variant(2147483647), Variant(-1.5e-5),
+                          Variant(false)});
+    report.rs->SetFilter("FLong <> 1");
+    std::ostringstream out;
+    ReportOutput::WriteCsv(report, out);
+    EXPECT_EQ(out.str(), "FName,FSmall,FLong,FQty,FDone\r\n"
+                         "\"甲\r\n乙\",-7,-2147483648,1E+16,True\r\n"
+                         ",,2147483647,-1.5E-05,False\r\n");
+}
+
 TEST(ReportOutput, JsonCarriesTitleHeaderPropertyRowsAndResult) {
     ReportSnapshot report = Sample();
     Property::SetTools(*report.property, {{"iFilter", true}});

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -17,6 +22,33 @@ struct PoolUser {
     PoolUser() { MemoryPool::Acquire(); }
     ~PoolUser() { MemoryPool::Release(); }
 };
+
+// Under a limit on the address space (ulimit -v) the pool still keeps freed blocks for reuse:
+// it takes a smaller region than usual instead of none. Exits 0 when a freed block is kept.
+[[noreturn]] void FreeABlockUnderALimit() {
+    size_t pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%zu", &pages) != 1) {
+        std::_Exit(2);
+    }
+    std::fclose(statm);
+    rlimit limit{};
+    limit.rlim_cur = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + 1024 * kMiB;
+    limit.rlim_max = RLIM_INFINITY;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+        std::_Exit(3);
+    }
+    MemoryPool::Acquire();
+    void* block = MemoryPool::Allocate(64 * kMiB);
+    MemoryPool::Free(block, 64 * kMiB);
+    std::_Exit(MemoryPool::KeptBytes() >= 64 * kMiB ? 0 : 1);
+}
+
+// In a process of its own, so that the pool takes its region there, under the limit.
+TEST(MemoryPoolLimitTest, FreedBlocksAreKeptUnderAnAddressSpaceLimit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FreeABlockUnderALimit(), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(MemoryPoolTest, FreedNeighboursMergeAndServeOneLargerBlock) {
     PoolUser user;

@@ -1,4 +1,5 @@
 // The recordset: typed fields, cursor, filter, rows added one by one or in bulk.
+#include "platform/ado/CellStore.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/RecordsetCell.h"
 #include "platform/automation/Automation.h"
@@ -454,6 +455,51 @@ TEST(RecordsetTest, AppendCellsRowsReadBackAsAppendRowRows) {
         }
     }
     EXPECT_EQ(r, rows);
+}
+
+// Rows added in bulk and one by one across the store's segments (doubling, then all alike
+// from 8192 rows on) read back as written.
+TEST(RecordsetTest, RowsAcrossManySegmentsReadBackAsWritten) {
+    auto rs = std::make_shared<Recordset>();
+    rs->Fields().Append("FRow", FieldType::Integer);
+    rs->Fields().Append("FTwice", FieldType::Integer);
+    rs->Open();
+    auto cell = [](long v) {
+        RecordsetCell c;
+        c.type = VarType::Long;
+        c.i32 = static_cast<int32_t>(v);
+        return c;
+    };
+    long next = 0;
+    auto bulk = [&](size_t count) {
+        rs->AppendRows(count, [&](CellStore& store, size_t first) {
+            for (size_t r = 0; r < count; ++r) {
+                const CellStore::RowCells at = store.CellsOf(first + r);
+                CellStore::PutPlain(at.kinds, at.payloads, cell(next + static_cast<long>(r)));
+                CellStore::PutPlain(at.kinds + 1, at.payloads + 1,
+                                    cell(2 * (next + static_cast<long>(r))));
+            }
+        });
+        next += static_cast<long>(count);
+    };
+    auto single = [&](size_t count) {
+        for (size_t r = 0; r < count; ++r, ++next) {
+            const RecordsetCell cells[] = {cell(next), cell(2 * next)};
+            rs->AppendCells(cells, 2);
+        }
+    };
+    bulk(8000);   // within the doubling segments
+    single(500);  // past their end at 8176 rows
+    bulk(20000);  // over several segments of 8192 rows
+    single(7);
+    bulk(1);
+    ASSERT_EQ(rs->RecordCount(), next);
+    long r = 0;
+    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext(), ++r) {
+        ASSERT_EQ(rs->Value(size_t{0}).ToLong(), r);
+        ASSERT_EQ(rs->Value(size_t{1}).ToLong(), 2 * r);
+    }
+    EXPECT_EQ(r, next);
 }
 
 TEST(RecordsetTest, EditsOfStoredCellsAreTakenBackWhole) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -75,6 +77,28 @@ TEST(VariantTest, ValTakesTheLeadingNumber) {
         SCOPED_TRACE(c.text);
         EXPECT_DOUBLE_EQ(Val(c.text), c.expected);
     }
+}
+
+// FormatDouble writes the bytes printf("%.15G") writes (zero as "0"): ties at the 15th digit,
+// the switch to exponent form at both ends, subnormals, the largest double, INF and NAN.
+TEST(VariantTest, FormatDoubleHasTheBytesOfPrintf) {
+    const double values[] = {0.1 + 0.2, 1e15 + 5, 1e15 - 5, 999999999999999.5, 123456789012345.5,
+                             1000000000000000.0, 1e16, 9.99999999999999e14, 0.0001, 0.00001,
+                             1.5e-5, 0.000123456789012345678, 2.5, -2.5, 1234.5678e100,
+                             5e-324, 1.7976931348623157e308, -1.7976931348623157e308, 1.0 / 3,
+                             -2.0 / 3, 1e-300, 4.35, 0.045, 1e21, 123456.785,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15G", v);
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(FormatDouble(v), expected);
+        char buffer[32];
+        EXPECT_EQ(std::string(buffer, FormatDouble(v, buffer)), expected);
+    }
+    EXPECT_EQ(FormatDouble(-0.0), "0");
 }
 
 TEST(VariantTest, ToStringFollowsTheRuntime) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/tsql/TextCollation.h"
 #include "platform/tsql/native/TableReader.h"
@@ -36,15 +37,16 @@ protected:
         // Texts that differ in case and trailing blanks, nulls, doubles and gaps in the rowids.
         const char* make =
             "CREATE TABLE t_Big (FID int, FNo varchar(20) COLLATE TSQL, FQty decimal(28,10), "
-            "FNote varchar(10) COLLATE TSQL NULL, FKind int);"
+            "FNote varchar(10) COLLATE TSQL NULL, FKind int, FRef int);"
             "CREATE INDEX ix_Big_Kind ON t_Big (FKind);"
+            "CREATE INDEX ix_Big_Ref ON t_Big (FRef);"
             "CREATE TABLE t_Small (FID int);"
             "CREATE VIEW v_Big AS SELECT * FROM t_Big;"
             "BEGIN;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120000) "
             "INSERT INTO t_Big SELECT i, CASE i % 3 WHEN 0 THEN 'ab' WHEN 1 THEN 'AB ' ELSE "
             "'b' || i END, i * 0.25, CASE WHEN i % 7 = 0 THEN NULL ELSE 'n' || (i % 11) END, "
-            "i % 5 FROM n;"
+            "i % 5, 120000 - i FROM n;"
             "DELETE FROM t_Big WHERE FID % 13 = 0;"
             "INSERT INTO t_Small VALUES (1), (2);"
             "COMMIT;";
@@ -145,6 +147,61 @@ TEST_F(TableReaderTest, LeftToTheSessionsConnectionWhereStretchesCouldDiffer) {
     EXPECT_FALSE(Read({"t_Big", "b", columns, ""}));
     ASSERT_EQ(sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_TRUE(Read({"t_Big", "b", columns, ""}));
+}
+
+// A read by keys gives the rows of those keys that the whole read gives, in its order: keys
+// of one row, of none (a deleted row, one past the end), of many rows (a non-unique index).
+TEST_F(TableReaderTest, KeyedReadGivesTheWholeReadsRowsOfTheKeysInItsOrder) {
+    struct Case {
+        const char* column;
+        std::vector<int64_t> keys;
+        const char* conditions;
+    } cases[] = {
+        {"FRef", {3, 7, 26, 500, 119999, 121000}, ""},
+        {"FRef", {1, 2, 3, 4, 5, 6, 100, 101}, "(\"b\".\"FNo\" = 'ab') OR (\"b\".\"FID\" + 0 = @kind)"},
+        {"FKind", {2}, "(\"b\".\"FQty\" > 100.5)"},
+        {"FRef", {}, ""},
+    };
+    const std::string columns = "\"b\".\"FID\", \"b\".\"FNo\", \"b\".\"FQty\", \"b\".\"FNote\"";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.conditions);
+        TableReader reader(m_db);
+        std::unique_ptr<Relation> read = reader.ReadKeyed(
+            {"t_Big", "b", columns, c.conditions}, c.column, c.keys,
+            [](const std::string& name) { return SqlValue::Int(name == "@kind" ? 2 : 0); },
+            m_dictionary);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->ColumnCount(), 4u);
+        EXPECT_EQ(read->Column(1).name, "FNo");
+        std::string list;
+        for (int64_t k : c.keys) {
+            list += (list.empty() ? "" : ",") + std::to_string(k);
+        }
+        ExpectSameRows("SELECT " + columns + " FROM main.t_Big AS b NOT INDEXED WHERE b." +
+                           c.column + " IN (" + list + ")" +
+                           (*c.conditions ? std::string(" AND (") + c.conditions + ")" : ""),
+                       *read);
+    }
+}
+
+TEST_F(TableReaderTest, KeyedReadLeftToTheWholeReadWhereItWouldNotServe) {
+    const std::string columns = "\"b\".\"FID\"";
+    auto keyed = [&](const char* table, const char* column, std::vector<int64_t> keys,
+                     const char* conditions) {
+        TableReader reader(m_db);
+        return reader.ReadKeyed({table, "b", columns, conditions}, column, keys,
+                                [](const std::string&) { return SqlValue(); }, m_dictionary);
+    };
+    std::vector<int64_t> many;
+    for (int64_t k = 1; k <= kRows / TableReader::kKeyedShare + 1; ++k) {
+        many.push_back(k);
+    }
+    EXPECT_FALSE(keyed("t_Big", "FRef", many, ""));                    // keys not few
+    EXPECT_FALSE(keyed("t_Big", "FID", {1, 2}, ""));                   // no index on the column
+    EXPECT_FALSE(keyed("t_Big", "FRef", {1, 2}, "(\"b\".\"FKind\" = 2)")); // whole read by index
+    EXPECT_FALSE(keyed("t_Small", "FID", {1}, ""));                    // a small table
+    EXPECT_FALSE(keyed("v_Big", "FRef", {1}, ""));                     // a view
+    EXPECT_TRUE(keyed("t_Big", "FRef", {1, 2}, ""));
 }
 
 TEST(TableReaderMemory, ADatabaseInMemoryIsReadOnItsOwnConnection) {

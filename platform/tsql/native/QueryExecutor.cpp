@@ -496,6 +496,13 @@ struct JoinPlan::Unit {
     std::unique_ptr<Relation> loaded;
     const Relation* rows = nullptr;
     bool joined = false;
+    // A large main table joined by an equality on one of its integer columns is read when its
+    // turn comes, and then only the rows of the keys the rows joined before it give, where
+    // that is few of them (TableReader::ReadKeyed).
+    bool deferred = false;
+    std::string keyColumn;
+    std::vector<int64_t> keys;
+    bool keyed = false;
 };
 
 JoinPlan::~JoinPlan() = default;
@@ -681,7 +688,22 @@ void JoinPlan::LoadUnit(Unit& unit) {
             (i ? " AND (" : "(") + ctx.Text(m_conditions[unit.pushed[i]].syntax->span) + ")";
     }
     const Source& only = m_sources[unit.slots[0]];
-    if (unit.slots.size() == 1 && !only.table.empty() && ctx.reader) {
+    if (unit.keyed) {
+        const auto start = std::chrono::steady_clock::now();
+        unit.loaded = ctx.reader->ReadKeyed(
+            {only.table, only.alias, columns, conditions}, unit.keyColumn, unit.keys,
+            [&](const std::string& name) { return ctx.ParamValue(name); }, ctx.dictionary);
+        static const bool trace = std::getenv("NORV_TSQL_TRACE") != nullptr;
+        if (unit.loaded && trace) {
+            std::fprintf(
+                stderr, "[native part read by %zu keys %.2f ms] %s\n", unit.keys.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
+                    1000,
+                only.refText.c_str());
+        }
+        unit.keys = std::vector<int64_t>();
+    }
+    if (!unit.loaded && unit.slots.size() == 1 && !only.table.empty() && ctx.reader) {
         const auto start = std::chrono::steady_clock::now();
         unit.loaded = ctx.reader->Read(
             {only.table, only.alias, columns, conditions},
@@ -756,18 +778,11 @@ void JoinPlan::Join() {
                     }
                 }
             }
-            LoadUnit(unit);
-            for (size_t slot : unit.slots) {
-                const Source& s = m_sources[slot];
-                for (Condition& c : m_conditions) {
-                    if (!c.pushed) {
-                        Remap(*c.bound, slot, s.columnMap);
-                    }
-                }
-                for (BoundExpr* e : m_tracked) {
-                    Remap(*e, slot, s.columnMap);
-                }
+            if (KeyColumnOf(unit) >= 0) {
+                unit.deferred = true;
+                continue;
             }
+            LoadExternal(unit);
         } else {
             unit.rows = m_sources[unit.slots[0]].relation;
         }
@@ -818,11 +833,128 @@ void JoinPlan::Join() {
         }
         Unit& unit = m_units[remaining[pick]];
         remaining.erase(remaining.begin() + static_cast<long>(pick));
+        if (unit.deferred) {
+            if (!first) {
+                KeysForRead(unit);
+            }
+            LoadExternal(unit);
+            for (size_t slot : unit.slots) {
+                m_slots[slot] = unit.rows;
+            }
+        }
         JoinUnit(unit, first);
         first = false;
         ApplyConditions(false);
     }
     ApplyConditions(true);
+}
+
+void JoinPlan::LoadExternal(Unit& unit) {
+    LoadUnit(unit);
+    for (size_t slot : unit.slots) {
+        const Source& s = m_sources[slot];
+        for (Condition& c : m_conditions) {
+            if (!c.pushed) {
+                Remap(*c.bound, slot, s.columnMap);
+            }
+        }
+        for (BoundExpr* e : m_tracked) {
+            Remap(*e, slot, s.columnMap);
+        }
+    }
+}
+
+int JoinPlan::KeyColumnOf(const Unit& unit) const {
+    QueryContext& ctx = m_executor.Context();
+    if (unit.slots.size() != 1 || !ctx.reader) {
+        return -1;
+    }
+    const size_t slot = unit.slots[0];
+    const Source& s = m_sources[slot];
+    if (s.table.empty()) {
+        return -1;
+    }
+    const size_t count = m_sources.size();
+    for (const Condition& c : m_conditions) {
+        const bool own = unit.kind == SqlJoinKind::Left ? c.leftSlot == static_cast<int>(slot)
+                                                        : c.leftSlot < 0;
+        if (c.pushed || !own || c.bound->op != ExprOp::Compare ||
+            c.bound->compare != CompareOp::Eq || !Affinities::IsNumeric(c.bound->affinity)) {
+            continue;
+        }
+        for (int side = 0; side < 2; ++side) {
+            const BoundExpr& mine = *c.bound->args[static_cast<size_t>(side)];
+            const auto other = SlotsOf(*c.bound->args[static_cast<size_t>(1 - side)], count);
+            if (mine.op == ExprOp::Column && mine.source == slot && Any(other) && !other[slot] &&
+                s.relation->Column(mine.column).affinity == Affinity::Integer) {
+                return mine.column;
+            }
+        }
+    }
+    return -1;
+}
+
+void JoinPlan::KeysForRead(Unit& unit) {
+    // The first equality whose other side the sources joined so far give.
+    const size_t count = m_sources.size();
+    const size_t slot = unit.slots[0];
+    for (const Condition& c : m_conditions) {
+        const bool own = unit.kind == SqlJoinKind::Left ? c.leftSlot == static_cast<int>(slot)
+                                                        : c.leftSlot < 0;
+        if (c.pushed || !own || c.bound->op != ExprOp::Compare ||
+            c.bound->compare != CompareOp::Eq || !Affinities::IsNumeric(c.bound->affinity)) {
+            continue;
+        }
+        for (int side = 0; side < 2; ++side) {
+            const BoundExpr& mine = *c.bound->args[static_cast<size_t>(side)];
+            const BoundExpr& other = *c.bound->args[static_cast<size_t>(1 - side)];
+            const auto slots = SlotsOf(other, count);
+            if (mine.op != ExprOp::Column || mine.source != slot || !Any(slots) ||
+                !Within(slots, m_joined) ||
+                m_sources[slot].relation->Column(mine.column).affinity != Affinity::Integer) {
+                continue;
+            }
+            // Not tried where the tuples joined so far are many against the table's rows: their
+            // keys would seldom be few enough.
+            const int64_t limit = m_executor.Context().reader->KeyedLimit(m_sources[slot].table);
+            if (limit == 0 || m_count / 4 > static_cast<size_t>(limit)) {
+                return;
+            }
+            // The keys of the tuples joined so far: whole numbers only (a key of another
+            // kind leaves the whole table to be read).
+            RawPoolVector<Key> keys;
+            RawPoolVector<uint8_t> ok;
+            std::vector<size_t> joinedList;
+            for (size_t s = 0; s < count; ++s) {
+                if (m_joined[s]) {
+                    joinedList.push_back(s);
+                }
+            }
+            Keys({&other}, {c.bound.get()}, m_count,
+                 [&](size_t t, uint32_t* rows) {
+                     for (size_t s : joinedList) {
+                         rows[s] = m_tuples[s][t];
+                     }
+                 },
+                 ExprEvaluator::ThreadSafe(other), keys, ok);
+            std::vector<int64_t> values;
+            for (size_t t = 0; t < m_count; ++t) {
+                if (!ok[t]) {
+                    continue;
+                }
+                if (keys[t].kind != 1) {
+                    return;
+                }
+                values.push_back(static_cast<int64_t>(keys[t].bits));
+            }
+            std::sort(values.begin(), values.end());
+            values.erase(std::unique(values.begin(), values.end()), values.end());
+            unit.keyColumn = m_sources[slot].relation->Column(mine.column).name;
+            unit.keys = std::move(values);
+            unit.keyed = true;
+            return;
+        }
+    }
 }
 
 namespace {

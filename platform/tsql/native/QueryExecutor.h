@@ -128,6 +128,13 @@ private:
     void CollectSources(const SqlTableRefPtr& ref, SqlJoinKind kind, const SqlExpr* on);
     void FormUnits();
     void LoadUnit(Unit& unit);
+    // Loads a unit of tables SQLite holds and points the expressions at its columns.
+    void LoadExternal(Unit& unit);
+    // The column of a main table, alone in its unit, that an equality to other sources joins
+    // on (integer affinity, compared as numbers); -1 when none.
+    int KeyColumnOf(const Unit& unit) const;
+    // A deferred unit's keys from the tuples joined so far, for a keyed read.
+    void KeysForRead(Unit& unit);
     void JoinUnit(Unit& unit, bool first);
     // Whether every condition holds on the row (stopping at the first that does not).
     static bool Hold(ExprEvaluator& eval, const std::vector<Condition*>& conditions,

@@ -165,8 +165,18 @@ void Relation::AppendFrom(Relation& other) {
         return;
     }
     // Column by column on several threads: a large table's columns are copied as they grow.
+    // They grow by a quarter at least, not double: a large table that a large insert grows
+    // would otherwise hold about as much again unused, and the pool's fresh pages for it.
+    auto grow = [add = other.m_rows](auto& cells) {
+        const size_t need = cells.size() + add;
+        if (need > cells.capacity()) {
+            cells.reserve(std::max(need, cells.size() + cells.size() / 4));
+        }
+    };
     ParallelRows::RunTasks(m_data.size(), [&](size_t c) {
         const Cells& from = other.m_data[c];
+        grow(m_data[c].kinds);
+        grow(m_data[c].bits);
         m_data[c].kinds.insert(m_data[c].kinds.end(), from.kinds.begin(), from.kinds.end());
         m_data[c].bits.insert(m_data[c].bits.end(), from.bits.begin(), from.bits.end());
     });

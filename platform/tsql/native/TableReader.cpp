@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <numeric>
 #include <sys/stat.h>
 #include <thread>
 
@@ -247,61 +248,21 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
     }
     const std::string table = "main." + Catalog::Quote(request.table);
     const std::string alias = Catalog::Quote(request.alias);
-    // A column of the table named like the rowid would take its place.
-    {
-        Statement info(first, "SELECT count(*) FROM pragma_table_info(" +
-                                  Catalog::Quote(request.table) +
-                                  ", 'main') WHERE lower(name) IN ('rowid', '_rowid_', 'oid')");
-        if (!info.st || sqlite3_step(info.st) != SQLITE_ROW ||
-            sqlite3_column_int(info.st, 0) != 0) {
-            return nullptr;
-        }
-    }
     int64_t low = 0, high = 0;
-    {
-        // No result for a view or a table without rowids.
-        // Each bound by itself: SQLite takes one of them from the end of the b-tree, both
-        // together by scanning the table.
-        Statement range(first, "SELECT (SELECT min(rowid) FROM " + table +
-                                   "), (SELECT max(rowid) FROM " + table + ")");
-        if (!range.st || sqlite3_step(range.st) != SQLITE_ROW ||
-            sqlite3_column_type(range.st, 0) != SQLITE_INTEGER) {
-            return nullptr;
-        }
-        low = sqlite3_column_int64(range.st, 0);
-        high = sqlite3_column_int64(range.st, 1);
-    }
-    if (high - low < kMinimumRows) {
+    if (!RowidRange(first, request.table, low, high) || high - low < kMinimumRows) {
         return nullptr;
     }
     const std::string select = "SELECT " + request.columns + " FROM " + table + " AS " + alias;
     std::vector<std::pair<std::string, SqlValue>> values;
     {
         // Read stretch by stretch only where one read scans the table in rowid order.
-        const std::string whole =
-            select + (request.conditions.empty() ? "" : " WHERE " + request.conditions);
-        Statement plan(first, "EXPLAIN QUERY PLAN " + whole);
-        if (!plan.st) {
-            return nullptr;
-        }
+        std::string plan;
         int steps = 0;
-        bool scan = false;
-        while (sqlite3_step(plan.st) == SQLITE_ROW) {
-            const unsigned char* detail = sqlite3_column_text(plan.st, 3);
-            scan = ++steps == 1 && detail &&
-                   Catalog::Lower(reinterpret_cast<const char*>(detail)) ==
-                       "scan " + Catalog::Lower(request.alias);
-        }
-        if (steps != 1 || !scan) {
+        if (!Plan(first,
+                  select + (request.conditions.empty() ? "" : " WHERE " + request.conditions),
+                  params, plan, steps, values) ||
+            steps != 1 || plan != "scan " + Catalog::Lower(request.alias)) {
             return nullptr;
-        }
-        // Parameters take their values here, once for all stretches.
-        for (int i = 1; i <= sqlite3_bind_parameter_count(plan.st); ++i) {
-            const char* name = sqlite3_bind_parameter_name(plan.st, i);
-            if (!name) {
-                return nullptr;
-            }
-            values.emplace_back(name, params(name));
         }
     }
     // More stretches than connections, so that one slow stretch does not hold the others up.
@@ -332,7 +293,65 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
     for (std::thread& t : pool) {
         t.join();
     }
-    // Put together in rowid order; texts get their numbers here, one thread at a time.
+    return Assemble(first, select, stretches, dictionary);
+}
+
+bool TableReader::RowidRange(sqlite3* db, const std::string& table, int64_t& low,
+                             int64_t& high) {
+    // A column of the table named like the rowid would take its place.
+    {
+        Statement info(db, "SELECT count(*) FROM pragma_table_info(" + Catalog::Quote(table) +
+                               ", 'main') WHERE lower(name) IN ('rowid', '_rowid_', 'oid')");
+        if (!info.st || sqlite3_step(info.st) != SQLITE_ROW ||
+            sqlite3_column_int(info.st, 0) != 0) {
+            return false;
+        }
+    }
+    // No result for a view or a table without rowids.
+    // Each bound by itself: SQLite takes one of them from the end of the b-tree, both
+    // together by scanning the table.
+    const std::string name = "main." + Catalog::Quote(table);
+    Statement range(db, "SELECT (SELECT min(rowid) FROM " + name + "), (SELECT max(rowid) FROM " +
+                            name + ")");
+    if (!range.st || sqlite3_step(range.st) != SQLITE_ROW ||
+        sqlite3_column_type(range.st, 0) != SQLITE_INTEGER) {
+        return false;
+    }
+    low = sqlite3_column_int64(range.st, 0);
+    high = sqlite3_column_int64(range.st, 1);
+    return true;
+}
+
+bool TableReader::Plan(sqlite3* db, const std::string& sql, const ParamResolver& params,
+                       std::string& first, int& steps,
+                       std::vector<std::pair<std::string, SqlValue>>& values) {
+    Statement plan(db, "EXPLAIN QUERY PLAN " + sql);
+    if (!plan.st) {
+        return false;
+    }
+    steps = 0;
+    while (sqlite3_step(plan.st) == SQLITE_ROW) {
+        if (++steps == 1) {
+            const unsigned char* detail = sqlite3_column_text(plan.st, 3);
+            first = detail ? Catalog::Lower(reinterpret_cast<const char*>(detail)) : "";
+        }
+    }
+    // Parameters take their values here, once for all reads of the statement.
+    values.clear();
+    for (int i = 1; i <= sqlite3_bind_parameter_count(plan.st); ++i) {
+        const char* name = sqlite3_bind_parameter_name(plan.st, i);
+        if (!name) {
+            return false;
+        }
+        values.emplace_back(name, params(name));
+    }
+    return true;
+}
+
+std::unique_ptr<Relation> TableReader::Assemble(
+    sqlite3* db, const std::string& select, std::vector<Stretch>& stretches,
+    const std::shared_ptr<TextDictionary>& dictionary) {
+    // Put together in order; texts get their numbers here, one thread at a time.
     size_t rows = 0;
     for (const Stretch& s : stretches) {
         if (!s.ok) {
@@ -342,7 +361,7 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
     }
     auto out = std::make_unique<Relation>(dictionary);
     {
-        Statement columns(first, select);
+        Statement columns(db, select);
         if (!columns.st) {
             return nullptr;
         }
@@ -373,6 +392,86 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
         s = Stretch();
     }
     return out;
+}
+
+int64_t TableReader::KeyedLimit(const std::string& table) {
+    int64_t low = 0, high = 0;
+    if (!RowidRange(m_db, table, low, high) || high - low < kMinimumRows) {
+        return 0;
+    }
+    return (high - low + 1) / kKeyedShare;
+}
+
+std::unique_ptr<Relation> TableReader::ReadKeyed(
+    const Request& request, const std::string& keyColumn, const std::vector<int64_t>& keys,
+    const ParamResolver& params, const std::shared_ptr<TextDictionary>& dictionary) {
+    int64_t low = 0, high = 0;
+    if (!RowidRange(m_db, request.table, low, high) || high - low < kMinimumRows ||
+        static_cast<int64_t>(keys.size()) > (high - low + 1) / kKeyedShare) {
+        return nullptr;
+    }
+    const std::string alias = Catalog::Quote(request.alias);
+    const std::string select = "SELECT " + request.columns + " FROM main." +
+                               Catalog::Quote(request.table) + " AS " + alias;
+    const std::string where = request.conditions.empty() ? "" : " AND (" + request.conditions + ")";
+    std::vector<std::pair<std::string, SqlValue>> values;
+    std::string plan;
+    int steps = 0;
+    // The whole read scans in rowid order: the keyed rows in rowid order come as it gives them.
+    if (!Plan(m_db,
+              select + (request.conditions.empty() ? "" : " WHERE " + request.conditions),
+              params, plan, steps, values) ||
+        steps != 1 || plan != "scan " + Catalog::Lower(request.alias)) {
+        return nullptr;
+    }
+    std::string list;
+    list.reserve(keys.size() * 8);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        list += (i ? "," : "") + std::to_string(keys[i]);
+    }
+    // The rowid first, to put the rows in rowid order here: asked to order them, SQLite
+    // would rather scan the table.
+    const std::string sql = "SELECT " + alias + ".rowid, " + request.columns + " FROM main." +
+                            Catalog::Quote(request.table) + " AS " + alias + " WHERE " + alias +
+                            "." + Catalog::Quote(keyColumn) + " IN (" + list + ")" + where;
+    // The keys are looked up in an index (or by rowid), not found by a scan.
+    if (!Plan(m_db, sql, params, plan, steps, values) ||
+        (!keys.empty() &&
+         plan.rfind("search " + Catalog::Lower(request.alias) + " using ", 0) != 0)) {
+        return nullptr;
+    }
+    Stretch read;
+    read.first = 0;
+    read.last = -1; // no room reserved ahead: the rows are few
+    ReadStretch(m_db, sql, values, *dictionary, read);
+    if (!read.ok || read.kinds.empty()) {
+        return nullptr;
+    }
+    const size_t rows = read.kinds[0].size();
+    std::vector<uint32_t> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    const auto& rowids = read.bits[0];
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return static_cast<int64_t>(rowids[a]) < static_cast<int64_t>(rowids[b]);
+    });
+    std::vector<Stretch> sorted(1);
+    Stretch& out = sorted[0];
+    out.ok = true;
+    out.kinds.resize(read.kinds.size() - 1);
+    out.bits.resize(read.kinds.size() - 1);
+    for (size_t c = 1; c < read.kinds.size(); ++c) {
+        auto& kinds = out.kinds[c - 1];
+        auto& bits = out.bits[c - 1];
+        kinds.resize(rows);
+        bits.resize(rows);
+        for (size_t r = 0; r < rows; ++r) {
+            kinds[r] = read.kinds[c][order[r]];
+            bits[r] = read.bits[c][order[r]];
+        }
+    }
+    out.texts = std::move(read.texts);
+    out.arena = std::move(read.arena);
+    return Assemble(m_db, select, sorted, dictionary);
 }
 
 } // namespace tsql::native

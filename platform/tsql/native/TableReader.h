@@ -44,8 +44,36 @@ public:
     std::unique_ptr<Relation> Read(const Request& request, const ParamResolver& params,
                                    const std::shared_ptr<TextDictionary>& dictionary);
 
+    // The rows of "SELECT columns FROM main.table AS alias WHERE conditions" whose column
+    // `keyColumn` (of integer affinity) is one of `keys`, read on the session's connection
+    // through an index on that column, in the order a scan of the table gives them: the rows
+    // the whole read gives that have those keys. nullptr when the whole read is to be done
+    // instead: a small table, keys not few against its rows, no scan in rowid order for the
+    // whole read, or no index that serves the keys.
+    std::unique_ptr<Relation> ReadKeyed(const Request& request, const std::string& keyColumn,
+                                        const std::vector<int64_t>& keys,
+                                        const ParamResolver& params,
+                                        const std::shared_ptr<TextDictionary>& dictionary);
+    // A keyed read is tried while the keys are at most this share of the table's rows.
+    static constexpr int64_t kKeyedShare = 8;
+    // At most how many keys a keyed read of the table takes (0: none is tried).
+    int64_t KeyedLimit(const std::string& table);
+
 private:
     struct Stretch;
+
+    // The rowid range of a main table of rowids (no column named like the rowid), read on
+    // `db`; false when it has none.
+    static bool RowidRange(sqlite3* db, const std::string& table, int64_t& low, int64_t& high);
+    // The first line of SQLite's plan for `sql` on `db`, lower-case, and how many lines;
+    // the names and values of its parameters into `values`. False when it does not prepare.
+    static bool Plan(sqlite3* db, const std::string& sql, const ParamResolver& params,
+                     std::string& first, int& steps,
+                     std::vector<std::pair<std::string, SqlValue>>& values);
+    // The relation of stretches read (in their order) for the columns of `select`.
+    static std::unique_ptr<Relation> Assemble(sqlite3* db, const std::string& select,
+                                              std::vector<Stretch>& stretches,
+                                              const std::shared_ptr<TextDictionary>& dictionary);
 
     bool Open(size_t count);
     // Texts the dictionary holds get their numbers there and then (it is only read while
