@@ -180,6 +180,14 @@ struct Case {
     "UNION ALL " RPT447_SIDE("1", "FSupplyID", "t_Supplier")
 
 
+// Rpt400's quantity due: the standard input plus the plan line's loss rate (per cent; stored as
+// a whole number, hence 100.0), in the material's quantity decimals; scrapped material is not
+// due. Not the plan line's FQtyMust: the demo rounds that from a binary product, so it can be a
+// last decimal short of the exact figure at a half (470 x 1.41 x 1.05 = 695.835 -> 695.83).
+#define RPT400_DUE(ORDER_QTY)                                                                      \
+    "round(" ORDER_QTY "*e.FQtyScrap*(1+coalesce(e.FScrap,0)/100.0),c.FQtyDecimal)"
+
+
 // Rpt542 and Rpt544 take lists of orders: the first orders of the database by internal id.
 #define FIRST_ORDERS(N) "SELECT FInterID FROM ICMO ORDER BY FInterID LIMIT " N
 
@@ -216,23 +224,26 @@ std::vector<Case> Cases() {
         "--set", "DtpBStartDate=2000-01-01", "--set", "DtpEStartDate=2099-12-31",
         "--set", "DtpBFinishDate=2000-01-01", "--set", "DtpEFinishDate=2099-12-31",
         "--set", "cmbCheckState=0", "--set", "cmbSuspend=0"};
+    // Rpt400: per order (line) and plan material, the standard input (order quantity times
+    // usage), the quantity due (RPT400_DUE) and the quantity issued. Workshop task orders are
+    // those of transaction type 85 but not of type 11060.
     return {
         {"Rpt400 CJ", "NorvShopRpt.Rpt400", with({"--subid", "CJ"}, dates), "",
          {"FStandardQty", "FRequestQty", "FTrueQty"},
          "SELECT m.FBillNo, c.FNumber, cu.FName, cc.FName, m.FQty*e.FQtyScrap, "
-         "e.FQtyMust+e.FDiscardQty, e.FStockQty "
+         RPT400_DUE("m.FQty") ", e.FStockQty "
          "FROM ICMO m JOIN PPBOMEntry e ON e.FICMOInterID=m.FInterID AND e.FOrderEntryID=0 "
          "JOIN t_ICItem p ON p.FItemID=m.FItemID JOIN t_ICItem c ON c.FItemID=e.FItemID "
          "LEFT JOIN t_MeasureUnit cu ON cu.FMeasureUnitID=c.FUnitID "
          "LEFT JOIN t_MeasureUnit cc ON cc.FMeasureUnitID=c.FProductUnitID "
-         "WHERE m.FStatus>0 AND m.FCancellation=0 AND m.FTranType IN (85,571) "
-         "AND e.FMaterielType NOT IN (373,374) AND m.FType<>11060 "
+         "WHERE m.FStatus>0 AND m.FCancellation=0 AND m.FTranType=85 AND m.FType<>11060 "
+         "AND e.FMaterielType NOT IN (373,374) "
          "AND m.FCommitDate>='2000-01-01' AND m.FCommitDate<'2100-01-01' "
          "ORDER BY m.FBillNo, c.FNumber"},
         {"Rpt400 SUBC", "NorvShopRpt.Rpt400", with({"--subid", "SUBC"}, dates), "",
          {"FStandardQty", "FRequestQty", "FTrueQty"},
          "SELECT m.FBillNo, l.FEntryID, c.FNumber, cu.FName, cc.FName, l.FQty*e.FQtyScrap, "
-         "e.FQtyMust+e.FDiscardQty, e.FStockQty "
+         RPT400_DUE("l.FQty") ", e.FStockQty "
          "FROM ICSubContract m JOIN ICSubContractEntry l ON l.FInterID=m.FInterID "
          "JOIN PPBOMEntry e ON e.FICMOInterID=m.FInterID AND e.FOrderEntryID=l.FEntryID "
          "JOIN t_ICItem p ON p.FItemID=l.FItemID JOIN t_ICItem c ON c.FItemID=e.FItemID "
