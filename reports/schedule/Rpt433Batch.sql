@@ -95,12 +95,15 @@ CREATE TABLE #RepItemdata (FChildItemId int NULL, FItemId int NULL, FStockInterI
 INSERT INTO #RepItemdata (FChildItemId, FItemId, FStockInterId, FQtyUse, FQtyUseCu)
 SELECT FChildItemId, FItemId, min(FStockInterId), sum(FQtyUse), sum(FQtyUseCu) FROM #Data
 WHERE FConnIcmo = 1 GROUP BY FChildItemId, FItemId HAVING count(*) > 1
-UPDATE r SET r.FIcmoInterId = (SELECT min(t.FIcmoInterId) FROM #Data t WHERE t.FConnIcmo = 1
- AND t.FChildItemId = r.FChildItemId AND t.FItemId = r.FItemId AND t.FStockInterId = r.FStockInterId)
-FROM #RepItemdata r
-DELETE FROM #Data WHERE FConnIcmo = 1 AND EXISTS (SELECT 1 FROM #RepItemdata r
- WHERE r.FChildItemId = #Data.FChildItemId AND r.FItemId = #Data.FItemId
- AND (#Data.FStockInterId <> r.FStockInterId OR #Data.FIcmoInterId <> r.FIcmoInterId))
+-- (joins: a subquery per row would read all of #Data once for each row)
+UPDATE r SET r.FIcmoInterId = t.FIcmoInterId
+FROM #RepItemdata r INNER JOIN (SELECT FChildItemId, FItemId, FStockInterId,
+ min(FIcmoInterId) AS FIcmoInterId FROM #Data WHERE FConnIcmo = 1
+ GROUP BY FChildItemId, FItemId, FStockInterId) t
+ ON t.FChildItemId = r.FChildItemId AND t.FItemId = r.FItemId AND t.FStockInterId = r.FStockInterId
+DELETE t FROM #Data t INNER JOIN #RepItemdata r
+ ON r.FChildItemId = t.FChildItemId AND r.FItemId = t.FItemId
+WHERE t.FConnIcmo = 1 AND (t.FStockInterId <> r.FStockInterId OR t.FIcmoInterId <> r.FIcmoInterId)
 UPDATE t SET t.FQtyUse = r.FQtyUse, t.FQtyUseCu = r.FQtyUseCu
 FROM #Data t INNER JOIN #RepItemdata r ON r.FChildItemId = t.FChildItemId AND r.FItemId = t.FItemId
 WHERE t.FConnIcmo = 1
