@@ -288,10 +288,10 @@ std::vector<Case> Cases() {
          "FSumSort=0",
          {"FQty", "FQtyUse", "FUseAver"},
          RPT433_LINES
-         "SELECT t.prod, t.mat, round(o.out,c.dec), round(sum(t.qty),c.dec), "
-         "CASE WHEN o.out<>0 THEN round(sum(t.qty)*1.0/o.out,c.dec) ELSE 0 END "
-         "FROM tied t JOIN output o ON o.prod=t.prod JOIN mat c ON c.FItemID=t.mat "
-         "GROUP BY t.prod, t.mat "
+         "SELECT g.prod, g.mat, round(o.out,c.dec), round(g.used,c.dec), "
+         "CASE WHEN o.out<>0 THEN round(g.used*1.0/o.out,c.dec) ELSE 0 END "
+         "FROM (SELECT prod, mat, sum(qty) AS used FROM tied GROUP BY prod, mat) g "
+         "JOIN output o ON o.prod=g.prod JOIN mat c ON c.FItemID=g.mat "
          "UNION ALL SELECT 0, l.mat, 0, round(sum(l.qty),c.dec), 0 FROM lines l "
          "JOIN mat c ON c.FItemID=l.mat "
          "WHERE NOT EXISTS (SELECT 1 FROM ICMO x WHERE x.FInterID=l.src) GROUP BY l.mat"},
@@ -340,14 +340,16 @@ std::vector<Case> Cases() {
          "AND t1.FWorkStartDate>='2000-01-01' AND t1.FWorkStartDate<='2099-12-31 00:00:00.000' "
          "AND t1.FWorkEndDate>='2000-01-01' AND t1.FWorkEndDate<='2099-12-31 00:00:00.000' "
          "ORDER BY x.FNumber, t4.FWorkShop, t4.FBillNo, t2.FBillNo, t1.FEntryID"},
-        // The products of the task orders planned to finish in the Monday-to-Sunday week.
+        // The products of the task orders planned to finish in the Monday-to-Sunday week. The
+        // rate is rounded twice, as T-SQL does: the quotient of two sums of decimal(28,10)
+        // carries 6 decimals (1005/1010 is 0.995050), then to 4 (0.9951, not 0.9950).
         {"Rpt600", "NorvShopRpt.Rpt600", {"--subid", "CJ", "--set", "dtpStat=2026-11-18"},
          "FSumSort=0",
          {"FPlanQty", "FStockQty", "FAuxPlanQty", "FAuxStockQty", "FFinishPercent"},
          "SELECT w.item, w.qty, w.stock, "
          "round(w.qty*1.0/coalesce(pu.FCoefficient,1),coalesce(c.FQtyDecimal,0)), "
          "round(w.stock*1.0/coalesce(pu.FCoefficient,1),coalesce(c.FQtyDecimal,0)), "
-         "round(w.stock*1.0/w.qty,4) "
+         "round(round(w.stock*1.0/w.qty,6)+1e-12,4) "
          "FROM (SELECT m.FItemID AS item, sum(coalesce(m.FQty,0)) AS qty, "
          "sum(coalesce(m.FStockQty,0)) AS stock FROM ICMO m "
          "WHERE m.FTranType NOT IN (54,571) AND m.FCancellation=0 "
