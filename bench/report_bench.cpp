@@ -167,11 +167,18 @@ std::vector<Case> Cases() {
     };
     const std::vector<std::string> rpt409 = {"--set", "cmbCheckState=0", "--set",
                                              "cmbCheckMode=1", "--set", "cmbSuspend=0"};
-    const std::vector<std::string> rpt430 = {
-        "--set", "DtpBDate=2025-12-01", "--set", "DtpEDate=2027-08-22",
-        "--set", "txtItem(0)=",         "--set", "txtItem(1)=",
-        "--set", "txtItem(2)=",         "--set", "txtItem(3)=",
-        "--set", "txtItem(4)=",         "--set", "txtItem(5)="};
+    // Every code box of the scheduling reports' dialogs emptied: the dialog starts from the
+    // criteria last used on the database (kept in it per user), which another run may have set.
+    auto blanks = [](int boxes) {
+        std::vector<std::string> set;
+        for (int i = 0; i < boxes; ++i) {
+            set.push_back("--set");
+            set.push_back("txtItem(" + std::to_string(i) + ")=");
+        }
+        return set;
+    };
+    const std::vector<std::string> rpt430 =
+        with({"--set", "DtpBDate=2025-12-01", "--set", "DtpEDate=2027-08-22"}, blanks(6));
     return {
         {"Rpt400 CJ", "NorvShopRpt.Rpt400", with({"--subid", "CJ"}, dates), "",
          {"FStandardQty", "FRequestQty", "FTrueQty"},
@@ -283,8 +290,10 @@ std::vector<Case> Cases() {
         // Tied requisitions per product and material (the product's output counted once per
         // task order), then untied ones per material.
         {"Rpt433 both scopes", "NorvShopRpt.Rpt433",
-         {"--subid", "CJ", "--set", "DtpBDate=2000-01-01", "--set", "DtpEDate=2099-12-31",
-          "--set", "cboStock=0", "--set", "cboIcmo=0", "--set", "cboSuspend=0"},
+         with({"--subid", "CJ", "--set", "DtpBDate=2000-01-01", "--set", "DtpEDate=2099-12-31",
+               "--set", "cboStock=0", "--set", "cboIcmo=0", "--set", "cboSuspend=0", "--set",
+               "cboState=0"},
+              blanks(8)),
          "FSumSort=0",
          {"FQty", "FQtyUse", "FUseAver"},
          RPT433_LINES
@@ -296,7 +305,8 @@ std::vector<Case> Cases() {
          "JOIN mat c ON c.FItemID=l.mat "
          "WHERE NOT EXISTS (SELECT 1 FROM ICMO x WHERE x.FInterID=l.src) GROUP BY l.mat"},
         // The products of the month with the day's, the month's and the month-to-date figures.
-        {"Rpt437", "NorvShopRpt.Rpt437", {"--subid", "CJ", "--set", "dtpStat=2026-11-18"},
+        {"Rpt437", "NorvShopRpt.Rpt437",
+         with({"--subid", "CJ", "--set", "dtpStat=2026-11-18"}, blanks(4)),
          "FSumSort=0",
          {"FQty", "FQtyPass", "FQtyM", "FQtyMTotal", "FQtyPassMTotal"},
          "WITH items AS (SELECT DISTINCT FItemID FROM ICMO WHERE FType NOT IN " RPT437_LX4
@@ -322,9 +332,10 @@ std::vector<Case> Cases() {
         // Every completion-report line of the task orders, with its plan and its quantities
         // rounded to the product's decimals (0 when its base unit is not found).
         {"Rpt438", "NorvShopRpt.Rpt438",
-         {"--subid", "CJ", "--set", "DtpBBDate=2000-01-01", "--set", "DtpBEDate=2099-12-31",
-          "--set", "DtpEBDate=2000-01-01", "--set", "DtpEEDate=2099-12-31", "--set",
-          "cboGroupBy=3"},
+         with({"--subid", "CJ", "--set", "DtpBBDate=2000-01-01", "--set", "DtpBEDate=2099-12-31",
+               "--set", "DtpEBDate=2000-01-01", "--set", "DtpEEDate=2099-12-31", "--set",
+               "cboGroupBy=3"},
+              blanks(12)),
          "FSumSort=0",
          {"FQtyPlan", "FQtyFinish", "FQtyPass", "FQtyLost", "FQtyScrap", "FFinishTime"},
          "WITH x AS (SELECT c.FItemID, c.FNumber, CASE WHEN u.FMeasureUnitID IS NULL THEN 0 "
@@ -343,7 +354,8 @@ std::vector<Case> Cases() {
         // The products of the task orders planned to finish in the Monday-to-Sunday week. The
         // rate is rounded twice, as T-SQL does: the quotient of two sums of decimal(28,10)
         // carries 6 decimals (1005/1010 is 0.995050), then to 4 (0.9951, not 0.9950).
-        {"Rpt600", "NorvShopRpt.Rpt600", {"--subid", "CJ", "--set", "dtpStat=2026-11-18"},
+        {"Rpt600", "NorvShopRpt.Rpt600",
+         with({"--subid", "CJ", "--set", "dtpStat=2026-11-18"}, blanks(4)),
          "FSumSort=0",
          {"FPlanQty", "FStockQty", "FAuxPlanQty", "FAuxStockQty", "FFinishPercent"},
          "SELECT w.item, w.qty, w.stock, "
