@@ -56,7 +56,8 @@ struct Case {
     const char* progId;
     std::vector<std::string> options; // after --db, --format and --output
     const char* marker;               // "FIELD=VALUE" selecting detail rows; "" for every row
-    std::vector<std::string> figures; // report columns summed; the query's last columns
+    std::vector<std::string> figures; // report columns summed ("F#": every column named "F" and
+                                      // a number, as one figure); the query's last columns
     const char* query;
     // For reports that take a list of orders: a query on the database whose values, joined by
     // commas, replace "{list}" in the options.
@@ -210,6 +211,64 @@ struct Case {
     "FROM ICMO m WHERE m.FInterID IN (" FIRST_ORDERS("10000") ") "                                 \
     "AND m.FPlanOrderInterID=0 AND m.FOrderInterID>0) "
 
+// --- The scheduling and progress reports (Rpt430, Rpt433, Rpt437, Rpt438, Rpt600) ----------
+// Dates: the demo database's orders lie in the year before the day it was made and a few months
+// after it (made in December 2026 here). Rpt430 takes 90 weekly cycles from Monday 2025-12-01
+// to Sunday 2027-08-22; Rpt437 and Rpt600 take the month and the week of Wednesday 2026-11-18.
+//
+// Rpt430 deletes the schedule rows of task orders deleted, cancelled or changed since they were
+// scheduled, on every run: the first run on a database changes it, the later ones do not. Its
+// queries leave those rows out the same way, so every run compares the same figures.
+
+// The schedule detail rows the production schedule takes: cycles of the planning-cycle unit that
+// meet the dates, task orders still as they were scheduled, the planned quantity of a task order
+// shared out evenly over its rows.
+#define RPT430_TAKEN(STATUS)                                                                       \
+    "WITH cyc AS (SELECT FSeqID FROM t_WoCycle WHERE FCycleName=(SELECT FValue FROM "              \
+    "t_SystemProfile WHERE FCategory='IC' AND FKey='PlanCycle') AND FStartDate<'2027-08-23' "      \
+    "AND FEndDate>='2025-12-01'), "                                                                \
+    "taken AS (SELECT d.FInterID AS ord, d.FDeptID AS dept, m.FItemID AS item, "                   \
+    "m.FQty*1.0/count(*) OVER (PARTITION BY d.FInterID) AS share, d.FQtySchedule AS sched "        \
+    "FROM t_WoScheduleDetail d JOIN cyc ON cyc.FSeqID=d.FSeqID "                                   \
+    "JOIN ICMO m ON m.FInterID=d.FInterID JOIN t_WoSchedule s ON s.FInterID=d.FInterID "           \
+    "JOIN t_Item dp ON dp.FItemID=d.FDeptID JOIN t_ICItem p ON p.FItemID=m.FItemID "               \
+    "WHERE m.FTranType<>54 AND m.FCancellation=0 AND coalesce(m.FItemID<>s.FItemID,0)=0 "          \
+    "AND coalesce(m.FWorkShop<>s.FWorkShop,0)=0 AND coalesce(m.FQty<>s.FQty,0)=0 "                \
+    "AND coalesce(m.FPlanFinishDate<>s.FPlanFinishDate,0)=0 " STATUS ") "
+
+// Per product: its name with the model, its planned quantity, that in the production unit of its
+// unit group (0 without one) and the scheduled quantity of all its cycles.
+#define RPT430_PRODUCT_FIGURES                                                                     \
+    "p.FName || CASE WHEN coalesce(p.FModel,'')<>'' THEN ' ('||p.FModel||')' ELSE '' END AS name, " \
+    "sum(t.share), CASE WHEN pu.FMeasureUnitID IS NULL THEN 0 "                                    \
+    "ELSE round(sum(t.share)/coalesce(pu.FCoefficient,1),p.FQtyDecimal) END, sum(t.sched) "      \
+    "FROM taken t JOIN t_ICItem p ON p.FItemID=t.item "                                            \
+    "LEFT JOIN t_MeasureUnit pu ON pu.FUnitGroupID=p.FUnitGroupID "                                \
+    "AND pu.FMeasureUnitID=p.FProductUnitID "
+
+// Rpt437: task orders that count (not cancelled, not of type 54 or 571, not of production type
+// LX4), the month's products (any task order of theirs planned to finish in the month but of type
+// LX4), and the first working day of the month.
+#define RPT437_LX4                                                                                 \
+    "(SELECT FInterID FROM t_SubMessage WHERE FTypeID=243 AND upper(FID)='LX4')"
+#define RPT437_SUM(COLUMN, CONDITION)                                                              \
+    "round(coalesce(sum(CASE WHEN " CONDITION " THEN m." COLUMN " END),0),dec)"
+
+// Rpt433: the production requisition lines in the range, with their materials' decimals (0 when
+// the material's base unit is not found).
+#define RPT433_LINES                                                                               \
+    "WITH lines AS (SELECT e.FItemID AS mat, e.FQty AS qty, e.FSourceInterID AS src, "             \
+    "e.FSourceTranType AS srcType FROM ICStockBill b JOIN ICStockBillEntry e "                     \
+    "ON e.FInterID=b.FInterID JOIN t_ICItem c ON c.FItemID=e.FItemID "                             \
+    "WHERE b.FTranType=24 AND b.FStatus>0 AND b.FDate>='2000-01-01' AND b.FDate<'2100-01-01'), "   \
+    "mat AS (SELECT c.FItemID, c.FNumber, CASE WHEN u.FMeasureUnitID IS NULL THEN 0 "              \
+    "ELSE c.FQtyDecimal END AS dec FROM t_ICItem c LEFT JOIN t_MeasureUnit u "                    \
+    "ON u.FUnitGroupID=c.FUnitGroupID AND u.FMeasureUnitID=c.FUnitID), "                           \
+    "tied AS (SELECT m.FItemID AS prod, m.FInterID AS ord, m.FQtyPass AS pass, l.mat, l.qty "      \
+    "FROM lines l JOIN ICMO m ON m.FInterID=l.src AND m.FTranType=l.srcType "                      \
+    "WHERE m.FTranType IN (85,571) AND m.FCancellation=0), "                                       \
+    "output AS (SELECT prod, sum(pass) AS out FROM (SELECT DISTINCT prod, ord, pass FROM tied) "   \
+    "GROUP BY prod) "
 
 std::vector<Case> Cases() {
     const std::vector<std::string> dates = {"--set", "DtpBDate=2000-01-01", "--set",
@@ -220,6 +279,18 @@ std::vector<Case> Cases() {
     };
     const std::vector<std::string> rpt409 = {"--set", "cmbCheckState=0", "--set",
                                              "cmbCheckMode=1", "--set", "cmbSuspend=0"};
+    // Every code box of the scheduling reports' dialogs emptied: the dialog starts from the
+    // criteria last used on the database (kept in it per user), which another run may have set.
+    auto blanks = [](int boxes) {
+        std::vector<std::string> set;
+        for (int i = 0; i < boxes; ++i) {
+            set.push_back("--set");
+            set.push_back("txtItem(" + std::to_string(i) + ")=");
+        }
+        return set;
+    };
+    const std::vector<std::string> rpt430 =
+        with({"--set", "DtpBDate=2025-12-01", "--set", "DtpEDate=2027-08-22"}, blanks(6));
     const std::vector<std::string> rpt405 = {
         "--set", "DtpBStartDate=2000-01-01", "--set", "DtpEStartDate=2099-12-31",
         "--set", "DtpBFinishDate=2000-01-01", "--set", "DtpEFinishDate=2099-12-31",
@@ -437,6 +508,109 @@ std::vector<Case> Cases() {
          "AND m.FType NOT IN (1067,11060) "
          "AND " WIDE("m.FPlanCommitDate") "AND " WIDE("m.FPlanFinishDate")
          "ORDER BY d.FName, i.FNumber, m.FBillNo"},
+        // The scheduling and progress reports.
+        // One row per product: its share of the planned quantities and its cycles.
+        {"Rpt430 by product", "NorvShopRpt.Rpt430",
+         with({"--subid", "CJ", "--set", "cmbGroupBy=产品", "--set", "chkDisplayUnLocked=1"},
+              rpt430),
+         "FSumSort=",
+         {"FQty", "FQtyCu", "F#"},
+         RPT430_TAKEN("") "SELECT " RPT430_PRODUCT_FIGURES "GROUP BY t.item ORDER BY name"},
+        // Locked rows only; per department a row per product and under it a row per task order.
+        {"Rpt430 by task order", "NorvShopRpt.Rpt430",
+         with({"--subid", "CJ", "--set", "cmbGroupBy=生产任务单", "--set",
+               "chkDisplayUnLocked=0"},
+              rpt430),
+         "FSumSort=",
+         {"FQty", "FQtyCu", "F#"},
+         RPT430_TAKEN("AND d.FDetailStatus=1")
+         "SELECT t.dept, 0 AS ord, " RPT430_PRODUCT_FIGURES "GROUP BY t.dept, t.item "
+         "UNION ALL SELECT t.dept, t.ord, " RPT430_PRODUCT_FIGURES
+         "GROUP BY t.dept, t.item, t.ord ORDER BY 1 DESC, 3 DESC"},
+        // Tied requisitions per product and material (the product's output counted once per
+        // task order), then untied ones per material.
+        {"Rpt433 both scopes", "NorvShopRpt.Rpt433",
+         with({"--subid", "CJ", "--set", "DtpBDate=2000-01-01", "--set", "DtpEDate=2099-12-31",
+               "--set", "cboStock=0", "--set", "cboIcmo=0", "--set", "cboSuspend=0", "--set",
+               "cboState=0"},
+              blanks(8)),
+         "FSumSort=0",
+         {"FQty", "FQtyUse", "FUseAver"},
+         RPT433_LINES
+         "SELECT g.prod, g.mat, round(o.out,c.dec), round(g.used,c.dec), "
+         "CASE WHEN o.out<>0 THEN round(g.used*1.0/o.out,c.dec) ELSE 0 END "
+         "FROM (SELECT prod, mat, sum(qty) AS used FROM tied GROUP BY prod, mat) g "
+         "JOIN output o ON o.prod=g.prod JOIN mat c ON c.FItemID=g.mat "
+         "UNION ALL SELECT 0, l.mat, 0, round(sum(l.qty),c.dec), 0 FROM lines l "
+         "JOIN mat c ON c.FItemID=l.mat "
+         "WHERE NOT EXISTS (SELECT 1 FROM ICMO x WHERE x.FInterID=l.src) GROUP BY l.mat"},
+        // The products of the month with the day's, the month's and the month-to-date figures.
+        {"Rpt437", "NorvShopRpt.Rpt437",
+         with({"--subid", "CJ", "--set", "dtpStat=2026-11-18"}, blanks(4)),
+         "FSumSort=0",
+         {"FQty", "FQtyPass", "FQtyM", "FQtyMTotal", "FQtyPassMTotal"},
+         "WITH items AS (SELECT DISTINCT FItemID FROM ICMO WHERE FType NOT IN " RPT437_LX4
+         " AND FPlanFinishDate>='2026-11-01' AND FPlanFinishDate<'2026-12-01'), "
+         "mstart AS (SELECT min(FDay) AS d FROM t_Workcalendar WHERE FDay>='2026-11-01' "
+         "AND FDay<'2026-12-01'), "
+         "it AS (SELECT i.FItemID, c.FNumber, CASE WHEN u.FMeasureUnitID IS NULL THEN 0 "
+         "ELSE c.FQtyDecimal END AS dec FROM items i LEFT JOIN t_ICItem c ON c.FItemID=i.FItemID "
+         "LEFT JOIN t_MeasureUnit u ON u.FUnitGroupID=c.FUnitGroupID "
+         "AND u.FMeasureUnitID=c.FUnitID) "
+         "SELECT it.FNumber, "
+         RPT437_SUM("FQty", "m.FPlanFinishDate='2026-11-18 00:00:00.000'") ", "
+         RPT437_SUM("FQtyPass", "m.FFinishDate='2026-11-18 00:00:00.000'") ", "
+         RPT437_SUM("FQty", "m.FPlanFinishDate>='2026-11-01' AND m.FPlanFinishDate<'2026-12-01'")
+         ", "
+         RPT437_SUM("FQty", "m.FPlanFinishDate>=(SELECT d FROM mstart) "
+                            "AND m.FPlanFinishDate<='2026-11-18 00:00:00.000'") ", "
+         RPT437_SUM("FQtyPass", "m.FFinishDate>=(SELECT d FROM mstart) "
+                                "AND m.FFinishDate<='2026-11-18 00:00:00.000'")
+         " FROM it LEFT JOIN ICMO m ON m.FItemID=it.FItemID AND m.FCancellation=0 "
+         "AND m.FTranType NOT IN (54,571) AND m.FType<>" RPT437_LX4
+         " GROUP BY it.FItemID ORDER BY it.FNumber"},
+        // Every completion-report line of the task orders, with its plan and its quantities
+        // rounded to the product's decimals (0 when its base unit is not found).
+        {"Rpt438", "NorvShopRpt.Rpt438",
+         with({"--subid", "CJ", "--set", "DtpBBDate=2000-01-01", "--set", "DtpBEDate=2099-12-31",
+               "--set", "DtpEBDate=2000-01-01", "--set", "DtpEEDate=2099-12-31", "--set",
+               "cboGroupBy=3"},
+              blanks(12)),
+         "FSumSort=0",
+         {"FQtyPlan", "FQtyFinish", "FQtyPass", "FQtyLost", "FQtyScrap", "FFinishTime"},
+         "WITH x AS (SELECT c.FItemID, c.FNumber, CASE WHEN u.FMeasureUnitID IS NULL THEN 0 "
+         "ELSE c.FQtyDecimal END AS dec FROM t_ICItem c LEFT JOIN t_MeasureUnit u "
+         "ON u.FUnitGroupID=c.FUnitGroupID AND u.FMeasureUnitID=c.FUnitID) "
+         "SELECT x.FNumber, t4.FBillNo, t2.FBillNo, t1.FEntryID, round(t4.FQty,coalesce(x.dec,0)), "
+         "round(t1.FQtyFinish,coalesce(x.dec,0)), round(t1.FQtyPass,coalesce(x.dec,0)), "
+         "round(t1.FQtyLoss,coalesce(x.dec,0)), round(t1.FQtyScrap,coalesce(x.dec,0)), "
+         "round(t1.FBTimeHrWork,2) "
+         "FROM IcmoRptEntry t1 JOIN IcmoRpt t2 ON t2.FInterID=t1.FInterID "
+         "JOIN ICMO t4 ON t4.FInterID=t1.FSourceInterID LEFT JOIN x ON x.FItemID=t4.FItemID "
+         "WHERE t1.FSourceTranType=85 AND t4.FTranType=85 AND t2.FStatus>0 "
+         "AND t1.FWorkStartDate>='2000-01-01' AND t1.FWorkStartDate<='2099-12-31 00:00:00.000' "
+         "AND t1.FWorkEndDate>='2000-01-01' AND t1.FWorkEndDate<='2099-12-31 00:00:00.000' "
+         "ORDER BY x.FNumber, t4.FWorkShop, t4.FBillNo, t2.FBillNo, t1.FEntryID"},
+        // The products of the task orders planned to finish in the Monday-to-Sunday week. The
+        // rate is rounded twice, as T-SQL does: the quotient of two sums of decimal(28,10)
+        // carries 6 decimals (1005/1010 is 0.995050), then to 4 (0.9951, not 0.9950).
+        {"Rpt600", "NorvShopRpt.Rpt600",
+         with({"--subid", "CJ", "--set", "dtpStat=2026-11-18"}, blanks(4)),
+         "FSumSort=0",
+         {"FPlanQty", "FStockQty", "FAuxPlanQty", "FAuxStockQty", "FFinishPercent"},
+         "SELECT w.item, w.qty, w.stock, "
+         "round(w.qty*1.0/coalesce(pu.FCoefficient,1),coalesce(c.FQtyDecimal,0)), "
+         "round(w.stock*1.0/coalesce(pu.FCoefficient,1),coalesce(c.FQtyDecimal,0)), "
+         "round(round(w.stock*1.0/w.qty,6)+1e-12,4) "
+         "FROM (SELECT m.FItemID AS item, sum(coalesce(m.FQty,0)) AS qty, "
+         "sum(coalesce(m.FStockQty,0)) AS stock FROM ICMO m "
+         "WHERE m.FTranType NOT IN (54,571) AND m.FCancellation=0 "
+         "AND m.FPlanFinishDate>='2026-11-16' AND m.FPlanFinishDate<'2026-11-23' "
+         "GROUP BY m.FItemID) w "
+         "LEFT JOIN t_ICItem c ON c.FItemID=w.item "
+         "LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID=c.FUnitID "
+         "LEFT JOIN t_MeasureUnit pu ON pu.FMeasureUnitID=c.FProductUnitID "
+         "AND pu.FUnitGroupID=u.FUnitGroupID ORDER BY w.item"},
     };
 }
 
@@ -582,15 +756,34 @@ private:
         return -1;
     }
 
+    // The columns named "F" and a number (one per planning cycle of Rpt430), summed as one figure.
+    static std::vector<int> Numbered(const std::vector<std::string>& header) {
+        std::vector<int> at;
+        for (size_t i = 0; i < header.size(); ++i) {
+            const std::string& name = header[i];
+            if (name.size() > 1 && (name[0] == 'F' || name[0] == 'f') &&
+                std::all_of(name.begin() + 1, name.end(),
+                            [](char c) { return c >= '0' && c <= '9'; })) {
+                at.push_back(static_cast<int>(i));
+            }
+        }
+        return at;
+    }
+
     bool Locate(const std::vector<std::string>& header, std::string& problem) {
         m_columns.clear();
         for (const std::string& name : m_figures) {
-            const int at = Find(header, name);
-            if (at < 0) {
+            std::vector<int> at;
+            if (name == kNumbered) {
+                at = Numbered(header);
+            } else if (const int one = Find(header, name); one >= 0) {
+                at.push_back(one);
+            }
+            if (at.empty()) {
                 problem = "no column " + name;
                 return false;
             }
-            m_columns.push_back(at);
+            m_columns.push_back(std::move(at));
         }
         m_marker = m_markerName.empty() ? -1 : Find(header, m_markerName);
         if (!m_markerName.empty() && m_marker < 0) {
@@ -607,9 +800,11 @@ private:
         }
         ++m_result.rows;
         for (size_t i = 0; i < m_columns.size(); ++i) {
-            const size_t at = static_cast<size_t>(m_columns[i]);
-            if (at < record.size() && !record[at].empty()) {
-                m_result.sums[i] += std::strtod(record[at].c_str(), nullptr);
+            for (const int column : m_columns[i]) {
+                const size_t at = static_cast<size_t>(column);
+                if (at < record.size() && !record[at].empty()) {
+                    m_result.sums[i] += std::strtod(record[at].c_str(), nullptr);
+                }
             }
         }
     }
@@ -658,7 +853,8 @@ private:
     std::vector<std::string> m_figures;
     std::string m_markerName;
     std::string m_markerValue;
-    std::vector<int> m_columns;
+    static constexpr const char* kNumbered = "F#";
+    std::vector<std::vector<int>> m_columns; // per figure, the columns it sums
     int m_marker = -1;
     Figures m_result;
 };

@@ -52,10 +52,11 @@ WHERE t.FConnIcmo = 1
 INSERT INTO #Data (FIcmoInterId, FTranType, FStockInterId, FItemId, FChildItemId, FQty, FQtyUse,
  FQtyCu, FQtyUseCu, FConnIcmo, FSumSort)
 SELECT 0, 0, 0, 0, e.FItemID, 0, sum(isnull(e.FQty, 0)), 0, sum(isnull(e.FAuxQty, 0)), 0, 0
-FROM ICStockBill b, ICStockBillEntry e /*{freeFrom}*/
-WHERE @Scope IN (0, 2) AND b.FInterID = e.FInterID AND b.FTranType = 24 AND b.FStatus > 0
+FROM ICStockBill b INNER JOIN ICStockBillEntry e ON e.FInterID = b.FInterID
+ LEFT JOIN ICMO x ON x.FInterID = e.FSourceInterID /*{freeFrom}*/
+WHERE @Scope IN (0, 2) AND b.FTranType = 24 AND b.FStatus > 0
  AND b.FDate >= @BDate AND b.FDate < dateadd(dd, 1, @EDate)
- AND NOT EXISTS (SELECT 1 FROM ICMO x WHERE x.FInterID = e.FSourceInterID)
+ AND x.FInterID IS NULL
  /*{freeWhere}*/
 GROUP BY e.FItemID
 UPDATE t SET t.FBillNo = m.FBillNo FROM #Data t INNER JOIN ICMO m ON m.FInterID = t.FIcmoInterId
@@ -78,9 +79,12 @@ UPDATE t SET t.FChildUnitNameCu = u.FName, t.FQtyUseCu = t.FQtyUse / isnull(u.FC
 FROM #Data t INNER JOIN t_ICItem i ON i.FItemID = t.FChildItemId
  INNER JOIN t_MeasureUnit u ON u.FUnitGroupID = i.FUnitGroupID AND u.FMeasureUnitID = i.FProductUnitID
 WHERE isnull(u.FCoefficient, 1) <> 0
--- the rows of the materials in range
-DELETE FROM #Data WHERE NOT EXISTS (SELECT 1 FROM t_ICItem c WHERE c.FItemID = #Data.FChildItemId
- /*{itemWhere}*/)
+-- the rows of the materials in range (the others are marked in FRow, which the result sets
+-- anew: a DELETE without a join or subquery runs in memory)
+UPDATE #Data SET FRow = 1
+UPDATE t SET t.FRow = 0 FROM #Data t INNER JOIN t_ICItem c ON c.FItemID = t.FChildItemId
+ /*{itemWhere}*/
+DELETE FROM #Data WHERE FRow = 1
 -- a product's output: the output of each of its task orders in the report, once
 CREATE TABLE #ItemQtySum (FItemID int NULL, FQty decimal(28,10) NULL, FQtyCu decimal(28,10) NULL)
 INSERT INTO #ItemQtySum (FItemID, FQty, FQtyCu)
@@ -95,12 +99,17 @@ CREATE TABLE #RepItemdata (FChildItemId int NULL, FItemId int NULL, FStockInterI
 INSERT INTO #RepItemdata (FChildItemId, FItemId, FStockInterId, FQtyUse, FQtyUseCu)
 SELECT FChildItemId, FItemId, min(FStockInterId), sum(FQtyUse), sum(FQtyUseCu) FROM #Data
 WHERE FConnIcmo = 1 GROUP BY FChildItemId, FItemId HAVING count(*) > 1
-UPDATE r SET r.FIcmoInterId = (SELECT min(t.FIcmoInterId) FROM #Data t WHERE t.FConnIcmo = 1
- AND t.FChildItemId = r.FChildItemId AND t.FItemId = r.FItemId AND t.FStockInterId = r.FStockInterId)
-FROM #RepItemdata r
-DELETE FROM #Data WHERE FConnIcmo = 1 AND EXISTS (SELECT 1 FROM #RepItemdata r
- WHERE r.FChildItemId = #Data.FChildItemId AND r.FItemId = #Data.FItemId
- AND (#Data.FStockInterId <> r.FStockInterId OR #Data.FIcmoInterId <> r.FIcmoInterId))
+-- (joins: a subquery per row would read all of #Data once for each row)
+UPDATE r SET r.FIcmoInterId = t.FIcmoInterId
+FROM #RepItemdata r INNER JOIN (SELECT FChildItemId, FItemId, FStockInterId,
+ min(FIcmoInterId) AS FIcmoInterId FROM #Data WHERE FConnIcmo = 1
+ GROUP BY FChildItemId, FItemId, FStockInterId) t
+ ON t.FChildItemId = r.FChildItemId AND t.FItemId = r.FItemId AND t.FStockInterId = r.FStockInterId
+-- (marked in FRow as above)
+UPDATE t SET t.FRow = 1 FROM #Data t INNER JOIN #RepItemdata r
+ ON r.FChildItemId = t.FChildItemId AND r.FItemId = t.FItemId
+WHERE t.FConnIcmo = 1 AND (t.FStockInterId <> r.FStockInterId OR t.FIcmoInterId <> r.FIcmoInterId)
+DELETE FROM #Data WHERE FRow = 1
 UPDATE t SET t.FQtyUse = r.FQtyUse, t.FQtyUseCu = r.FQtyUseCu
 FROM #Data t INNER JOIN #RepItemdata r ON r.FChildItemId = t.FChildItemId AND r.FItemId = t.FItemId
 WHERE t.FConnIcmo = 1
