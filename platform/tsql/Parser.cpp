@@ -329,16 +329,7 @@ SelectPtr Parser::ParseSelect() {
     }
     if (AcceptKeyword("ORDER")) {
         ExpectKeyword("BY");
-        do {
-            OrderItem item;
-            item.expr = ParseExpr();
-            if (AcceptKeyword("DESC")) {
-                item.desc = true;
-            } else {
-                AcceptKeyword("ASC");
-            }
-            sel->orderBy.push_back(item);
-        } while (AcceptSymbol(","));
+        sel->orderBy = ParseOrderItems();
     }
     return sel;
 }
@@ -959,6 +950,21 @@ StmtPtr Parser::ParseExec() {
 
 // AND and OR chains are held as one node with all their terms, so that a chain of thousands of
 // terms is walked by loops, never by one recursion per operator.
+std::vector<OrderItem> Parser::ParseOrderItems() {
+    std::vector<OrderItem> items;
+    do {
+        OrderItem item;
+        item.expr = ParseExpr();
+        if (AcceptKeyword("DESC")) {
+            item.desc = true;
+        } else {
+            AcceptKeyword("ASC");
+        }
+        items.push_back(item);
+    } while (AcceptSymbol(","));
+    return items;
+}
+
 ExprPtr Parser::ParseExpr() {
     Nesting nesting(m_depth);
     ExprPtr left = ParseAnd();
@@ -1328,16 +1334,7 @@ std::shared_ptr<WindowSpec> Parser::ParseOver() {
     }
     if (AcceptKeyword("ORDER")) {
         ExpectKeyword("BY");
-        do {
-            OrderItem item;
-            item.expr = ParseExpr();
-            if (AcceptKeyword("DESC")) {
-                item.desc = true;
-            } else {
-                AcceptKeyword("ASC");
-            }
-            w->orderBy.push_back(item);
-        } while (AcceptSymbol(","));
+        w->orderBy = ParseOrderItems();
     }
     if (IsKeyword("ROWS") || IsKeyword("RANGE")) {
         w->framed = true;

@@ -61,6 +61,8 @@ private:
     std::vector<std::string> ParseColumnNameList();
 
     ExprPtr ParseExpr();
+    // The items of an ORDER BY, after its keywords: expressions, each ASC or DESC.
+    std::vector<OrderItem> ParseOrderItems();
     // A condition (WHERE, HAVING, ON, IF, WHILE, WHEN): refused with 4145 when it is a value.
     ExprPtr ParseCondition();
     // A value where T-SQL takes no comparison (SET, DECLARE, select items, assignments).

@@ -507,15 +507,7 @@ SqlSelectPtr SqlParser::ParseSelect() {
     }
     if (AcceptKeyword("ORDER")) {
         ExpectKeyword("BY");
-        do {
-            SqlOrderTerm term;
-            term.expr = ParseTerm();
-            term.desc = AcceptKeyword("DESC");
-            if (!term.desc) {
-                AcceptKeyword("ASC");
-            }
-            select->orderBy.push_back(std::move(term));
-        } while (AcceptSymbol(","));
+        select->orderBy = ParseOrderTerms();
     }
     if (AcceptKeyword("LIMIT")) {
         select->limit = ParseExpr(kOr);
@@ -686,6 +678,20 @@ SqlTableRefPtr SqlParser::ParseTablePrimary() {
 }
 
 // ---------------------------------------------------------------- expressions
+
+std::vector<SqlOrderTerm> SqlParser::ParseOrderTerms() {
+    std::vector<SqlOrderTerm> terms;
+    do {
+        SqlOrderTerm term;
+        term.expr = ParseTerm();
+        term.desc = AcceptKeyword("DESC");
+        if (!term.desc) {
+            AcceptKeyword("ASC");
+        }
+        terms.push_back(std::move(term));
+    } while (AcceptSymbol(","));
+    return terms;
+}
 
 std::vector<SqlExprPtr> SqlParser::ParseExpressionList() {
     std::vector<SqlExprPtr> list;
@@ -963,15 +969,7 @@ SqlExprPtr SqlParser::ParseFunction() {
         }
         if (AcceptKeyword("ORDER")) {
             ExpectKeyword("BY");
-            do {
-                SqlOrderTerm term;
-                term.expr = ParseTerm();
-                term.desc = AcceptKeyword("DESC");
-                if (!term.desc) {
-                    AcceptKeyword("ASC");
-                }
-                w->orderBy.push_back(std::move(term));
-            } while (AcceptSymbol(","));
+            w->orderBy = ParseOrderTerms();
         }
         if (IsKeyword("ROWS") || IsKeyword("RANGE")) {
             // The frame's words as written: its bounds and whole numbers.

@@ -72,6 +72,8 @@ private:
     SqlTableRefPtr ParseJoinChain();
     SqlTableRefPtr ParseTablePrimary();
     std::vector<SqlExprPtr> ParseExpressionList();
+    // The terms of an ORDER BY, after its keywords: each ASC or DESC.
+    std::vector<SqlOrderTerm> ParseOrderTerms();
     SqlExprPtr ParseTerm(); // ORDER BY / GROUP BY term: no signed integer (a position to SQLite)
 
     SqlExprPtr ParseExpr(int minLevel);
