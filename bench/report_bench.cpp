@@ -17,7 +17,7 @@
 //
 // The first run of a case writes the CSV that is checked, the others write to /dev/null. Unless
 // --no-startup, every case is then timed from start to exit on a 300-order database, beside
-// `norvshop list`.
+// `norvshop list` and a program that only shows one Qt Widgets dialog (qt_dialog_floor).
 // Demo databases are made once with `norvshop demo create DIR/demo-N.db --orders N` and reused
 // (DIR defaults to norv_report_bench in the temporary folder). The host's data folder (criteria it remembers) is DIR/home, so that a user's own files play no
 // part. The runner's environment (NORV_TSQL_NATIVE, NORV_TSQL_TRACE) passes to the host as it is.
@@ -1256,6 +1256,18 @@ void StartupRuns(const Settings& s) {
     const Stats listed = Summarise(list);
     std::printf("%-22s %8.0f ms (min %8.0f) %6s MiB\n", "norvshop list", listed.median,
                 listed.min, Mib(listed.maxRssKb).c_str());
+    // One empty Qt Widgets dialog, built beside this program: what any run with a filter
+    // dialog pays before the report does anything.
+    const fs::path floor = s.self.parent_path() / "qt_dialog_floor";
+    if (fs::exists(floor)) {
+        std::vector<ChildRun> dialog;
+        for (int r = 0; r < s.runs; ++r) {
+            dialog.push_back(Spawn({floor.string()}, HostEnv(s), s.capBytes, s.data));
+        }
+        const Stats st = Summarise(dialog);
+        std::printf("%-22s %8.0f ms (min %8.0f) %6s MiB\n", "a Qt dialog alone", st.median,
+                    st.min, Mib(st.maxRssKb).c_str());
+    }
     const std::vector<Case> cases = Cases();
     for (const Case& c : cases) {
         if (!Chosen(s, c)) {
