@@ -469,6 +469,18 @@ TEST_F(ProgressReports, CompletionDetailSummaryModes) {
     ASSERT_NE(sub, nullptr);
     EXPECT_DOUBLE_EQ(Num(*sub, "FQtyPlan"), 100);
     EXPECT_DOUBLE_EQ(Num(*sub, "FPassPer"), 95);
+    // The subtotal adds the lines' exact figures: 55 + 40 passed are 9.5 boxes of 10, though
+    // the lines show 5.5 rounded up to 6 and 4. Summing the shown lines would say 10 boxes.
+    EXPECT_DOUBLE_EQ(Num(*sub, "FQtyPass"), 95);
+    EXPECT_DOUBLE_EQ(Num(*sub, "FAuxQtyPass"), 9.5);
+    EXPECT_DOUBLE_EQ(Num(*sub, "FAuxPassDiff"), 0.5);
+    std::vector<double> shown;
+    for (const RowMap& r : byOrder) {
+        if (Num(r, "FSumSort") == 0 && Num(r, "FItemId") == 101) {
+            shown.push_back(Num(r, "FAuxQtyPass"));
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<double>{6, 4}));
 }
 
 TEST_F(ProgressReports, CompletionDetailRefusesAModeOutsideTheList) {
