@@ -11,6 +11,7 @@
 #include "reports/schedule/ScheduleReport.h"
 #include "tests/frame/FrameStandIns.h"
 #include "tests/frame/TestReport.h"
+#include "tests/support/FrameFixture.h"
 #include "tests/support/FormFill.h"
 
 #include <QLineEdit>
@@ -51,17 +52,7 @@ protected:
     }
 };
 
-class ScheduleFrame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RegisterFrameStandIns();
-        MiddleTierCalls() = std::make_shared<MiddleTierLog>();
-        Profiles() = ProfileStore{};
-        std::remove(PathHelper::TestSwitchFile().c_str());
-    }
-    ScopedScriptedPrompter prompter;
-    ScopedFakeWindows windows;
-};
+using ScheduleFrame = FrameFixture;
 
 TEST_F(ScheduleFrame, MembersAndDisplayPropertiesOfEachReport) {
     const std::vector<std::string> frame = {"RptID",  "ExtFirter", "Title",
