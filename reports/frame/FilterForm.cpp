@@ -1085,13 +1085,28 @@ QComboBox* FilterForm::NewList(const char* name, QWidget* parent) {
     return list;
 }
 
-void FilterForm::FillList(QComboBox* list, const std::vector<std::string>& entries) {
+QGridLayout* FilterForm::NewListGrid(QWidget* parent, std::initializer_list<ListCell> cells) {
+    auto* grid = new QGridLayout;
+    int at = 0;
+    for (const ListCell& cell : cells) {
+        QLabel* label = NewCaptionLabel(cell.labelName, cell.text, parent);
+        if (cell.label) {
+            *cell.label = label;
+        }
+        grid->addWidget(label, at / 2, at % 2 * 2);
+        grid->addWidget(cell.list, at / 2, at % 2 * 2 + 1);
+        ++at;
+    }
+    return grid;
+}
+
+void FilterForm::FillList(QComboBox* list, const std::vector<std::string>& entries, int current) {
     const QSignalBlocker quiet(list);
     list->clear();
     for (const std::string& entry : entries) {
         list->addItem(QString::fromStdString(LocalizeText(entry)));
     }
-    list->setCurrentIndex(-1);
+    list->setCurrentIndex(current);
 }
 
 bool FilterForm::SetListIndex(QComboBox* list, const std::string& text) {

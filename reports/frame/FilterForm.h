@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -177,8 +178,18 @@ protected:
                             const std::string& text, const char* toName, int first);
     // A list with its object name.
     QComboBox* NewList(const char* name, QWidget* parent);
-    // Refills a list with the localised entries, none selected, its change signals held back.
-    void FillList(QComboBox* list, const std::vector<std::string>& entries);
+    // Lists with their caption labels, two to a row (caption, list, caption, list), in a new
+    // grid; `label`, when given, receives the caption label.
+    struct ListCell {
+        const char* labelName;
+        std::string text;
+        QComboBox* list;
+        QLabel** label = nullptr;
+    };
+    QGridLayout* NewListGrid(QWidget* parent, std::initializer_list<ListCell> cells);
+    // Refills a list with the localised entries, the entry at `current` selected (-1: none),
+    // its change signals held back.
+    void FillList(QComboBox* list, const std::vector<std::string>& entries, int current = -1);
     // Sets a list's index from stored text (a number from -1 up to its last entry, rounded
     // half to even); false, the list left as it was, for any other text.
     static bool SetListIndex(QComboBox* list, const std::string& text);

@@ -11,6 +11,7 @@
 #include "reports/frame/ReportRegistration.h"
 #include "reports/frame/TitleBuilder.h"
 #include "reports/materialplan/Rpt409Batch.h"
+#include "reports/materialplan/WipReportKit.h"
 #include "reports/materialplan/frmFirter409.h"
 
 namespace {
@@ -54,13 +55,7 @@ std::unique_ptr<FilterDialog> Rpt409::CreateFilterDialog() {
 }
 
 void Rpt409::PrepareFilterDialog(FilterDialog& dialog) {
-    ParsePropsString(GetPropsString());
-    m_sSubID = UpperAscii(TrimText(GetParsedValue("SUBID")));
-    dialog.SetSubID(m_sSubID);
-    if (auto* form = dynamic_cast<frmFirter409*>(&dialog)) {
-        form->SetStatusValue(1);
-        form->SetNeedGroup(false);
-    }
+    m_sSubID = WipReportKit::PrepareFilterDialog(dialog);
 }
 
 void Rpt409::BuildTitle() {
@@ -72,15 +67,7 @@ void Rpt409::BuildTitle() {
     const double mode = title.Choice("CheckMode");
     const double state = title.Choice("CheckState");
 
-    title.Line("制单起始日期：", title.Text("BDate"), 0);
-    title.Line("截止日期：", title.Text("EDate"), 1);
-    title.Range("物料代码范围：", "BItemNumber", "EItemNumber", "所有物料", 2);
-    title.Range("产品代码范围：", "BPItemNumber", "EPItemNumber", "所有产品", 3);
-    title.Line("在制品范围：",
-               LocalizeText(mode == 1   ? "内部在制品"
-                            : mode == 2 ? "外部在制品"
-                                        : "所有在制品"),
-               4);
+    WipReportKit::AddLeadingTitleLines(title);
 
     const char* stateLabel = subc ? "委外订单状态：" : "任务单状态：";
     if (state == 0) {

@@ -1,7 +1,6 @@
 #include "reports/materialplan/Rpt415.h"
 
 #include "core/MMTS.h"
-#include "core/MParse.h"
 #include "core/MRpt.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/ItemList.h"
@@ -11,6 +10,7 @@
 #include "reports/frame/ReportRegistration.h"
 #include "reports/frame/TitleBuilder.h"
 #include "reports/materialplan/Rpt415Batch.h"
+#include "reports/materialplan/WipReportKit.h"
 #include "reports/materialplan/frmFilter415.h"
 
 namespace {
@@ -58,14 +58,8 @@ std::unique_ptr<FilterDialog> Rpt415::CreateFilterDialog() {
 }
 
 void Rpt415::PrepareFilterDialog(FilterDialog& dialog) {
-    ParsePropsString(GetPropsString());
-    m_sSubID = UpperAscii(TrimText(GetParsedValue("SUBID")));
+    m_sSubID = WipReportKit::PrepareFilterDialog(dialog);
     SetMergeColumn();
-    dialog.SetSubID(m_sSubID);
-    if (auto* form = dynamic_cast<frmFirter409*>(&dialog)) {
-        form->SetStatusValue(1);
-        form->SetNeedGroup(false);
-    }
 }
 
 void Rpt415::BuildTitle() {
@@ -74,18 +68,9 @@ void Rpt415::BuildTitle() {
     }
     TitleBuilder title(*m_Filter);
     const bool subc = Module(m_sSubID).IsSubcontract();
-    const double mode = title.Choice("CheckMode");
     const double state = title.Choice("CheckState");
 
-    title.Line("制单起始日期：", title.Text("BDate"), 0);
-    title.Line("截止日期：", title.Text("EDate"), 1);
-    title.Range("物料代码范围：", "BItemNumber", "EItemNumber", "所有物料", 2);
-    title.Range("产品代码范围：", "BPItemNumber", "EPItemNumber", "所有产品", 3);
-    title.Line("在制品范围：",
-               LocalizeText(mode == 1   ? "内部在制品"
-                            : mode == 2 ? "外部在制品"
-                                        : "所有在制品"),
-               4);
+    WipReportKit::AddLeadingTitleLines(title);
     // Every line has a place of its own: the order range follows the scope line.
     title.Range(subc ? "委外订单范围：" : "生产任务单范围：", "BCustNumber", "ECustNumber",
                 subc ? "所有委外订单" : "所有生产任务单", 5);

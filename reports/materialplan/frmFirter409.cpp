@@ -134,22 +134,14 @@ frmFirter409::frmFirter409(const Setup& setup, QWidget* parent)
     Label10 = AddCodeRangeRow(ranges, 4, "Label10", "委外加工单位:", "Label14", 8);
     column->addWidget(fraItem);
 
-    auto* lists = new QGridLayout;
-    lblStatus = NewCaptionLabel("lblStatus", "单据状态:", page);
     cmbCheckState = NewList("cmbCheckState", page);
-    Label12 = NewCaptionLabel("Label12", "挂起标志:", page);
     cmbSuspend = NewList("cmbSuspend", page);
     cmbCheckMode = NewList("cmbCheckMode", page);
     cobSum = NewList("cobSum", page);
-    lists->addWidget(lblStatus, 0, 0);
-    lists->addWidget(cmbCheckState, 0, 1);
-    lists->addWidget(Label12, 0, 2);
-    lists->addWidget(cmbSuspend, 0, 3);
-    lists->addWidget(NewCaptionLabel("Label6", "在制品范围:", page), 1, 0);
-    lists->addWidget(cmbCheckMode, 1, 1);
-    lists->addWidget(NewCaptionLabel("Label11", "汇总依据:", page), 1, 2);
-    lists->addWidget(cobSum, 1, 3);
-    column->addLayout(lists);
+    column->addLayout(NewListGrid(page, {{"lblStatus", "单据状态:", cmbCheckState, &lblStatus},
+                                         {"Label12", "挂起标志:", cmbSuspend, &Label12},
+                                         {"Label6", "在制品范围:", cmbCheckMode},
+                                         {"Label11", "汇总依据:", cobSum}}));
     column->addStretch(1);
 
     // The grouping controls exist but are never shown, filled or read into the criteria.

@@ -20,7 +20,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,14 +95,6 @@ const CriteriaTable kCriteria = {
      .schemeKey = "OnlyShowSum", .schemeAt = 21, .resultAt = 21, .defaultText = "0"},
 };
 
-void FillTexts(QComboBox* list, const std::vector<const char*>& entries) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-    for (const char* entry : entries) {
-        list->addItem(QString::fromStdString(LocalizeText(entry)));
-    }
-}
-
 } // namespace
 
 const CriteriaTable& frmFirter548::Table() {
@@ -144,20 +135,14 @@ frmFirter548::frmFirter548(QWidget* parent) : FilterForm(DialogOptions(), parent
                 NewCaptionLabel("lblTo(9)", "%", fraItem));
     column->addWidget(fraItem);
 
-    auto* lists = new QGridLayout;
     cboCheckState = NewList("cboCheckState", page);
     cboSuspend = NewList("cboSuspend", page);
     cboSum = NewList("cboSum", page);
     cboUnitMode = NewList("cboUnitMode", page);
-    lists->addWidget(NewCaptionLabel("lblStatus", "单据状态：", page), 0, 0);
-    lists->addWidget(cboCheckState, 0, 1);
-    lists->addWidget(NewCaptionLabel("lblSuspend", "挂起标志：", page), 0, 2);
-    lists->addWidget(cboSuspend, 0, 3);
-    lists->addWidget(NewCaptionLabel("lblSum", "汇总类型：", page), 1, 0);
-    lists->addWidget(cboSum, 1, 1);
-    lists->addWidget(NewCaptionLabel("lblUnit", "计量单位：", page), 1, 2);
-    lists->addWidget(cboUnitMode, 1, 3);
-    column->addLayout(lists);
+    column->addLayout(NewListGrid(page, {{"lblStatus", "单据状态：", cboCheckState},
+                                         {"lblSuspend", "挂起标志：", cboSuspend},
+                                         {"lblSum", "汇总类型：", cboSum},
+                                         {"lblUnit", "计量单位：", cboUnitMode}}));
     column->addStretch(1);
 
     // Never shown: its value is only kept with the criteria.
@@ -203,10 +188,10 @@ void frmFirter548::LayOutForModule() {
 }
 
 void frmFirter548::FillLists() {
-    FillTexts(cboCheckState, {"全部", "下达", "结案"});
-    FillTexts(cboSuspend, {"全部", "挂起", "未挂起"});
-    FillTexts(cboUnitMode, Rules::UnitModeEntries(g_lDoubleUnit));
-    FillTexts(cboSum, {"产品", "生产部门+产品"});
+    FillList(cboCheckState, {"全部", "下达", "结案"}, 0);
+    FillList(cboSuspend, {"全部", "挂起", "未挂起"}, 0);
+    FillList(cboUnitMode, Rules::UnitModeEntries(g_lDoubleUnit), 0);
+    FillList(cboSum, {"产品", "生产部门+产品"}, 0);
 }
 
 void frmFirter548::GetCondition() {

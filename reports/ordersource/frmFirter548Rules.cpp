@@ -21,7 +21,7 @@ bool SuspendEnabled(int statusIndex) {
     return statusIndex != 2;
 }
 
-std::vector<const char*> UnitModeEntries(long doubleUnit) {
+std::vector<std::string> UnitModeEntries(long doubleUnit) {
     if (doubleUnit == 0) {
         return {"基本计量单位"};
     }

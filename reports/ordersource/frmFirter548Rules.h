@@ -17,7 +17,7 @@ bool SuspendEnabled(int statusIndex);
 
 // The unit list's entries: the base unit, and the common unit whenever the unit display mode
 // is not 0.
-std::vector<const char*> UnitModeEntries(long doubleUnit);
+std::vector<std::string> UnitModeEntries(long doubleUnit);
 
 // The picker's bill types for a status index ("" for an index outside the list).
 std::string DestBillTransType(int statusIndex);

@@ -12,10 +12,6 @@
 #include "reports/schedule/Rpt430Batch.h"
 #include "reports/schedule/frmFilter430.h"
 
-#include <algorithm>
-#include <chrono>
-#include <random>
-
 namespace {
 
 constexpr const char* T = ColumnDescriptor::TypeText;
@@ -24,27 +20,13 @@ constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 const ReportRegistration kRegistration("Rpt430", "生产排产表",
                                        [] { return std::make_shared<Rpt430>(); });
 
-// The first value of the first row of a query through the middle tier; Empty when none.
-Variant FirstValue(const std::shared_ptr<Recordset>& rs, size_t field) {
-    if (!rs || rs->RecordCount() == 0 || rs->Fields().Count() <= field) {
-        return {};
-    }
-    rs->MoveFirst();
-    return rs->Value(field);
-}
-
 } // namespace
 
 const char* Rpt430::TooManyCyclesMessage() {
     return "本报表一次显示的周期数不能超过90个周期，请重新设置日期范围。";
 }
 
-Rpt430::Rpt430() : ScheduleReport(ScheduleReport::InfoOf("Rpt430")) {
-    DefineFrameMembers({"GetRsBySql"});
-    DefineTestHooks(
-        [this](double bDate, double eDate, std::string& text) { test_firter(bDate, eDate, text); },
-        [this] { Getdata(); });
-}
+Rpt430::Rpt430() : ScheduleReport(ScheduleReport::InfoOf("Rpt430")) {}
 
 std::unique_ptr<FilterDialog> Rpt430::CreateFilterDialog() {
     return std::make_unique<frmFilter430>();
@@ -137,33 +119,9 @@ void Rpt430::test_firter(double bDate, double eDate, std::string& strReturn) {
         criteria->SetValue("StartCycleSeq", MiddleTier::Call("GetCycleSeqID", startArgs));
         VariantArgs endArgs{Variant(planCycle), Variant::FromDate(eDate)};
         criteria->SetValue("EndCycleSeq", MiddleTier::Call("GetCycleSeqID", endArgs));
-
-        // Product bounds at random places of the code-ordered products: the lower one in the
-        // first half (sometimes the first product), the upper one in the second half
-        // (sometimes the last).
-        const long n = items ? items->RecordCount() : 0;
-        if (n == 0) {
-            RaiseError(ErrorNumber::NoCurrentRecord);
-        }
-        std::mt19937 random(static_cast<unsigned>(
-            std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::uniform_real_distribution<double> unit(0.0, 1.0);
-        auto codeAt = [&](long index) {
-            items->MoveFirst();
-            items->Move(std::clamp(index, 0L, n - 1));
-            return items->Value(g_bLongNumber ? "FNumber" : "FShortNumber").ToString();
-        };
-        const auto half = [&](double r) { return static_cast<long>(RoundHalfEven(n / 2.0 * r)); };
-        long lower = half(unit(random)) + 1;
-        if (unit(random) > 0.3 && unit(random) < 0.6) {
-            lower = 0;
-        }
-        criteria->SetValue("BItemNumberInner", codeAt(lower));
-        long upper = static_cast<long>(RoundHalfEven(n / 2.0)) + half(unit(random)) + 1;
-        if (unit(random) > 0.3 && unit(random) < 0.6) {
-            upper = n - 1;
-        }
-        criteria->SetValue("EItemNumberInner", codeAt(upper));
+        const auto [lower, upper] = RandomCodeBounds(items, "FNumber");
+        criteria->SetValue("BItemNumberInner", lower);
+        criteria->SetValue("EItemNumberInner", upper);
 
         std::shared_ptr<Recordset> orders =
             MiddleTier::Getdata("SELECT MIN(FInterID), MAX(FInterID) FROM ICMO");
@@ -178,22 +136,5 @@ void Rpt430::test_firter(double bDate, double eDate, std::string& strReturn) {
         m_Filter = criteria;
     } catch (const std::exception& error) {
         strReturn += Result::ErrorText(error);
-    }
-}
-
-void Rpt430::Getdata() {
-    try {
-        std::shared_ptr<Recordset> rows = MiddleTier::GetRptSchedule(BuildSql());
-        if (rows && rows->RecordCount() != 0) {
-            m_rs = rows;
-            Result::Set(*m_Filter, true, "");
-        } else {
-            Result::SetOK(*m_Filter, false);
-            m_rs = rows;
-        }
-    } catch (const std::exception& error) {
-        if (m_Filter) {
-            Result::SetFailed(*m_Filter, error);
-        }
     }
 }

@@ -15,9 +15,8 @@ class Rpt430 : public ScheduleReport {
 public:
     Rpt430();
 
-    // The test hooks.
-    void test_firter(double bDate, double eDate, std::string& strReturn);
-    void Getdata();
+    // Criteria for the date range with random product bounds (the test hook).
+    void test_firter(double bDate, double eDate, std::string& strReturn) override;
 
     // The most planning cycles one run shows.
     static constexpr int32_t kMaxCycles = 90;

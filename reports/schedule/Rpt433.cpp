@@ -10,9 +10,6 @@
 #include "reports/frame/TitleBuilder.h"
 #include "reports/schedule/frmFirter433.h"
 
-#include <algorithm>
-#include <chrono>
-#include <random>
 
 namespace {
 
@@ -22,14 +19,6 @@ constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 const ReportRegistration kRegistration("Rpt433", "生产物料耗用汇总表",
                                        [] { return std::make_shared<Rpt433>(); });
 
-Variant FirstValue(const std::shared_ptr<Recordset>& rs, size_t field) {
-    if (!rs || rs->RecordCount() == 0 || static_cast<size_t>(rs->Fields().Count()) <= field) {
-        return {};
-    }
-    rs->MoveFirst();
-    return rs->Value(field);
-}
-
 // The word of a list choice 0, 1 or 2; "" for any other value.
 std::string ChoiceWord(double choice, const char* all, const char* one, const char* two) {
     return choice == 0 ? all : choice == 1 ? one : choice == 2 ? two : "";
@@ -37,11 +26,7 @@ std::string ChoiceWord(double choice, const char* all, const char* one, const ch
 
 } // namespace
 
-Rpt433::Rpt433() : ScheduleReport(ScheduleReport::InfoOf("Rpt433")) {
-    DefineTestHooks(
-        [this](double bDate, double eDate, std::string& text) { test_firter(bDate, eDate, text); },
-        [this] { Getdata(); });
-}
+Rpt433::Rpt433() : ScheduleReport(ScheduleReport::InfoOf("Rpt433")) {}
 
 std::unique_ptr<FilterDialog> Rpt433::CreateFilterDialog() {
     return std::make_unique<frmFirter433>();
@@ -122,29 +107,9 @@ void Rpt433::test_firter(double bDate, double eDate, std::string& strReturn) {
         g_bLongNumber = true;
         std::shared_ptr<Recordset> items =
             MiddleTier::Getdata("SELECT * FROM t_ICItem ORDER BY FNumber");
-        const long n = items ? items->RecordCount() : 0;
-        if (n == 0) {
-            RaiseError(ErrorNumber::NoCurrentRecord);
-        }
-        std::mt19937 random(static_cast<unsigned>(
-            std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::uniform_real_distribution<double> unit(0.0, 1.0);
-        auto codeAt = [&](long index) {
-            items->MoveFirst();
-            items->Move(std::clamp(index, 0L, n - 1));
-            return items->Value("FNumber").ToString();
-        };
-        const auto half = [&](double r) { return static_cast<long>(RoundHalfEven(n / 2.0 * r)); };
-        long lower = half(unit(random)) + 1;
-        if (unit(random) > 0.3 && unit(random) < 0.6) {
-            lower = 0;
-        }
-        criteria->SetValue("BItem", codeAt(lower));
-        long upper = static_cast<long>(RoundHalfEven(n / 2.0)) + half(unit(random)) + 1;
-        if (unit(random) > 0.3 && unit(random) < 0.6) {
-            upper = n - 1;
-        }
-        criteria->SetValue("EItem", codeAt(upper));
+        const auto [lower, upper] = RandomCodeBounds(items, "FNumber");
+        criteria->SetValue("BItem", lower);
+        criteria->SetValue("EItem", upper);
         std::shared_ptr<Recordset> orders = MiddleTier::Getdata(
             "SELECT MIN(FInterID) AS minInterId, MAX(FInterID) AS maxInterId FROM ICMO");
         criteria->SetValue("Bicmo", FirstValue(orders, 0));
@@ -164,23 +129,5 @@ void Rpt433::test_firter(double bDate, double eDate, std::string& strReturn) {
         m_Filter = criteria;
     } catch (const std::exception& error) {
         strReturn += Result::ErrorText(error);
-    }
-}
-
-void Rpt433::Getdata() {
-    try {
-        std::shared_ptr<Recordset> rows = MiddleTier::GetRptSchedule(BuildSql());
-        m_rs = rows;
-        if (m_Filter) {
-            if (rows && rows->RecordCount() != 0) {
-                Result::Set(*m_Filter, true, "");
-            } else {
-                Result::SetOK(*m_Filter, false);
-            }
-        }
-    } catch (const std::exception& error) {
-        if (m_Filter) {
-            Result::SetFailed(*m_Filter, error);
-        }
     }
 }

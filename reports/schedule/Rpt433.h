@@ -15,8 +15,8 @@ class Rpt433 : public ScheduleReport {
 public:
     Rpt433();
 
-    void test_firter(double bDate, double eDate, std::string& strReturn);
-    void Getdata();
+    // Criteria for the date range with random product bounds (the test hook).
+    void test_firter(double bDate, double eDate, std::string& strReturn) override;
 
 protected:
     void BuildTitle() override;

@@ -1,7 +1,8 @@
 -- Completion-report detail: the batch of Rpt438. One row per line of the completion reports of
 -- task orders (FSumSort 0), a subtotal per product item and grouping value (101) and one total
--- row of the hours (100); the lines are rounded to their item's precision before they are
--- summed, so that the subtotals add up the lines shown. The grouping column's text on a subtotal
+-- row of the hours (100). The subtotals add the lines' exact figures; the lines are rounded to
+-- their item's precision only after that, so a subtotal's common-unit quantity stays its
+-- base-unit quantity over the coefficient. The grouping column's text on a subtotal
 -- row is the item name, "+", the group's value and the label, so the text columns are wide
 -- enough for all of it. Common-unit quantities divide by the production unit's coefficient. As
 -- it stands the file runs over every completion report, grouped by the actual finish date.
@@ -76,27 +77,13 @@ UPDATE t0 SET t0.FDeptName = d.FName FROM #data t0 INNER JOIN t_Department d ON 
 UPDATE t0 SET t0.FTeamName = m.FName FROM #data t0 INNER JOIN t_SubMessage m ON m.FInterID = t0.FTeamId AND m.FTypeID = 62
 UPDATE t0 SET t0.FMachineName = r.FName FROM #data t0 INNER JOIN t_Resource r ON r.FInterID = t0.FMachineId
 UPDATE t0 SET t0.FWorkerName = e.FName FROM #data t0 INNER JOIN t_Emp e ON e.FItemID = t0.FWorkerId
--- item data of the lines, and the lines rounded to their item's precision, so that the
--- subtotals add up the lines as shown
+-- item data of the lines
 UPDATE t0 SET t0.FItemName = i.FName, t0.FNumber = i.FNumber, t0.FShortNumber = i.FShortNumber,
  t0.FModel = isnull(i.FModel, ''), t0.FUnit = u.FName, t0.FQtyDecimal = i.FQtyDecimal,
  t0.FPriceDecimal = i.FPriceDecimal
  FROM #data t0 INNER JOIN t_ICItem i ON i.FItemID = t0.FItemId
  INNER JOIN t_MeasureUnit u ON u.FUnitGroupID = i.FUnitGroupID AND u.FMeasureUnitID = i.FUnitID
  WHERE t0.FSumSort = 0
-UPDATE #data SET FLostPer = round(FLostPer, 2), FPassPer = round(FPassPer, 2), FScrapPer = round(FScrapPer, 2),
- FUsePer = round(FUsePer, 2),
- FQtyPlan = round(FQtyPlan, FQtyDecimal), FAuxQtyPlan = round(FAuxQtyPlan, FQtyDecimal),
- FQtyFinish = round(FQtyFinish, FQtyDecimal), FAuxQtyFinish = round(FAuxQtyFinish, FQtyDecimal),
- FQtyPass = round(FQtyPass, FQtyDecimal), FAuxQtyPass = round(FAuxQtyPass, FQtyDecimal),
- FQtyLost = round(FQtyLost, FQtyDecimal), FAuxQtyLost = round(FAuxQtyLost, FQtyDecimal),
- FQtyBack = round(FQtyBack, FQtyDecimal), FAuxQtyBack = round(FAuxQtyBack, FQtyDecimal),
- FQtyBackPass = round(FQtyBackPass, FQtyDecimal), FAuxQtyBackPass = round(FAuxQtyBackPass, FQtyDecimal),
- FQtyScrap = round(FQtyScrap, FQtyDecimal), FAuxQtyScrap = round(FAuxQtyScrap, FQtyDecimal),
- FQtyForItem = round(FQtyForItem, FQtyDecimal), FAuxQtyForItem = round(FAuxQtyForItem, FQtyDecimal),
- FPassDiff = round(isnull(FQtyFinish, 0) - isnull(FQtyPass, 0), FQtyDecimal),
- FAuxPassDiff = round(isnull(FAuxQtyFinish, 0) - isnull(FAuxQtyPass, 0), FQtyDecimal)
- WHERE FSumSort = 0
 -- the detail rows' grouping value, then one subtotal per item and value (NULL a value of its own)
 UPDATE #data SET FSortFld = CASE @iGroup WHEN 0 THEN FBDate WHEN 1 THEN FEDate WHEN 2 THEN FIcmoBillNo
  WHEN 3 THEN FDeptName WHEN 4 THEN FTeamName WHEN 5 THEN FMachineName WHEN 6 THEN FWorkerName END
@@ -150,6 +137,20 @@ UPDATE #data SET
  FScrapPer = CASE WHEN isnull(FQtyScrap, 0) + isnull(FQtyForItem, 0) = 0 OR isnull(FQtyFinish, 0) = 0 THEN 0
   ELSE round((isnull(FQtyScrap, 0) + isnull(FQtyForItem, 0)) * 100 / FQtyFinish, 2) END
  WHERE FSumSort > 0
+-- the lines rounded to their item's precision, each figure from the exact values
+UPDATE #data SET FLostPer = round(FLostPer, 2), FPassPer = round(FPassPer, 2), FScrapPer = round(FScrapPer, 2),
+ FUsePer = round(FUsePer, 2),
+ FQtyPlan = round(FQtyPlan, FQtyDecimal), FAuxQtyPlan = round(FAuxQtyPlan, FQtyDecimal),
+ FQtyFinish = round(FQtyFinish, FQtyDecimal), FAuxQtyFinish = round(FAuxQtyFinish, FQtyDecimal),
+ FQtyPass = round(FQtyPass, FQtyDecimal), FAuxQtyPass = round(FAuxQtyPass, FQtyDecimal),
+ FQtyLost = round(FQtyLost, FQtyDecimal), FAuxQtyLost = round(FAuxQtyLost, FQtyDecimal),
+ FQtyBack = round(FQtyBack, FQtyDecimal), FAuxQtyBack = round(FAuxQtyBack, FQtyDecimal),
+ FQtyBackPass = round(FQtyBackPass, FQtyDecimal), FAuxQtyBackPass = round(FAuxQtyBackPass, FQtyDecimal),
+ FQtyScrap = round(FQtyScrap, FQtyDecimal), FAuxQtyScrap = round(FAuxQtyScrap, FQtyDecimal),
+ FQtyForItem = round(FQtyForItem, FQtyDecimal), FAuxQtyForItem = round(FAuxQtyForItem, FQtyDecimal),
+ FPassDiff = round(isnull(FQtyFinish, 0) - isnull(FQtyPass, 0), FQtyDecimal),
+ FAuxPassDiff = round(isnull(FAuxQtyFinish, 0) - isnull(FAuxQtyPass, 0), FQtyDecimal)
+ WHERE FSumSort = 0
 UPDATE #data SET FRow = CASE WHEN FSumSort = 100 THEN 10 ELSE 0 END
 SELECT * FROM #data ORDER BY FRow, FNumber, FSortFld, CASE WHEN @iGroup = 2 THEN NULL ELSE FIcmoBillNo END,
  FIcmoRptBillNo, FSHISerial

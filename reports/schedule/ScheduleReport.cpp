@@ -4,18 +4,22 @@
 #include "core/MRpt.h"
 #include "platform/automation/AutomationError.h"
 #include "reports/frame/Property.h"
+#include "reports/frame/Result.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <random>
 
 namespace {
 
 const ScheduleReport::Info kInfos[] = {
-    {"Rpt430", "生产排产表", 6, 0, 0},
-    {"Rpt433", "生产物料耗用汇总表", 3, 0, 0},
-    {"Rpt437", "月生产进度统计表", 3, 0, 0},
-    {"Rpt438", "生产任务单汇报明细表", 6, 4, 8},
-    {"Rpt600", "周生产计划完成率", 3, 0, 0},
+    {"Rpt430", "生产排产表", 6, 0, 0, true, true},
+    {"Rpt433", "生产物料耗用汇总表", 3, 0, 0, false, true},
+    {"Rpt437", "月生产进度统计表", 3, 0, 0, true, false},
+    {"Rpt438", "生产任务单汇报明细表", 6, 4, 8, true, false},
+    {"Rpt600", "周生产计划完成率", 3, 0, 0, true, false},
 };
 
 [[noreturn]] void BadCriterion(const char* key, const std::string& text) {
@@ -43,6 +47,12 @@ ScheduleReport::ScheduleReport(const Info& info)
     InitializeFrame("");
     DefineFrameMembers({"RptID", "ExtFirter", "Title", "Property", "Result", "Header", "rs",
                         "ShowFilter", "Refresh", "GetReportData"});
+    if (info.freeQuery) {
+        DefineFrameMembers({"GetRsBySql"});
+    }
+    if (info.testHooks) {
+        DefineTestHooks();
+    }
 }
 
 void ScheduleReport::InitProperty(int32_t) {
@@ -63,19 +73,75 @@ const NamedValues& ScheduleReport::RunCriteria() const {
     return *m_Filter;
 }
 
-void ScheduleReport::DefineTestHooks(std::function<void(double, double, std::string&)> firter,
-                                     std::function<void()> getdata) {
-    DefineMethod("test_firter", [firter = std::move(firter)](VariantArgs& args) {
+void ScheduleReport::DefineTestHooks() {
+    DefineMethod("test_firter", [this](VariantArgs& args) {
         RequireArgs(args, 3);
         std::string text = args[2].IsEmpty() || args[2].IsNull() ? "" : args[2].ToString();
-        firter(args[0].ToDate(), args[1].ToDate(), text);
+        test_firter(args[0].ToDate(), args[1].ToDate(), text);
         args[2] = Variant(text);
         return Variant();
     });
-    DefineMethod("Getdata", [getdata = std::move(getdata)](VariantArgs&) {
-        getdata();
+    DefineMethod("Getdata", [this](VariantArgs&) {
+        Getdata();
         return Variant();
     });
+}
+
+void ScheduleReport::test_firter(double, double, std::string&) {
+    RaiseError(ErrorNumber::NoSuchMember, "No test criteria for " + ClassName() + ".");
+}
+
+void ScheduleReport::Getdata() {
+    try {
+        std::shared_ptr<Recordset> rows = RequestData();
+        m_rs = rows;
+        if (m_Filter) {
+            if (rows && rows->RecordCount() != 0) {
+                Result::Set(*m_Filter, true, "");
+            } else {
+                Result::SetOK(*m_Filter, false);
+            }
+        }
+    } catch (const std::exception& error) {
+        if (m_Filter) {
+            Result::SetFailed(*m_Filter, error);
+        }
+    }
+}
+
+std::pair<std::string, std::string> ScheduleReport::RandomCodeBounds(
+    const std::shared_ptr<Recordset>& rows, const char* codeField) {
+    const long n = rows ? rows->RecordCount() : 0;
+    if (n == 0) {
+        RaiseError(ErrorNumber::NoCurrentRecord);
+    }
+    std::mt19937 random(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto codeAt = [&](long index) {
+        rows->MoveFirst();
+        rows->Move(std::clamp(index, 0L, n - 1));
+        return rows->Value(codeField).ToString();
+    };
+    const auto half = [&](double r) { return static_cast<long>(RoundHalfEven(n / 2.0 * r)); };
+    long lower = half(unit(random)) + 1;
+    if (unit(random) > 0.3 && unit(random) < 0.6) {
+        lower = 0;
+    }
+    std::string first = codeAt(lower);
+    long upper = static_cast<long>(RoundHalfEven(n / 2.0)) + half(unit(random)) + 1;
+    if (unit(random) > 0.3 && unit(random) < 0.6) {
+        upper = n - 1;
+    }
+    return {std::move(first), codeAt(upper)};
+}
+
+Variant ScheduleReport::FirstValue(const std::shared_ptr<Recordset>& rows, size_t field) {
+    if (!rows || rows->RecordCount() == 0 || static_cast<size_t>(rows->Fields().Count()) <= field) {
+        return {};
+    }
+    rows->MoveFirst();
+    return rows->Value(field);
 }
 
 std::string ScheduleReport::CriterionText(const NamedValues& criteria, const char* key) {

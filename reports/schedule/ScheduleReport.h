@@ -5,8 +5,8 @@
 // reports share:
 // - creation: `Result` "OK" False, the shared settings read; no default `ExtFirter`;
 // - the members up to GetReportData, in the group's order, and no `Filter` member: the
-//   criteria come only from the report's own dialog (`GetRsBySql` and the test hooks are
-//   added by each class after them, as it has them);
+//   criteria come only from the report's own dialog; then `GetRsBySql` and the two test hooks
+//   for the classes whose row of the group's table has them;
 // - `Property` from the group's table ("Name", "RptProperty", the merge keys of one report);
 // - the run chain: GetReportData builds the title, lets messages through once and shows the
 //   progress window; its activation shows "正在连接中间层服务器..." and runs QueryData, which
@@ -20,8 +20,8 @@
 #include "reports/frame/ReportObject.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <utility>
 
 class ScheduleReport : public ReportObject {
 public:
@@ -32,6 +32,8 @@ public:
         int16_t rptProperty;
         int16_t megerType; // 0: "MegerType" and "MegerCol" not set
         int16_t megerCol;
+        bool freeQuery; // has the member GetRsBySql
+        bool testHooks; // has the members test_firter and Getdata
     };
     // The group's table; raises 5 for a class not in it.
     static const Info& InfoOf(const std::string& className);
@@ -64,11 +66,25 @@ protected:
     // The criteria of the run; raises 91 when no dialog has returned any.
     const NamedValues& RunCriteria() const;
 
-    // The two test hooks of the classes that have them: test_firter(bDate, eDate, strReturn),
-    // strReturn (Empty or Null read as "") written back, and Getdata.
-    void DefineTestHooks(std::function<void(double, double, std::string&)> firter,
-                         std::function<void()> getdata);
+public:
+    // The test hooks of the classes that have them. test_firter makes criteria for a date
+    // range from the database and adds any error's text to strReturn; this frame has none to
+    // make (raises 438). Getdata runs the class's batch on the current criteria and writes
+    // the outcome into them ("OK" True only with rows), not into `Result`; `rs` takes the rows.
+    virtual void test_firter(double bDate, double eDate, std::string& strReturn);
+    void Getdata();
+
+protected:
+    // Helpers of the test hooks. Two codes of the code-ordered rows at random places: the
+    // lower one in the first half (sometimes the first row), the upper one in the second half
+    // (sometimes the last row); raises 3021 when there are no rows.
+    static std::pair<std::string, std::string> RandomCodeBounds(
+        const std::shared_ptr<Recordset>& rows, const char* codeField);
+    // A value of the first row; Empty when there is no row or no such field.
+    static Variant FirstValue(const std::shared_ptr<Recordset>& rows, size_t field);
 
 private:
+    void DefineTestHooks();
+
     const Info& m_info;
 };

@@ -56,15 +56,6 @@ const CriteriaTable kCriteriaAfterType = {
      .defaultText = "0", .ownLoad = true},
 };
 
-void FillEntries(QComboBox* list, const std::vector<const char*>& entries) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-    for (const char* entry : entries) {
-        list->addItem(QString::fromStdString(LocalizeText(entry)));
-    }
-    list->setCurrentIndex(-1);
-}
-
 // A stored position into a list; one the list does not have leaves it as it is.
 void SetPosition(QComboBox* list, const std::string& text) {
     const double value = Val(text);
@@ -98,20 +89,14 @@ frmFirter433::frmFirter433(QWidget* parent) : ScheduleFilterForm("frmFirter433",
     AddCodeRangeRow(ranges, 3, "Label7", "领料单位:", "Label10", 6);
     column->addWidget(frame2);
 
-    auto* lists = new QGridLayout;
     cboStock = NewList("cboStock", page);
     cboIcmo = NewList("cboIcmo", page);
     cboState = NewList("cboState", page);
     cboSuspend = NewList("cboSuspend", page);
-    lists->addWidget(NewCaptionLabel("Label8", "领料单范围:", page), 0, 0);
-    lists->addWidget(cboStock, 0, 1);
-    lists->addWidget(NewCaptionLabel("Label11", "任务单状态:", page), 0, 2);
-    lists->addWidget(cboIcmo, 0, 3);
-    lists->addWidget(NewCaptionLabel("Label3", "生产类型:", page), 1, 0);
-    lists->addWidget(cboState, 1, 1);
-    lists->addWidget(NewCaptionLabel("Label9", "挂起标志:", page), 1, 2);
-    lists->addWidget(cboSuspend, 1, 3);
-    column->addLayout(lists);
+    column->addLayout(NewListGrid(page, {{"Label8", "领料单范围:", cboStock},
+                                         {"Label11", "任务单状态:", cboIcmo},
+                                         {"Label3", "生产类型:", cboState},
+                                         {"Label9", "挂起标志:", cboSuspend}}));
     column->addStretch(1);
 
     UseCriteria(kCriteria);
@@ -141,9 +126,9 @@ frmFirter433::frmFirter433(QWidget* parent) : ScheduleFilterForm("frmFirter433",
 
 void frmFirter433::FillLists() {
     FillWorkTypeList();
-    FillEntries(cboIcmo, Rules::StatusEntries());
-    FillEntries(cboStock, Rules::ScopeEntries());
-    FillEntries(cboSuspend, Rules::SuspendEntries());
+    FillList(cboIcmo, Rules::StatusEntries());
+    FillList(cboStock, Rules::ScopeEntries());
+    FillList(cboSuspend, Rules::SuspendEntries());
 }
 
 void frmFirter433::FillWorkTypeList() {

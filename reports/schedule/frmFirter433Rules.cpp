@@ -2,18 +2,18 @@
 
 namespace frmFirter433Rules {
 
-const std::vector<const char*>& ScopeEntries() {
-    static const std::vector<const char*> list = {"全部", "指定任务单的领料", "未指定任务单的领料"};
+const std::vector<std::string>& ScopeEntries() {
+    static const std::vector<std::string> list = {"全部", "指定任务单的领料", "未指定任务单的领料"};
     return list;
 }
 
-const std::vector<const char*>& StatusEntries() {
-    static const std::vector<const char*> list = {"全部", "下达", "结案"};
+const std::vector<std::string>& StatusEntries() {
+    static const std::vector<std::string> list = {"全部", "下达", "结案"};
     return list;
 }
 
-const std::vector<const char*>& SuspendEntries() {
-    static const std::vector<const char*> list = {"全部", "挂起", "未挂起"};
+const std::vector<std::string>& SuspendEntries() {
+    static const std::vector<std::string> list = {"全部", "挂起", "未挂起"};
     return list;
 }
 

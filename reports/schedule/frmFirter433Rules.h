@@ -9,9 +9,9 @@
 namespace frmFirter433Rules {
 
 // List entries in their order (texts as written; the dialog localises them).
-const std::vector<const char*>& ScopeEntries();   // cboStock
-const std::vector<const char*>& StatusEntries();  // cboIcmo
-const std::vector<const char*>& SuspendEntries(); // cboSuspend
+const std::vector<std::string>& ScopeEntries();   // cboStock
+const std::vector<std::string>& StatusEntries();  // cboIcmo
+const std::vector<std::string>& SuspendEntries(); // cboSuspend
 
 // Scope 2 (requisitions not drawn from a task order) switches off the product, task-order,
 // status, production-type and suspend criteria.

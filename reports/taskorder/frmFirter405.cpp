@@ -71,14 +71,6 @@ const CriteriaTable kCriteria = {
      .schemeKey = "SuspendState", .resultKey = "SuspendState", .defaultText = "0"},
 };
 
-void FillTexts(QComboBox* list, const std::vector<const char*>& entries) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-    for (const char* entry : entries) {
-        list->addItem(QString::fromStdString(LocalizeText(entry)));
-    }
-}
-
 } // namespace
 
 const CriteriaTable& frmFirter405::Table() {
@@ -174,8 +166,8 @@ void frmFirter405::LoadCaptions() {
 }
 
 void frmFirter405::FillLists() {
-    FillTexts(cmbCheckState, {"全部", "计划", "确认", "下达", "结案"});
-    FillTexts(cmbSuspend, {"全部", "挂起", "未挂起"});
+    FillList(cmbCheckState, {"全部", "计划", "确认", "下达", "结案"}, 0);
+    FillList(cmbSuspend, {"全部", "挂起", "未挂起"}, 0);
     FillGroupByList();
 }
 

@@ -7,6 +7,7 @@
 #include "reports/frame/Result.h"
 #include "tests/frame/FrameStandIns.h"
 #include "tests/frame/TestReport.h"
+#include "tests/support/FrameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,11 @@ using namespace frametest;
 
 namespace {
 
-class ReportFrame : public ::testing::Test {
+class ReportFrame : public FrameFixture {
 protected:
-    void SetUp() override {
-        RegisterFrameStandIns();
-        MiddleTierCalls() = std::make_shared<MiddleTierLog>();
-    }
     std::shared_ptr<TestReport> NewReport(FrameVariant variant) {
         return std::make_shared<TestReport>(variant);
     }
-    ScopedScriptedPrompter prompter;
-    ScopedFakeWindows windows;
 };
 
 TEST_F(ReportFrame, MembersAreExposedByNameInTheGivenOrder) {

@@ -11,6 +11,7 @@
 #include "reports/schedule/ScheduleReport.h"
 #include "tests/frame/FrameStandIns.h"
 #include "tests/frame/TestReport.h"
+#include "tests/support/FrameFixture.h"
 #include "tests/support/FormFill.h"
 
 #include <QLineEdit>
@@ -51,39 +52,32 @@ protected:
     }
 };
 
-class ScheduleFrame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RegisterFrameStandIns();
-        MiddleTierCalls() = std::make_shared<MiddleTierLog>();
-        Profiles() = ProfileStore{};
-        std::remove(PathHelper::TestSwitchFile().c_str());
-    }
-    ScopedScriptedPrompter prompter;
-    ScopedFakeWindows windows;
-};
+using ScheduleFrame = FrameFixture;
 
 TEST_F(ScheduleFrame, MembersAndDisplayPropertiesOfEachReport) {
-    auto report = std::make_shared<TestScheduleReport>("Rpt437");
-    EXPECT_EQ(report->MemberNames(),
-              (std::vector<std::string>{"RptID", "ExtFirter", "Title", "Property", "Result",
-                                        "Header", "rs", "ShowFilter", "Refresh",
-                                        "GetReportData"}));
-    EXPECT_TRUE(report->Get("Property").IsNothing()); // no default ExtFirter
-
+    const std::vector<std::string> frame = {"RptID",  "ExtFirter", "Title",
+                                            "Property", "Result", "Header",
+                                            "rs",     "ShowFilter", "Refresh",
+                                            "GetReportData"};
     struct Case {
         const char* className;
         const char* name;
         int rptProperty;
         std::optional<int> megerType, megerCol;
+        std::vector<std::string> ownMembers; // after the frame's, in this order
     };
-    const Case cases[] = {{"Rpt430", "生产排产表", 6, {}, {}},
-                          {"Rpt433", "生产物料耗用汇总表", 3, {}, {}},
-                          {"Rpt437", "月生产进度统计表", 3, {}, {}},
-                          {"Rpt438", "生产任务单汇报明细表", 6, 4, 8},
-                          {"Rpt600", "周生产计划完成率", 3, {}, {}}};
+    const Case cases[] = {
+        {"Rpt430", "生产排产表", 6, {}, {}, {"GetRsBySql", "test_firter", "Getdata"}},
+        {"Rpt433", "生产物料耗用汇总表", 3, {}, {}, {"test_firter", "Getdata"}},
+        {"Rpt437", "月生产进度统计表", 3, {}, {}, {"GetRsBySql"}},
+        {"Rpt438", "生产任务单汇报明细表", 6, 4, 8, {"GetRsBySql"}},
+        {"Rpt600", "周生产计划完成率", 3, {}, {}, {"GetRsBySql"}}};
     for (const Case& c : cases) {
         auto each = std::make_shared<TestScheduleReport>(c.className);
+        std::vector<std::string> members = frame;
+        members.insert(members.end(), c.ownMembers.begin(), c.ownMembers.end());
+        EXPECT_EQ(each->MemberNames(), members) << c.className;
+        EXPECT_TRUE(each->Get("Property").IsNothing()); // no default ExtFirter
         each->Let("ExtFirter", "abc"); // no leading number builds it all the same
         auto record = each->Get("Property").As<NamedValues>();
         ASSERT_TRUE(record) << c.className;
@@ -121,6 +115,37 @@ TEST_F(ScheduleFrame, RunSendsTheBatchAndWritesTheOutcome) {
     report->Call("GetReportData");
     EXPECT_EQ(MiddleTierCalls()->batches.size(), 1u);
     EXPECT_FALSE(report->Get("rs").IsNothing());
+}
+
+// Getdata writes its outcome into the criteria, never into Result; without criteria it fails
+// quietly. A class without test criteria of its own says so in test_firter's error.
+TEST_F(ScheduleFrame, TheTestHooksWriteIntoTheCriteria) {
+    auto report = std::make_shared<TestScheduleReport>("Rpt433");
+    VariantArgs none;
+    EXPECT_NO_THROW(report->Invoke("Getdata", CallKind::Method, none));
+    EXPECT_TRUE(MiddleTierCalls()->batches.empty());
+
+    report->Let("ExtFirter", "433");
+    report->Call("ShowFilter");
+    auto criteria = report->Criteria();
+    ASSERT_TRUE(criteria);
+    Result::SetOK(*criteria, false);
+    auto result = report->Get("Result").As<NamedValues>();
+    Result::SetOK(*result, false);
+    report->Invoke("Getdata", CallKind::Method, none);
+    EXPECT_EQ(MiddleTierCalls()->batches.size(), 1u);
+    EXPECT_TRUE(Result::IsOK(*criteria));
+    EXPECT_FALSE(Result::IsOK(*result));
+    EXPECT_FALSE(report->Get("rs").IsNothing());
+
+    VariantArgs args{Variant::FromDate(DateSerial(2026, 1, 1)),
+                     Variant::FromDate(DateSerial(2026, 1, 31)), Variant("kept")};
+    try {
+        report->Invoke("test_firter", CallKind::Method, args);
+        ADD_FAILURE() << "test_firter of the frame raised nothing";
+    } catch (const AutomationError& error) {
+        EXPECT_EQ(error.Number(), ErrorNumber::NoSuchMember);
+    }
 }
 
 TEST_F(ScheduleFrame, RefreshWithoutCriteriaIsAFailedRunThatClosesTheWindow) {

@@ -21,7 +21,7 @@
 #include "reports/schedule/Rpt600.h"
 #include "reports/schedule/Rpt600Batch.h"
 #include "tests/demo/SmallDatabase.h"
-#include "tests/reports/ReportRunSupport.h"
+#include "tests/support/ReportRunFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -120,16 +120,12 @@ bool IsNull(const RowMap& row, const std::string& field) {
     return row.at(field).IsNull();
 }
 
-// A report whose criteria were accepted, as the dialog's OK leaves them.
+// A report whose criteria were accepted, with readers of its run.
 template <class Report>
-class Accepted : public Report {
+class Accepted : public AcceptedReport<Report> {
 public:
-    void Accept(std::shared_ptr<NamedValues> criteria) {
-        this->m_Filter = std::move(criteria);
-        Result::Set(*this->m_Result, true, "");
-    }
     bool Run(std::shared_ptr<NamedValues> criteria) {
-        Accept(std::move(criteria));
+        this->Accept(std::move(criteria));
         this->GetReportData();
         return this->m_Result->Value("OK").ToBoolean();
     }
@@ -196,20 +192,14 @@ const RowMap* Find(const std::vector<RowMap>& rows, const std::string& field, co
     return nullptr;
 }
 
-class ProgressReports : public ::testing::Test {
+class ProgressReports : public ReportRunFixture {
 protected:
     static void SetUpTestSuite() { s_path = CreateSmallDatabase("progress.db", Rows()); }
     void SetUp() override {
-        reportrun::RegisterRunClasses();
-        m_previous = reportrun::UseInstantWindow();
+        ReportRunFixture::SetUp();
         reportrun::PublishContext(s_path, "CJ");
     }
-    void TearDown() override {
-        ProgressWindow::SetFactory(std::move(m_previous));
-        ShareProps::ClearAll();
-    }
     static std::string s_path;
-    ProgressWindow::Factory m_previous;
 };
 std::string ProgressReports::s_path;
 
@@ -469,6 +459,18 @@ TEST_F(ProgressReports, CompletionDetailSummaryModes) {
     ASSERT_NE(sub, nullptr);
     EXPECT_DOUBLE_EQ(Num(*sub, "FQtyPlan"), 100);
     EXPECT_DOUBLE_EQ(Num(*sub, "FPassPer"), 95);
+    // The subtotal adds the lines' exact figures: 55 + 40 passed are 9.5 boxes of 10, though
+    // the lines show 5.5 rounded up to 6 and 4. Summing the shown lines would say 10 boxes.
+    EXPECT_DOUBLE_EQ(Num(*sub, "FQtyPass"), 95);
+    EXPECT_DOUBLE_EQ(Num(*sub, "FAuxQtyPass"), 9.5);
+    EXPECT_DOUBLE_EQ(Num(*sub, "FAuxPassDiff"), 0.5);
+    std::vector<double> shown;
+    for (const RowMap& r : byOrder) {
+        if (Num(r, "FSumSort") == 0 && Num(r, "FItemId") == 101) {
+            shown.push_back(Num(r, "FAuxQtyPass"));
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<double>{6, 4}));
 }
 
 TEST_F(ProgressReports, CompletionDetailRefusesAModeOutsideTheList) {

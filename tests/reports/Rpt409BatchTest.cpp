@@ -8,15 +8,13 @@
 #include "platform/tsql/Session.h"
 #include "reports/materialplan/Rpt409Clauses.h"
 #include "tests/reports/Rpt409Fixture.h"
-#include "tests/support/FileText.h"
+#include "tests/support/BatchSessionTest.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace {
 
@@ -53,20 +51,9 @@ Rows ReadAll(Recordset& rs) {
     return out;
 }
 
-class Rpt409BatchTest : public ::testing::Test {
+class Rpt409BatchTest : public BatchSessionTest {
 protected:
-    void SetUp() override {
-        session = std::make_unique<tsql::Session>(":memory:");
-        const std::string schema = ReadWholeFile(std::string(NORV_SOURCE_DIR) + "/demo/schema.sql");
-        ASSERT_FALSE(schema.empty());
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(session->Handle(), schema.c_str(), nullptr, nullptr, &error),
-                  SQLITE_OK)
-            << (error ? error : "");
-        ASSERT_EQ(sqlite3_exec(session->Handle(), kRpt409Fixture, nullptr, nullptr, &error),
-                  SQLITE_OK)
-            << (error ? error : "");
-    }
+    Rpt409BatchTest() : BatchSessionTest(kRpt409Fixture) {}
 
     static std::shared_ptr<NamedValues> Criteria(int cobSum, int checkMode, int checkState,
                                                  int suspend) {
@@ -125,8 +112,6 @@ protected:
         }
         return out;
     }
-
-    std::unique_ptr<tsql::Session> session;
 };
 
 const std::vector<std::string> kDataFields = {"FRow",

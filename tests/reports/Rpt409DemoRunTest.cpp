@@ -15,7 +15,7 @@
 #include "reports/frame/FilterForm.h"
 #include "reports/frame/ProgressWindow.h"
 #include "reports/materialplan/frmFirter409.h"
-#include "tests/reports/ReportRunSupport.h"
+#include "tests/support/ReportRunFixture.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/FormFill.h"
 
@@ -54,20 +54,12 @@ struct Row {
     double plan = 0;
 };
 
-class Rpt409DemoRun : public ::testing::Test {
+class Rpt409DemoRun : public ReportRunFixture {
 protected:
     static void SetUpTestSuite() {
         s_path = reportrun::CreateDemoDatabase("rpt409-demo.db", 150, 11);
     }
 
-    void SetUp() override {
-        reportrun::RegisterRunClasses();
-        m_previous = reportrun::UseInstantWindow();
-    }
-    void TearDown() override {
-        ProgressWindow::SetFactory(std::move(m_previous));
-        ShareProps::ClearAll();
-    }
     static void Publish(const std::string& subId) { reportrun::PublishContext(s_path, subId); }
     static double Scalar(const std::string& sql) {
         tsql::Session session(s_path);
@@ -181,8 +173,6 @@ protected:
     }
 
     static inline std::string s_path;
-    ProgressWindow::Factory m_previous;
-    ScopedScriptedPrompter prompter;
 };
 
 // The plan lines of the chosen task orders, summed in one query: each order once per side

@@ -6,10 +6,9 @@
 // cancelled, checked in April, a repair order); subcontract order SC001 with two lines (line 2
 // with two plan lines of one material) and the cancelled SC002. Material 501 has a production
 // unit of 10; 503 is an alternative material.
+#include "demo/DemoSchema.h"
 #include "tests/support/SqlDatabase.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 inline const char* const kRpt409Fixture = R"SQL(
@@ -72,15 +71,8 @@ INSERT INTO ICSubContractEntry (FInterID, FEntryID, FItemID, FUnitID, FQty, FSto
  (1001, 1, 100, 10, 6, 2, 0), (1001, 2, 101, 10, 4, 1, 0), (1002, 1, 100, 10, 7, 0, 0);
 )SQL";
 
-inline std::string ReadRpt409Schema() {
-    std::ifstream in(std::string(NORV_SOURCE_DIR) + "/demo/schema.sql", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Writes the fixture database file (schema and rows), replacing any file there; `extra` runs
 // last (settings for one test).
 inline void CreateRpt409Database(const std::string& path, const std::string& extra = {}) {
-    WriteSqlDatabase(path, ReadRpt409Schema() + kRpt409Fixture + extra);
+    WriteSqlDatabase(path, DemoSchemaSql() + kRpt409Fixture + extra);
 }

@@ -15,8 +15,8 @@
 #include "reports/frame/TitleLine.h"
 #include "reports/materialplan/Rpt409Clauses.h"
 #include "reports/materialplan/frmFirter409.h"
-#include "tests/reports/ReportRunSupport.h"
 #include "tests/reports/Rpt409Fixture.h"
+#include "tests/support/ReportRunFixture.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/FormFill.h"
 
@@ -110,16 +110,11 @@ TEST(Rpt409Clauses, CodeRangesAsQuotedLiterals) {
     EXPECT_THROW(Rpt409Clauses::Build(*f, "CJ", "CJ", true), AutomationError);
 }
 
-class Rpt409Run : public ::testing::Test {
+class Rpt409Run : public ReportRunFixture {
 protected:
     void SetUp() override {
-        reportrun::RegisterRunClasses();
-        m_previous = reportrun::UseInstantWindow();
+        ReportRunFixture::SetUp();
         m_path = (TestProcessFolder() / "rpt409-fixture.db").string();
-    }
-    void TearDown() override {
-        ProgressWindow::SetFactory(std::move(m_previous));
-        ShareProps::ClearAll();
     }
     void Open(const std::string& subId, const std::string& extra = {}) {
         CreateRpt409Database(m_path, extra);
@@ -145,30 +140,7 @@ protected:
         report->Call("GetReportData");
         return report;
     }
-    static std::shared_ptr<NamedValues> ResultOf(const ObjectRef& report) {
-        return report->Get("Result").As<NamedValues>();
-    }
-    static std::vector<std::string> Columns(const ObjectRef& report) {
-        std::vector<std::string> names;
-        auto header = report->Get("Header").As<ItemList>();
-        for (int i = 1; header && i <= header->Count(); ++i) {
-            names.push_back(ColumnDescriptor::From(*header->Item(i).As<NamedValues>()).colName);
-        }
-        return names;
-    }
-    static std::vector<std::string> Titles(const ObjectRef& report) {
-        std::vector<std::string> lines;
-        auto title = report->Get("Title").As<ItemList>();
-        for (int i = 1; title && i <= title->Count(); ++i) {
-            const TitleLine line = TitleLine::From(*title->Item(i).As<NamedValues>());
-            lines.push_back(std::to_string(line.index) + ":" + line.caption);
-        }
-        return lines;
-    }
-
     std::string m_path;
-    ProgressWindow::Factory m_previous;
-    ScopedScriptedPrompter prompter;
 };
 
 TEST_F(Rpt409Run, TaskOrdersColumnsTitleAndRows) {
@@ -181,13 +153,13 @@ TEST_F(Rpt409Run, TaskOrdersColumnsTitleAndRows) {
     auto result = ResultOf(report);
     ASSERT_EQ(result->Value("OK"), Variant(true)) << result->Text("Error");
     EXPECT_EQ(result->Text("Error"), "");
-    EXPECT_EQ(Columns(report),
+    EXPECT_EQ(ColumnNames(report),
               (std::vector<std::string>{"FDeptName", "FICMOBillNo", "FNumber", "FName", "FModel",
                                         "FUnitName", "FPlanQty", "FProInQty", "FLeaveQty",
                                         "FBillNo", "FChildNumber", "FChildName", "FChildModel",
                                         "FChildUnitName", "FChildNeedQty", "FChildOutQty",
                                         "FChildDiscardQty", "FChildWIPQty"}));
-    EXPECT_EQ(Titles(report), (std::vector<std::string>{
+    EXPECT_EQ(IndexedTitles(report), (std::vector<std::string>{
                                   "0:制单起始日期：2024-03-01", "1:截止日期：2024-03-31",
                                   "2:物料代码范围：03.501 -- 03.501", "3:产品代码范围：所有产品",
                                   "4:在制品范围：内部在制品", "6:任务单状态：全部任务单",
@@ -215,7 +187,7 @@ TEST_F(Rpt409Run, SubcontractLinesWithCommonUnitsAndShortCodes) {
     ObjectRef report = Run([](frmFirter409& d) { d.cobSum->setCurrentIndex(2); });
     auto result = ResultOf(report);
     ASSERT_EQ(result->Value("OK"), Variant(true)) << result->Text("Error");
-    EXPECT_EQ(Columns(report),
+    EXPECT_EQ(ColumnNames(report),
               (std::vector<std::string>{"FDeptName",         "FICMOBillNo",    "FOrderEntryID",
                                         "FShortNumber",      "FName",          "FModel",
                                         "FUnitName",         "FUnitNameCu",    "FPlanQty",
@@ -226,7 +198,7 @@ TEST_F(Rpt409Run, SubcontractLinesWithCommonUnitsAndShortCodes) {
                                         "FChildDiscardQty",  "FChildWIPQty",   "FChildUnitNameCu",
                                         "FChildNeedQtyCu",   "FChildOutQtyCu", "FChildDiscardQtyCu",
                                         "FChildWIPQtyCu"}));
-    const std::vector<std::string> titles = Titles(report);
+    const std::vector<std::string> titles = IndexedTitles(report);
     ASSERT_EQ(titles.size(), 10u);
     EXPECT_EQ(titles[4], "4:在制品范围：外部在制品");
     EXPECT_EQ(titles[5], "6:委外订单状态：全部委外订单");

@@ -9,6 +9,7 @@
 #include "reports/frame/BatchText.h"
 #include "reports/materialplan/Rpt415Clauses.h"
 #include "tests/reports/Rpt415Fixture.h"
+#include "tests/support/BatchSessionTest.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -65,21 +66,9 @@ double Number(const Row& row, const std::string& field) {
     return v.IsNull() || v.IsEmpty() ? 0 : v.ToDouble();
 }
 
-class Rpt415BatchTest : public ::testing::Test {
+class Rpt415BatchTest : public BatchSessionTest {
 protected:
-    void SetUp() override {
-        session = std::make_unique<tsql::Session>(":memory:");
-        const std::string sql = ReadRpt415Schema() + kRpt415Fixture;
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(session->Handle(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-    }
-
-    void Exec(const std::string& sql) {
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(session->Handle(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-    }
+    Rpt415BatchTest() : BatchSessionTest(kRpt415Fixture) {}
 
     static std::shared_ptr<NamedValues> Criteria() {
         auto f = std::make_shared<NamedValues>();
@@ -111,8 +100,6 @@ protected:
         std::shared_ptr<Recordset> rs = session->Execute(Rpt415Batch(in).BuildSql());
         return ReadAll(*rs);
     }
-
-    std::unique_ptr<tsql::Session> session;
 };
 
 const std::vector<std::string> kFigures = {

@@ -31,14 +31,7 @@ protected:
     void SetUp() override {
         reportrun::RegisterRunClasses();
         m_path = (TestProcessFolder() / "rpt415-dialog.db").string();
-        std::filesystem::remove(m_path);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
-        const std::string sql = ReadRpt415Schema() + kRpt415Fixture;
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_close(db);
+        CreateRpt415Database(m_path);
         std::filesystem::remove(FilterForm::IniFileName());
     }
     void TearDown() override { ShareProps::ClearAll(); }

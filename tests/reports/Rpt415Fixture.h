@@ -15,11 +15,9 @@
 // lines 912/1 (1) and 912/2 (0.5); line 2 (×4, received 2, closed) with receipt 911/1. Records
 // 80 and 81 consume from 910/1 and 911/1; record 82 comes from a product receipt and is left out.
 // The inventory starts with period 2 of 2024 (February).
-#include <sqlite3.h>
+#include "demo/DemoSchema.h"
+#include "tests/support/SqlDatabase.h"
 
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 
 inline const char* const kRpt415Fixture = R"SQL(
@@ -105,9 +103,8 @@ INSERT INTO ICShop_ItemConsumeEntry (FInterID, FEntryID, FItemID, FUnitID, FPPBo
  (80, 1, 501, 10, 1, 8, NULL), (81, 1, 501, 10, 1, 2, NULL), (82, 1, 501, 10, 1, 5, NULL);
 )SQL";
 
-inline std::string ReadRpt415Schema() {
-    std::ifstream in(std::string(NORV_SOURCE_DIR) + "/demo/schema.sql", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// Writes the fixture database file (schema and rows), replacing any file there; `extra` runs
+// last (settings for one test).
+inline void CreateRpt415Database(const std::string& path, const std::string& extra = {}) {
+    WriteSqlDatabase(path, DemoSchemaSql() + kRpt415Fixture + extra);
 }

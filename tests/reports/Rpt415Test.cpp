@@ -16,9 +16,9 @@
 #include "reports/materialplan/Rpt415.h"
 #include "reports/materialplan/Rpt415Clauses.h"
 #include "reports/materialplan/frmFilter415.h"
-#include "tests/reports/ReportRunSupport.h"
 #include "tests/reports/Rpt415Fixture.h"
 #include "tests/support/FormFill.h"
+#include "tests/support/ReportRunFixture.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -119,28 +119,14 @@ TEST(Rpt415Clauses, RangesJoinsAndQuotedLiterals) {
     EXPECT_EQ(subc.m_sWhere.find("FType"), std::string::npos);
 }
 
-class Rpt415Run : public ::testing::Test {
+class Rpt415Run : public ReportRunFixture {
 protected:
     void SetUp() override {
-        reportrun::RegisterRunClasses();
-        m_previous = reportrun::UseInstantWindow();
+        ReportRunFixture::SetUp();
         m_path = (TestProcessFolder() / "rpt415-fixture.db").string();
     }
-    void TearDown() override {
-        ProgressWindow::SetFactory(std::move(m_previous));
-        ShareProps::ClearAll();
-    }
     void Open(const std::string& subId, const std::string& extra = {}) {
-        std::filesystem::remove(m_path);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
-        const std::string sql = ReadRpt415Schema() + kRpt415Fixture + extra;
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK) << message;
+        CreateRpt415Database(m_path, extra);
         reportrun::PublishContext(m_path, subId);
     }
     // Shows the dialog, lets `fill` set it, presses OK and runs the report.
@@ -157,30 +143,7 @@ protected:
         report->Call("ShowFilter");
         report->Call("GetReportData");
     }
-    static std::shared_ptr<NamedValues> ResultOf(const ObjectRef& report) {
-        return report->Get("Result").As<NamedValues>();
-    }
-    static std::vector<ColumnDescriptor> Columns(const ObjectRef& report) {
-        std::vector<ColumnDescriptor> columns;
-        auto header = report->Get("Header").As<ItemList>();
-        for (int i = 1; header && i <= header->Count(); ++i) {
-            columns.push_back(ColumnDescriptor::From(*header->Item(i).As<NamedValues>()));
-        }
-        return columns;
-    }
-    static std::vector<std::string> Titles(const ObjectRef& report) {
-        std::vector<std::string> lines;
-        auto title = report->Get("Title").As<ItemList>();
-        for (int i = 1; title && i <= title->Count(); ++i) {
-            const TitleLine line = TitleLine::From(*title->Item(i).As<NamedValues>());
-            lines.push_back(std::to_string(line.index) + ":" + line.caption);
-        }
-        return lines;
-    }
-
     std::string m_path;
-    ProgressWindow::Factory m_previous;
-    ScopedScriptedPrompter prompter;
 };
 
 // The columns of each module in each unit mode: names in order, which are hidden, which read
@@ -273,7 +236,7 @@ TEST_F(Rpt415Run, TitleLinesEachInAPlaceOfTheirOwn) {
     ObjectRef report = CreateObject("NorvShopRpt.Rpt415");
     Run(report, [](frmFilter415& d) { d.CodeBoxAt(0)->setText("03.501"); });
     ASSERT_EQ(ResultOf(report)->Value("OK"), Variant(true)) << ResultOf(report)->Text("Error");
-    EXPECT_EQ(Titles(report),
+    EXPECT_EQ(IndexedTitles(report),
               (std::vector<std::string>{
                   "0:制单起始日期：2024-03-01", "1:截止日期：2024-03-31",
                   "2:物料代码范围：03.501 -- ", "3:产品代码范围：所有产品",
@@ -285,7 +248,7 @@ TEST_F(Rpt415Run, TitleLinesEachInAPlaceOfTheirOwn) {
     Open(" subc ");
     report = CreateObject("NorvShopRpt.Rpt415");
     Run(report);
-    EXPECT_EQ(Titles(report),
+    EXPECT_EQ(IndexedTitles(report),
               (std::vector<std::string>{
                   "0:制单起始日期：2024-03-01", "1:截止日期：2024-03-31",
                   "2:物料代码范围：所有物料", "3:产品代码范围：所有产品",

@@ -18,14 +18,12 @@
 #include "platform/automation/NamedValues.h"
 #include "platform/tsql/Session.h"
 #include "reports/schedule/Rpt430Batch.h"
-#include "tests/support/FileText.h"
+#include "tests/support/BatchSessionTest.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace {
 
@@ -61,28 +59,10 @@ VALUES (1, 11, 5, 40, 1), (1, 11, 6, 60, 1), (2, 12, 5, 30, 1), (2, 12, 6, 5, 0)
        (6, 11, 6, 40, 1), (99, 11, 5, 7, 1), (8, 11, 5, 3, 1);
 )SQL";
 
-std::string Cell(const Variant& value) {
-    if (value.IsNull() || value.IsEmpty()) {
-        return "-";
-    }
-    if (value.IsNumeric()) {
-        return FormatDouble(value.ToDouble());
-    }
-    return value.ToString();
-}
-
-class Rpt430BatchTest : public ::testing::Test {
+class Rpt430BatchTest : public BatchSessionTest {
 protected:
-    void SetUp() override {
-        session = std::make_unique<tsql::Session>(":memory:");
-        Exec(ReadWholeFile(std::string(NORV_SOURCE_DIR) + "/demo/schema.sql"));
-        Exec(kFixture);
-    }
-    void Exec(const std::string& sql) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(session->Handle(), sql.c_str(), nullptr, nullptr, &error);
-        ASSERT_EQ(rc, SQLITE_OK) << (error ? error : "");
-    }
+    Rpt430BatchTest() : BatchSessionTest(kFixture) {}
+
     int64_t Count(const std::string& table) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(session->Handle(), ("SELECT count(*) FROM " + table).c_str(), -1, &st,
@@ -111,23 +91,8 @@ protected:
     // One line per row: the fields joined by "|".
     std::vector<std::string> Run(const Rpt430Batch::Inputs& in,
                                  const std::vector<std::string>& fields) {
-        rs = session->Execute(Rpt430Batch::Build(in));
-        std::vector<std::string> lines;
-        if (rs->RecordCount() == 0) {
-            return lines;
-        }
-        for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
-            std::string line;
-            for (size_t i = 0; i < fields.size(); ++i) {
-                line += (i ? "|" : "") + Cell(rs->Value(fields[i]));
-            }
-            lines.push_back(line);
-        }
-        return lines;
+        return BatchLines(Rpt430Batch::Build(in), fields);
     }
-
-    std::unique_ptr<tsql::Session> session;
-    std::shared_ptr<Recordset> rs;
 };
 
 TEST_F(Rpt430BatchTest, ByDepartmentOneSubtotalPerDepartmentInTreeOrder) {

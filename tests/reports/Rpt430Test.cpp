@@ -24,7 +24,7 @@
 #include "core/dialogs/frmList.h"
 #include "platform/ui/ICListView.h"
 #include "reports/schedule/frmFilter430.h"
-#include "tests/reports/ReportRunSupport.h"
+#include "tests/support/ReportRunFixture.h"
 #include "tests/support/FormFill.h"
 
 #include <gtest/gtest.h>
@@ -63,28 +63,16 @@ void OnNextPicker(std::function<void(frmList*)> act) {
     timer->start();
 }
 
-// The report with criteria put in place as a dialog would return them.
-class AcceptedRpt430 : public Rpt430 {
-public:
-    void Accept(std::shared_ptr<NamedValues> criteria) {
-        m_Filter = std::move(criteria);
-        Result::Set(*m_Result, true, "");
-    }
-};
+using AcceptedRpt430 = AcceptedReport<Rpt430>;
 
-class Rpt430Run : public ::testing::Test {
+class Rpt430Run : public ReportRunFixture {
 protected:
     static void SetUpTestSuite() {
         s_path = reportrun::CreateDemoDatabase("rpt430-demo.db", 120, 7);
     }
     void SetUp() override {
-        reportrun::RegisterRunClasses();
-        m_previous = reportrun::UseInstantWindow();
+        ReportRunFixture::SetUp();
         reportrun::PublishContext(s_path, "CJ");
-    }
-    void TearDown() override {
-        ProgressWindow::SetFactory(std::move(m_previous));
-        ShareProps::ClearAll();
     }
 
     static std::shared_ptr<Recordset> Query(const std::string& sql) {
@@ -127,24 +115,7 @@ protected:
         report->Call("ShowFilter");
         return report;
     }
-    static std::shared_ptr<NamedValues> ResultOf(const ObjectRef& report) {
-        return report->Get("Result").As<NamedValues>();
-    }
-    static std::shared_ptr<NamedValues> CriteriaOf(const ObjectRef& report) {
-        return std::dynamic_pointer_cast<ReportObject>(report)->Criteria();
-    }
-    static std::vector<ColumnDescriptor> Columns(const ObjectRef& report) {
-        std::vector<ColumnDescriptor> out;
-        auto header = report->Get("Header").As<ItemList>();
-        for (int i = 1; header && i <= header->Count(); ++i) {
-            out.push_back(ColumnDescriptor::From(*header->Item(i).As<NamedValues>()));
-        }
-        return out;
-    }
-
     static inline std::string s_path;
-    ProgressWindow::Factory m_previous;
-    ScopedScriptedPrompter prompter;
 };
 
 TEST_F(Rpt430Run, NinetyCyclesGiveOneColumnEachAndTotalsThatAreTheSumsOfTheirRows) {
@@ -254,10 +225,7 @@ TEST_F(Rpt430Run, NinetyCyclesGiveOneColumnEachAndTotalsThatAreTheSumsOfTheirRow
     EXPECT_NEAR(scheduled, direct.ToDouble(), 1e-6);
 
     // the title lines
-    std::vector<std::string> lines;
-    for (const TitleLine& line : TitleLine::Ordered(*report->Get("Title").As<ItemList>())) {
-        lines.push_back(line.caption);
-    }
+    const std::vector<std::string> lines = OrderedTitles(report);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "排产起始日期：" + begin.toString("yyyy-MM-dd").toStdString(),
                          "截止日期：" + end.toString("yyyy-MM-dd").toStdString(),
@@ -487,10 +455,7 @@ TEST_F(Rpt430Run, TitleLinesOfRangesWithOneBoundAndOfEachGrouping) {
         criteria->SetValue("PlanCycle", "周");
         report->Accept(criteria); // no cycles given: the run itself fails after the title
         report->Call("GetReportData");
-        std::vector<std::string> lines;
-        for (const TitleLine& line : TitleLine::Ordered(*report->Get("Title").As<ItemList>())) {
-            lines.push_back(line.caption);
-        }
+        const std::vector<std::string> lines = OrderedTitles(report);
         ASSERT_EQ(lines.size(), 7u);
         EXPECT_EQ(lines[2], c.itemLine);
         EXPECT_EQ(lines[3], "部门代码范围：所有部门");

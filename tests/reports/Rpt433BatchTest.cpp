@@ -25,13 +25,11 @@
 #include "platform/automation/NamedValues.h"
 #include "platform/tsql/Session.h"
 #include "reports/schedule/Rpt433Batch.h"
-#include "tests/support/FileText.h"
+#include "tests/support/BatchSessionTest.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -70,16 +68,6 @@ VALUES (10, 1, 300, 3, 40, 1.6, 85, 1), (10, 2, 300, 3, 20, 0.8, 85, 2), (10, 3,
        (21, 1, 301, 1, 10, 1, 85, 4);
 )SQL";
 
-std::string Cell(const Variant& value) {
-    if (value.IsNull() || value.IsEmpty()) {
-        return "-";
-    }
-    if (value.IsNumeric()) {
-        return FormatDouble(value.ToDouble());
-    }
-    return value.ToString();
-}
-
 std::shared_ptr<NamedValues> Criteria(int scope) {
     auto c = std::make_shared<NamedValues>();
     c->SetValue("dtpBDate", "2024-03-01");
@@ -97,36 +85,13 @@ std::shared_ptr<NamedValues> Criteria(int scope) {
 const std::vector<std::string> kFields = {"FNumber", "FChildNumber", "FBillNo", "FQty", "FQtyUse",
                                           "FUseAver", "FQtyCu", "FQtyUseCu", "FUseAverCu", "FSumSort"};
 
-class Rpt433BatchTest : public ::testing::Test {
+class Rpt433BatchTest : public BatchSessionTest {
 protected:
-    void SetUp() override {
-        session = std::make_unique<tsql::Session>(":memory:");
-        Exec(ReadWholeFile(std::string(NORV_SOURCE_DIR) + "/demo/schema.sql"));
-        Exec(kFixture);
-    }
-    void Exec(const std::string& sql) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(session->Handle(), sql.c_str(), nullptr, nullptr, &error);
-        ASSERT_EQ(rc, SQLITE_OK) << (error ? error : "");
-    }
-    std::vector<std::string> Run(const NamedValues& criteria, bool longNumber = true) {
-        rs = session->Execute(Rpt433Batch::Build(Rpt433Batch::InputsOf(criteria, longNumber)));
-        std::vector<std::string> lines;
-        if (rs->RecordCount() == 0) {
-            return lines;
-        }
-        for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
-            std::string line;
-            for (size_t i = 0; i < kFields.size(); ++i) {
-                line += (i ? "|" : "") + Cell(rs->Value(kFields[i]));
-            }
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    Rpt433BatchTest() : BatchSessionTest(kFixture) {}
 
-    std::unique_ptr<tsql::Session> session;
-    std::shared_ptr<Recordset> rs;
+    std::vector<std::string> Run(const NamedValues& criteria, bool longNumber = true) {
+        return BatchLines(Rpt433Batch::Build(Rpt433Batch::InputsOf(criteria, longNumber)), kFields);
+    }
 };
 
 TEST_F(Rpt433BatchTest, TiedRequisitionsOncePerLineInRangeWithTheOutputOfBothOrders) {

@@ -21,7 +21,7 @@
 #include "reports/schedule/Rpt433.h"
 #include "reports/schedule/frmFirter433.h"
 #include "reports/schedule/frmFirter433Rules.h"
-#include "tests/reports/ReportRunSupport.h"
+#include "tests/support/ReportRunFixture.h"
 #include "tests/support/FormFill.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +34,7 @@
 
 namespace {
 
-class AcceptedRpt433 : public Rpt433 {
-public:
-    void Accept(std::shared_ptr<NamedValues> criteria) {
-        m_Filter = std::move(criteria);
-        Result::Set(*m_Result, true, "");
-    }
-};
+using AcceptedRpt433 = AcceptedReport<Rpt433>;
 
 std::shared_ptr<NamedValues> Criteria(int scope) {
     auto c = std::make_shared<NamedValues>();
@@ -56,17 +50,15 @@ std::shared_ptr<NamedValues> Criteria(int scope) {
     return c;
 }
 
-class Rpt433Run : public ::testing::Test {
+class Rpt433Run : public ReportRunFixture {
 protected:
     static void SetUpTestSuite() { s_path = reportrun::CreateDemoDatabase("rpt433-demo.db", 120, 5); }
     void SetUp() override {
-        reportrun::RegisterRunClasses();
-        m_previous = reportrun::UseInstantWindow();
+        ReportRunFixture::SetUp();
         reportrun::PublishContext(s_path, "CJ");
     }
     void TearDown() override {
-        ProgressWindow::SetFactory(std::move(m_previous));
-        ShareProps::ClearAll();
+        ReportRunFixture::TearDown();
         g_lDoubleUnit = 0;
     }
     static void Exec(const std::string& sql) {
@@ -100,16 +92,7 @@ protected:
         report->Call("ShowFilter");
         return report;
     }
-    static std::shared_ptr<NamedValues> ResultOf(const ObjectRef& report) {
-        return report->Get("Result").As<NamedValues>();
-    }
-    static std::shared_ptr<NamedValues> CriteriaOf(const ObjectRef& report) {
-        return std::dynamic_pointer_cast<ReportObject>(report)->Criteria();
-    }
-
     static inline std::string s_path;
-    ProgressWindow::Factory m_previous;
-    ScopedScriptedPrompter prompter;
 };
 
 TEST_F(Rpt433Run, TheScopeForUntiedRequisitionsSwitchesOffProductsAndTaskOrders) {
@@ -233,11 +216,7 @@ TEST_F(Rpt433Run, ColumnsByUnitModeAndRowsThatAddUp) {
         report->Call("GetReportData");
         auto result = report->Get("Result").As<NamedValues>();
         ASSERT_TRUE(Result::IsOK(*result)) << Result::Error(*result);
-        auto header = report->Get("Header").As<ItemList>();
-        std::vector<std::string> fields;
-        for (int i = 1; i <= header->Count(); ++i) {
-            fields.push_back(ColumnDescriptor::From(*header->Item(i).As<NamedValues>()).colName);
-        }
+        const std::vector<std::string> fields = ColumnNames(report);
         const std::vector<std::string> two = {
             "FNumber", "FName", "FModel", "FUnitName", "FUnitNameCu", "FChildNumber", "FChildName",
             "FChildModel", "FChildUnitName", "FChildUnitNameCu", "FQty", "FQtyCu", "FQtyUse",
@@ -288,10 +267,7 @@ TEST_F(Rpt433Run, TitleLines) {
     criteria->SetValue("cboSuspend", int16_t{7});
     report->Accept(criteria);
     report->Call("GetReportData");
-    std::vector<std::string> lines;
-    for (const TitleLine& line : TitleLine::Ordered(*report->Get("Title").As<ItemList>())) {
-        lines.push_back(line.caption);
-    }
+    const std::vector<std::string> lines = OrderedTitles(report);
     const std::vector<std::string> expected = {
         "领料起始日期：2023-06-15", "截止日期：2024-06-15", "产品代码范围：P01 -- ",
         "物料代码范围：所有物料", "生产任务单范围：所有任务单", "部门代码范围：01 -- 03",

@@ -61,5 +61,5 @@ INSERT INTO ICItemScrapEntry (FInterID, FEntryID, FItemID, FUnitID, FQty, FICMOI
 )SQL";
 
 inline void CreateRpt447Database(const std::string& path, const std::string& extra = {}) {
-    WriteSqlDatabase(path, ReadRpt409Schema() + kRpt447Fixture + extra);
+    WriteSqlDatabase(path, DemoSchemaSql() + kRpt447Fixture + extra);
 }
