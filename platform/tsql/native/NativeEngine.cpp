@@ -531,6 +531,13 @@ bool NativeEngine::TryExecute(const std::string& sql, const ParamResolver& param
         Fallback(sql, e.what());
         return false;
     } catch (const AutomationError& e) {
+        if (stmt->kind == SqlStatementKind::Insert && sql.find("t_ident(") != std::string::npos) {
+            // Nothing was stored. The identity values a failing insert uses up are those of
+            // the rows SQLite reaches before the error, row by row: SQLite runs it.
+            m_state->identities = identities;
+            Fallback(sql, "an error in an insert that numbers its rows");
+            return false;
+        }
         if (expected) {
             StatementOutcome actual;
             actual.SetError(e.Number(), e.Description());
