@@ -623,15 +623,26 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
             cols += (cols.empty() ? "" : ", ") +
                     Catalog::Quote(t.columns[static_cast<size_t>(index)].name);
         }
-        if (t.temp) {
+        // A temp table held in memory keeps its rows there under a plain index (its joins
+        // hash their keys anyway); a unique one is checked by SQLite, which holds it from now.
+        if (t.temp && s.uniqueIndex) {
             m_native->MoveToSqlite(t.name);
         }
         // Index names belong to their table in SQL Server; SQLite wants them unique per schema.
         std::string indexName = t.name + "$" + s.indexName;
-        ExecSql(std::string("CREATE ") + (s.uniqueIndex ? "UNIQUE " : "") + "INDEX " +
-                    (t.temp ? "temp." : "main.") + Catalog::Quote(indexName) + " ON " +
-                    Catalog::Quote(t.name) + " (" + cols + ")",
-                nullptr);
+        try {
+            ExecSql(std::string("CREATE ") + (s.uniqueIndex ? "UNIQUE " : "") + "INDEX " +
+                        (t.temp ? "temp." : "main.") + Catalog::Quote(indexName) + " ON " +
+                        Catalog::Quote(t.name) + " (" + cols + ")",
+                    nullptr);
+        } catch (const AutomationError& e) {
+            if (s.uniqueIndex && e.Number() == 2601) {
+                RaiseSql(1505, "The CREATE UNIQUE INDEX statement terminated because a duplicate "
+                               "key was found for the object name '" +
+                                   t.name + "' and the index name '" + s.indexName + "'.");
+            }
+            throw;
+        }
         SchemaChanged();
         break;
     }
@@ -982,9 +993,14 @@ void Session::RaiseFromSqlite(const std::string& context) {
     if (After(message, "UNIQUE constraint failed: ", rest)) {
         size_t dot = rest.find('.');
         std::string table = dot == std::string::npos ? rest : rest.substr(0, dot);
-        RaiseSql(2627,
-                 "Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object '" +
-                     table + "'.");
+        // A key's own index tells itself apart from one made by CREATE UNIQUE INDEX.
+        if (sqlite3_extended_errcode(m_db) == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            RaiseSql(2627,
+                     "Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object '" +
+                         table + "'.");
+        }
+        RaiseSql(2601, "Cannot insert duplicate key row in object '" + table +
+                           "' with unique index.");
     }
     RaiseSql(50000, message + " [" + context.substr(0, 2000) + "]");
 }
