@@ -428,8 +428,8 @@ Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
 void Session::ExecTransaction(const Stmt& stmt) {
     if (stmt.option == "BEGIN") {
         if (m_tranCount == 0) {
-            m_native->SetTransactionOpen(true);
             ExecSql("SAVEPOINT tsql_transaction", nullptr);
+            m_native->BeginTransaction();
         }
         ++m_tranCount;
     } else if (stmt.option == "COMMIT") {
@@ -439,7 +439,7 @@ void Session::ExecTransaction(const Stmt& stmt) {
         }
         if (--m_tranCount == 0) {
             ExecSql("RELEASE tsql_transaction", nullptr);
-            m_native->SetTransactionOpen(false);
+            m_native->EndTransaction(true);
         }
     } else {
         if (m_tranCount == 0) {
@@ -458,7 +458,7 @@ void Session::RollbackTransaction() {
     m_tranCount = 0;
     sqlite3_exec(m_db, "ROLLBACK TO tsql_transaction", nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, "RELEASE tsql_transaction", nullptr, nullptr, nullptr);
-    m_native->SetTransactionOpen(false);
+    m_native->EndTransaction(false);
     SchemaChanged();
 }
 
@@ -595,10 +595,22 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
         break;
     case StmtKind::AlterAdd: {
         const TableInfo& t = emitter.RequireTable(s.table);
-        if (t.temp) {
-            m_native->MoveToSqlite(t.name);
+        bool plain = true;
+        for (const auto& def : s.columnDefs) {
+            plain = plain && !def.notNull && !def.defaultValue && !def.primaryKey &&
+                    !def.type.identity;
         }
+        if (t.temp) {
+            m_native->BeforeAddColumns(t.name, plain);
+        }
+        const std::string name = t.name;
+        const bool temp = t.temp;
         std::string sqlName = t.SqlName();
+        if (temp && m_native->NativeTable("temp", name)) {
+            // Rows held in memory stay there: the schema written so that the statement does
+            // not name the table as one to move into SQLite.
+            sqlName = "\"temp\"." + Catalog::Quote(name);
+        }
         for (const auto& def : s.columnDefs) {
             if (t.FindColumn(def.name) >= 0) {
                 RaiseSql(2705, "Column names in each table must be unique. Column name '" +
@@ -609,6 +621,9 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
                     nullptr);
         }
         SchemaChanged();
+        if (temp) {
+            m_native->ColumnsAdded(name);
+        }
         break;
     }
     case StmtKind::CreateIndex: {
