@@ -766,19 +766,24 @@ void Session::ExecAssignSelect(const Stmt& s, Frame& frame) {
         return it == frame.variables.end() ? nullptr : &it->second.type;
     });
     AssignPlan plan = emitter.EmitAssignSelect(*s.select);
-    Statement rows(*this, plan.rowSql);
-    Bind(rows.Get(), &frame, nullptr);
+    std::unique_ptr<native::Relation> held = TryNativeValue(plan.rowSql, frame);
+    std::unique_ptr<Statement> rows;
+    if (!held) {
+        rows = std::make_unique<Statement>(*this, plan.rowSql);
+        Bind(rows->Get(), &frame, nullptr);
+    }
     std::vector<std::unique_ptr<Statement>> steps;
     for (const auto& a : plan.assignments) {
         steps.push_back(a.directLeaf >= 0 ? nullptr : std::make_unique<Statement>(*this, a.sql));
     }
     std::vector<Value> leaves(plan.leafCount);
     int64_t count = 0;
-    while (rows.Step()) {
-        ++count;
+    while (held ? count < static_cast<int64_t>(held->RowCount()) : rows->Step()) {
         for (size_t i = 0; i < plan.leafCount; ++i) {
-            leaves[i] = ColumnValue(rows.Get(), static_cast<int>(i));
+            leaves[i] = held ? ValueOf(held->Get(i, static_cast<size_t>(count)))
+                             : ColumnValue(rows->Get(), static_cast<int>(i));
         }
+        ++count;
         // Left to right: a later assignment sees the earlier ones of the same row.
         for (size_t k = 0; k < plan.assignments.size(); ++k) {
             const auto& a = plan.assignments[k];
@@ -830,6 +835,10 @@ bool Session::EvalCondition(const Expr& expr, Frame& frame) {
     Scope scope;
     std::string sql =
         "SELECT CASE WHEN " + emitter.EmitCondition(expr, scope) + " THEN 1 ELSE 0 END";
+    if (std::unique_ptr<native::Relation> held = TryNativeValue(sql, frame)) {
+        const Value v = held->RowCount() ? ValueOf(held->Get(0, 0)) : Value{};
+        return v.kind == Value::Kind::Integer && v.i == 1;
+    }
     Statement st(*this, sql);
     Bind(st.Get(), &frame, nullptr);
     return st.Step() && sqlite3_column_int(st.Get(), 0) == 1;
@@ -845,12 +854,52 @@ Session::Value Session::EvalScalar(const Expr& expr, Frame& frame, const SqlType
     if (convertTo) {
         t = emitter.Convert(t, *convertTo, 0, false);
     }
-    Statement st(*this, "SELECT " + t.sql);
+    const std::string sql = "SELECT " + t.sql;
+    if (std::unique_ptr<native::Relation> held = TryNativeValue(sql, frame)) {
+        return held->RowCount() ? ValueOf(held->Get(0, 0)) : Value{};
+    }
+    Statement st(*this, sql);
     Bind(st.Get(), &frame, nullptr);
     if (!st.Step()) {
         return {};
     }
     return ColumnValue(st.Get(), 0);
+}
+
+std::unique_ptr<native::Relation> Session::TryNativeValue(const std::string& sql, Frame& frame) {
+    // Only a statement naming a temp table held in memory; it would move to SQLite otherwise.
+    if (sql.find("temp.\"#") == std::string::npos) {
+        return nullptr;
+    }
+    RefuseTooDeep(sql);
+    std::unique_ptr<native::Relation> rows = m_native->TryQuery(
+        sql, [&](const std::string& name) { return ParamValue(name, &frame, nullptr); });
+    // Of several rows the last one's values stay, and which comes last is SQLite's to say.
+    if (rows && rows->RowCount() > 1) {
+        return nullptr;
+    }
+    return rows;
+}
+
+Session::Value Session::ValueOf(const SqlValue& v) {
+    Value out;
+    switch (v.kind) {
+    case SqlValue::Kind::Integer:
+        out.kind = Value::Kind::Integer;
+        out.i = v.i;
+        break;
+    case SqlValue::Kind::Real:
+        out.kind = Value::Kind::Real;
+        out.r = v.r;
+        break;
+    case SqlValue::Kind::Text:
+        out.kind = Value::Kind::Text;
+        out.s = std::string(v.s);
+        break;
+    default:
+        break;
+    }
+    return out;
 }
 
 void Session::ExecSql(const std::string& sql, Frame* frame, const std::vector<Value>* leaves) {
