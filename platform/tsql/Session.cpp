@@ -428,8 +428,8 @@ Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
 void Session::ExecTransaction(const Stmt& stmt) {
     if (stmt.option == "BEGIN") {
         if (m_tranCount == 0) {
-            m_native->SetTransactionOpen(true);
             ExecSql("SAVEPOINT tsql_transaction", nullptr);
+            m_native->BeginTransaction();
         }
         ++m_tranCount;
     } else if (stmt.option == "COMMIT") {
@@ -439,7 +439,7 @@ void Session::ExecTransaction(const Stmt& stmt) {
         }
         if (--m_tranCount == 0) {
             ExecSql("RELEASE tsql_transaction", nullptr);
-            m_native->SetTransactionOpen(false);
+            m_native->EndTransaction(true);
         }
     } else {
         if (m_tranCount == 0) {
@@ -458,7 +458,7 @@ void Session::RollbackTransaction() {
     m_tranCount = 0;
     sqlite3_exec(m_db, "ROLLBACK TO tsql_transaction", nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, "RELEASE tsql_transaction", nullptr, nullptr, nullptr);
-    m_native->SetTransactionOpen(false);
+    m_native->EndTransaction(false);
     SchemaChanged();
 }
 
@@ -595,10 +595,22 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
         break;
     case StmtKind::AlterAdd: {
         const TableInfo& t = emitter.RequireTable(s.table);
-        if (t.temp) {
-            m_native->MoveToSqlite(t.name);
+        bool plain = true;
+        for (const auto& def : s.columnDefs) {
+            plain = plain && !def.notNull && !def.defaultValue && !def.primaryKey &&
+                    !def.type.identity;
         }
+        if (t.temp) {
+            m_native->BeforeAddColumns(t.name, plain);
+        }
+        const std::string name = t.name;
+        const bool temp = t.temp;
         std::string sqlName = t.SqlName();
+        if (temp && m_native->NativeTable("temp", name)) {
+            // Rows held in memory stay there: the schema written so that the statement does
+            // not name the table as one to move into SQLite.
+            sqlName = "\"temp\"." + Catalog::Quote(name);
+        }
         for (const auto& def : s.columnDefs) {
             if (t.FindColumn(def.name) >= 0) {
                 RaiseSql(2705, "Column names in each table must be unique. Column name '" +
@@ -609,6 +621,9 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
                     nullptr);
         }
         SchemaChanged();
+        if (temp) {
+            m_native->ColumnsAdded(name);
+        }
         break;
     }
     case StmtKind::CreateIndex: {
@@ -623,15 +638,26 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
             cols += (cols.empty() ? "" : ", ") +
                     Catalog::Quote(t.columns[static_cast<size_t>(index)].name);
         }
-        if (t.temp) {
+        // A temp table held in memory keeps its rows there under a plain index (its joins
+        // hash their keys anyway); a unique one is checked by SQLite, which holds it from now.
+        if (t.temp && s.uniqueIndex) {
             m_native->MoveToSqlite(t.name);
         }
         // Index names belong to their table in SQL Server; SQLite wants them unique per schema.
         std::string indexName = t.name + "$" + s.indexName;
-        ExecSql(std::string("CREATE ") + (s.uniqueIndex ? "UNIQUE " : "") + "INDEX " +
-                    (t.temp ? "temp." : "main.") + Catalog::Quote(indexName) + " ON " +
-                    Catalog::Quote(t.name) + " (" + cols + ")",
-                nullptr);
+        try {
+            ExecSql(std::string("CREATE ") + (s.uniqueIndex ? "UNIQUE " : "") + "INDEX " +
+                        (t.temp ? "temp." : "main.") + Catalog::Quote(indexName) + " ON " +
+                        Catalog::Quote(t.name) + " (" + cols + ")",
+                    nullptr);
+        } catch (const AutomationError& e) {
+            if (s.uniqueIndex && e.Number() == 2601) {
+                RaiseSql(1505, "The CREATE UNIQUE INDEX statement terminated because a duplicate "
+                               "key was found for the object name '" +
+                                   t.name + "' and the index name '" + s.indexName + "'.");
+            }
+            throw;
+        }
         SchemaChanged();
         break;
     }
@@ -740,19 +766,24 @@ void Session::ExecAssignSelect(const Stmt& s, Frame& frame) {
         return it == frame.variables.end() ? nullptr : &it->second.type;
     });
     AssignPlan plan = emitter.EmitAssignSelect(*s.select);
-    Statement rows(*this, plan.rowSql);
-    Bind(rows.Get(), &frame, nullptr);
+    std::unique_ptr<native::Relation> held = TryNativeValue(plan.rowSql, frame);
+    std::unique_ptr<Statement> rows;
+    if (!held) {
+        rows = std::make_unique<Statement>(*this, plan.rowSql);
+        Bind(rows->Get(), &frame, nullptr);
+    }
     std::vector<std::unique_ptr<Statement>> steps;
     for (const auto& a : plan.assignments) {
         steps.push_back(a.directLeaf >= 0 ? nullptr : std::make_unique<Statement>(*this, a.sql));
     }
     std::vector<Value> leaves(plan.leafCount);
     int64_t count = 0;
-    while (rows.Step()) {
-        ++count;
+    while (held ? count < static_cast<int64_t>(held->RowCount()) : rows->Step()) {
         for (size_t i = 0; i < plan.leafCount; ++i) {
-            leaves[i] = ColumnValue(rows.Get(), static_cast<int>(i));
+            leaves[i] = held ? ValueOf(held->Get(i, static_cast<size_t>(count)))
+                             : ColumnValue(rows->Get(), static_cast<int>(i));
         }
+        ++count;
         // Left to right: a later assignment sees the earlier ones of the same row.
         for (size_t k = 0; k < plan.assignments.size(); ++k) {
             const auto& a = plan.assignments[k];
@@ -804,6 +835,10 @@ bool Session::EvalCondition(const Expr& expr, Frame& frame) {
     Scope scope;
     std::string sql =
         "SELECT CASE WHEN " + emitter.EmitCondition(expr, scope) + " THEN 1 ELSE 0 END";
+    if (std::unique_ptr<native::Relation> held = TryNativeValue(sql, frame)) {
+        const Value v = held->RowCount() ? ValueOf(held->Get(0, 0)) : Value{};
+        return v.kind == Value::Kind::Integer && v.i == 1;
+    }
     Statement st(*this, sql);
     Bind(st.Get(), &frame, nullptr);
     return st.Step() && sqlite3_column_int(st.Get(), 0) == 1;
@@ -819,12 +854,52 @@ Session::Value Session::EvalScalar(const Expr& expr, Frame& frame, const SqlType
     if (convertTo) {
         t = emitter.Convert(t, *convertTo, 0, false);
     }
-    Statement st(*this, "SELECT " + t.sql);
+    const std::string sql = "SELECT " + t.sql;
+    if (std::unique_ptr<native::Relation> held = TryNativeValue(sql, frame)) {
+        return held->RowCount() ? ValueOf(held->Get(0, 0)) : Value{};
+    }
+    Statement st(*this, sql);
     Bind(st.Get(), &frame, nullptr);
     if (!st.Step()) {
         return {};
     }
     return ColumnValue(st.Get(), 0);
+}
+
+std::unique_ptr<native::Relation> Session::TryNativeValue(const std::string& sql, Frame& frame) {
+    // Only a statement naming a temp table held in memory; it would move to SQLite otherwise.
+    if (sql.find("temp.\"#") == std::string::npos) {
+        return nullptr;
+    }
+    RefuseTooDeep(sql);
+    std::unique_ptr<native::Relation> rows = m_native->TryQuery(
+        sql, [&](const std::string& name) { return ParamValue(name, &frame, nullptr); });
+    // Of several rows the last one's values stay, and which comes last is SQLite's to say.
+    if (rows && rows->RowCount() > 1) {
+        return nullptr;
+    }
+    return rows;
+}
+
+Session::Value Session::ValueOf(const SqlValue& v) {
+    Value out;
+    switch (v.kind) {
+    case SqlValue::Kind::Integer:
+        out.kind = Value::Kind::Integer;
+        out.i = v.i;
+        break;
+    case SqlValue::Kind::Real:
+        out.kind = Value::Kind::Real;
+        out.r = v.r;
+        break;
+    case SqlValue::Kind::Text:
+        out.kind = Value::Kind::Text;
+        out.s = std::string(v.s);
+        break;
+    default:
+        break;
+    }
+    return out;
 }
 
 void Session::ExecSql(const std::string& sql, Frame* frame, const std::vector<Value>* leaves) {
@@ -982,9 +1057,14 @@ void Session::RaiseFromSqlite(const std::string& context) {
     if (After(message, "UNIQUE constraint failed: ", rest)) {
         size_t dot = rest.find('.');
         std::string table = dot == std::string::npos ? rest : rest.substr(0, dot);
-        RaiseSql(2627,
-                 "Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object '" +
-                     table + "'.");
+        // A key's own index tells itself apart from one made by CREATE UNIQUE INDEX.
+        if (sqlite3_extended_errcode(m_db) == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            RaiseSql(2627,
+                     "Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object '" +
+                         table + "'.");
+        }
+        RaiseSql(2601, "Cannot insert duplicate key row in object '" + table +
+                           "' with unique index.");
     }
     RaiseSql(50000, message + " [" + context.substr(0, 2000) + "]");
 }

@@ -26,6 +26,7 @@ namespace tsql {
 class Emitter;
 namespace native {
 class NativeEngine;
+class Relation;
 }
 
 class Session {
@@ -110,6 +111,10 @@ private:
     // Runs an emitted INSERT, UPDATE or DELETE on the temp tables in memory when it can;
     // false when SQLite must run it.
     bool TryNative(const std::string& sql, Frame& frame);
+    // Runs the SELECT of a variable's value on the temp tables in memory when it reads one
+    // and gives at most one row; nullptr when SQLite must run it.
+    std::unique_ptr<native::Relation> TryNativeValue(const std::string& sql, Frame& frame);
+    static Value ValueOf(const SqlValue& v);
     [[noreturn]] void RaiseFromSqlite(const std::string& context);
     void RefuseTooDeep(const std::string& sql);
     static bool IsDepthMessage(const std::string& message);

@@ -581,6 +581,31 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
         node->ownAffinity = affinity;
         return node;
     }
+    case SqlExprKind::Exists: {
+        // EXISTS (SELECT <constant> ...): the subquery's first value is the constant when it
+        // gives a row and NULL when it gives none.
+        const SqlSelect& q = *e.select;
+        const bool constantFirst =
+            q.cores.size() == 1 && !q.cores[0].columns.empty() && q.cores[0].columns[0].expr &&
+            (q.cores[0].columns[0].expr->kind == SqlExprKind::Integer ||
+             q.cores[0].columns[0].expr->kind == SqlExprKind::Real ||
+             q.cores[0].columns[0].expr->kind == SqlExprKind::String);
+        if (!m_subquery || !constantFirst) {
+            throw Unsupported("expression form");
+        }
+        Affinity affinity = Affinity::None;
+        SqlValue v;
+        try {
+            v = m_subquery(q, affinity);
+        } catch (const AutomationError& error) {
+            auto node = std::make_unique<BoundExpr>();
+            node->op = ExprOp::Raise;
+            node->value = SqlValue::Int(error.Number());
+            node->text = error.Description();
+            return node;
+        }
+        return Constant(SqlValue::Int(v.IsNull() ? 0 : 1));
+    }
     default:
         throw Unsupported("expression form");
     }

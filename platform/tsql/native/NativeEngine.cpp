@@ -180,9 +180,65 @@ NativeEngine::Table* NativeEngine::Find(const std::string& name) {
     return it == m_tables.end() ? nullptr : it->second.get();
 }
 
+bool NativeEngine::ReadColumns(Table& table, size_t from) {
+    const std::string& name = table.name;
+    Prepared info(m_db, "PRAGMA temp.table_info(" + Catalog::Quote(name) + ")");
+    for (size_t column = 0; sqlite3_step(info.Get()) == SQLITE_ROW; ++column) {
+        if (column < from) {
+            continue;
+        }
+        ColumnDesc d;
+        d.name = reinterpret_cast<const char*>(sqlite3_column_text(info.Get(), 1));
+        const unsigned char* type = sqlite3_column_text(info.Get(), 2);
+        d.affinity = Affinities::OfDeclaredType(type ? reinterpret_cast<const char*>(type) : "");
+        if (sqlite3_column_int(info.Get(), 5) != 0) {
+            return false; // a primary key
+        }
+        const char* declared = nullptr;
+        const char* collation = nullptr;
+        int notNull = 0, primaryKey = 0, autoIncrement = 0;
+        if (sqlite3_table_column_metadata(m_db, "temp", name.c_str(), d.name.c_str(), &declared,
+                                          &collation, &notNull, &primaryKey,
+                                          &autoIncrement) != SQLITE_OK) {
+            return false;
+        }
+        d.collation = collation ? Binder::NamedCollation(collation) : Collation::Binary;
+        table.notNull.push_back(sqlite3_column_int(info.Get(), 3) != 0);
+        const unsigned char* dflt = sqlite3_column_text(info.Get(), 4);
+        table.defaults.push_back(dflt ? reinterpret_cast<const char*>(dflt) : "");
+        table.rows->AddColumn(d);
+    }
+    return true;
+}
+
+void NativeEngine::Remember(const std::string& name) {
+    const std::string key = Lower(name);
+    if (!m_transactionOpen || m_atBegin.count(key)) {
+        return;
+    }
+    std::unique_ptr<Table>& kept = m_atBegin[key];
+    const Table* table = Find(name);
+    if (!table) {
+        return;
+    }
+    kept = std::make_unique<Table>();
+    kept->name = table->name;
+    kept->inMemory = table->inMemory;
+    kept->notNull = table->notNull;
+    kept->defaults = table->defaults;
+    if (table->rows) {
+        std::vector<uint32_t> all(table->rows->RowCount());
+        for (size_t r = 0; r < all.size(); ++r) {
+            all[r] = static_cast<uint32_t>(r);
+        }
+        kept->rows = table->rows->Gather(all.data(), all.size());
+    }
+}
+
 void NativeEngine::TableCreated(const std::string& name) {
+    Remember(name);
     m_tables.erase(Lower(name));
-    if (!m_enabled || m_transactionOpen) {
+    if (!m_enabled) {
         return;
     }
     // Tables with a key or a unique index stay in SQLite, which checks them.
@@ -194,28 +250,9 @@ void NativeEngine::TableCreated(const std::string& name) {
     }
     auto table = std::make_unique<Table>();
     table->rows = std::make_unique<Relation>(Dictionary());
-    Prepared info(m_db, "PRAGMA temp.table_info(" + Catalog::Quote(name) + ")");
-    while (sqlite3_step(info.Get()) == SQLITE_ROW) {
-        ColumnDesc d;
-        d.name = reinterpret_cast<const char*>(sqlite3_column_text(info.Get(), 1));
-        const unsigned char* type = sqlite3_column_text(info.Get(), 2);
-        d.affinity = Affinities::OfDeclaredType(type ? reinterpret_cast<const char*>(type) : "");
-        if (sqlite3_column_int(info.Get(), 5) != 0) {
-            return; // a primary key
-        }
-        const char* declared = nullptr;
-        const char* collation = nullptr;
-        int notNull = 0, primaryKey = 0, autoIncrement = 0;
-        if (sqlite3_table_column_metadata(m_db, "temp", name.c_str(), d.name.c_str(), &declared,
-                                          &collation, &notNull, &primaryKey,
-                                          &autoIncrement) != SQLITE_OK) {
-            return;
-        }
-        d.collation = collation ? Binder::NamedCollation(collation) : Collation::Binary;
-        table->notNull.push_back(sqlite3_column_int(info.Get(), 3) != 0);
-        const unsigned char* dflt = sqlite3_column_text(info.Get(), 4);
-        table->defaults.push_back(dflt ? reinterpret_cast<const char*>(dflt) : "");
-        table->rows->AddColumn(d);
+    table->name = name;
+    if (!ReadColumns(*table, 0)) {
+        return;
     }
     Prepared master(m_db, "SELECT name FROM temp.sqlite_master WHERE type = 'table' AND name = ?1");
     sqlite3_bind_text(master.Get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
@@ -235,24 +272,56 @@ void NativeEngine::TableDropped(const std::string& name) {
     for (auto it = m_moved.begin(); it != m_moved.end();) {
         it = it->first == table ? m_moved.erase(it) : it + 1;
     }
-    m_tables.erase(Lower(name));
+    const std::string key = Lower(name);
+    if (m_transactionOpen && !m_atBegin.count(key)) {
+        // Kept as it is for a rollback, which brings the table back.
+        m_atBegin[key] = std::move(m_tables[key]);
+    }
+    m_tables.erase(key);
 }
 
-void NativeEngine::SetTransactionOpen(bool open) {
-    if (open) {
-        for (auto& entry : m_tables) {
-            if (entry.second->inMemory) {
-                Flush(*entry.second);
+void NativeEngine::BeginTransaction() {
+    m_atBegin.clear();
+    m_transactionOpen = true;
+}
+
+void NativeEngine::EndTransaction(bool committed) {
+    if (!committed) {
+        for (auto& [key, kept] : m_atBegin) {
+            if (kept) {
+                m_tables[key] = std::move(kept);
+            } else {
+                m_tables.erase(key);
             }
         }
     }
-    m_transactionOpen = open;
+    m_atBegin.clear();
+    m_transactionOpen = false;
 }
 
 void NativeEngine::MoveToSqlite(const std::string& name) {
     Table* table = Find(name);
     if (table && table->inMemory) {
         Flush(*table);
+    }
+}
+
+void NativeEngine::BeforeAddColumns(const std::string& name, bool plain) {
+    Table* table = Find(name);
+    if (table && table->inMemory && !plain && table->rows->RowCount() > 0) {
+        Flush(*table);
+    }
+}
+
+void NativeEngine::ColumnsAdded(const std::string& name) {
+    Table* table = Find(name);
+    if (!table || !table->inMemory) {
+        return;
+    }
+    Remember(name);
+    table = Find(name);
+    if (!ReadColumns(*table, table->rows->ColumnCount())) {
+        MoveToSqlite(name);
     }
 }
 
@@ -278,6 +347,7 @@ void NativeEngine::WriteRows(const Table& table) {
 }
 
 void NativeEngine::Flush(Table& table) {
+    Remember(table.name);
     // The rows go into the (empty) SQLite table in their order, inside a savepoint of their
     // own so that they are written at once.
     Exec(m_db, "SAVEPOINT tsql_native_flush");
@@ -419,7 +489,7 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
                                                  const ParamResolver& params,
                                                  const QueryExecutor::RowConsumer* consumer,
                                                  size_t columns, const Gathered* gathered) {
-    if (!m_enabled || m_transactionOpen || m_tables.empty()) {
+    if (!m_enabled || m_tables.empty()) {
         return nullptr;
     }
     std::shared_ptr<SqlStatement> stmt = SqlParser::Parse(sql);
@@ -487,7 +557,7 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
 
 bool NativeEngine::TryExecute(const std::string& sql, const ParamResolver& params,
                               int64_t& changes) {
-    if (!m_enabled || m_transactionOpen || m_tables.empty()) {
+    if (!m_enabled || m_tables.empty()) {
         return false;
     }
     std::shared_ptr<SqlStatement> stmt = SqlParser::Parse(sql);
@@ -504,6 +574,7 @@ bool NativeEngine::TryExecute(const std::string& sql, const ParamResolver& param
     if (!table || !table->inMemory) {
         return false; // SQLite's table; what it reads moves there first
     }
+    Remember(table->name);
     FunctionContext functions(m_state);
     QueryContext ctx(m_db, stmt->text, *this, Dictionary(), functions, params);
     ctx.reader = m_reader.get();
@@ -531,6 +602,13 @@ bool NativeEngine::TryExecute(const std::string& sql, const ParamResolver& param
         Fallback(sql, e.what());
         return false;
     } catch (const AutomationError& e) {
+        if (stmt->kind == SqlStatementKind::Insert && sql.find("t_ident(") != std::string::npos) {
+            // Nothing was stored. The identity values a failing insert uses up are those of
+            // the rows SQLite reaches before the error, row by row: SQLite runs it.
+            m_state->identities = identities;
+            Fallback(sql, "an error in an insert that numbers its rows");
+            return false;
+        }
         if (expected) {
             StatementOutcome actual;
             actual.SetError(e.Number(), e.Description());

@@ -35,10 +35,13 @@ public:
 
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool Enabled() const { return m_enabled; }
-    // While a transaction is open the temp tables live in SQLite, whose savepoint then undoes
-    // their changes with everything else on a rollback: `open` writes the held rows there and
-    // takes no statement until the transaction ends.
-    void SetTransactionOpen(bool open);
+    // A transaction begins: the temp tables held here stay here. The state of each at the
+    // transaction's start is kept when the transaction first changes it (rows, columns, made,
+    // dropped or moved to SQLite), so that a rollback puts back here what SQLite's savepoint
+    // puts back for its own tables.
+    void BeginTransaction();
+    // The transaction ends: committed, the kept states go; rolled back, they come back.
+    void EndTransaction(bool committed);
 
     // A temp table was just created in SQLite: its rows are held here from now on, when its
     // definition allows (no key or unique constraint).
@@ -47,6 +50,12 @@ public:
     void TableDropped(const std::string& name);
     // The temp table goes to SQLite for good (its definition is about to change).
     void MoveToSqlite(const std::string& name);
+    // ALTER TABLE ADD is about to run on the temp table: columns that are nullable without a
+    // default (`plain`) join the rows held here as NULL; others go to SQLite with the rows,
+    // which then fills them as it does (an empty table stays here either way).
+    void BeforeAddColumns(const std::string& name, bool plain);
+    // The columns were added in SQLite: the rows held here take them.
+    void ColumnsAdded(const std::string& name);
     // SQLite is about to run `sql`: the temp tables held here that it names go to SQLite.
     void BeforeSqlite(const std::string& sql);
     void SchemaChanged() { m_sqliteTables.clear(); }
@@ -92,6 +101,11 @@ private:
     struct Table;
 
     Table* Find(const std::string& name);
+    // Reads the columns of the table's SQLite definition from `from` on into the held table;
+    // false for a column this engine cannot hold (a key).
+    bool ReadColumns(Table& table, size_t from);
+    // In a transaction, keeps the table's state before the transaction's first change to it.
+    void Remember(const std::string& name);
     void Flush(Table& table);
     // Writes the held rows into the table's (empty) SQLite table, in their order.
     void WriteRows(const Table& table);
@@ -136,6 +150,9 @@ private:
     std::function<void(const std::string&)> m_raiseFromSqlite;
     bool m_inStatement = false;
     std::map<std::string, std::unique_ptr<Table>> m_tables; // lower-case name
+    // The open transaction's kept states: a table as it was when the transaction began, or
+    // null where there was none (lower-case name).
+    std::map<std::string, std::unique_ptr<Table>> m_atBegin;
     std::map<std::string, std::unique_ptr<Relation>> m_sqliteTables;
     std::weak_ptr<TextDictionary> m_dictionary;
     // Tables moved to SQLite during the running statement, with their rows, in case it fails.
