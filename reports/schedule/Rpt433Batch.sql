@@ -33,8 +33,15 @@ CREATE TABLE #Data (FRow int DEFAULT 0 NULL, FIcmoInterId int NULL, FTranType in
  FQtyUse decimal(28,10) DEFAULT 0 NULL, FUseAver decimal(28,10) DEFAULT 0 NULL,
  FQtyCu decimal(28,10) DEFAULT 0 NULL, FQtyUseCu decimal(28,10) DEFAULT 0 NULL,
  FUseAverCu decimal(28,10) DEFAULT 0 NULL, FConnIcmo int NULL, FSumSort int NULL)
+-- The requisition lines are gathered and merged in #Lines, which holds keys and figures only;
+-- the merged rows then go to #Data, and names, units and decimals are joined onto those alone.
+CREATE TABLE #Lines (FRow int DEFAULT 0 NULL, FIcmoInterId int NULL, FTranType int DEFAULT 0 NULL,
+ FStockInterId int NULL, FItemId int NULL, FChildItemId int NULL,
+ FQty decimal(28,10) DEFAULT 0 NULL, FQtyUse decimal(28,10) DEFAULT 0 NULL,
+ FQtyCu decimal(28,10) DEFAULT 0 NULL, FQtyUseCu decimal(28,10) DEFAULT 0 NULL,
+ FConnIcmo int NULL, FSumSort int NULL)
 -- tied lines, blue and red: one row per product, material, task order and requisition
-INSERT INTO #Data (FIcmoInterId, FTranType, FStockInterId, FItemId, FChildItemId, FQty, FQtyUse,
+INSERT INTO #Lines (FIcmoInterId, FTranType, FStockInterId, FItemId, FChildItemId, FQty, FQtyUse,
  FQtyCu, FQtyUseCu, FConnIcmo, FSumSort)
 SELECT m.FInterID, m.FTranType, b.FInterID, m.FItemID, e.FItemID, 0, sum(isnull(e.FQty, 0)), 0,
  sum(isnull(e.FAuxQty, 0)), 1, 0
@@ -46,12 +53,13 @@ WHERE @Scope IN (0, 1) AND b.FInterID = e.FInterID AND b.FTranType = 24 AND b.FS
 GROUP BY m.FItemID, e.FItemID, m.FInterID, m.FTranType, b.FInterID
 -- the task order's output
 UPDATE t SET t.FQty = isnull(m.FQtyPass, 0), t.FQtyCu = isnull(m.FAuxQtyPass, 0)
-FROM #Data t INNER JOIN ICMO m ON m.FInterID = t.FIcmoInterId AND m.FItemID = t.FItemId
+FROM #Lines t INNER JOIN ICMO m ON m.FInterID = t.FIcmoInterId AND m.FItemID = t.FItemId
 WHERE t.FConnIcmo = 1
 -- untied lines, blue and red: one row per material
-INSERT INTO #Data (FIcmoInterId, FTranType, FStockInterId, FItemId, FChildItemId, FQty, FQtyUse,
+INSERT INTO #Lines (FIcmoInterId, FTranType, FStockInterId, FItemId, FChildItemId, FQty, FQtyUse,
  FQtyCu, FQtyUseCu, FConnIcmo, FSumSort)
-SELECT 0, 0, 0, 0, e.FItemID, 0, sum(isnull(e.FQty, 0)), 0, sum(isnull(e.FAuxQty, 0)), 0, 0
+SELECT 0, 0, 0, 0, e.FItemID, 0, sum(isnull(e.FQty, 0)), 0,
+ sum(isnull(e.FAuxQty, 0)), 0, 0
 FROM ICStockBill b INNER JOIN ICStockBillEntry e ON e.FInterID = b.FInterID
  LEFT JOIN ICMO x ON x.FInterID = e.FSourceInterID /*{freeFrom}*/
 WHERE @Scope IN (0, 2) AND b.FTranType = 24 AND b.FStatus > 0
@@ -59,37 +67,27 @@ WHERE @Scope IN (0, 2) AND b.FTranType = 24 AND b.FStatus > 0
  AND x.FInterID IS NULL
  /*{freeWhere}*/
 GROUP BY e.FItemID
-UPDATE t SET t.FBillNo = m.FBillNo FROM #Data t INNER JOIN ICMO m ON m.FInterID = t.FIcmoInterId
--- product data and its common unit (the output only)
-UPDATE t SET t.FName = i.FName, t.FNumber = i.FNumber, t.FShortNumber = i.FShortNumber,
- t.FModel = isnull(i.FModel, ''), t.FUnitName = u.FName
-FROM #Data t INNER JOIN t_ICItem i ON i.FItemID = t.FItemId
- INNER JOIN t_MeasureUnit u ON u.FUnitGroupID = i.FUnitGroupID AND u.FMeasureUnitID = i.FUnitID
-UPDATE t SET t.FUnitNameCu = u.FName, t.FQtyCu = t.FQty / isnull(u.FCoefficient, 1)
-FROM #Data t INNER JOIN t_ICItem i ON i.FItemID = t.FItemId
+-- the output in the product's common unit
+UPDATE t SET t.FQtyCu = t.FQty / isnull(u.FCoefficient, 1)
+FROM #Lines t INNER JOIN t_ICItem i ON i.FItemID = t.FItemId
  INNER JOIN t_MeasureUnit u ON u.FUnitGroupID = i.FUnitGroupID AND u.FMeasureUnitID = i.FProductUnitID
 WHERE isnull(u.FCoefficient, 1) <> 0
--- material data and its common unit (the consumption)
-UPDATE t SET t.FChildName = i.FName, t.FChildNumber = i.FNumber, t.FChildShortNumber = i.FShortNumber,
- t.FChildModel = isnull(i.FModel, ''), t.FQtyDecimal = i.FQtyDecimal, t.FPriceDecimal = i.FPriceDecimal,
- t.FChildUnitName = u.FName
-FROM #Data t INNER JOIN t_ICItem i ON i.FItemID = t.FChildItemId
- INNER JOIN t_MeasureUnit u ON u.FUnitGroupID = i.FUnitGroupID AND u.FMeasureUnitID = i.FUnitID
-UPDATE t SET t.FChildUnitNameCu = u.FName, t.FQtyUseCu = t.FQtyUse / isnull(u.FCoefficient, 1)
-FROM #Data t INNER JOIN t_ICItem i ON i.FItemID = t.FChildItemId
+-- the consumption in the material's common unit
+UPDATE t SET t.FQtyUseCu = t.FQtyUse / isnull(u.FCoefficient, 1)
+FROM #Lines t INNER JOIN t_ICItem i ON i.FItemID = t.FChildItemId
  INNER JOIN t_MeasureUnit u ON u.FUnitGroupID = i.FUnitGroupID AND u.FMeasureUnitID = i.FProductUnitID
 WHERE isnull(u.FCoefficient, 1) <> 0
 -- the rows of the materials in range (the others are marked in FRow, which the result sets
 -- anew: a DELETE without a join or subquery runs in memory)
-UPDATE #Data SET FRow = 1
-UPDATE t SET t.FRow = 0 FROM #Data t INNER JOIN t_ICItem c ON c.FItemID = t.FChildItemId
+UPDATE #Lines SET FRow = 1
+UPDATE t SET t.FRow = 0 FROM #Lines t INNER JOIN t_ICItem c ON c.FItemID = t.FChildItemId
  /*{itemWhere}*/
-DELETE FROM #Data WHERE FRow = 1
+DELETE FROM #Lines WHERE FRow = 1
 -- a product's output: the output of each of its task orders in the report, once
 CREATE TABLE #ItemQtySum (FItemID int NULL, FQty decimal(28,10) NULL, FQtyCu decimal(28,10) NULL)
 INSERT INTO #ItemQtySum (FItemID, FQty, FQtyCu)
 SELECT FItemId, sum(FQty), sum(FQtyCu)
-FROM (SELECT FIcmoInterId, FItemId, min(FQty) AS FQty, min(FQtyCu) AS FQtyCu FROM #Data
+FROM (SELECT FIcmoInterId, FItemId, min(FQty) AS FQty, min(FQtyCu) AS FQtyCu FROM #Lines
  WHERE FConnIcmo = 1 GROUP BY FIcmoInterId, FItemId) o
 GROUP BY FItemId
 -- one row per product and material: the consumption of all its task orders and requisitions,
@@ -97,28 +95,53 @@ GROUP BY FItemId
 CREATE TABLE #RepItemdata (FChildItemId int NULL, FItemId int NULL, FStockInterId int NULL,
  FIcmoInterId int NULL, FQtyUse decimal(28,10) NULL, FQtyUseCu decimal(28,10) NULL)
 INSERT INTO #RepItemdata (FChildItemId, FItemId, FStockInterId, FQtyUse, FQtyUseCu)
-SELECT FChildItemId, FItemId, min(FStockInterId), sum(FQtyUse), sum(FQtyUseCu) FROM #Data
+SELECT FChildItemId, FItemId, min(FStockInterId), sum(FQtyUse), sum(FQtyUseCu) FROM #Lines
 WHERE FConnIcmo = 1 GROUP BY FChildItemId, FItemId HAVING count(*) > 1
--- (joins: a subquery per row would read all of #Data once for each row)
+-- (joins: a subquery per row would read all of #Lines once for each row)
 UPDATE r SET r.FIcmoInterId = t.FIcmoInterId
 FROM #RepItemdata r INNER JOIN (SELECT FChildItemId, FItemId, FStockInterId,
- min(FIcmoInterId) AS FIcmoInterId FROM #Data WHERE FConnIcmo = 1
+ min(FIcmoInterId) AS FIcmoInterId FROM #Lines WHERE FConnIcmo = 1
  GROUP BY FChildItemId, FItemId, FStockInterId) t
  ON t.FChildItemId = r.FChildItemId AND t.FItemId = r.FItemId AND t.FStockInterId = r.FStockInterId
 -- (marked in FRow as above)
-UPDATE t SET t.FRow = 1 FROM #Data t INNER JOIN #RepItemdata r
+UPDATE t SET t.FRow = 1 FROM #Lines t INNER JOIN #RepItemdata r
  ON r.FChildItemId = t.FChildItemId AND r.FItemId = t.FItemId
 WHERE t.FConnIcmo = 1 AND (t.FStockInterId <> r.FStockInterId OR t.FIcmoInterId <> r.FIcmoInterId)
-DELETE FROM #Data WHERE FRow = 1
+DELETE FROM #Lines WHERE FRow = 1
 UPDATE t SET t.FQtyUse = r.FQtyUse, t.FQtyUseCu = r.FQtyUseCu
-FROM #Data t INNER JOIN #RepItemdata r ON r.FChildItemId = t.FChildItemId AND r.FItemId = t.FItemId
+FROM #Lines t INNER JOIN #RepItemdata r ON r.FChildItemId = t.FChildItemId AND r.FItemId = t.FItemId
 WHERE t.FConnIcmo = 1
-UPDATE #Data SET FQty = 0, FQtyCu = 0
+UPDATE #Lines SET FQty = 0, FQtyCu = 0
 UPDATE t SET t.FQty = isnull(s.FQty, 0), t.FQtyCu = isnull(s.FQtyCu, 0)
-FROM #Data t INNER JOIN #ItemQtySum s ON s.FItemID = t.FItemId
+FROM #Lines t INNER JOIN #ItemQtySum s ON s.FItemID = t.FItemId
 WHERE t.FConnIcmo = 1
 DROP TABLE #ItemQtySum
 DROP TABLE #RepItemdata
+INSERT INTO #Data (FRow, FIcmoInterId, FTranType, FStockInterId, FItemId, FChildItemId, FQty,
+ FQtyUse, FQtyCu, FQtyUseCu, FConnIcmo, FSumSort)
+SELECT FRow, FIcmoInterId, FTranType, FStockInterId, FItemId, FChildItemId, FQty, FQtyUse, FQtyCu,
+ FQtyUseCu, FConnIcmo, FSumSort FROM #Lines
+DROP TABLE #Lines
+UPDATE t SET t.FBillNo = m.FBillNo FROM #Data t INNER JOIN ICMO m ON m.FInterID = t.FIcmoInterId
+-- product data and its common unit
+UPDATE t SET t.FName = i.FName, t.FNumber = i.FNumber, t.FShortNumber = i.FShortNumber,
+ t.FModel = isnull(i.FModel, ''), t.FUnitName = u.FName
+FROM #Data t INNER JOIN t_ICItem i ON i.FItemID = t.FItemId
+ INNER JOIN t_MeasureUnit u ON u.FUnitGroupID = i.FUnitGroupID AND u.FMeasureUnitID = i.FUnitID
+UPDATE t SET t.FUnitNameCu = u.FName
+FROM #Data t INNER JOIN t_ICItem i ON i.FItemID = t.FItemId
+ INNER JOIN t_MeasureUnit u ON u.FUnitGroupID = i.FUnitGroupID AND u.FMeasureUnitID = i.FProductUnitID
+WHERE isnull(u.FCoefficient, 1) <> 0
+-- material data and its common unit
+UPDATE t SET t.FChildName = i.FName, t.FChildNumber = i.FNumber, t.FChildShortNumber = i.FShortNumber,
+ t.FChildModel = isnull(i.FModel, ''), t.FQtyDecimal = i.FQtyDecimal, t.FPriceDecimal = i.FPriceDecimal,
+ t.FChildUnitName = u.FName
+FROM #Data t INNER JOIN t_ICItem i ON i.FItemID = t.FChildItemId
+ INNER JOIN t_MeasureUnit u ON u.FUnitGroupID = i.FUnitGroupID AND u.FMeasureUnitID = i.FUnitID
+UPDATE t SET t.FChildUnitNameCu = u.FName
+FROM #Data t INNER JOIN t_ICItem i ON i.FItemID = t.FChildItemId
+ INNER JOIN t_MeasureUnit u ON u.FUnitGroupID = i.FUnitGroupID AND u.FMeasureUnitID = i.FProductUnitID
+WHERE isnull(u.FCoefficient, 1) <> 0
 -- consumption per unit of output, only where the output is not 0
 UPDATE #Data SET FUseAver = CASE WHEN FQty <> 0 THEN FQtyUse / FQty ELSE 0 END,
  FUseAverCu = CASE WHEN FQtyCu <> 0 THEN FQtyUseCu / FQtyCu ELSE 0 END

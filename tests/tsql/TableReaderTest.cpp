@@ -40,6 +40,7 @@ protected:
             "FNote varchar(10) COLLATE TSQL NULL, FKind int, FRef int);"
             "CREATE INDEX ix_Big_Kind ON t_Big (FKind);"
             "CREATE INDEX ix_Big_Ref ON t_Big (FRef);"
+            "CREATE INDEX ix_Big_Note ON t_Big (FNote DESC, FKind);"
             "CREATE TABLE t_Small (FID int);"
             "CREATE VIEW v_Big AS SELECT * FROM t_Big;"
             "BEGIN;"
@@ -133,12 +134,44 @@ TEST_F(TableReaderTest, StretchesGiveTheRowsOfOneScanInItsOrder) {
     }
 }
 
+// A read SQLite would make through an index, for many rows: the rows in the index's order
+// (its keys under their collation and direction, equal keys by rowid).
+TEST_F(TableReaderTest, ManyRowsThroughAnIndexComeInItsOrder) {
+    const char* cases[] = {
+        "(\"b\".\"FKind\" = 2)",
+        "(\"b\".\"FKind\" = @kind) AND (\"b\".\"FQty\" > 100.5)",
+        // Texts under the TSQL collation, a descending key, rows equal in the first key.
+        "(\"b\".\"FNote\" > 'N3')",
+    };
+    const std::string columns = "\"b\".\"FID\", \"b\".\"FNo\", \"b\".\"FQty\", \"b\".\"FNote\"";
+    for (const char* conditions : cases) {
+        SCOPED_TRACE(conditions);
+        const std::string sql =
+            "SELECT " + columns + " FROM main.t_Big AS b WHERE " + std::string(conditions);
+        sqlite3_stmt* plan = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(m_db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan,
+                                     nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(plan), SQLITE_ROW);
+        const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+        sqlite3_finalize(plan);
+        ASSERT_NE(detail.find("USING INDEX"), std::string::npos) << detail;
+        std::unique_ptr<Relation> read = Read({"t_Big", "b", columns, conditions});
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->ColumnCount(), 4u);
+        EXPECT_EQ(read->Column(3).name, "FNote");
+        ExpectSameRows(sql, *read);
+    }
+}
+
 TEST_F(TableReaderTest, LeftToTheSessionsConnectionWhereStretchesCouldDiffer) {
     const std::string columns = "\"b\".\"FID\"";
-    // Few rows, a view, a read through an index (not in rowid order), no such table.
+    // Few rows, a view, a read through an index of few rows or with an IN list (SQLite's
+    // order of the list), no such table.
     EXPECT_FALSE(Read({"t_Small", "b", columns, ""}));
     EXPECT_FALSE(Read({"v_Big", "b", columns, ""}));
-    EXPECT_FALSE(Read({"t_Big", "b", columns, "(\"b\".\"FKind\" = 2)"}));
+    EXPECT_FALSE(Read({"t_Big", "b", columns, "(\"b\".\"FRef\" < 100)"}));
+    EXPECT_FALSE(Read({"t_Big", "b", columns, "(\"b\".\"FKind\" IN (3, 1))"}));
     EXPECT_FALSE(Read({"t_Missing", "b", columns, ""}));
     // A change of the session not yet committed is not seen by other connections.
     ASSERT_EQ(sqlite3_exec(m_db, "BEGIN; UPDATE t_Big SET FQty = 0 WHERE FID = 1;", nullptr,

@@ -12,6 +12,7 @@
 #include "platform/tsql/BusyWait.h"
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/TextCollation.h"
+#include "platform/tsql/native/SortOrder.h"
 #include "platform/tsql/native/SqliteBinding.h"
 
 namespace tsql::native {
@@ -252,17 +253,31 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
     if (!RowidRange(first, request.table, low, high) || high - low < kMinimumRows) {
         return nullptr;
     }
-    const std::string select = "SELECT " + request.columns + " FROM " + table + " AS " + alias;
+    std::string select = "SELECT " + request.columns + " FROM " + table + " AS " + alias;
     std::vector<std::pair<std::string, SqlValue>> values;
+    // The key columns of the index one read would go through; none when it scans the table.
+    std::vector<IndexKey> order;
     {
-        // Read stretch by stretch only where one read scans the table in rowid order.
+        // Read stretch by stretch where one read scans the table in rowid order, or goes
+        // through an index for many of its rows: the rows are then put in the index's order.
+        const std::string where =
+            request.conditions.empty() ? "" : " WHERE " + request.conditions;
         std::string plan;
         int steps = 0;
-        if (!Plan(first,
-                  select + (request.conditions.empty() ? "" : " WHERE " + request.conditions),
-                  params, plan, steps, values) ||
-            steps != 1 || plan != "scan " + Catalog::Lower(request.alias)) {
+        if (!Plan(first, select + where, params, plan, steps, values) || steps != 1) {
             return nullptr;
+        }
+        if (plan != "scan " + Catalog::Lower(request.alias)) {
+            if (!IndexOrder(first, request, plan, order) ||
+                FewRows(first, "SELECT 1 FROM " + table + " AS " + alias + where, values,
+                        (high - low + 1) / kIndexedShare)) {
+                return nullptr;
+            }
+            std::string keys;
+            for (const IndexKey& key : order) {
+                keys += ", " + alias + "." + Catalog::Quote(key.column);
+            }
+            select = "SELECT " + request.columns + keys + " FROM " + table + " AS " + alias;
         }
     }
     // More stretches than connections, so that one slow stretch does not hold the others up.
@@ -293,7 +308,91 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
     for (std::thread& t : pool) {
         t.join();
     }
-    return Assemble(first, select, stretches, dictionary);
+    std::unique_ptr<Relation> read = Assemble(first, select, stretches, dictionary);
+    if (!read || order.empty()) {
+        return read;
+    }
+    // The index's order: its keys, equal keys in rowid order (the stretches' order, which a
+    // stable sort keeps).
+    const size_t asked = read->ColumnCount() - order.size();
+    std::vector<SortKey> keys(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        keys[k].collation = order[k].collation;
+        keys[k].desc = order[k].desc;
+        keys[k].values.resize(read->RowCount());
+        for (size_t r = 0; r < read->RowCount(); ++r) {
+            keys[k].values[r] = read->Get(asked + k, r);
+        }
+    }
+    const PoolVector<uint32_t> rows = SortOrder::Of(keys, read->RowCount(), *dictionary);
+    keys.clear();
+    std::vector<size_t> columns(asked);
+    std::vector<ColumnDesc> descs(asked);
+    for (size_t c = 0; c < asked; ++c) {
+        columns[c] = c;
+        descs[c] = read->Column(c);
+    }
+    std::unique_ptr<Relation> kept = read->TakeColumns(columns, std::move(descs));
+    read.reset();
+    return kept->Gather(rows.data(), rows.size());
+}
+
+bool TableReader::IndexOrder(sqlite3* db, const Request& request, const std::string& plan,
+                             std::vector<IndexKey>& keys) {
+    // "search ALIAS using [covering] index NAME (terms)", lower-case.
+    const std::string alias = Catalog::Lower(request.alias);
+    std::string rest;
+    for (const char* using_ : {" using index ", " using covering index "}) {
+        const std::string head = "search " + alias + using_;
+        if (plan.compare(0, head.size(), head) == 0) {
+            rest = plan.substr(head.size());
+            break;
+        }
+    }
+    // An IN list walks the index once per value, in an order of SQLite's choosing.
+    const std::string conditions = Catalog::Lower(request.conditions);
+    if (rest.empty() || conditions.find(" in ") != std::string::npos ||
+        conditions.find(" in(") != std::string::npos) {
+        return false;
+    }
+    const std::string index = rest.substr(0, rest.find(" ("));
+    Statement info(db, "SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(" +
+                           Catalog::Quote(index) + ", 'main') WHERE key = 1 ORDER BY seqno");
+    if (!info.st) {
+        return false;
+    }
+    keys.clear();
+    while (sqlite3_step(info.st) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(info.st, 1);
+        const unsigned char* coll = sqlite3_column_text(info.st, 3);
+        if (sqlite3_column_int(info.st, 0) < 0 || !name || !coll) {
+            return false; // an expression or the rowid
+        }
+        IndexKey key;
+        key.column = reinterpret_cast<const char*>(name);
+        key.desc = sqlite3_column_int(info.st, 2) != 0;
+        const std::string collation = Catalog::Lower(reinterpret_cast<const char*>(coll));
+        if (collation == "binary") {
+            key.collation = Collation::Binary;
+        } else if (collation == "tsql") {
+            key.collation = Collation::Tsql;
+        } else {
+            return false;
+        }
+        keys.push_back(std::move(key));
+    }
+    return !keys.empty();
+}
+
+bool TableReader::FewRows(sqlite3* db, const std::string& select,
+                          const std::vector<std::pair<std::string, SqlValue>>& params,
+                          int64_t limit) {
+    Statement count(db, "SELECT count(*) FROM (" + select + " LIMIT " + std::to_string(limit) +
+                            ")");
+    if (!count.st || !Bind(count.st, params) || sqlite3_step(count.st) != SQLITE_ROW) {
+        return true;
+    }
+    return sqlite3_column_int64(count.st, 0) < limit;
 }
 
 bool TableReader::RowidRange(sqlite3* db, const std::string& table, int64_t& low,

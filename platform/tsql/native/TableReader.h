@@ -1,10 +1,12 @@
 #pragma once
 // Reads a large table of the database file on several connections at once, each a stretch of
 // rowids, so that a statement run in memory does not wait on one scan of hundreds of
-// thousands of rows. The rows come in the order one scan of the table gives them: the
-// stretches are put together in turn, and a table SQLite would read through an index is left
-// to the session's connection. So are tables the session has changed in a transaction not yet
-// committed (the other connections would not see the changes) and databases held in memory.
+// thousands of rows. The rows come in the order one read on the session's connection gives
+// them: the stretches are put together in turn; where that read would go through an index,
+// they are then sorted into the index's order, or, when it would look up few rows, the table
+// is left to the session's connection. So are tables the session has changed in a
+// transaction not yet committed (the other connections would not see the changes) and
+// databases held in memory.
 #include <sys/types.h>
 #include <cstdint>
 #include <functional>
@@ -59,8 +61,28 @@ public:
     // At most how many keys a keyed read of the table takes (0: none is tried).
     int64_t KeyedLimit(const std::string& table);
 
+    // A read through an index is done in stretches while at least this share of the
+    // table's rows would be looked up through it (one lookup costs about as much as
+    // scanning that many rows).
+    static constexpr int64_t kIndexedShare = 64;
+
 private:
     struct Stretch;
+    struct IndexKey {
+        std::string column;
+        Collation collation = Collation::Binary;
+        bool desc = false;
+    };
+
+    // The key columns of the index a plan's first line "search ... using index" names, in
+    // their order; false for any other plan, a read with an IN list, or keys that are not
+    // plain columns under the binary or TSQL collation.
+    static bool IndexOrder(sqlite3* db, const Request& request, const std::string& plan,
+                           std::vector<IndexKey>& keys);
+    // Whether `select` gives fewer than `limit` rows (true when it cannot be asked).
+    static bool FewRows(sqlite3* db, const std::string& select,
+                        const std::vector<std::pair<std::string, SqlValue>>& params,
+                        int64_t limit);
 
     // The rowid range of a main table of rowids (no column named like the rowid), read on
     // `db`; false when it has none.
