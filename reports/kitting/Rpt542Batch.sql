@@ -72,6 +72,8 @@ CREATE TABLE #KITDETAIL (FID int NOT NULL, FObjID varchar(80) null,
  FUsedQtyAddup decimal(28,10) default(0) not null,
  FUsedQtyPlanAddup decimal(28,10) default(0) not null,
  FOweQtyAddup decimal(28,10) default(0) not null, FMaterielType varchar(10) default('') null)
+-- the loops below read and write one component row at a time, by its order and row number
+CREATE INDEX ix_KITDETAIL_Row ON #KITDETAIL (FID, FIndex)
 -- the chosen orders still planned, in priority order
 INSERT INTO #DATAICMO (FObjID, FScheduleID, FICMONumber, FItemID, FUnitID, FDate,
  FPlanFinishDate, FPlanQty, FNeedQty, FLineID, FLineNumber, FBom, FBomName, FCommitDate)
