@@ -21,14 +21,26 @@ std::string Catalog::Lower(const std::string& text) {
     return r;
 }
 
+bool Catalog::SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string TableInfo::SqlName() const {
     return (temp ? std::string("temp.") : std::string("main.")) + Catalog::Quote(name);
 }
 
 int TableInfo::FindColumn(const std::string& column) const {
-    std::string lower = Catalog::Lower(column);
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (Catalog::Lower(columns[i].name) == lower) {
+        if (Catalog::SameName(columns[i].name, column)) {
             return static_cast<int>(i);
         }
     }

@@ -53,6 +53,8 @@ public:
 
     static std::string Quote(const std::string& identifier);
     static std::string Lower(const std::string& text);
+    // Lower(a) == Lower(b), without making either.
+    static bool SameName(const std::string& a, const std::string& b);
 
 private:
     std::shared_ptr<TableInfo> Load(const std::string& name, bool temp);
