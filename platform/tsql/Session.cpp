@@ -952,10 +952,20 @@ void Session::RefuseTooDeep(const std::string& sql) {
     if (deepest <= 12 && sql.size() <= 4000) {
         return;
     }
+    // A text kept prepared was taken by SQLite's parser before; one that is taken now is kept
+    // for when SQLite runs it.
+    if (sqlite3_stmt* kept = m_statements.Take(sql)) {
+        m_statements.Give(sql, kept);
+        return;
+    }
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+    if (rc == SQLITE_OK) {
+        m_statements.Give(sql, st);
+        return;
+    }
     sqlite3_finalize(st);
-    if (rc != SQLITE_OK && IsDepthMessage(sqlite3_errmsg(m_db))) {
+    if (IsDepthMessage(sqlite3_errmsg(m_db))) {
         RaiseTooDeep();
     }
 }
