@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <iterator>
 
 namespace tsql {
 
@@ -20,21 +21,76 @@ std::string Catalog::Lower(const std::string& text) {
     return r;
 }
 
+bool Catalog::SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string TableInfo::SqlName() const {
     return (temp ? std::string("temp.") : std::string("main.")) + Catalog::Quote(name);
 }
 
 int TableInfo::FindColumn(const std::string& column) const {
-    std::string lower = Catalog::Lower(column);
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (Catalog::Lower(columns[i].name) == lower) {
+        if (Catalog::SameName(columns[i].name, column)) {
             return static_cast<int>(i);
         }
     }
     return -1;
 }
 
+Catalog::~Catalog() {
+    for (sqlite3_stmt* st : m_versionStatements) {
+        sqlite3_finalize(st);
+    }
+}
+
+int64_t Catalog::SchemaVersion(int schema) {
+    sqlite3_stmt*& st = m_versionStatements[schema];
+    if (!st && sqlite3_prepare_v2(m_db,
+                                  schema == 0 ? "PRAGMA main.schema_version"
+                                              : "PRAGMA temp.schema_version",
+                                  -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        st = nullptr;
+        return -1;
+    }
+    int64_t version = -1;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        version = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_reset(st);
+    return version;
+}
+
+void Catalog::Revalidate() {
+    m_stale = false;
+    const int64_t main = SchemaVersion(0);
+    const int64_t temp = SchemaVersion(1);
+    if (main < 0 || temp < 0 || main != m_versions[0]) {
+        m_cache.clear();
+    } else if (temp != m_versions[1]) {
+        // Only temp objects changed: the tables of main found before stand as they were.
+        for (auto it = m_cache.begin(); it != m_cache.end();) {
+            it = it->second && !it->second->temp ? std::next(it) : m_cache.erase(it);
+        }
+    }
+    m_versions[0] = main;
+    m_versions[1] = temp;
+}
+
 const TableInfo* Catalog::Find(const std::string& name) {
+    if (m_stale) {
+        Revalidate();
+    }
     std::string key = Lower(name);
     auto it = m_cache.find(key);
     if (it != m_cache.end()) {

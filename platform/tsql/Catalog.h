@@ -11,6 +11,7 @@
 #include "platform/tsql/SqlType.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tsql {
 
@@ -37,19 +38,34 @@ struct TableInfo {
 class Catalog {
 public:
     explicit Catalog(sqlite3* db) : m_db(db) {}
+    ~Catalog();
+    Catalog(const Catalog&) = delete;
+    Catalog& operator=(const Catalog&) = delete;
 
     // The table or view named `name` (a "#x" name is a temp table), or nullptr.
     const TableInfo* Find(const std::string& name);
     const TableInfo* FindById(int64_t id);
-    void Invalidate() { m_cache.clear(); }
+    // The schema may have changed (DDL ran, another connection wrote): what is known is checked
+    // against the schema versions of main and temp at the next look-up, and what they no longer
+    // vouch for is forgotten (everything when main's changed, the temp tables and the names not
+    // found when only temp's did).
+    void Invalidate() { m_stale = true; }
 
     static std::string Quote(const std::string& identifier);
     static std::string Lower(const std::string& text);
+    // Lower(a) == Lower(b), without making either.
+    static bool SameName(const std::string& a, const std::string& b);
 
 private:
     std::shared_ptr<TableInfo> Load(const std::string& name, bool temp);
+    // The schema version of main (0) or temp (1); -1 when it cannot be read.
+    int64_t SchemaVersion(int schema);
+    void Revalidate();
 
     sqlite3* m_db;
+    bool m_stale = false;
+    int64_t m_versions[2] = {-1, -1}; // of main and temp, when the cache was last checked
+    sqlite3_stmt* m_versionStatements[2] = {nullptr, nullptr};
     std::map<std::string, std::shared_ptr<TableInfo>> m_cache; // lower-case name; null = missing
 };
 

@@ -540,7 +540,7 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
                 continue;
             }
             for (size_t i = 0; i < src->columns.size(); ++i) {
-                if (Lower(src->columns[i].name) == name) {
+                if (Catalog::SameName(src->columns[i].name, name)) {
                     found = src;
                     foundIndex = static_cast<int>(i);
                     break;
@@ -552,7 +552,7 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
         } else {
             for (const auto& source : s->sources) {
                 for (size_t i = 0; i < source.columns.size(); ++i) {
-                    if (Lower(source.columns[i].name) == name) {
+                    if (Catalog::SameName(source.columns[i].name, name)) {
                         if (found && found != &source) {
                             RaiseSql(209, "Ambiguous column name '" + e.text + "'.");
                         }
@@ -1421,7 +1421,7 @@ std::string Emitter::EmitOrderBy(const std::vector<OrderItem>& orderBy,
             term = std::to_string(pos);
         } else if (e.kind == ExprKind::Column && e.qualifier.empty()) {
             for (size_t i = 0; i < columns.size(); ++i) {
-                if (!columns[i].name.empty() && Lower(columns[i].name) == Lower(e.text)) {
+                if (!columns[i].name.empty() && Catalog::SameName(columns[i].name, e.text)) {
                     term = std::to_string(i + 1);
                     break;
                 }
@@ -1538,7 +1538,7 @@ void Emitter::CheckGrouped(const QuerySpec& query, Scope& scope) {
                 continue;
             }
             for (const auto& col : source.columns) {
-                if (Lower(col.name) == name) {
+                if (Catalog::SameName(col.name, name)) {
                     return &source;
                 }
             }
@@ -1557,7 +1557,7 @@ void Emitter::CheckGrouped(const QuerySpec& query, Scope& scope) {
             if (const Source* source = localSource(e)) {
                 ColumnMeta col;
                 for (const auto& c : source->columns) {
-                    if (Lower(c.name) == Lower(e.text)) {
+                    if (Catalog::SameName(c.name, e.text)) {
                         col = c;
                         break;
                     }

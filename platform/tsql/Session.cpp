@@ -78,6 +78,11 @@ public:
             m_sql = sql;
             m_start = start;
         }
+        m_stmt = session.m_statements.Take(sql);
+        if (m_stmt) {
+            m_key = sql;
+            return;
+        }
         int rc = sqlite3_prepare_v2(session.m_db, sql.c_str(), static_cast<int>(sql.size()),
                                     &m_stmt, nullptr);
         session.m_sqliteSeconds += Since(start);
@@ -86,9 +91,15 @@ public:
             m_stmt = nullptr;
             session.RaiseFromSqlite(sql);
         }
+        m_key = sql;
     }
     ~Statement() {
-        sqlite3_finalize(m_stmt);
+        // Kept for the next statement of the same text, unless it failed.
+        if (m_failed) {
+            sqlite3_finalize(m_stmt);
+        } else {
+            m_session.m_statements.Give(std::move(m_key), m_stmt);
+        }
         if (Trace()) {
             std::fprintf(stderr, "[tsql %.2f ms] %s\n", Since(m_start) * 1000, m_sql.c_str());
         }
@@ -117,6 +128,7 @@ public:
         }
         std::string message = sqlite3_errmsg(m_session.m_db);
         sqlite3_reset(m_stmt);
+        m_failed = true;
         m_session.RaiseFromSqlite(message);
     }
     void Reset() {
@@ -128,6 +140,8 @@ public:
 private:
     Session& m_session;
     sqlite3_stmt* m_stmt = nullptr;
+    std::string m_key; // the text it is kept under
+    bool m_failed = false;
     std::string m_sql;
     std::chrono::steady_clock::time_point m_start;
 };
@@ -177,6 +191,7 @@ void Session::SetNativeEnabled(bool enabled) {
 }
 
 Session::~Session() {
+    m_statements.Clear();
     m_native.reset();
     sqlite3_close_v2(m_db);
 }
@@ -1012,10 +1027,20 @@ void Session::RefuseTooDeep(const std::string& sql) {
     if (deepest <= 12 && sql.size() <= 4000) {
         return;
     }
+    // A text kept prepared was taken by SQLite's parser before; one that is taken now is kept
+    // for when SQLite runs it.
+    if (sqlite3_stmt* kept = m_statements.Take(sql)) {
+        m_statements.Give(sql, kept);
+        return;
+    }
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+    if (rc == SQLITE_OK) {
+        m_statements.Give(sql, st);
+        return;
+    }
     sqlite3_finalize(st);
-    if (rc != SQLITE_OK && IsDepthMessage(sqlite3_errmsg(m_db))) {
+    if (IsDepthMessage(sqlite3_errmsg(m_db))) {
         RaiseTooDeep();
     }
 }

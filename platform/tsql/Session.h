@@ -17,6 +17,7 @@
 #include "platform/tsql/ResultTable.h"
 #include "platform/tsql/SessionState.h"
 #include "platform/tsql/SqlValue.h"
+#include "platform/tsql/StatementCache.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -138,6 +139,7 @@ private:
     int m_depth = 0;
     double m_sqliteSeconds = 0;
     std::unique_ptr<native::NativeEngine> m_native;
+    StatementCache m_statements; // prepared SQLite statements, by their text
     std::function<void(const std::string&)> m_statementObserver;
 };
 

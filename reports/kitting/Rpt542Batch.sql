@@ -72,6 +72,8 @@ CREATE TABLE #KITDETAIL (FID int NOT NULL, FObjID varchar(80) null,
  FUsedQtyAddup decimal(28,10) default(0) not null,
  FUsedQtyPlanAddup decimal(28,10) default(0) not null,
  FOweQtyAddup decimal(28,10) default(0) not null, FMaterielType varchar(10) default('') null)
+-- the loops below read and write one component row at a time, by its order and row number
+CREATE INDEX ix_KITDETAIL_Row ON #KITDETAIL (FID, FIndex)
 -- the chosen orders still planned, in priority order
 INSERT INTO #DATAICMO (FObjID, FScheduleID, FICMONumber, FItemID, FUnitID, FDate,
  FPlanFinishDate, FPlanQty, FNeedQty, FLineID, FLineNumber, FBom, FBomName, FCommitDate)
@@ -123,6 +125,12 @@ DECLARE @o int, @on int, @objid int, @planbase decimal(28,10), @kit decimal(28,1
  @r int, @rn int, @need decimal(28,10), @comp int, @free decimal(28,10), @q decimal(28,10),
  @cdec int, @type varchar(10), @take decimal(28,10)
 SELECT @on = COUNT(*) FROM #DATAICMO
+-- one order's component rows, numbered from 1 for every order
+CREATE TABLE #DATASINGLEICMO (FIndex int IDENTITY(1,1), FItemID int null,
+ FParentItemID int null, FNeedDate datetime null, FNeedQty decimal(28,10) default(0) null,
+ FBOMLevel int null, FItemType int null, FParentID int default(0) null,
+ FRate decimal(20,10) default(0) null, FAuxAvaQty decimal(28,10) default(0) not null,
+ FScrap decimal(20,10) default(0) null, FMaterielType varchar(10) default('') null)
 SET @o = 1
 WHILE @o <= @on
 BEGIN
@@ -130,11 +138,7 @@ BEGIN
  SET @pdec = NULL
  SELECT @pdec = inv.FQtyDecimal FROM #DATAINVENTORY inv, #DATAICMO a
  WHERE a.FID = @o AND inv.FItemId = a.FItemID
- CREATE TABLE #DATASINGLEICMO (FIndex int IDENTITY(1,1), FItemID int null,
-  FParentItemID int null, FNeedDate datetime null, FNeedQty decimal(28,10) default(0) null,
-  FBOMLevel int null, FItemType int null, FParentID int default(0) null,
-  FRate decimal(20,10) default(0) null, FAuxAvaQty decimal(28,10) default(0) not null,
-  FScrap decimal(20,10) default(0) null, FMaterielType varchar(10) default('') null)
+ TRUNCATE TABLE #DATASINGLEICMO
  INSERT INTO #DATASINGLEICMO (FItemID, FParentItemID, FNeedQty, FBOMLevel, FItemType, FParentID,
   FRate, FScrap, FMaterielType)
  SELECT FItemID, FParentItemID, SUM(isnull(FNeedQty, 0)), FBOMLevel, FItemType, @o, FRate,
@@ -195,7 +199,6 @@ BEGIN
    ELSE 0 END, s.FMaterielType
  FROM #DATASINGLEICMO s INNER JOIN #DATAICMO a ON a.FID = @o
   INNER JOIN #DATAINVENTORY inv ON inv.FItemId = s.FItemID
- DROP TABLE #DATASINGLEICMO
  SET @o = @o + 1
 END
 -- second pass: usage and shortage; what the kits left is handed to the uncovered demand
@@ -270,3 +273,4 @@ DROP TABLE #DATAICMO
 DROP TABLE #DATAINVENTORY
 DROP TABLE #BomData
 DROP TABLE #KITDETAIL
+DROP TABLE #DATASINGLEICMO

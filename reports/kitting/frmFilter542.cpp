@@ -36,6 +36,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 using Rules = frmFilter542Rules;
 
@@ -562,17 +564,30 @@ void frmFilter542::GetCondition(const std::string& planName) {
         if (QString::fromStdString(text).trimmed().isEmpty()) {
             // nothing stored: the empty row below
         } else {
+            const std::vector<Rules::Row> rows = Rules::StoredRows(text);
+            // Many rows name the same product: each one looked up once.
+            std::map<std::string, std::pair<int32_t, std::shared_ptr<Recordset>>> products;
             for (int r = 1; r <= rowsStored; ++r) {
-                const Rules::Row stored = Rules::StoredRow(text, r);
+                const Rules::Row stored =
+                    static_cast<size_t>(r) <= rows.size() ? rows[static_cast<size_t>(r - 1)]
+                                                          : Rules::Row{};
                 const std::string& code = stored[Rules::ColNumber - 1];
                 if (code.empty()) {
                     continue;
                 }
-                const int32_t itemId = GetItemIDByNumber(4, code);
+                auto product = products.find(code);
+                if (product == products.end()) {
+                    const int32_t id = GetItemIDByNumber(4, code);
+                    product = products
+                                  .emplace(code, std::make_pair(id, id > 0 ? GetItemInfo(id)
+                                                                           : nullptr))
+                                  .first;
+                }
+                const int32_t itemId = product->second.first;
                 if (itemId <= 0) {
                     continue;
                 }
-                std::shared_ptr<Recordset> info = GetItemInfo(itemId);
+                std::shared_ptr<Recordset> info = product->second.second;
                 if (!info || info->RecordCount() == 0) {
                     continue;
                 }

@@ -104,16 +104,25 @@ std::string frmFilter542Rules::GridCellText(const std::string& cell) {
 }
 
 frmFilter542Rules::Row frmFilter542Rules::StoredRow(const std::string& text, int row) {
-    Row cells{};
+    const std::vector<Row> rows = StoredRows(text);
+    if (row < 1 || static_cast<size_t>(row) > rows.size()) {
+        return Row{};
+    }
+    return rows[static_cast<size_t>(row - 1)];
+}
+
+std::vector<frmFilter542Rules::Row> frmFilter542Rules::StoredRows(const std::string& text) {
     const std::vector<std::string> lines = Split("\r\n" + text, "\r\n");
-    if (row < 1 || static_cast<size_t>(row) >= lines.size()) {
-        return cells;
+    std::vector<Row> rows;
+    for (size_t row = 1; row < lines.size(); ++row) {
+        Row cells{};
+        const std::vector<std::string> parts = Split("|" + lines[row], "|");
+        for (int c = 1; c <= kColumns && static_cast<size_t>(c) < parts.size(); ++c) {
+            cells[static_cast<size_t>(c - 1)] = GridCellText(parts[static_cast<size_t>(c)]);
+        }
+        rows.push_back(cells);
     }
-    const std::vector<std::string> parts = Split("|" + lines[static_cast<size_t>(row)], "|");
-    for (int c = 1; c <= kColumns && static_cast<size_t>(c) < parts.size(); ++c) {
-        cells[static_cast<size_t>(c - 1)] = GridCellText(parts[static_cast<size_t>(c)]);
-    }
-    return cells;
+    return rows;
 }
 
 std::string frmFilter542Rules::Section(int32_t rptId, const std::string& planName) {

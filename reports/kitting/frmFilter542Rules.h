@@ -42,6 +42,8 @@ public:
     static std::string GridText(const std::vector<Row>& rows);
     // Row `row` (from 1) of a stored grid text; missing rows and cells read as "".
     static Row StoredRow(const std::string& text, int row);
+    // Every row of a stored grid text, row 1 first (StoredRow of each).
+    static std::vector<Row> StoredRows(const std::string& text);
     // The text of a stored cell: what follows its second "_" (the cell itself when it has
     // fewer than two).
     static std::string GridCellText(const std::string& cell);

@@ -196,6 +196,28 @@ TEST(TsqlSession, TempTablesArePrivateToTheirSession) {
     EXPECT_EQ(second.Execute("SELECT b FROM #t")->Value("b").ToString(), "x");
 }
 
+// What one session knows of the file's tables follows what another connection does to them
+// between its batches: a table made again with other columns, a table that did not exist.
+TEST(TsqlSession, TablesChangedByAnotherConnectionAreSeenAsTheyAreNow) {
+    std::string path = TempPath("changed_elsewhere.db");
+    tsql::Session reader(path);
+    tsql::Session writer(path);
+    writer.Execute("CREATE TABLE t (a int, b int) INSERT INTO t VALUES (1, 2)");
+    EXPECT_EQ(reader.Execute("SELECT * FROM t")->Fields().Count(), 2);
+    EXPECT_EQ(ErrorOf(reader, "SELECT x FROM later"), 208);
+    // The reader's own temp tables change meanwhile too.
+    reader.Execute("CREATE TABLE #mine (a int) INSERT INTO #mine VALUES (5)");
+    writer.Execute("DROP TABLE t CREATE TABLE t (c varchar(5), a int, b int) "
+                   "INSERT INTO t VALUES ('new', 3, 4) "
+                   "CREATE TABLE later (x int) INSERT INTO later VALUES (7)");
+    auto rs = reader.Execute("SELECT t.*, m.a AS mine FROM t, #mine m");
+    ASSERT_EQ(rs->Fields().Count(), 4);
+    EXPECT_EQ(rs->Value("c").ToString(), "new");
+    EXPECT_EQ(rs->Value("a").ToLong(), 3);
+    EXPECT_EQ(rs->Value("mine").ToLong(), 5);
+    EXPECT_EQ(reader.Execute("SELECT x FROM later")->Value("x").ToLong(), 7);
+}
+
 TEST(TsqlSession, AFileThatIsNoDatabaseIsRefusedOnOpening) {
     std::string path = TempPath("not_a_database.db");
     std::ofstream(path, std::ios::binary) << "[Para]\nDebug=1\n";

@@ -492,6 +492,12 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
     if (!m_enabled || m_tables.empty()) {
         return nullptr;
     }
+    // A select runs here when it reads a temp table held here or a WITH table of its own;
+    // one that can do neither is not parsed for nothing.
+    if (Named(sql).empty() && sql.find("WITH") == std::string::npos &&
+        sql.find("with") == std::string::npos) {
+        return nullptr;
+    }
     std::shared_ptr<SqlStatement> stmt = SqlParser::Parse(sql);
     if (!stmt || stmt->kind != SqlStatementKind::Select) {
         if (sql.find("temp.\"#") != std::string::npos) {
@@ -558,6 +564,10 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
 bool NativeEngine::TryExecute(const std::string& sql, const ParamResolver& params,
                               int64_t& changes) {
     if (!m_enabled || m_tables.empty()) {
+        return false;
+    }
+    // A statement naming no temp table held here writes SQLite's table: not parsed for nothing.
+    if (Named(sql).empty()) {
         return false;
     }
     std::shared_ptr<SqlStatement> stmt = SqlParser::Parse(sql);
