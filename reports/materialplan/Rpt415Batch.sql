@@ -270,12 +270,12 @@ UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
 FROM #Data v1 INNER JOIN
  (SELECT t1.FICMOInterID,t1.FInterID,t1.FEntryID,
    (t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1) AS FQty
-  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1
-   ON t1.FICMOInterID = p1.FICMOInterID AND t1.FPPBomEntryID = p1.FEntryID
+  FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
+  INNER JOIN ICStockBillEntry t1 ON ids.FICMOInterID = t1.FICMOInterID
+  INNER JOIN PPBomEntry p1 ON t1.FICMOInterID = p1.FICMOInterID AND t1.FPPBomEntryID = p1.FEntryID
   INNER JOIN ICMO icmo ON icmo.FInterID = t1.FICMOInterID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FICMOInterID
   WHERE p1.FMaterielType = 374) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v1.FSourceInterID = v2.FInterID
  AND v1.FSourceEntryID = v2.FEntryID
@@ -379,12 +379,13 @@ UPDATE v1 SET v1.FFinishQty = ISNULL(v1.FFinishQty, 0) + ISNULL(v2.FQty, 0)
 FROM #Data v1 INNER JOIN
  (SELECT icmo.FInterID AS FICMOInterID,icmo.FEntryID AS FICMOEntryID,
    SUM((t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1)) AS FQty
-  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
+  FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
+  INNER JOIN ICStockBillEntry t1 ON ids.FICMOInterID = t1.FSourceInterID
+  INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
    AND t1.FOrderEntryID = p1.FOrderEntryID AND t1.FPPBomEntryID = p1.FEntryID
   INNER JOIN ICSubContractEntry icmo ON icmo.FInterID = t1.FOrderInterID AND t1.FOrderEntryID = icmo.FEntryID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FSourceInterID
   WHERE p1.FMaterielType = 374
   GROUP BY icmo.FInterID,icmo.FEntryID) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
@@ -397,12 +398,13 @@ UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
 FROM #Data v1 INNER JOIN
  (SELECT icmo.FInterID AS FICMOInterID,icmo.FEntryID AS FICMOEntryID,t1.FInterID,t1.FEntryID,
    (t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1) AS FQty
-  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
+  FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
+  INNER JOIN ICStockBillEntry t1 ON ids.FICMOInterID = t1.FSourceInterID
+  INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
    AND t1.FOrderEntryID = p1.FOrderEntryID AND t1.FPPBomEntryID = p1.FEntryID
   INNER JOIN ICSubContractEntry icmo ON icmo.FInterID = t1.FOrderInterID AND t1.FOrderEntryID = icmo.FEntryID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FSourceInterID
   WHERE p1.FMaterielType = 374) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
  AND v1.FSourceInterID = v2.FInterID AND v1.FSourceEntryID = v2.FEntryID
