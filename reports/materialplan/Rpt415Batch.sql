@@ -158,7 +158,8 @@ LEFT JOIN
  (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
    con.FBillerId,con.FICMOInterID,con.FICMOEntryID,con.FPPBOMInterID,con.FICMOBillNO,
    con.FItemID AS FProductID,cone.FEntryID,cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
-  FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
+  FROM ICSubContract sub INNER JOIN ICShop_ItemConsume con ON con.FICMOInterID = sub.FInterID
+  INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
   WHERE con.FCancellation = 0 AND con.FSourceTranType = 5) t11
  ON icmo.FInterID = t11.FICMOInterID AND icmoEntry.FEntryID = t11.FICMOEntryID
  AND pp.FInterID = t11.FPPBOMInterID AND ppe.FEntryID = t11.FPPBOMEntryID
