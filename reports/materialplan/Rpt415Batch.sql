@@ -50,158 +50,127 @@ SET @_UseShortNumber = 1
 --{end}
 SELECT @_UPDATEWHENSAVE = FValue FROM t_SystemProfile WHERE FCategory = 'IC' AND FKey = 'UPSTOCKWHENSAVE'
 --{module task}
--- the plan lines of the chosen task orders
-INSERT INTO #DATA (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
- FICMOBillNo,FPPBOMBillNo,FCheckStatus,FRow)
-SELECT icmo.FWorkShop,icmo.FInterID,0,pp.FInterID,ppe.FEntryID,icmo.FItemID,ppe.FItemID,
- icmo.FBillNo,pp.FBillNo,icmo.FStatus,123
+-- every plan line of the chosen task orders beside the live consumption entries of its order and
+-- line (a left join: entries without a plan line never count), with the entry's material, source
+-- bill, maker, quantity and note; consumption recorded from an unapproved product receipt counts
+-- only once stock moves on saving; names, codes, units and plan-line quantities, the common units
+-- being the production units
+INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
+ FICMOBillNo,FPPBOMBillNo,FCheckStatus,FConsumeInterID,FConsumeEntryID,FSourceInterID,FSourceEntryID,
+ FSourceBillNo,FSourceTranType,FBillerId,FBillerName,FNote,FConsumeQty,
+ FProductName,FProductModel,FProductQtyDecimal,FProductNumber,FProductUnitID,FProductUnitName,
+ FProductCUUnitID,FProductCUUnitName,FItemName,FModel,FQtyDecimal,FItemNumber,FUnitID,FUnitName,
+ FCUUnitID,FCUUnitName,FPPBOMQtyMust,FPPBOMAuxQtyMust,FWIPQty,FAuxWIPQty,FPPBOMStockQty,
+ FPPBOMAuxStockQty,FSupplyQty,FAuxSupplyQty,FPPBOMScrapQty,FPPBOMAuxScrapQty,FAuxConsumeQty)
+SELECT icmo.FWorkShop,
+ CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOInterID ELSE icmo.FInterID END,0,
+ pp.FInterID,ppe.FEntryID,
+ CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FProductID ELSE icmo.FItemID END,
+ CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END,
+ CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOBillNO ELSE icmo.FBillNo END,
+ pp.FBillNo,icmo.FStatus,t11.FInterID,t11.FEntryID,
+ CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceInterID END,
+ CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceEntryID END,
+ t11.FSourceBillNo,
+ CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceTranType END,
+ t11.FBillerID,u.FName,t11.FNote,
+ CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
+  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,
+ prod.FName,prod.FModel,prod.FQtyDecimal,
+ CASE WHEN @_UseShortNumber = 1 THEN prod.FShortNumber ELSE prod.FNumber END,
+ prod.FUnitID,unitProd.FName,unitProdCU.FMeasureUnitID,unitProdCU.FName,
+ mat.FName,mat.FModel,mat.FQtyDecimal,
+ CASE WHEN @_UseShortNumber = 1 THEN mat.FShortNumber ELSE mat.FNumber END,
+ mat.FUnitID,unitItem.FName,unitItemCU.FMeasureUnitID,unitItemCU.FName,
+ ISNULL(ppe.FQtyMust,0),
+ ROUND(ISNULL(ppe.FQtyMust,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
+ ISNULL(ppe.FWIPQty,0),
+ ROUND(ISNULL(ppe.FWIPQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
+ ISNULL(ppe.FStockQty,0),
+ ROUND(ISNULL(ppe.FStockQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
+ ISNULL(ppe.FQtySupply,0),
+ ROUND(ISNULL(ppe.FQtySupply,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
+ ISNULL(ppe.FDiscardQty,0),
+ ROUND(ISNULL(ppe.FDiscardQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
+ ROUND(ISNULL(CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
+  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,0)
+  /(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0))
 FROM ICMO icmo INNER JOIN PPBom pp ON pp.FICMOInterID = icmo.FInterID
 INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
 /*{prodJoin yes:LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmo.FItemID}*//*{prodJoin no:}*/
 /*{itemJoin yes:LEFT JOIN t_ICItem item ON ppe.FItemID = item.FItemID}*//*{itemJoin no:}*/
 /*{deptJoin yes:LEFT JOIN t_Department dep ON dep.FItemID = icmo.FWorkShop}*//*{deptJoin no:}*/
-WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
-/*{where}*/
--- every plan line beside the live consumption entries of its order and line (only the plan-line
--- rows are kept, so the join is a left join: entries without a plan line never count)
-INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
- FICMOBillNo,FPPBOMBillNo,FCheckStatus,FConsumeInterID,FConsumeEntryID)
-SELECT v1.FDeptID,
- CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOInterID ELSE v1.FICMOInterID END,0,
- v1.FPPBOMInterID,v1.FPPBomEntryID,
- CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FProductID ELSE v1.FProductID END,
- CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FItemID ELSE v1.FItemID END,
- CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOBillNO ELSE v1.FICMOBillNo END,
- v1.FPPBOMBillNo,v1.FCheckStatus,t11.FInterID,t11.FEntryID
-FROM #DATA v1 LEFT JOIN
+LEFT JOIN
  (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
    con.FBillerId,con.FICMOInterID,con.FICMOEntryID,con.FPPBOMInterID,con.FICMOBillNO,
    con.FItemID AS FProductID,cone.FEntryID,cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
   FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
   WHERE con.FCancellation = 0) t11
- ON v1.FICMOInterID = t11.FICMOInterID
- AND v1.FPPBOMInterID = t11.FPPBOMInterID AND v1.FPPBOMEntryID = t11.FPPBOMEntryID
+ ON icmo.FInterID = t11.FICMOInterID
+ AND pp.FInterID = t11.FPPBOMInterID AND ppe.FEntryID = t11.FPPBOMEntryID
 /*{itemFilter}*/
-WHERE v1.FRow=123
-UPDATE v1 SET v1.FDeptID = icmo.FWorkShop
-FROM #Data v1 INNER JOIN ICMO icmo ON v1.FICMOInterID = icmo.FInterID
-DELETE FROM #DATA WHERE FRow = 123
--- the consumption entry: material, source bill, maker, quantity and note
-UPDATE v1 SET v1.FItemID = t1.FItemID,v1.FSourceInterID = t1.FSourceInterID,
- v1.FSourceEntryID = t1.FSourceEntryID,v1.FSourceBillNO = t1.FSourceBillNo,
- v1.FSourceTranType = t1.FSourceTranType,v1.FBillerId = t1.FBillerID,v1.FConsumeQty = t1.FQtyConsume,
- v1.FBillerName = u.FName,v1.FNote = t1.FNote
-FROM #Data v1 INNER JOIN
- (SELECT con.FInterID,con.FICMOInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNo,
-   con.FSourceTranType,con.FBillerID,cone.FEntryID,cone.FItemID,cone.FQtyConsume,cone.FNote
-  FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
-  WHERE con.FCancellation = 0) t1
- ON v1.FICMOInterID = t1.FICMOInterID AND v1.FConsumeInterID = t1.FInterID
- AND v1.FConsumeEntryID = t1.FEntryID
-LEFT JOIN t_User u ON t1.FBillerID = u.FUserID
--- consumption recorded from an unapproved product receipt counts only once stock moves on saving
-UPDATE v1 SET v1.FConsumeQty = CASE WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(t1.FStatus,0) = 0 THEN 0
- ELSE ISNULL(v1.FConsumeQty,0) END
-FROM #Data v1 INNER JOIN
- (SELECT a.FStatus,b.FInterID,b.FEntryID,b.FICMOInterID
-  FROM ICStockBill a INNER JOIN ICStockBillEntry b ON a.FInterID = b.FInterID
-  WHERE a.FCancelLation = 0) t1
- ON v1.FICMOInterID = t1.FICMOInterID AND v1.FSourceInterID = t1.FInterID
- AND v1.FSourceEntryID = t1.FEntryID
-WHERE v1.FSourceInterID > 0 AND v1.FSourceTranType = 2
--- names, codes, units and plan-line quantities; common units are the production units
-UPDATE v1 SET v1.FProductName = itemProd.FName,v1.FProductModel = itemProd.FModel,
- v1.FProductQtyDecimal = itemProd.FQtyDecimal,
- v1.FProductNumber = CASE WHEN @_UseShortNumber = 1 THEN itemProd.FShortNumber ELSE itemProd.FNumber END,
- v1.FProductUnitID = itemProd.FUnitID,v1.FProductUnitName = unitProd.FName,
- v1.FProductCUUnitID = unitProdCU.FMeasureUnitID,v1.FProductCUUnitName = unitProdCU.FName,
- v1.FItemName = item.FName,v1.FModel = item.FModel,v1.FQtyDecimal = item.FQtyDecimal,
- v1.FItemNumber = CASE WHEN @_UseShortNumber = 1 THEN item.FShortNumber ELSE item.FNumber END,
- v1.FUnitID = item.FUnitID,v1.FUnitName = unitItem.FName,
- v1.FCUUnitID = unitItemCU.FMeasureUnitID,v1.FCUUnitName = unitItemCU.FName,
- v1.FPPBOMQtyMust = ISNULL(ppe.FQtyMust,0),
- v1.FPPBOMAuxQtyMust = ROUND(ISNULL(ppe.FQtyMust,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(item.FQtyDecimal,0)),
- v1.FWIPQty = ISNULL(ppe.FWIPQty,0),
- v1.FAuxWIPQty = ROUND(ISNULL(ppe.FWIPQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(item.FQtyDecimal,0)),
- v1.FPPBOMStockQty = ISNULL(ppe.FStockQty,0),
- v1.FPPBOMAuxStockQty = ROUND(ISNULL(ppe.FStockQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(item.FQtyDecimal,0)),
- v1.FSupplyQty = ISNULL(ppe.FQtySupply,0),
- v1.FAuxSupplyQty = ROUND(ISNULL(ppe.FQtySupply,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(item.FQtyDecimal,0)),
- v1.FPPBOMScrapQty = ISNULL(ppe.FDiscardQty,0),
- v1.FPPBOMAuxScrapQty = ROUND(ISNULL(ppe.FDiscardQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(item.FQtyDecimal,0)),
- v1.FAuxConsumeQty = ROUND(ISNULL(v1.FConsumeQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(item.FQtyDecimal,0))
-FROM #Data v1 LEFT JOIN PPBom pp ON v1.FPPBomInterID = pp.FInterID
-LEFT JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID AND v1.FPPBomEntryID = ppe.FEntryID
-LEFT JOIN t_ICItem itemProd ON v1.FProductID = itemProd.FItemID
-LEFT JOIN t_ICItem item ON v1.FItemID = item.FItemID
-LEFT JOIN t_MeasureUnit unitProd ON unitProd.FMeasureUnitID = itemProd.FUnitID
-LEFT JOIN t_MeasureUnit unitItem ON unitItem.FMeasureUnitID = item.FUnitID
-LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FProductUnitID
-LEFT JOIN t_MeasureUnit unitItemCU ON unitItemCU.FMeasureUnitID = item.FProductUnitID
+LEFT JOIN t_User u ON t11.FBillerID = u.FUserID
+LEFT JOIN ICStockBillEntry sbe ON t11.FSourceTranType = 2 AND t11.FSourceInterID > 0
+ AND sbe.FInterID = t11.FSourceInterID AND sbe.FEntryID = t11.FSourceEntryID
+ AND sbe.FICMOInterID = t11.FICMOInterID
+LEFT JOIN ICStockBill sb ON sb.FInterID = sbe.FInterID AND sb.FCancelLation = 0
+LEFT JOIN t_ICItem prod
+ ON prod.FItemID = CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FProductID ELSE icmo.FItemID END
+LEFT JOIN t_ICItem mat
+ ON mat.FItemID = CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END
+LEFT JOIN t_MeasureUnit unitProd ON unitProd.FMeasureUnitID = prod.FUnitID
+LEFT JOIN t_MeasureUnit unitItem ON unitItem.FMeasureUnitID = mat.FUnitID
+LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = prod.FProductUnitID
+LEFT JOIN t_MeasureUnit unitItemCU ON unitItemCU.FMeasureUnitID = mat.FProductUnitID
+WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
+/*{where}*/
 --{module subc}
 /*
--- the plan lines of the chosen subcontract order lines
-INSERT INTO #DATA (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
- FICMOBillNo,FPPBOMBillNo,FCheckStatus,FMrpClosed,FRow)
-SELECT icmo.FSupplyID,icmo.FInterID,icmoEntry.FEntryID,pp.FInterID,ppe.FEntryID,icmoEntry.FItemID,
- ppe.FItemID,icmo.FBillNo,pp.FBillNo,icmo.FStatus,icmoEntry.FMrpClosed,123
+-- every plan line of the chosen subcontract order lines beside the live consumption entries of
+-- subcontract receipts of its order line (a left join, as above), with the entry's material,
+-- source bill, maker, quantity and note; consumption recorded from an unapproved subcontract
+-- receipt of the order line counts only once stock moves on saving
+INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
+ FICMOBillNo,FPPBOMBillNo,FCheckStatus,FMrpClosed,FConsumeInterID,FConsumeEntryID,FSourceInterID,
+ FSourceEntryID,FSourceBillNo,FSourceTranType,FBillerId,FBillerName,FNote,FConsumeQty)
+SELECT icmo.FSupplyID,
+ CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOInterID ELSE icmo.FInterID END,
+ CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOEntryID ELSE icmoEntry.FEntryID END,
+ pp.FInterID,ppe.FEntryID,
+ CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FProductID ELSE icmoEntry.FItemID END,
+ CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END,
+ CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOBillNO ELSE icmo.FBillNo END,
+ pp.FBillNo,icmo.FStatus,icmoEntry.FMrpClosed,t11.FInterID,t11.FEntryID,
+ CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceInterID END,
+ CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceEntryID END,
+ t11.FSourceBillNo,
+ CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceTranType END,
+ t11.FBillerID,u.FName,t11.FNote,
+ CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
+  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END
 FROM ICSubContract icmo INNER JOIN ICSubContractEntry icmoEntry ON icmo.FInterID = icmoEntry.FInterID
 INNER JOIN PPBom pp ON pp.FICMOInterID = icmo.FInterID AND pp.FOrderEntryID = icmoEntry.FEntryID
 INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
 /*{prodJoin yes:LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmoEntry.FItemID}*//*{prodJoin no:}*/
 /*{itemJoin yes:LEFT JOIN t_ICItem item ON ppe.FItemID = item.FItemID}*//*{itemJoin no:}*/
 /*{deptJoin yes:LEFT JOIN t_Supplier dep ON dep.FItemID = icmo.FSupplyID}*//*{deptJoin no:}*/
-WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
-/*{where}*/
--- every plan line beside the live consumption entries of subcontract receipts of its order line
--- (a left join, as above)
-INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
- FICMOBillNo,FPPBOMBillNo,FCheckStatus,FMrpClosed,FConsumeInterID,FConsumeEntryID)
-SELECT v1.FDeptID,
- CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOInterID ELSE v1.FICMOInterID END,
- CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOEntryID ELSE v1.FICMOEntryID END,
- v1.FPPBOMInterID,v1.FPPBomEntryID,
- CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FProductID ELSE v1.FProductID END,
- CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FItemID ELSE v1.FItemID END,
- CASE WHEN ISNULL(v1.FPPBOMInterID,0)=0 THEN t11.FICMOBillNO ELSE v1.FICMOBillNo END,
- v1.FPPBOMBillNo,v1.FCheckStatus,v1.FMrpClosed,t11.FInterID,t11.FEntryID
-FROM #DATA v1 LEFT JOIN
+LEFT JOIN
  (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
    con.FBillerId,con.FICMOInterID,con.FICMOEntryID,con.FPPBOMInterID,con.FICMOBillNO,
    con.FItemID AS FProductID,cone.FEntryID,cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
-  FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
+  FROM ICSubContract sub INNER JOIN ICShop_ItemConsume con ON con.FICMOInterID = sub.FInterID
+  INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
   WHERE con.FCancellation = 0 AND con.FSourceTranType = 5) t11
- ON v1.FICMOInterID = t11.FICMOInterID AND v1.FICMOEntryID = t11.FICMOEntryID
- AND v1.FPPBOMInterID = t11.FPPBOMInterID AND v1.FPPBOMEntryID = t11.FPPBOMEntryID
+ ON icmo.FInterID = t11.FICMOInterID AND icmoEntry.FEntryID = t11.FICMOEntryID
+ AND pp.FInterID = t11.FPPBOMInterID AND ppe.FEntryID = t11.FPPBOMEntryID
 /*{itemFilter}*/
-WHERE v1.FRow=123
-UPDATE v1 SET v1.FDeptID = icmo.FSupplyID
-FROM #Data v1 INNER JOIN ICSubContract icmo ON v1.FICMOInterID = icmo.FInterID
-DELETE FROM #DATA WHERE FRow = 123
--- the consumption entry: material, source bill, maker, quantity and note
-UPDATE v1 SET v1.FItemID = t1.FItemID,v1.FSourceInterID = t1.FSourceInterID,
- v1.FSourceEntryID = t1.FSourceEntryID,v1.FSourceBillNO = t1.FSourceBillNo,
- v1.FSourceTranType = t1.FSourceTranType,v1.FBillerId = t1.FBillerID,v1.FConsumeQty = t1.FQtyConsume,
- v1.FBillerName = u.FName,v1.FNote = t1.FNote
-FROM #Data v1 INNER JOIN
- (SELECT con.FInterID,con.FICMOInterID,con.FICMOEntryID,con.FSourceInterID,con.FSourceEntryID,
-   con.FSourceBillNo,con.FSourceTranType,con.FBillerID,cone.FEntryID,cone.FItemID,cone.FQtyConsume,
-   cone.FNote
-  FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
-  WHERE con.FCancellation = 0) t1
- ON v1.FICMOInterID = t1.FICMOInterID AND v1.FICMOEntryID = t1.FICMOEntryID
- AND v1.FConsumeInterID = t1.FInterID AND v1.FConsumeEntryID = t1.FEntryID
-LEFT JOIN t_User u ON t1.FBillerID = u.FUserID
--- consumption recorded from an unapproved subcontract receipt of the order line
-UPDATE v1 SET v1.FConsumeQty = CASE WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(t1.FStatus,0) = 0 THEN 0
- ELSE ISNULL(v1.FConsumeQty,0) END
-FROM #Data v1 INNER JOIN
- (SELECT a.FStatus,b.FInterID,b.FEntryID,b.FOrderInterID,b.FOrderEntryID
-  FROM ICStockBill a INNER JOIN ICStockBillEntry b ON a.FInterID = b.FInterID
-  WHERE a.FCancelLation = 0) t1
- ON v1.FICMOInterID = t1.FOrderInterID AND v1.FICMOEntryID = t1.FOrderEntryID
- AND v1.FSourceInterID = t1.FInterID AND v1.FSourceEntryID = t1.FEntryID
-WHERE v1.FSourceInterID > 0 AND v1.FSourceTranType = 5
+LEFT JOIN t_User u ON t11.FBillerID = u.FUserID
+LEFT JOIN ICStockBillEntry sbe ON t11.FSourceTranType = 5 AND t11.FSourceInterID > 0
+ AND sbe.FInterID = t11.FSourceInterID AND sbe.FEntryID = t11.FSourceEntryID
+ AND sbe.FOrderInterID = t11.FICMOInterID AND sbe.FOrderEntryID = t11.FICMOEntryID
+LEFT JOIN ICStockBill sb ON sb.FInterID = sbe.FInterID AND sb.FCancelLation = 0
+WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
+/*{where}*/
 -- names, codes, units and plan-line quantities; common units are the purchase units
 UPDATE v1 SET v1.FProductName = itemProd.FName,v1.FProductModel = itemProd.FModel,
  v1.FProductQtyDecimal = itemProd.FQtyDecimal,
@@ -252,15 +221,12 @@ WHERE v1.FSourceTranType IS NOT NULL AND v1.FSourceTranType <> 0
 --{module task}
 -- graded products hold no work in process: rows whose source is the graded receipt line itself
 UPDATE v1 SET v1.FWIPQty = 0,v1.FAuxWIPQty = 0
-FROM #Data v1 INNER JOIN
- (SELECT CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END AS FICMOInterID,
-   t1.FInterID,t1.FEntryID AS FSourceEntryID
-  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1
-   ON p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
-   AND t1.FPPBomEntryID = p1.FEntryID
-  WHERE t1.FPPBomEntryID > 0 AND p1.FMaterielType = 374) t11
- ON v1.FICMOInterID = t11.FICMOInterID AND v1.FSourceInterID = t11.FInterID
- AND v1.FSourceEntryID = t11.FSourceEntryID
+FROM #Data v1 INNER JOIN ICStockBillEntry t1 ON v1.FSourceInterID = t1.FInterID
+ AND v1.FSourceEntryID = t1.FEntryID AND t1.FPPBomEntryID > 0
+ AND v1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
+INNER JOIN PPBomEntry p1
+ ON p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
+ AND t1.FPPBomEntryID = p1.FEntryID AND p1.FMaterielType = 374
 WHERE v1.FSourceInterID > 0
 -- one row per workshop, order and product
 INSERT INTO #Data (FDeptID,FICMOInterID,FProductID,FAuxConsumeQty,FConsumeQty,FSumSort,
@@ -305,12 +271,12 @@ UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
 FROM #Data v1 INNER JOIN
  (SELECT t1.FICMOInterID,t1.FInterID,t1.FEntryID,
    (t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1) AS FQty
-  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1
-   ON t1.FICMOInterID = p1.FICMOInterID AND t1.FPPBomEntryID = p1.FEntryID
+  FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
+  INNER JOIN ICStockBillEntry t1 ON ids.FICMOInterID = t1.FICMOInterID
+  INNER JOIN PPBomEntry p1 ON t1.FICMOInterID = p1.FICMOInterID AND t1.FPPBomEntryID = p1.FEntryID
   INNER JOIN ICMO icmo ON icmo.FInterID = t1.FICMOInterID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FICMOInterID
   WHERE p1.FMaterielType = 374) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v1.FSourceInterID = v2.FInterID
  AND v1.FSourceEntryID = v2.FEntryID
@@ -383,16 +349,13 @@ UPDATE #Data SET FCheckStatus = NULL WHERE FSumSort <> 0
 /*
 -- graded products hold no work in process: rows whose source is the graded receipt line itself
 UPDATE v1 SET v1.FWIPQty = 0,v1.FAuxWIPQty = 0
-FROM #Data v1 INNER JOIN
- (SELECT CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END AS FICMOInterID,
-   CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderEntryID ELSE 0 END AS FICMOEntryID,
-   t1.FInterID,t1.FEntryID AS FSourceEntryID
-  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1
-   ON p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
-   AND t1.FPPBomEntryID = p1.FEntryID
-  WHERE t1.FPPBomEntryID > 0 AND p1.FMaterielType = 374) t11
- ON v1.FICMOInterID = t11.FICMOInterID AND v1.FICMOEntryID = t11.FICMOEntryID
- AND v1.FSourceInterID = t11.FInterID AND v1.FSourceEntryID = t11.FSourceEntryID
+FROM #Data v1 INNER JOIN ICStockBillEntry t1 ON v1.FSourceInterID = t1.FInterID
+ AND v1.FSourceEntryID = t1.FEntryID AND t1.FPPBomEntryID > 0
+ AND v1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
+ AND v1.FICMOEntryID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderEntryID ELSE 0 END
+INNER JOIN PPBomEntry p1
+ ON p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
+ AND t1.FPPBomEntryID = p1.FEntryID AND p1.FMaterielType = 374
 WHERE v1.FSourceInterID > 0
 -- one row per processing unit, order line and product
 INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FProductID,FAuxConsumeQty,FConsumeQty,FSumSort,
@@ -417,12 +380,13 @@ UPDATE v1 SET v1.FFinishQty = ISNULL(v1.FFinishQty, 0) + ISNULL(v2.FQty, 0)
 FROM #Data v1 INNER JOIN
  (SELECT icmo.FInterID AS FICMOInterID,icmo.FEntryID AS FICMOEntryID,
    SUM((t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1)) AS FQty
-  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
+  FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
+  INNER JOIN ICStockBillEntry t1 ON ids.FICMOInterID = t1.FSourceInterID
+  INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
    AND t1.FOrderEntryID = p1.FOrderEntryID AND t1.FPPBomEntryID = p1.FEntryID
   INNER JOIN ICSubContractEntry icmo ON icmo.FInterID = t1.FOrderInterID AND t1.FOrderEntryID = icmo.FEntryID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FSourceInterID
   WHERE p1.FMaterielType = 374
   GROUP BY icmo.FInterID,icmo.FEntryID) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
@@ -435,12 +399,13 @@ UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
 FROM #Data v1 INNER JOIN
  (SELECT icmo.FInterID AS FICMOInterID,icmo.FEntryID AS FICMOEntryID,t1.FInterID,t1.FEntryID,
    (t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1) AS FQty
-  FROM ICStockBillEntry t1 INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
+  FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
+  INNER JOIN ICStockBillEntry t1 ON ids.FICMOInterID = t1.FSourceInterID
+  INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
    AND t1.FOrderEntryID = p1.FOrderEntryID AND t1.FPPBomEntryID = p1.FEntryID
   INNER JOIN ICSubContractEntry icmo ON icmo.FInterID = t1.FOrderInterID AND t1.FOrderEntryID = icmo.FEntryID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FSourceInterID
   WHERE p1.FMaterielType = 374) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
  AND v1.FSourceInterID = v2.FInterID AND v1.FSourceEntryID = v2.FEntryID

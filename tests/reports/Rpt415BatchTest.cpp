@@ -282,6 +282,61 @@ TEST_F(Rpt415BatchTest, UnapprovedReceiptConsumesNothingWhenStockMovesOnSaving) 
     EXPECT_EQ(consumed(), (std::vector<std::string>{"0", "0"}));
 }
 
+// Only a live, unapproved receipt line of the consumption's own order (line) counts it as 0, in
+// both modules: an approved or cancelled receipt, or a line of another order, leaves it whole.
+TEST_F(Rpt415BatchTest, ReceiptStateDecidesEachModulesConsumption) {
+    struct Case {
+        const char* name;
+        bool subcontract;
+        const char* bill; // the consumption's source bill
+        const char* change;
+        const char* whenSave; // UPSTOCKWHENSAVE, or nullptr for none
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"task unapproved", false, "CIN901", "", "0", {"0", "0"}},
+        {"task approved", false, "CIN901", "UPDATE ICStockBill SET FStatus = 1 WHERE FInterID = 901",
+         "0", {"4", "2"}},
+        {"task cancelled", false, "CIN901",
+         "UPDATE ICStockBill SET FCancellation = 1 WHERE FInterID = 901", "0", {"4", "2"}},
+        {"task line of another order", false, "CIN901",
+         "UPDATE ICStockBillEntry SET FICMOInterID = 2 WHERE FInterID = 901 AND FEntryID = 2", "0",
+         {"4", "2"}},
+        {"subcontract unapproved", true, "WWIN910",
+         "UPDATE ICStockBill SET FStatus = 0 WHERE FInterID = 910", "0", {"0"}},
+        {"subcontract unapproved, stock moves on approval", true, "WWIN910",
+         "UPDATE ICStockBill SET FStatus = 0 WHERE FInterID = 910", "1", {"8"}},
+        {"subcontract approved", true, "WWIN910", "", "0", {"8"}},
+        {"subcontract cancelled", true, "WWIN910",
+         "UPDATE ICStockBill SET FStatus = 0, FCancellation = 1 WHERE FInterID = 910", "0", {"8"}},
+        {"subcontract line of another order line", true, "WWIN910",
+         "UPDATE ICStockBill SET FStatus = 0 WHERE FInterID = 910;"
+         "UPDATE ICStockBillEntry SET FOrderEntryID = 2 WHERE FInterID = 910",
+         "0", {"8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("UPDATE ICStockBill SET FStatus = CASE FInterID WHEN 901 THEN 0 ELSE 1 END, "
+             "FCancellation = 0;"
+             "UPDATE ICStockBillEntry SET FICMOInterID = 1 WHERE FInterID = 901 AND FEntryID = 2;"
+             "UPDATE ICStockBillEntry SET FOrderEntryID = 1 WHERE FInterID = 910;"
+             "DELETE FROM t_SystemProfile WHERE FKey = 'UPSTOCKWHENSAVE';");
+        Exec(c.change);
+        if (c.whenSave) {
+            Exec(std::string("INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES "
+                             "('IC', 'UPSTOCKWHENSAVE', '") +
+                 c.whenSave + "')");
+        }
+        std::vector<std::string> consumed;
+        for (const Row& r : Run(*Criteria(), c.subcontract)) {
+            if (Cell(r.at("FSumSort")) == "0" && Cell(r.at("FSourceBillNo")) == c.bill) {
+                consumed.push_back(Cell(r.at("FConsumeQty")));
+            }
+        }
+        EXPECT_EQ(consumed, c.expected);
+    }
+}
+
 // Short codes, the type names in each language, and the criteria that choose orders.
 TEST_F(Rpt415BatchTest, CodesLanguagesAndOrderCriteria) {
     EXPECT_EQ(Cell(Run(*Criteria(), false, false).front().at("FItemNumber")), "M501");
