@@ -109,7 +109,9 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
             }
         }
         // Then the cells, column by column; a text made here (a number in a text column) is
-        // put afterwards. A column is made only when it comes to be written.
+        // put afterwards. A column is made only when it comes to be written, and a source
+        // column nothing reads again is freed as soon as it has been read: its memory then
+        // serves the next columns.
         struct MadeText {
             size_t row;
             std::string text;
@@ -146,6 +148,16 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
                     store.PutText(m.row, c, m.text);
                 }
                 list.clear();
+            }
+            if (g.release) {
+                bool readLater = false;
+                for (size_t d = c + 1; d < width; ++d) {
+                    readLater = readLater || (cells[d].relation == g.relation &&
+                                              cells[d].column == g.column);
+                }
+                if (!readLater) {
+                    g.release->ReleaseColumn(g.column);
+                }
             }
         }
     });

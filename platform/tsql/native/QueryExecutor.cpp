@@ -1983,9 +1983,19 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                             r[i] = plan.RowOf(e->source, sequence[first + i]);
                         }
                     }
-                    columns.push_back({plan.Slots()[e->source], e->column, r.data()});
+                    const Relation* from = plan.Slots()[e->source];
+                    Relation* release = nullptr;
+                    for (Relation* last : m_ctx.lastRead) {
+                        release = last == from ? last : release;
+                    }
+                    columns.push_back({from, e->column, r.data(), release});
                 }
                 (*m_ctx.gathered)(columns, n);
+                for (const GatheredColumn& g : columns) {
+                    if (g.release) {
+                        g.release->Clear();
+                    }
+                }
                 return std::move(out);
             }
             if (consumer) {
