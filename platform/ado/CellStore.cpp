@@ -13,14 +13,6 @@
 
 namespace {
 
-// Row segment k holds kFirstRows << k rows, up to segment kEvenSegment; the segments after it
-// are as large as that one. A column's even segment takes 64 KiB of kinds and 512 KiB of
-// payloads: blocks that the T-SQL runner's freed tables leave in the memory pool serve them,
-// whose pages are resident already.
-constexpr unsigned kFirstRowsShift = 4;
-constexpr size_t kEvenSegment = 12;
-constexpr unsigned kEvenRowsShift = kFirstRowsShift + kEvenSegment; // 65536 rows
-constexpr size_t kEvenStart = ((size_t{1} << kEvenSegment) - 1) << kFirstRowsShift;
 // Arena segment k holds kArenaBase << k bytes.
 constexpr unsigned kArenaBaseShift = 10;
 constexpr size_t kArenaBase = size_t{1} << kArenaBaseShift;
@@ -132,16 +124,6 @@ void CellStore::Clear() {
     m_arenaSize = 0;
     m_arenaStart = 0;
     m_arenaUsed = 0;
-}
-
-CellStore::Place CellStore::PlaceOf(size_t row) {
-    if (row >= kEvenStart) {
-        const size_t past = row - kEvenStart;
-        return Place{kEvenSegment + (past >> kEvenRowsShift),
-                     past & ((size_t{1} << kEvenRowsShift) - 1)};
-    }
-    const size_t segment = SegmentOf(row, kFirstRowsShift);
-    return Place{segment, row - SegmentStart(segment, kFirstRowsShift)};
 }
 
 size_t CellStore::SegmentRows(size_t segment) {
@@ -386,11 +368,6 @@ Variant CellStore::Value(size_t row, size_t field) const {
 
 void CellStore::SetValue(size_t row, size_t field, const Variant& value) {
     Put(&KindAt(row, field), &PayloadAt(row, field), value);
-}
-
-VarType CellStore::Kind(size_t row, size_t field) const {
-    const Place p = PlaceOf(row);
-    return static_cast<VarType>(m_columns[field].kinds[p.segment][p.offset]);
 }
 
 std::string_view CellStore::Text(size_t row, size_t field) const {

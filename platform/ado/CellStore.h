@@ -13,6 +13,7 @@
 // memory of the source it has finished reading can serve the next column.
 #include "platform/ado/RecordsetCell.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -80,7 +81,10 @@ public:
 
     Variant Value(size_t row, size_t field) const;
     void SetValue(size_t row, size_t field, const Variant& value);
-    VarType Kind(size_t row, size_t field) const;
+    VarType Kind(size_t row, size_t field) const {
+        const Place p = PlaceOf(row);
+        return static_cast<VarType>(m_columns[field].kinds[p.segment][p.offset]);
+    }
     // The text of a String cell, without a copy.
     std::string_view Text(size_t row, size_t field) const;
 
@@ -100,7 +104,25 @@ private:
         size_t segment;
         size_t offset;
     };
-    static Place PlaceOf(size_t row);
+    // Row segment k holds kFirstRows << k rows, up to segment kEvenSegment; the segments after
+    // it are as large as that one. A column's even segment takes 64 KiB of kinds and 512 KiB
+    // of payloads: blocks that the T-SQL runner's freed tables leave in the memory pool serve
+    // them, whose pages are resident already.
+    static constexpr unsigned kFirstRowsShift = 4;
+    static constexpr size_t kEvenSegment = 12;
+    static constexpr unsigned kEvenRowsShift = kFirstRowsShift + kEvenSegment; // 65536 rows
+    static constexpr size_t kEvenStart = ((size_t{1} << kEvenSegment) - 1) << kFirstRowsShift;
+    static Place PlaceOf(size_t row) {
+        if (row >= kEvenStart) {
+            const size_t past = row - kEvenStart;
+            return Place{kEvenSegment + (past >> kEvenRowsShift),
+                         past & ((size_t{1} << kEvenRowsShift) - 1)};
+        }
+        // Segment k starts at row (2^k - 1) << kFirstRowsShift.
+        const size_t segment =
+            static_cast<size_t>(std::bit_width((row >> kFirstRowsShift) + 1)) - 1;
+        return Place{segment, row - (((size_t{1} << segment) - 1) << kFirstRowsShift)};
+    }
     static size_t SegmentRows(size_t segment);
     // The segments of one column.
     struct Column {
