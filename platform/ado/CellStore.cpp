@@ -13,14 +13,6 @@
 
 namespace {
 
-// Row segment k holds kFirstRows << k rows, up to segment kEvenSegment; the segments after it
-// are as large as that one. Segments of a few megabytes at most fit the gaps that the T-SQL
-// runner's freed tables leave in the memory pool, whose pages are resident already: a large
-// recordset made from a temp table then needs little fresh memory beside it.
-constexpr unsigned kFirstRowsShift = 4;
-constexpr size_t kEvenSegment = 9;
-constexpr unsigned kEvenRowsShift = kFirstRowsShift + kEvenSegment; // 8192 rows
-constexpr size_t kEvenStart = ((size_t{1} << kEvenSegment) - 1) << kFirstRowsShift;
 // Arena segment k holds kArenaBase << k bytes.
 constexpr unsigned kArenaBaseShift = 10;
 constexpr size_t kArenaBase = size_t{1} << kArenaBaseShift;
@@ -45,9 +37,9 @@ size_t SegmentStart(size_t segment, unsigned shift) {
     return ((size_t{1} << segment) - 1) << shift;
 }
 
-// Segments of at least this size (huge pages, from the pool) are made resident a stretch of
-// this size ahead of the writes: filling a large recordset page by page is otherwise
-// dominated by the page faults.
+// Arena segments of at least this size (huge pages, from the pool) are made resident a stretch
+// of this size ahead of the writes: filling a large arena page by page is otherwise dominated
+// by the page faults.
 constexpr size_t kLargeSegment = size_t{2} << 20;
 
 // Segments come from the memory pool: large ones in huge pages, and from the blocks the
@@ -115,13 +107,17 @@ template <class T> CellStore::Memory<T> CellStore::Allocate(size_t count) {
 void CellStore::SetWidth(size_t width) {
     Clear();
     m_width = width;
+    m_columns.clear();
+    m_columns.resize(width);
 }
 
 void CellStore::Clear() {
     m_rows = 0;
     m_keyedTexts.clear();
-    m_kinds.clear();
-    m_payloads.clear();
+    for (Column& c : m_columns) {
+        c.kinds.clear();
+        c.payloads.clear();
+    }
     m_arena.clear();
     m_arenaSegment = 0;
     m_arenaData = nullptr;
@@ -130,93 +126,72 @@ void CellStore::Clear() {
     m_arenaUsed = 0;
 }
 
-CellStore::Place CellStore::PlaceOf(size_t row) const {
-    if (row >= kEvenStart) {
-        const size_t past = row - kEvenStart;
-        return Place{kEvenSegment + (past >> kEvenRowsShift),
-                     (past & ((size_t{1} << kEvenRowsShift) - 1)) * m_width};
-    }
-    const size_t segment = SegmentOf(row, kFirstRowsShift);
-    return Place{segment, (row - SegmentStart(segment, kFirstRowsShift)) * m_width};
+size_t CellStore::SegmentRows(size_t segment) {
+    return size_t{1} << kFirstRowsShift << std::min(segment, kEvenSegment);
 }
 
-size_t CellStore::SegmentCells(size_t segment) const {
-    return (size_t{1} << kFirstRowsShift << std::min(segment, kEvenSegment)) * m_width;
+void CellStore::Grow(Column& column, size_t rows) {
+    if (rows == 0) {
+        return;
+    }
+    const size_t segments = PlaceOf(rows - 1).segment + 1;
+    while (column.kinds.size() < segments) {
+        const size_t count = SegmentRows(column.kinds.size());
+        column.kinds.push_back(Allocate<uint8_t>(count));
+        column.payloads.push_back(Allocate<uint64_t>(count));
+    }
 }
 
 CellStore::Place CellStore::AddRow() {
     const Place place = PlaceOf(m_rows);
-    const size_t cells = SegmentCells(place.segment);
-    if (place.segment >= m_kinds.size()) {
-        m_kinds.push_back(Allocate<uint8_t>(cells));
-        m_payloads.push_back(Allocate<uint64_t>(cells));
-        m_kindsReady = ReadyFrom(m_kinds.back().get(), cells * sizeof(uint8_t));
-        m_payloadsReady = ReadyFrom(m_payloads.back().get(), cells * sizeof(uint64_t));
-    }
-    if (place.segment + 1 == m_kinds.size()) {
-        const size_t end = place.offset + m_width;
-        uint8_t* kinds = m_kinds.back().get();
-        uint64_t* payloads = m_payloads.back().get();
-        MakeResident(m_kindsReady, kinds + end, kinds + cells);
-        MakeResident(m_payloadsReady, payloads + end, payloads + cells);
+    for (Column& c : m_columns) {
+        if (c.kinds.size() <= place.segment) {
+            Grow(c, m_rows + 1);
+        }
     }
     return place;
 }
 
 void CellStore::AppendCells(const RecordsetCell* cells) {
-    const Place place = AddRow();
-    uint8_t* kinds = m_kinds[place.segment].get() + place.offset;
-    uint64_t* payloads = m_payloads[place.segment].get() + place.offset;
+    const Place p = AddRow();
     for (size_t i = 0; i < m_width; ++i) {
-        Put(kinds + i, payloads + i, cells[i]);
+        Column& c = m_columns[i];
+        Put(&c.kinds[p.segment][p.offset], &c.payloads[p.segment][p.offset], cells[i]);
     }
     ++m_rows; // only once the row is whole
 }
 
 void CellStore::AppendValues(const Variant* values) {
-    const Place place = AddRow();
-    uint8_t* kinds = m_kinds[place.segment].get() + place.offset;
-    uint64_t* payloads = m_payloads[place.segment].get() + place.offset;
+    const Place p = AddRow();
     for (size_t i = 0; i < m_width; ++i) {
-        Put(kinds + i, payloads + i, values[i]);
+        Column& c = m_columns[i];
+        Put(&c.kinds[p.segment][p.offset], &c.payloads[p.segment][p.offset], values[i]);
     }
     ++m_rows;
 }
 
 void CellStore::AppendNullRow() {
-    const Place place = AddRow();
-    std::memset(m_kinds[place.segment].get() + place.offset, KindByte(VarType::Null), m_width);
-    std::fill_n(m_payloads[place.segment].get() + place.offset, m_width, uint64_t{0});
+    const Place p = AddRow();
+    for (Column& c : m_columns) {
+        c.kinds[p.segment][p.offset] = KindByte(VarType::Null);
+        c.payloads[p.segment][p.offset] = 0;
+    }
     ++m_rows;
 }
 
 void CellStore::AppendUnfilled(size_t count) {
-    if (count == 0) {
-        return;
-    }
-    // The segments the rows need; their pages come in as the producer's threads write them.
-    const size_t last = m_rows + count - 1;
-    const size_t lastSegment = PlaceOf(last).segment;
-    while (m_kinds.size() <= lastSegment) {
-        const size_t cells = SegmentCells(m_kinds.size());
-        m_kinds.push_back(Allocate<uint8_t>(cells));
-        m_payloads.push_back(Allocate<uint64_t>(cells));
-    }
-    // Rows appended one by one later start populating after these.
-    const Place end = PlaceOf(last);
-    const size_t cells = SegmentCells(end.segment);
-    m_kindsReady = std::max(ReadyFrom(m_kinds.back().get(), cells * sizeof(uint8_t)),
-                            reinterpret_cast<uintptr_t>(m_kinds.back().get() + end.offset + m_width));
-    m_payloadsReady =
-        std::max(ReadyFrom(m_payloads.back().get(), cells * sizeof(uint64_t)),
-                 reinterpret_cast<uintptr_t>(m_payloads.back().get() + end.offset + m_width));
     m_rows += count;
 }
 
-CellStore::RowCells CellStore::CellsOf(size_t row) {
-    const Place place = PlaceOf(row);
-    return RowCells{m_kinds[place.segment].get() + place.offset,
-                    m_payloads[place.segment].get() + place.offset};
+void CellStore::PrepareColumn(size_t field) {
+    Grow(m_columns[field], m_rows);
+}
+
+CellStore::ColumnCells CellStore::Stretch(size_t field, size_t row) {
+    const Place p = PlaceOf(row);
+    Column& c = m_columns[field];
+    return ColumnCells{c.kinds[p.segment].get() + p.offset, c.payloads[p.segment].get() + p.offset,
+                       SegmentRows(p.segment) - p.offset};
 }
 
 void CellStore::PutPlain(uint8_t* kind, uint64_t* payload, const RecordsetCell& cell) {
@@ -247,8 +222,7 @@ void CellStore::PutPlain(uint8_t* kind, uint64_t* payload, const RecordsetCell& 
 }
 
 void CellStore::PutText(size_t row, size_t field, std::string_view text) {
-    const RowCells at = CellsOf(row);
-    PutTextPayload(at.kinds + field, at.payloads + field, StoreText(text));
+    PutTextPayload(&KindAt(row, field), &PayloadAt(row, field), StoreText(text));
 }
 
 void CellStore::PopRow() {
@@ -369,9 +343,10 @@ std::string_view CellStore::TextOf(uint64_t payload) const {
 }
 
 Variant CellStore::Value(size_t row, size_t field) const {
-    const Place place = PlaceOf(row);
-    const uint64_t payload = m_payloads[place.segment][place.offset + field];
-    switch (static_cast<VarType>(m_kinds[place.segment][place.offset + field])) {
+    const Place p = PlaceOf(row);
+    const Column& c = m_columns[field];
+    const uint64_t payload = c.payloads[p.segment][p.offset];
+    switch (static_cast<VarType>(c.kinds[p.segment][p.offset])) {
     case VarType::Empty:
         return Variant();
     case VarType::Boolean:
@@ -392,31 +367,30 @@ Variant CellStore::Value(size_t row, size_t field) const {
 }
 
 void CellStore::SetValue(size_t row, size_t field, const Variant& value) {
-    const Place place = PlaceOf(row);
-    const size_t i = place.offset + field;
-    Put(&m_kinds[place.segment][i], &m_payloads[place.segment][i], value);
-}
-
-VarType CellStore::Kind(size_t row, size_t field) const {
-    const Place place = PlaceOf(row);
-    return static_cast<VarType>(m_kinds[place.segment][place.offset + field]);
+    Put(&KindAt(row, field), &PayloadAt(row, field), value);
 }
 
 std::string_view CellStore::Text(size_t row, size_t field) const {
-    const Place place = PlaceOf(row);
-    return TextOf(m_payloads[place.segment][place.offset + field]);
+    const Place p = PlaceOf(row);
+    return TextOf(m_columns[field].payloads[p.segment][p.offset]);
 }
 
 CellStore::RowImage CellStore::SaveRow(size_t row) const {
-    const Place place = PlaceOf(row);
-    const uint8_t* kinds = m_kinds[place.segment].get() + place.offset;
-    const uint64_t* payloads = m_payloads[place.segment].get() + place.offset;
-    return RowImage{{kinds, kinds + m_width}, {payloads, payloads + m_width}};
+    const Place p = PlaceOf(row);
+    RowImage image;
+    image.kinds.reserve(m_width);
+    image.payloads.reserve(m_width);
+    for (const Column& c : m_columns) {
+        image.kinds.push_back(c.kinds[p.segment][p.offset]);
+        image.payloads.push_back(c.payloads[p.segment][p.offset]);
+    }
+    return image;
 }
 
 void CellStore::RestoreRow(size_t row, const RowImage& image) {
-    const Place place = PlaceOf(row);
-    std::copy(image.kinds.begin(), image.kinds.end(), m_kinds[place.segment].get() + place.offset);
-    std::copy(image.payloads.begin(), image.payloads.end(),
-              m_payloads[place.segment].get() + place.offset);
+    const Place p = PlaceOf(row);
+    for (size_t i = 0; i < m_width; ++i) {
+        m_columns[i].kinds[p.segment][p.offset] = image.kinds[i];
+        m_columns[i].payloads[p.segment][p.offset] = image.payloads[i];
+    }
 }

@@ -1,17 +1,19 @@
 #pragma once
-// The cells of a Recordset, row after row, in a compact form: per cell one byte for the kind
-// of value (its VarType) and eight bytes of payload (the Boolean, the 16- or 32-bit whole
-// number, the bits of the Double or Date, or where a text lies in the text arena). Texts are
-// copied into an append-only arena; a text overwritten by an edit leaves its old bytes unused.
-// A cell gives back exactly the kind and value it was given.
+// The cells of a Recordset in a compact form: per cell one byte for the kind of value (its
+// VarType) and eight bytes of payload (the Boolean, the 16- or 32-bit whole number, the bits
+// of the Double or Date, or where a text lies in the text arena). Texts are copied into an
+// append-only arena; a text overwritten by an edit leaves its old bytes unused. A cell gives
+// back exactly the kind and value it was given.
 //
-// Rows live in segments of doubling size (16 rows, 32, 64, ... up to 8192, then 8192 each),
-// texts in arena segments of
-// doubling size as well: growing never moves what is stored, so a large recordset is built
-// without copies and without the transient double memory of a growing vector. Large segments
-// are asked for in huge pages and made resident ahead of the writes, a stretch at a time.
+// Cells are kept column by column, each column in segments of rows of doubling size (16 rows,
+// 32, 64, ... up to 65536, then 65536 each), texts in arena segments of doubling size as well:
+// growing never moves what is stored, so a large recordset is built without copies and
+// without the transient double memory of a growing vector. A producer that fills a large
+// recordset column by column makes each column's memory only when it comes to it, so that the
+// memory of the source it has finished reading can serve the next column.
 #include "platform/ado/RecordsetCell.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -42,16 +44,21 @@ public:
     void PopRow();
 
     // Bulk filling by producers that write many rows on several threads at once.
-    // AppendUnfilled adds `count` rows whose cells are then written through CellsOf, every cell
-    // of them, each row by one thread. Texts go into the store beforehand, one thread at a time
-    // (StoreKeyedText), so that the writing threads only read their payloads (KeyedText); a
-    // text without a number is put afterwards with PutText, one thread at a time too.
-    struct RowCells {
+    // AppendUnfilled adds `count` rows whose cells are then written, every cell of them, column
+    // by column: PrepareColumn makes a column's memory (one thread at a time), then its cells
+    // are written through Stretch, each row by one thread. Texts go into the store beforehand,
+    // one thread at a time (StoreKeyedText), so that the writing threads only read their
+    // payloads (KeyedText); a text without a number is put afterwards with PutText, one thread
+    // at a time too. Every column is prepared before the rows are read.
+    void AppendUnfilled(size_t count);
+    void PrepareColumn(size_t field);
+    // The cells of a column from a row on, as far as they lie side by side (at least one).
+    struct ColumnCells {
         uint8_t* kinds;
         uint64_t* payloads;
+        size_t count;
     };
-    void AppendUnfilled(size_t count);
-    RowCells CellsOf(size_t row);
+    ColumnCells Stretch(size_t field, size_t row);
     // Writes a cell of any kind but String.
     static void PutPlain(uint8_t* kind, uint64_t* payload, const RecordsetCell& cell);
     // A text the producer numbered, stored once: its payload.
@@ -74,7 +81,10 @@ public:
 
     Variant Value(size_t row, size_t field) const;
     void SetValue(size_t row, size_t field, const Variant& value);
-    VarType Kind(size_t row, size_t field) const;
+    VarType Kind(size_t row, size_t field) const {
+        const Place p = PlaceOf(row);
+        return static_cast<VarType>(m_columns[field].kinds[p.segment][p.offset]);
+    }
     // The text of a String cell, without a copy.
     std::string_view Text(size_t row, size_t field) const;
 
@@ -89,14 +99,47 @@ private:
     template <class T> using Memory = std::unique_ptr<T[], FreeMemory>;
     template <class T> static Memory<T> Allocate(size_t count);
 
-    // Where the cells of a row start: segment and cell offset within it.
+    // Where a row lies: segment and row within it.
     struct Place {
         size_t segment;
         size_t offset;
     };
-    Place PlaceOf(size_t row) const;
-    size_t SegmentCells(size_t segment) const;
-    // Makes room for one more row and returns where it goes.
+    // Row segment k holds kFirstRows << k rows, up to segment kEvenSegment; the segments after
+    // it are as large as that one. A column's even segment takes 64 KiB of kinds and 512 KiB
+    // of payloads: blocks that the T-SQL runner's freed tables leave in the memory pool serve
+    // them, whose pages are resident already.
+    static constexpr unsigned kFirstRowsShift = 4;
+    static constexpr size_t kEvenSegment = 12;
+    static constexpr unsigned kEvenRowsShift = kFirstRowsShift + kEvenSegment; // 65536 rows
+    static constexpr size_t kEvenStart = ((size_t{1} << kEvenSegment) - 1) << kFirstRowsShift;
+    static Place PlaceOf(size_t row) {
+        if (row >= kEvenStart) {
+            const size_t past = row - kEvenStart;
+            return Place{kEvenSegment + (past >> kEvenRowsShift),
+                         past & ((size_t{1} << kEvenRowsShift) - 1)};
+        }
+        // Segment k starts at row (2^k - 1) << kFirstRowsShift.
+        const size_t segment =
+            static_cast<size_t>(std::bit_width((row >> kFirstRowsShift) + 1)) - 1;
+        return Place{segment, row - (((size_t{1} << segment) - 1) << kFirstRowsShift)};
+    }
+    static size_t SegmentRows(size_t segment);
+    // The segments of one column.
+    struct Column {
+        std::vector<Memory<uint8_t>> kinds;
+        std::vector<Memory<uint64_t>> payloads;
+    };
+    // Makes the segments a column needs for `rows` rows.
+    static void Grow(Column& column, size_t rows);
+    uint8_t& KindAt(size_t row, size_t field) {
+        const Place p = PlaceOf(row);
+        return m_columns[field].kinds[p.segment][p.offset];
+    }
+    uint64_t& PayloadAt(size_t row, size_t field) {
+        const Place p = PlaceOf(row);
+        return m_columns[field].payloads[p.segment][p.offset];
+    }
+    // Makes room for one more row in every column and returns where it goes.
     Place AddRow();
     void Put(uint8_t* kind, uint64_t* payload, const RecordsetCell& cell);
     void Put(uint8_t* kind, uint64_t* payload, const Variant& value);
@@ -108,12 +151,8 @@ private:
     std::vector<uint64_t> m_keyedTexts; // by text number: payload + 1, 0 = not stored yet
     size_t m_width = 0;
     size_t m_rows = 0;
-    std::vector<Memory<uint8_t>> m_kinds;
-    std::vector<Memory<uint64_t>> m_payloads;
-    // How far the last segments are resident (see MakeResident).
-    uintptr_t m_kindsReady = 0;
-    uintptr_t m_payloadsReady = 0;
-    uintptr_t m_arenaReady = 0;
+    std::vector<Column> m_columns;
+    uintptr_t m_arenaReady = 0; // how far the arena segment is resident (see MakeResident)
 
     // Text arena: segment k holds kArenaBase << k bytes and starts at offset
     // kArenaBase * (2^k - 1); segments skipped by a long text are never allocated.

@@ -6,6 +6,8 @@
 #include "platform/tsql/native/ParallelRows.h"
 #include "platform/tsql/native/Relation.h"
 
+#include <algorithm>
+
 namespace tsql {
 
 void RecordsetSink::Begin(const std::vector<ResultColumn>& columns) {
@@ -106,38 +108,56 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
                 }
             }
         }
-        // Then the cells; a text made here (a number in a text column) is put afterwards.
+        // Then the cells, column by column; a text made here (a number in a text column) is
+        // put afterwards. A column is made only when it comes to be written, and a source
+        // column nothing reads again is freed as soon as it has been read: its memory then
+        // serves the next columns.
         struct MadeText {
             size_t row;
-            size_t column;
             std::string text;
         };
         std::vector<std::vector<MadeText>> made(threads);
-        ParallelRows::Run(count, [&](size_t thread, size_t first, size_t last) {
-            std::string scratch;
-            std::vector<MadeText> mine; // handed over at the end (see above)
-            for (size_t r = first; r < last; ++r) {
-                const CellStore::RowCells at = store.CellsOf(base + r);
-                for (size_t c = 0; c < width; ++c) {
-                    const RecordsetCell cell =
-                        ResultValue::ToCell(cells[c].Get(r), columns[c].type, scratch);
-                    uint64_t payload = 0;
-                    if (cell.type != VarType::String) {
-                        CellStore::PutPlain(at.kinds + c, at.payloads + c, cell);
-                    } else if (cell.textKey && store.KeyedText(cell.textKey, payload)) {
-                        CellStore::PutTextPayload(at.kinds + c, at.payloads + c, payload);
-                    } else {
-                        mine.push_back({base + r, c, std::string(cell.s)});
+        for (size_t c = 0; c < width; ++c) {
+            store.PrepareColumn(c);
+            const native::GatheredColumn& g = cells[c];
+            const SqlType& type = columns[c].type;
+            ParallelRows::Run(count, [&](size_t thread, size_t first, size_t last) {
+                std::string scratch;
+                std::vector<MadeText> mine; // handed over at the end (see above)
+                for (size_t r = first; r < last;) {
+                    const CellStore::ColumnCells at = store.Stretch(c, base + r);
+                    const size_t n = std::min(at.count, last - r);
+                    for (size_t i = 0; i < n; ++i, ++r) {
+                        const RecordsetCell cell = ResultValue::ToCell(g.Get(r), type, scratch);
+                        uint64_t payload = 0;
+                        if (cell.type != VarType::String) {
+                            CellStore::PutPlain(at.kinds + i, at.payloads + i, cell);
+                        } else if (cell.textKey && store.KeyedText(cell.textKey, payload)) {
+                            CellStore::PutTextPayload(at.kinds + i, at.payloads + i, payload);
+                        } else {
+                            mine.push_back({base + r, std::string(cell.s)});
+                        }
                     }
                 }
+                for (MadeText& m : mine) {
+                    made[thread].push_back(std::move(m));
+                }
+            });
+            for (auto& list : made) {
+                for (const MadeText& m : list) {
+                    store.PutText(m.row, c, m.text);
+                }
+                list.clear();
             }
-            for (MadeText& m : mine) {
-                made[thread].push_back(std::move(m));
-            }
-        });
-        for (const auto& list : made) {
-            for (const MadeText& m : list) {
-                store.PutText(m.row, m.column, m.text);
+            if (g.release) {
+                bool readLater = false;
+                for (size_t d = c + 1; d < width; ++d) {
+                    readLater = readLater || (cells[d].relation == g.relation &&
+                                              cells[d].column == g.column);
+                }
+                if (!readLater) {
+                    g.release->ReleaseColumn(g.column);
+                }
             }
         }
     });

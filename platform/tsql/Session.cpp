@@ -246,6 +246,7 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
                            sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     m_sink = &sink;
+    NoteLastReads(statements);
     auto endBatch = [this, batchTransaction] {
         if (batchTransaction && !sqlite3_get_autocommit(m_db) &&
             sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -259,6 +260,7 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
         RollbackTransaction(); // left open by the batch
     } catch (...) {
         m_sink = nullptr;
+        m_lastReadSelect = nullptr;
         RollbackTransaction();
         if (!endBatch()) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -266,6 +268,7 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
         throw;
     }
     m_sink = nullptr;
+    m_lastReadSelect = nullptr;
     if (!endBatch()) {
         const std::string message = sqlite3_errmsg(m_db);
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -300,6 +303,52 @@ std::vector<StmtPtr> Session::ParseChecked(const std::string& batch) {
     std::set<std::string> names;
     CheckDeclarations(statements, names);
     return statements;
+}
+
+void Session::NoteLastReads(const std::vector<StmtPtr>& statements) {
+    m_lastReadSelect = nullptr;
+    m_lastReadTables.clear();
+    size_t i = statements.size();
+    while (i > 0 && statements[i - 1] && statements[i - 1]->kind == StmtKind::DropTable) {
+        --i;
+    }
+    if (i == 0 || i == statements.size() || !statements[i - 1]) {
+        return;
+    }
+    const Stmt& last = *statements[i - 1];
+    if (last.kind != StmtKind::Select || !last.select || !last.select->parts[0].into.empty()) {
+        return;
+    }
+    for (const auto& item : last.select->parts[0].items) {
+        if (!item.assignVar.empty()) {
+            return;
+        }
+    }
+    std::set<std::string> names;
+    for (size_t j = i; j < statements.size(); ++j) {
+        for (const std::string& name : statements[j]->columns) {
+            if (name.empty() || name[0] != '#' || !names.insert(Catalog::Lower(name)).second) {
+                return; // a table dropped twice: the second DROP fails
+            }
+        }
+    }
+    m_lastReadSelect = &last;
+    m_lastReadTables.assign(names.begin(), names.end());
+}
+
+const std::vector<std::string>* Session::LastReads(const Stmt& select) {
+    if (&select != m_lastReadSelect) {
+        return nullptr;
+    }
+    // Each DROP that follows finds its table, so that none of them fails and leaves a table
+    // that was read for the last time behind.
+    for (const std::string& name : m_lastReadTables) {
+        const TableInfo* t = m_catalog.Find(name);
+        if (!t || t->view || !t->temp) {
+            return nullptr;
+        }
+    }
+    return &m_lastReadTables;
 }
 
 void Session::RunText(const std::string& batch, Frame& frame) {
@@ -750,7 +799,7 @@ void Session::ExecResultSelect(const Stmt& s, Frame& frame) {
     RefuseTooDeep(q.sql);
     std::unique_ptr<native::Relation> rows = m_native->TryQuery(
         q.sql, [&](const std::string& name) { return ParamValue(name, &frame, nullptr); },
-        &toSink, columns.size(), &gathered);
+        &toSink, columns.size(), &gathered, LastReads(s));
     if (rows) {
         m_rowCount = sent;
         return;

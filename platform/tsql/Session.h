@@ -135,6 +135,13 @@ private:
     Catalog m_catalog;
     SessionState m_state;
     ResultSink* m_sink = nullptr;
+    // The batch's last result SELECT when only DROP TABLEs of temp tables follow it, and the
+    // tables they drop: nothing reads those after that SELECT.
+    const Stmt* m_lastReadSelect = nullptr;
+    std::vector<std::string> m_lastReadTables;
+    void NoteLastReads(const std::vector<StmtPtr>& statements);
+    // The tables m_lastReadTables names when every one of those DROPs will succeed.
+    const std::vector<std::string>* LastReads(const Stmt& select);
     int64_t m_rowCount = 0;
     int m_depth = 0;
     double m_sqliteSeconds = 0;

@@ -457,8 +457,8 @@ TEST(RecordsetTest, AppendCellsRowsReadBackAsAppendRowRows) {
     EXPECT_EQ(r, rows);
 }
 
-// Rows added in bulk and one by one across the store's segments (doubling, then all alike
-// from 8192 rows on) read back as written.
+// Rows added in bulk (column by column, stretch by stretch) and one by one across the
+// store's segments (doubling, then all alike from 65536 rows on) read back as written.
 TEST(RecordsetTest, RowsAcrossManySegmentsReadBackAsWritten) {
     auto rs = std::make_shared<Recordset>();
     rs->Fields().Append("FRow", FieldType::Integer);
@@ -473,11 +473,16 @@ TEST(RecordsetTest, RowsAcrossManySegmentsReadBackAsWritten) {
     long next = 0;
     auto bulk = [&](size_t count) {
         rs->AppendRows(count, [&](CellStore& store, size_t first) {
-            for (size_t r = 0; r < count; ++r) {
-                const CellStore::RowCells at = store.CellsOf(first + r);
-                CellStore::PutPlain(at.kinds, at.payloads, cell(next + static_cast<long>(r)));
-                CellStore::PutPlain(at.kinds + 1, at.payloads + 1,
-                                    cell(2 * (next + static_cast<long>(r))));
+            for (size_t field = 0; field < 2; ++field) {
+                store.PrepareColumn(field);
+                for (size_t r = 0; r < count;) {
+                    const CellStore::ColumnCells at = store.Stretch(field, first + r);
+                    for (size_t i = 0; i < at.count && r < count; ++i, ++r) {
+                        const long v = next + static_cast<long>(r);
+                        CellStore::PutPlain(at.kinds + i, at.payloads + i,
+                                            cell(field == 0 ? v : 2 * v));
+                    }
+                }
             }
         });
         next += static_cast<long>(count);
@@ -488,9 +493,9 @@ TEST(RecordsetTest, RowsAcrossManySegmentsReadBackAsWritten) {
             rs->AppendCells(cells, 2);
         }
     };
-    bulk(8000);   // within the doubling segments
-    single(500);  // past their end at 8176 rows
-    bulk(20000);  // over several segments of 8192 rows
+    bulk(65000);  // within the doubling segments
+    single(600);  // past their end at 65520 rows
+    bulk(140000); // over several segments of 65536 rows
     single(7);
     bulk(1);
     ASSERT_EQ(rs->RecordCount(), next);

@@ -467,3 +467,100 @@ TEST(TsqlSession, AResultTakenInBulkOnSeveralThreadsHoldsWhatRowByRowGives) {
     EXPECT_TRUE(bulk->Value("label").IsNull());
     EXPECT_EQ(bulk->Value("code").ToString(), "6000000");
 }
+
+namespace {
+
+// Every cell of a recordset, row after row, as text (NULL as "<null>").
+std::vector<std::string> Cells(Recordset& rs) {
+    std::vector<std::string> out;
+    const size_t width = static_cast<size_t>(rs.Fields().Count());
+    if (rs.RecordCount() == 0) {
+        return out;
+    }
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        for (size_t f = 0; f < width; ++f) {
+            const Variant v = rs.Value(f);
+            out.push_back(v.IsNull() ? "<null>" : v.ToString());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// A batch's last result read of a temp table, with only DROPs after it, may take the table's
+// memory as it goes: the rows come out as SQLite gives them, and where a DROP after it would
+// fail, the table stays whole for the batches that follow.
+TEST(TsqlSession, LastReadOfATempTableGivesTheRowsAndLeavesTheTableWhereItIsKept) {
+    const std::string fill =
+        "CREATE TABLE #t (k int, s varchar(20) NULL, d decimal(28,10) NULL, n int NULL)\r\n"
+        "CREATE TABLE #g (k int)\r\n"
+        "INSERT INTO #g VALUES (0) INSERT INTO #g VALUES (1) INSERT INTO #g VALUES (2)\r\n"
+        "INSERT INTO #g VALUES (3) INSERT INTO #g VALUES (4) INSERT INTO #g VALUES (5)\r\n"
+        "INSERT INTO #t SELECT a.k * 36 + b.k * 6 + c.k,\r\n"
+        " CASE WHEN c.k = 0 THEN NULL ELSE 'v' + CONVERT(varchar(5), (a.k + b.k) % 4) END,\r\n"
+        " a.k * 1.25, CASE WHEN b.k = 1 THEN NULL ELSE c.k END\r\n"
+        " FROM #g a, #g b, #g c\r\n";
+    const struct {
+        const char* name;
+        std::string batch;
+        std::string after; // run as the next batch; "" for none
+        long error;        // of the batch
+    } cases[] = {
+        {"every column, filtered and sorted, table dropped",
+         fill + "SELECT * FROM #t WHERE k % 5 <> 0 ORDER BY s DESC, k\r\nDROP TABLE #g\r\n"
+                "DROP TABLE #t",
+         "", 0},
+        {"a column twice and one left out",
+         fill + "SELECT s, k, s AS s2 FROM #t ORDER BY n, k DESC\r\nDROP TABLE #t, #g", "", 0},
+        {"the table joined to itself",
+         fill + "SELECT x.k, y.s, x.d FROM #t x, #t y WHERE y.k = x.k + 1 ORDER BY y.s, x.k\r\n"
+                "DROP TABLE #g DROP TABLE #t",
+         "", 0},
+        {"a DROP that fails keeps the table",
+         fill + "SELECT * FROM #t ORDER BY k\r\nDROP TABLE #none\r\nDROP TABLE #t",
+         "SELECT * FROM #t ORDER BY k", 3701},
+        {"a table dropped twice is kept by the failing DROP",
+         fill + "SELECT * FROM #t ORDER BY k\r\nDROP TABLE #g\r\nDROP TABLE #g, #t",
+         "SELECT * FROM #t ORDER BY k", 3701},
+        {"a table not dropped stays whole",
+         fill + "SELECT * FROM #t ORDER BY k\r\nDROP TABLE #g", "SELECT * FROM #t ORDER BY k",
+         0},
+        {"a statement other than DROP after the read",
+         fill + "SELECT * FROM #t ORDER BY k\r\nUPDATE #t SET n = 7 WHERE k = 1\r\nDROP TABLE #g",
+         "SELECT * FROM #t ORDER BY k", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> outcome[2];
+        for (int native = 0; native < 2; ++native) {
+            tsql::Session session(":memory:");
+            session.SetNativeEnabled(native == 1);
+            // Rows in stretches on several threads, as a large table has them.
+            const size_t threshold = tsql::native::ParallelRows::Threshold();
+            tsql::native::ParallelRows::SetThreshold(native == 1 ? 1 : threshold);
+            struct Restore {
+                size_t value;
+                ~Restore() { tsql::native::ParallelRows::SetThreshold(value); }
+            } restore{threshold};
+            std::shared_ptr<Recordset> rs;
+            if (c.error != 0) {
+                EXPECT_EQ(::ErrorOf([&] { session.Execute(c.batch); }), c.error);
+            } else {
+                ASSERT_NO_THROW(rs = session.Execute(c.batch));
+                ASSERT_GT(rs->RecordCount(), 0);
+                outcome[native] = Cells(*rs);
+            }
+            if (native == 1) {
+                EXPECT_EQ(session.FallbackStatements(), 0);
+            }
+            if (!c.after.empty()) {
+                ASSERT_NO_THROW(rs = session.Execute(c.after));
+                ASSERT_EQ(rs->RecordCount(), 216);
+                const std::vector<std::string> next = Cells(*rs);
+                outcome[native].insert(outcome[native].end(), next.begin(), next.end());
+            }
+        }
+        EXPECT_EQ(outcome[1], outcome[0]);
+    }
+}

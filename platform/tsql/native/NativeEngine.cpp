@@ -488,7 +488,8 @@ void NativeEngine::Fallback(const std::string& sql, const std::string& why) {
 std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
                                                  const ParamResolver& params,
                                                  const QueryExecutor::RowConsumer* consumer,
-                                                 size_t columns, const Gathered* gathered) {
+                                                 size_t columns, const Gathered* gathered,
+                                                 const std::vector<std::string>* lastRead) {
     if (!m_enabled || m_tables.empty()) {
         return nullptr;
     }
@@ -510,6 +511,15 @@ std::unique_ptr<Relation> NativeEngine::TryQuery(const std::string& sql,
     ctx.reader = m_reader.get();
     ctx.resultColumns = columns;
     ctx.gathered = gathered;
+    // Inside a transaction a rollback may still need the table as it was: never take it.
+    if (lastRead && !m_check && !m_transactionOpen) {
+        for (const std::string& name : *lastRead) {
+            Table* table = Find(name);
+            if (table && table->inMemory && table->rows) {
+                ctx.lastRead.push_back(table->rows.get());
+            }
+        }
+    }
     QueryExecutor exec(ctx);
     if (!exec.ReadsNative(*stmt->select)) {
         return nullptr;

@@ -77,10 +77,13 @@ public:
     // the consumer then). With a consumer, the rows go to it and the relation returned holds
     // the columns only.
     // `gathered`, when given, takes all rows at once where the result's columns allow.
+    // `lastRead` names temp tables that nothing reads after this statement: rows gathered from
+    // one of them may take its memory as they go, and it is left empty.
     using Gathered = std::function<void(const std::vector<GatheredColumn>&, size_t)>;
     std::unique_ptr<Relation> TryQuery(const std::string& sql, const ParamResolver& params,
                                        const QueryExecutor::RowConsumer* consumer = nullptr,
-                                       size_t columns = 0, const Gathered* gathered = nullptr);
+                                       size_t columns = 0, const Gathered* gathered = nullptr,
+                                       const std::vector<std::string>* lastRead = nullptr);
 
     // NORV_TSQL_CHECK=1: every statement run here runs in SQLite as well, on a copy of the
     // held tables it names, and the two outcomes (rows with their kinds, rows changed, the

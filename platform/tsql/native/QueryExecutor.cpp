@@ -1568,10 +1568,8 @@ std::unique_ptr<Relation> QueryExecutor::RunCompound(const SqlSelect& select) {
         std::vector<SortKey> all(width);
         for (size_t c = 0; c < width; ++c) {
             all[c].collation = rows->Column(c).collation;
-            all[c].values.reserve(rows->RowCount());
-            for (uint32_t r = 0; r < rows->RowCount(); ++r) {
-                all[c].values.push_back(rows->Get(c, r));
-            }
+            all[c].relation = rows.get();
+            all[c].column = c;
         }
         SortOrder::Sort(all, kept, dict);
         rows = rows->Gather(kept.data(), kept.size());
@@ -1586,9 +1584,8 @@ std::unique_ptr<Relation> QueryExecutor::RunCompound(const SqlSelect& select) {
         const size_t c = static_cast<size_t>(position - 1);
         order[k].collation = rows->Column(c).collation;
         order[k].desc = select.orderBy[k].desc;
-        for (uint32_t r = 0; r < rows->RowCount(); ++r) {
-            order[k].values.push_back(rows->Get(c, r));
-        }
+        order[k].relation = rows.get();
+        order[k].column = c;
     }
     PoolVector<uint32_t> sequence = SortOrder::Of(order, rows->RowCount(), dict);
     size_t first = 0, last = sequence.size();
@@ -1983,9 +1980,19 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                             r[i] = plan.RowOf(e->source, sequence[first + i]);
                         }
                     }
-                    columns.push_back({plan.Slots()[e->source], e->column, r.data()});
+                    const Relation* from = plan.Slots()[e->source];
+                    Relation* release = nullptr;
+                    for (Relation* last : m_ctx.lastRead) {
+                        release = last == from ? last : release;
+                    }
+                    columns.push_back({from, e->column, r.data(), release});
                 }
                 (*m_ctx.gathered)(columns, n);
+                for (const GatheredColumn& g : columns) {
+                    if (g.release) {
+                        g.release->Clear();
+                    }
+                }
                 return std::move(out);
             }
             if (consumer) {

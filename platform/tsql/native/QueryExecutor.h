@@ -57,6 +57,9 @@ public:
     // Takes all rows of a result at once, column by column, in place of the row consumer
     // when every result column is a column of a source: (columns, rows).
     const std::function<void(const std::vector<GatheredColumn>&, size_t)>* gathered = nullptr;
+    // Tables nothing reads after this statement: gathered, their cells may be freed as they
+    // are taken, and they are left empty.
+    std::vector<Relation*> lastRead;
 
     // The values of the parameters named so far, by their index in `params`.
     const SqlValue* ParamValues();

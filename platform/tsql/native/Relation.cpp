@@ -133,6 +133,12 @@ void Relation::Clear() {
     m_rows = 0;
 }
 
+void Relation::ReleaseColumn(size_t column) {
+    Cells& c = m_data[column];
+    RawPoolVector<uint8_t>().swap(c.kinds);
+    RawPoolVector<uint64_t>().swap(c.bits);
+}
+
 void Relation::KeepRows(const PoolVector<uint8_t>& keep) {
     size_t kept = 0;
     for (size_t r = 0; r < m_rows; ++r) {

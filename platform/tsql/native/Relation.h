@@ -94,6 +94,8 @@ public:
                           const std::vector<PoolVector<uint64_t>>& bits);
     // Appends `rows` rows and sets a column of them to one value (stored as it is).
     void FillColumn(size_t column, size_t first, size_t rows, const SqlValue& v);
+    // Frees the cells of a column: the relation is not to be read again, only cleared.
+    void ReleaseColumn(size_t column);
     // A relation of the given columns of this one (in that order, under the new
     // descriptions), taking their cells: this relation is left without rows.
     std::unique_ptr<Relation> TakeColumns(const std::vector<size_t>& columns,
@@ -180,6 +182,9 @@ struct GatheredColumn {
     const Relation* relation = nullptr;
     size_t column = 0;
     const uint32_t* rows = nullptr;
+    // Set when nothing reads the relation after this statement: its column may be freed once
+    // every cell of it has been read (ReleaseColumn).
+    Relation* release = nullptr;
 
     SqlValue Get(size_t r) const {
         return rows[r] == kNoRow ? SqlValue() : relation->Get(column, rows[r]);

@@ -68,7 +68,7 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
     p.key = &key;
     bool integers = true, texts = true;
     for (size_t i = 0; i < count; ++i) {
-        const SqlValue& v = key.values[i];
+        const SqlValue v = key.At(i);
         integers = integers && (v.kind == SqlValue::Kind::Integer || v.IsNull());
         texts = texts && (v.kind == SqlValue::Kind::Text || v.IsNull());
     }
@@ -80,7 +80,7 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
     if (integers) {
         p.mode = Prepared::Mode::Integers;
         for (size_t i = 0; i < count; ++i) {
-            const SqlValue& v = key.values[i];
+            const SqlValue v = key.At(i);
             p.cls[i] = v.IsNull() ? 0 : 1;
             p.rank[i] = v.IsNull() ? 0 : v.i;
         }
@@ -89,7 +89,7 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
     p.mode = Prepared::Mode::Texts;
     PoolVector<uint32_t> ids;
     for (size_t i = 0; i < count; ++i) {
-        const SqlValue& v = key.values[i];
+        const SqlValue v = key.At(i);
         if (!v.IsNull()) {
             ids.push_back(v.i > 0 ? static_cast<uint32_t>(v.i) : dictionary.Intern(v.s));
         }
@@ -109,7 +109,7 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
         rankOf[ids[i]] = static_cast<uint32_t>(current);
     }
     for (size_t i = 0; i < count; ++i) {
-        const SqlValue& v = key.values[i];
+        const SqlValue v = key.At(i);
         p.cls[i] = v.IsNull() ? 0 : 2;
         p.rank[i] =
             v.IsNull() ? 0 : rankOf[v.i > 0 ? static_cast<uint32_t>(v.i) : dictionary.Intern(v.s)];
@@ -124,7 +124,7 @@ void SortOrder::Sort(const std::vector<SortKey>& keys, PoolVector<uint32_t>& row
     if (keys.empty() || rows.size() < 2) {
         return;
     }
-    const size_t count = keys[0].values.size();
+    const size_t count = keys[0].Count();
     std::vector<Prepared> prepared;
     for (const SortKey& k : keys) {
         prepared.push_back(Prepare(k, count, dictionary));
@@ -133,7 +133,7 @@ void SortOrder::Sort(const std::vector<SortKey>& keys, PoolVector<uint32_t>& row
         for (const Prepared& p : prepared) {
             int c;
             if (p.mode == Prepared::Mode::Values) {
-                c = ExprEvaluator::Compare(p.key->values[a], p.key->values[b], p.key->collation);
+                c = ExprEvaluator::Compare(p.key->At(a), p.key->At(b), p.key->collation);
             } else if (p.cls[a] != p.cls[b]) {
                 c = p.cls[a] < p.cls[b] ? -1 : 1;
             } else {

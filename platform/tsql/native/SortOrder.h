@@ -14,8 +14,14 @@ namespace tsql::native {
 
 struct SortKey {
     PoolVector<SqlValue> values; // one per row; a text carries its dictionary number
+    // In place of `values`, when set: the cells of a column of a relation, one per row.
+    const Relation* relation = nullptr;
+    size_t column = 0;
     Collation collation = Collation::Binary;
     bool desc = false;
+
+    size_t Count() const { return relation ? relation->RowCount() : values.size(); }
+    SqlValue At(size_t row) const { return relation ? relation->Get(column, row) : values[row]; }
 };
 
 class SortOrder {
