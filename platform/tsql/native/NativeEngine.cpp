@@ -769,7 +769,8 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
     });
     if (anySeveral.load()) {
         // The order keys of every tuple of such a row, compared here, in one pass: the tuple
-        // whose keys come last is kept.
+        // whose keys come last is kept. A key that fails is a new value that fails: every
+        // tuple's values are evaluated below, in their order, and the first failure raised.
         ExprEvaluator eval(ctx.functions);
         OwnRow ownRow(plan.Slots(), plan.SlotCount(), ctx.ParamValues());
         SourceRowChoice choice(order.size());
@@ -781,8 +782,13 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
                 continue;
             }
             plan.RowsOf(t, ownRow.rows.data());
-            for (size_t k = 0; k < order.size(); ++k) {
-                keys[k] = eval.Eval(*order[k], ownRow.eval);
+            try {
+                for (size_t k = 0; k < order.size(); ++k) {
+                    keys[k] = eval.Eval(*order[k], ownRow.eval);
+                }
+            } catch (const AutomationError&) {
+                ctx.functions.Clear();
+                break;
             }
             if (slotOf[row] == kNoRow) {
                 slotOf[row] = static_cast<uint32_t>(choice.Count());
