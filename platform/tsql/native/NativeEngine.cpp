@@ -768,36 +768,47 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
         }
     });
     if (anySeveral.load()) {
-        // The order keys of every tuple of such a row, compared here, in one pass: the tuple
-        // whose keys come last is kept. A key that fails is a new value that fails: every
-        // tuple's values are evaluated below, in their order, and the first failure raised.
-        ExprEvaluator eval(ctx.functions);
-        OwnRow ownRow(plan.Slots(), plan.SlotCount(), ctx.ParamValues());
-        SourceRowChoice choice(order.size());
-        PoolVector<uint32_t> slotOf(targetRows, kNoRow);
-        std::vector<SqlValue> keys(order.size());
-        for (size_t t = 0; t < tuples; ++t) {
-            const uint32_t row = plan.RowOf(targetSlot, t);
-            if (row == kNoRow || !several[row].load(std::memory_order_relaxed)) {
-                continue;
-            }
-            plan.RowsOf(t, ownRow.rows.data());
-            try {
-                for (size_t k = 0; k < order.size(); ++k) {
-                    keys[k] = eval.Eval(*order[k], ownRow.eval);
-                }
-            } catch (const AutomationError&) {
-                ctx.functions.Clear();
-                break;
-            }
-            if (slotOf[row] == kNoRow) {
-                slotOf[row] = static_cast<uint32_t>(choice.Count());
-            }
-            if (choice.Offer(slotOf[row], keys.data())) {
-                lastTuple[row].store(static_cast<uint32_t>(t), std::memory_order_relaxed);
-            }
-            ctx.functions.Clear();
+        // The order keys of every tuple of such a row, compared in one pass over the tuples:
+        // the tuple whose keys come last is kept. The rows are shared out among threads (each
+        // its own rows, all tuples read), where the keys allow. A key that fails is a new value
+        // that fails: every tuple's values are evaluated below, in their order, and the first
+        // failure raised there.
+        bool keysThreadSafe = true;
+        for (const BoundExpr* e : order) {
+            keysThreadSafe = keysThreadSafe && ExprEvaluator::ThreadSafe(*e);
         }
+        const size_t parts = keysThreadSafe ? ParallelRows::Threads(tuples) : 1;
+        PoolVector<uint32_t> slotOf(targetRows, kNoRow);
+        const SqlValue* params = ctx.ParamValues();
+        ParallelRows::RunTasks(parts, [&](size_t part) {
+            FunctionContext functions(&ctx.functions.State());
+            ExprEvaluator eval(functions);
+            OwnRow ownRow(plan.Slots(), plan.SlotCount(), params);
+            SourceRowChoice choice(order.size());
+            std::vector<SqlValue> keys(order.size());
+            for (size_t t = 0; t < tuples; ++t) {
+                const uint32_t row = plan.RowOf(targetSlot, t);
+                if (row == kNoRow || row % parts != part ||
+                    !several[row].load(std::memory_order_relaxed)) {
+                    continue;
+                }
+                plan.RowsOf(t, ownRow.rows.data());
+                try {
+                    for (size_t k = 0; k < order.size(); ++k) {
+                        keys[k] = eval.Eval(*order[k], ownRow.eval);
+                    }
+                } catch (const AutomationError&) {
+                    break;
+                }
+                if (slotOf[row] == kNoRow) {
+                    slotOf[row] = static_cast<uint32_t>(choice.Count());
+                }
+                if (choice.Offer(slotOf[row], keys.data())) {
+                    lastTuple[row].store(static_cast<uint32_t>(t), std::memory_order_relaxed);
+                }
+                functions.Clear();
+            }
+        });
     }
     size_t stagedRows = 0;
     for (size_t row = 0; row < targetRows; ++row) {

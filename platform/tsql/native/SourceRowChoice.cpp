@@ -4,27 +4,32 @@
 
 namespace tsql::native {
 
-SqlValue SourceRowChoice::Key::Value() const {
-    switch (kind) {
+SqlValue SourceRowChoice::Value(const Key& key) const {
+    switch (key.kind) {
     case SqlValue::Kind::Integer:
-        return SqlValue::Int(i);
+        return SqlValue::Int(key.i);
     case SqlValue::Kind::Real:
-        return SqlValue::Real(r);
+        return SqlValue::Real(key.r);
     case SqlValue::Kind::Text:
-        return SqlValue::Text(text);
+        return SqlValue::Text(m_texts[key.text]);
     default:
         return SqlValue::Null();
     }
 }
 
-void SourceRowChoice::Key::Set(const SqlValue& v) {
-    kind = v.kind;
+void SourceRowChoice::Set(Key& key, const SqlValue& v) {
+    key.kind = v.kind;
     if (v.kind == SqlValue::Kind::Integer) {
-        i = v.i;
+        key.i = v.i;
     } else if (v.kind == SqlValue::Kind::Real) {
-        r = v.r;
+        key.r = v.r;
     } else if (v.kind == SqlValue::Kind::Text) {
-        text.assign(v.s);
+        // A key's place for texts, once it has one, takes each later text.
+        if (key.text == kNoText) {
+            key.text = static_cast<uint32_t>(m_texts.size());
+            m_texts.emplace_back();
+        }
+        m_texts[key.text].assign(v.s);
     }
 }
 
@@ -33,19 +38,23 @@ bool SourceRowChoice::Offer(size_t slot, const SqlValue* keys) {
         m_slots = slot + 1;
         m_keys.resize(m_slots * m_width);
         for (size_t k = 0; k < m_width; ++k) {
-            m_keys[slot * m_width + k].Set(keys[k]);
+            Set(m_keys[slot * m_width + k], keys[k]);
         }
         return true;
     }
     Key* kept = &m_keys[slot * m_width];
     for (size_t k = 0; k < m_width; ++k) {
-        const int c = ExprEvaluator::Compare(keys[k], kept[k].Value(), Collation::Binary);
+        // Whole numbers (the rowids) compared at once; the rest as SQLite sorts.
+        const bool integers =
+            keys[k].kind == SqlValue::Kind::Integer && kept[k].kind == SqlValue::Kind::Integer;
+        const int c = integers ? (keys[k].i > kept[k].i) - (keys[k].i < kept[k].i)
+                               : ExprEvaluator::Compare(keys[k], Value(kept[k]), Collation::Binary);
         if (c < 0) {
             return false;
         }
         if (c > 0) {
             for (size_t j = k; j < m_width; ++j) {
-                kept[j].Set(keys[j]);
+                Set(kept[j], keys[j]);
             }
             return true;
         }

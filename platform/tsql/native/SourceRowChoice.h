@@ -23,18 +23,23 @@ public:
     bool Offer(size_t slot, const SqlValue* keys);
 
 private:
+    // A key kept: a number as it is, a text by its place in m_texts.
     struct Key {
         SqlValue::Kind kind = SqlValue::Kind::Null;
-        int64_t i = 0;
-        double r = 0;
-        std::string text;
-        SqlValue Value() const;
-        void Set(const SqlValue& v);
+        union {
+            int64_t i = 0;
+            double r;
+        };
+        uint32_t text = kNoText;
     };
+    static constexpr uint32_t kNoText = UINT32_MAX;
+    SqlValue Value(const Key& key) const;
+    void Set(Key& key, const SqlValue& v);
 
     size_t m_width;
     size_t m_slots = 0;
     std::vector<Key> m_keys; // m_width per slot
+    std::vector<std::string> m_texts;
 };
 
 } // namespace tsql::native
