@@ -12,8 +12,8 @@
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/SessionState.h"
 #include "platform/tsql/TsqlError.h"
-#include "platform/tsql/native/SqlParser.h"
 #include "platform/tsql/native/SourceRowChoice.h"
+#include "platform/tsql/native/SqlParser.h"
 #include "platform/tsql/native/SqliteBinding.h"
 #include "platform/tsql/native/StatementOutcome.h"
 
@@ -135,7 +135,6 @@ void AddCurrentRow(sqlite3_stmt* st, StatementOutcome& outcome) {
     outcome.AddRow(values.data(), values.size());
 }
 
-
 // The query of the runner's UPDATE form that numbers the rows for each target row,
 // `SELECT *, row_number() OVER (PARTITION BY rid ORDER BY key DESC, ...) AS n FROM (query)`,
 // taken where `numbered` is `alias.n = 1`: the query inside, with the names of its columns
@@ -156,8 +155,7 @@ const SqlSelect* NumberedQuery(const SqlSelect& outer, const SqlExpr& numbered,
     if (core.distinct || core.where || !core.groupBy.empty() || core.having ||
         core.from.size() != 1 || core.from[0]->kind != SqlTableRef::Kind::Subquery ||
         core.columns.size() != 2 || !core.columns[0].star || !core.columns[0].starTable.empty() ||
-        !core.columns[1].expr ||
-        Lower(core.columns[1].alias) != Lower(numbered.args[0]->text)) {
+        !core.columns[1].expr || Lower(core.columns[1].alias) != Lower(numbered.args[0]->text)) {
         return nullptr;
     }
     const SqlExpr& number = *core.columns[1].expr;
