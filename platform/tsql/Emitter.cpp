@@ -2042,33 +2042,64 @@ std::string Emitter::EmitUpdate(const Stmt& stmt) {
     }
     std::string where = stmt.where ? EmitCondition(*stmt.where, scope) : std::string();
     std::string sql = "UPDATE " + t.SqlName() + " AS " + Quote("__t") + " SET ";
-    if (!targetSource) {
+    if (fromSql.empty()) {
         for (size_t i = 0; i < sets.size(); ++i) {
             sql += (i ? ", " : "") + Quote(sets[i].first) + " = " + sets[i].second.sql;
-        }
-        if (!fromSql.empty()) {
-            sql += " FROM " + fromSql;
         }
         if (!where.empty()) {
             sql += " WHERE " + where;
         }
         return sql;
     }
-    // Values computed by a query over the FROM clause, matched to the target by rowid.
-    std::string inner = "SELECT " + targetSource->sqlAlias + ".rowid AS " + Quote("__rid");
+    // Values computed by a query over the FROM clause (the target joined to it when it is not
+    // among its tables), matched to the target by rowid. Where several rows of the query name
+    // one target row, the one taken is fixed here, not left to SQLite's plan: the last in the
+    // order of the FROM tables' rowids (the first table's first), and among rows that differ
+    // only in rows of derived tables or views, the one whose new values come last.
+    const Source& targetRef = targetSource ? *targetSource : scope.sources.back();
+    std::string inner = "SELECT " + targetRef.sqlAlias + ".rowid AS " + Quote("__rid");
     for (size_t i = 0; i < sets.size(); ++i) {
         inner += ", " + sets[i].second.sql + " AS " + Quote("__v" + std::to_string(i));
     }
-    inner += " FROM " + fromSql;
+    std::vector<std::string> order;
+    bool unordered = false; // a source whose rows have no rowid
+    for (const Source& s : scope.sources) {
+        if (&s == &targetRef) {
+            continue;
+        }
+        if (!s.table || s.table->view) {
+            unordered = true;
+            continue;
+        }
+        const std::string name = Quote("__o" + std::to_string(order.size()));
+        inner += ", " + s.sqlAlias + ".rowid AS " + name;
+        order.push_back(name + " DESC");
+    }
+    if (unordered) {
+        for (size_t i = 0; i < sets.size(); ++i) {
+            order.push_back(Quote("__v" + std::to_string(i)) + " COLLATE BINARY DESC");
+        }
+    }
+    inner += " FROM ";
+    if (!targetSource) {
+        inner += t.SqlName() + " AS " + Quote("__t") + ", ";
+    }
+    inner += fromSql;
     if (!where.empty()) {
         inner += " WHERE " + where;
+    }
+    std::string window = "PARTITION BY " + Quote("__rid");
+    for (size_t i = 0; i < order.size(); ++i) {
+        window += (i ? ", " : " ORDER BY ") + order[i];
     }
     for (size_t i = 0; i < sets.size(); ++i) {
         sql += (i ? ", " : "") + Quote(sets[i].first) + " = " + Quote("__u") + "." +
                Quote("__v" + std::to_string(i));
     }
-    sql += " FROM (" + inner + ") AS " + Quote("__u") + " WHERE " + Quote("__t") +
-           ".rowid = " + Quote("__u") + "." + Quote("__rid");
+    sql += " FROM (SELECT *, row_number() OVER (" + window + ") AS " + Quote("__n") +
+           " FROM (" + inner + ") AS " + Quote("__q") + ") AS " + Quote("__u") + " WHERE " +
+           Quote("__t") + ".rowid = " + Quote("__u") + "." + Quote("__rid") + " AND " +
+           Quote("__u") + "." + Quote("__n") + " = 1";
     return sql;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/SessionState.h"
 #include "platform/tsql/TsqlError.h"
+#include "platform/tsql/native/SourceRowChoice.h"
 #include "platform/tsql/native/SqlParser.h"
 #include "platform/tsql/native/SqliteBinding.h"
 #include "platform/tsql/native/StatementOutcome.h"
@@ -132,6 +133,52 @@ void AddCurrentRow(sqlite3_stmt* st, StatementOutcome& outcome) {
         }
     }
     outcome.AddRow(values.data(), values.size());
+}
+
+// The query of the runner's UPDATE form that numbers the rows for each target row,
+// `SELECT *, row_number() OVER (PARTITION BY rid ORDER BY key DESC, ...) AS n FROM (query)`,
+// taken where `numbered` is `alias.n = 1`: the query inside, with the names of its columns
+// that order the rows (all descending; a COLLATE BINARY on a key is how they compare here
+// anyway). Null for any other form.
+const SqlSelect* NumberedQuery(const SqlSelect& outer, const SqlExpr& numbered,
+                               const std::string& alias, const std::string& rid,
+                               std::vector<std::string>& orderNames) {
+    if (numbered.kind != SqlExprKind::Binary || numbered.op != "=" ||
+        numbered.args[0]->kind != SqlExprKind::Column || Lower(numbered.args[0]->table) != alias ||
+        numbered.args[1]->kind != SqlExprKind::Integer || numbered.args[1]->text != "1") {
+        return nullptr;
+    }
+    if (outer.cores.size() != 1 || !outer.orderBy.empty() || outer.limit || outer.offset) {
+        return nullptr;
+    }
+    const SqlSelectCore& core = outer.cores[0];
+    if (core.distinct || core.where || !core.groupBy.empty() || core.having ||
+        core.from.size() != 1 || core.from[0]->kind != SqlTableRef::Kind::Subquery ||
+        core.columns.size() != 2 || !core.columns[0].star || !core.columns[0].starTable.empty() ||
+        !core.columns[1].expr || Lower(core.columns[1].alias) != Lower(numbered.args[0]->text)) {
+        return nullptr;
+    }
+    const SqlExpr& number = *core.columns[1].expr;
+    if (number.kind != SqlExprKind::Function || number.text != "row_number" ||
+        !number.args.empty() || !number.over || !number.over->frame.empty() ||
+        number.over->partitionBy.size() != 1 ||
+        number.over->partitionBy[0]->kind != SqlExprKind::Column ||
+        !number.over->partitionBy[0]->table.empty() ||
+        Lower(number.over->partitionBy[0]->text) != rid) {
+        return nullptr;
+    }
+    orderNames.clear();
+    for (const SqlOrderTerm& term : number.over->orderBy) {
+        const SqlExpr* e = term.expr.get();
+        if (e->kind == SqlExprKind::Collate && Lower(e->text) == "binary") {
+            e = e->args[0].get();
+        }
+        if (!term.desc || e->kind != SqlExprKind::Column || !e->table.empty()) {
+            return nullptr;
+        }
+        orderNames.push_back(e->text);
+    }
+    return core.from[0]->subquery.get();
 }
 
 } // namespace
@@ -766,6 +813,7 @@ void NativeEngine::Store(Table& table, Relation& staged, size_t row, size_t colu
 
 void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t targetSlot,
                                const std::vector<const BoundExpr*>& values,
+                               const std::vector<const BoundExpr*>& order,
                                const std::vector<int>& setColumns, Relation& staged,
                                PoolVector<int64_t>& stagedOf, int64_t& changes,
                                QueryContext& ctx) {
@@ -781,7 +829,19 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
             lastTuple[row].store(kNoRow, std::memory_order_relaxed);
         }
     });
+    // Rows set by several tuples are marked, where order keys choose among them.
+    std::unique_ptr<std::atomic<uint8_t>[]> several;
+    if (!order.empty()) {
+        several.reset(new std::atomic<uint8_t>[targetRows]);
+        ParallelRows::Run(targetRows, [&](size_t, size_t first, size_t last) {
+            for (size_t row = first; row < last; ++row) {
+                several[row].store(0, std::memory_order_relaxed);
+            }
+        });
+    }
+    std::atomic<bool> anySeveral{false};
     ParallelRows::Run(tuples, [&](size_t, size_t first, size_t last) {
+        bool mine = false;
         for (size_t t = first; t < last; ++t) {
             const uint32_t row = plan.RowOf(targetSlot, t);
             if (row == kNoRow) {
@@ -793,8 +853,59 @@ void NativeEngine::StageUpdate(Table& table, const JoinPlan& plan, size_t target
                    !at.compare_exchange_weak(seen, static_cast<uint32_t>(t),
                                              std::memory_order_relaxed)) {
             }
+            // Whichever tuple comes second to a row sees the other's.
+            if (seen != kNoRow && !order.empty()) {
+                several[row].store(1, std::memory_order_relaxed);
+                mine = true;
+            }
+        }
+        if (mine) {
+            anySeveral.store(true, std::memory_order_relaxed);
         }
     });
+    if (anySeveral.load()) {
+        // The order keys of every tuple of such a row, compared in one pass over the tuples:
+        // the tuple whose keys come last is kept. The rows are shared out among threads (each
+        // its own rows, all tuples read), where the keys allow. A key that fails is a new value
+        // that fails: every tuple's values are evaluated below, in their order, and the first
+        // failure raised there.
+        bool keysThreadSafe = true;
+        for (const BoundExpr* e : order) {
+            keysThreadSafe = keysThreadSafe && ExprEvaluator::ThreadSafe(*e);
+        }
+        const size_t parts = keysThreadSafe ? ParallelRows::Threads(tuples) : 1;
+        PoolVector<uint32_t> slotOf(targetRows, kNoRow);
+        const SqlValue* params = ctx.ParamValues();
+        ParallelRows::RunTasks(parts, [&](size_t part) {
+            FunctionContext functions(&ctx.functions.State());
+            ExprEvaluator eval(functions);
+            OwnRow ownRow(plan.Slots(), plan.SlotCount(), params);
+            SourceRowChoice choice(order.size());
+            std::vector<SqlValue> keys(order.size());
+            for (size_t t = 0; t < tuples; ++t) {
+                const uint32_t row = plan.RowOf(targetSlot, t);
+                if (row == kNoRow || row % parts != part ||
+                    !several[row].load(std::memory_order_relaxed)) {
+                    continue;
+                }
+                plan.RowsOf(t, ownRow.rows.data());
+                try {
+                    for (size_t k = 0; k < order.size(); ++k) {
+                        keys[k] = eval.Eval(*order[k], ownRow.eval);
+                    }
+                } catch (const AutomationError&) {
+                    break;
+                }
+                if (slotOf[row] == kNoRow) {
+                    slotOf[row] = static_cast<uint32_t>(choice.Count());
+                }
+                if (choice.Offer(slotOf[row], keys.data())) {
+                    lastTuple[row].store(static_cast<uint32_t>(t), std::memory_order_relaxed);
+                }
+                functions.Clear();
+            }
+        });
+    }
     size_t stagedRows = 0;
     for (size_t row = 0; row < targetRows; ++row) {
         if (lastTuple[row].load(std::memory_order_relaxed) != kNoRow) {
@@ -1035,8 +1146,14 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
     const std::string alias = Lower(stmt.alias.empty() ? stmt.table : stmt.alias);
 
     // The runner's own form: the new values computed by a query that names each row by its
-    // rowid ("__rid") and its values "__v0"...
+    // rowid ("__rid") and its values "__v0"..., numbered per row by the keys that choose
+    // among several rows for one target row ("__n" = 1 taken).
     const SqlExpr* w = stmt.where.get();
+    const SqlExpr* numbered = nullptr;
+    if (w && w->kind == SqlExprKind::Binary && w->op == "AND") {
+        numbered = w->args[1].get();
+        w = w->args[0].get();
+    }
     bool rowidForm = stmt.from.size() == 1 && stmt.from[0]->kind == SqlTableRef::Kind::Subquery &&
                      w && w->kind == SqlExprKind::Binary && w->op == "=" &&
                      w->args[0]->kind == SqlExprKind::Column && Lower(w->args[0]->table) == alias &&
@@ -1047,17 +1164,26 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
         rowidForm = rowidForm && set.value->kind == SqlExprKind::Column &&
                     Lower(set.value->table) == Lower(stmt.from[0]->alias);
     }
+    // The query, and the names of its columns that order several rows for one target row (the
+    // last kept).
+    const SqlSelect* query = rowidForm ? stmt.from[0]->subquery.get() : nullptr;
+    std::vector<std::string> orderNames;
+    if (query && numbered) {
+        query = NumberedQuery(*query, *numbered, Lower(stmt.from[0]->alias),
+                              Lower(w->args[1]->text), orderNames);
+        rowidForm = query != nullptr;
+    }
     QueryExecutor exec(ctx);
-    // The positions of the row id and of each value among the query's result columns.
+    // The positions of the row id, of each value and of each order key among the query's
+    // result columns.
     int rid = -1;
-    std::vector<int> valueOf;
+    std::vector<int> valueOf, orderOf;
     if (rowidForm) {
-        const SqlSelect& query = *stmt.from[0]->subquery;
         auto position = [&](const std::string& name) {
-            if (query.cores.size() != 1) {
+            if (query->cores.size() != 1) {
                 return -1;
             }
-            const auto& columns = query.cores[0].columns;
+            const auto& columns = query->cores[0].columns;
             for (size_t i = 0; i < columns.size(); ++i) {
                 if (columns[i].star) {
                     return -1;
@@ -1072,9 +1198,12 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
         for (const auto& set : stmt.sets) {
             valueOf.push_back(position(set.value->text));
         }
-        rowidForm = rid >= 0 && std::find(valueOf.begin(), valueOf.end(), -1) == valueOf.end();
+        for (const auto& name : orderNames) {
+            orderOf.push_back(position(name));
+        }
+        rowidForm = rid >= 0 && std::find(valueOf.begin(), valueOf.end(), -1) == valueOf.end() &&
+                    std::find(orderOf.begin(), orderOf.end(), -1) == orderOf.end();
     }
-    const SqlSelect* query = rowidForm ? stmt.from[0]->subquery.get() : nullptr;
     const bool simpleQuery = query && query->cores.size() == 1 && query->orderBy.empty() &&
                              !query->limit && !query->offset && query->cores[0].groupBy.empty() &&
                              !query->cores[0].having && !query->cores[0].distinct;
@@ -1104,16 +1233,23 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
                 plan.Track(*e);
             }
             plan.Execute();
-            std::vector<const BoundExpr*> values;
+            std::vector<const BoundExpr*> values, order;
             for (size_t k = 0; k < setColumns.size(); ++k) {
                 values.push_back(outputs[static_cast<size_t>(valueOf[k])].get());
             }
-            StageUpdate(table, plan, idSlot, values, setColumns, staged, stagedOf, changes, ctx);
+            for (int o : orderOf) {
+                order.push_back(outputs[static_cast<size_t>(o)].get());
+            }
+            StageUpdate(table, plan, idSlot, values, order, setColumns, staged, stagedOf, changes,
+                        ctx);
             done = true;
         }
     }
     if (rowidForm && !done) {
-        // The query's rows are staged as they are made.
+        // The query's rows are staged as they are made; of several for one target row, the
+        // one whose order keys come last (without keys, the last made).
+        SourceRowChoice choice(orderOf.size());
+        std::vector<SqlValue> keys(orderOf.size());
         const QueryExecutor::RowConsumer toStage = [&](const SqlValue* values) {
             const SqlValue& id = values[rid];
             if (id.kind != SqlValue::Kind::Integer || id.i < 1 ||
@@ -1121,12 +1257,18 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
                 return;
             }
             const size_t row = stage(static_cast<uint32_t>(id.i - 1));
+            for (size_t k = 0; k < orderOf.size(); ++k) {
+                keys[k] = values[orderOf[k]];
+            }
+            if (!orderOf.empty() && !choice.Offer(row, keys.data())) {
+                return;
+            }
             for (size_t k = 0; k < setColumns.size(); ++k) {
                 Store(table, staged, row, static_cast<size_t>(setColumns[k]), values[valueOf[k]],
                       k);
             }
         };
-        exec.Run(*stmt.from[0]->subquery, &toStage);
+        exec.Run(*query, &toStage);
     } else if (!done) {
         JoinPlan::Input input;
         input.from = stmt.from;
@@ -1143,7 +1285,7 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
         for (const auto& v : values) {
             raw.push_back(v.get());
         }
-        StageUpdate(table, plan, 0, raw, setColumns, staged, stagedOf, changes, ctx);
+        StageUpdate(table, plan, 0, raw, {}, setColumns, staged, stagedOf, changes, ctx);
     }
     // Every value is ready: now the rows change (each thread its rows).
     ParallelRows::Run(stagedOf.size(), [&](size_t, size_t first, size_t last) {

@@ -138,9 +138,11 @@ private:
     SqlValue Conform(const Table& table, size_t column, SqlValue v, std::string& scratch) const;
     // Stages the new values an UPDATE gives the rows of its target (`targetSlot` of the plan):
     // `values[k]` for column `setColumns[k]` (staged column k), on several threads when the
-    // values allow. `stagedOf` maps a row of the target to its staged row.
+    // values allow. `stagedOf` maps a row of the target to its staged row. Of several tuples
+    // for one row, the one whose `order` keys come last is kept (without keys, the last).
     void StageUpdate(Table& table, const JoinPlan& plan, size_t targetSlot,
                      const std::vector<const BoundExpr*>& values,
+                     const std::vector<const BoundExpr*>& order,
                      const std::vector<int>& setColumns, Relation& staged,
                      PoolVector<int64_t>& stagedOf, int64_t& changes, QueryContext& ctx);
 

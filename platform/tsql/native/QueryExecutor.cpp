@@ -67,21 +67,31 @@ bool HasSubquery(const SqlExpr& e) {
 }
 
 // Replaces the column numbers of nodes reading `slot` through `map`.
-void Remap(BoundExpr& e, size_t slot, const std::vector<int>& map) {
+// Points the expressions at the columns loaded for a slot; its rowid becomes the loaded column
+// `rowid` that holds it (rows loaded from SQLite are not numbered by their rowids).
+void Remap(BoundExpr& e, size_t slot, const std::vector<int>& map, int rowid) {
     if (e.op == ExprOp::Column && e.source == slot) {
         e.column = static_cast<uint16_t>(map[e.column]);
+    } else if (e.op == ExprOp::RowId && e.source == slot && rowid >= 0) {
+        e.op = ExprOp::Column;
+        e.column = static_cast<uint16_t>(rowid);
     }
     for (auto& a : e.args) {
-        Remap(*a, slot, map);
+        Remap(*a, slot, map, rowid);
     }
 }
 
-void ColumnsUsed(const BoundExpr& e, std::vector<std::vector<bool>>& used) {
+// The columns used of each slot, and whether its rowid is.
+void ColumnsUsed(const BoundExpr& e, std::vector<std::vector<bool>>& used,
+                 std::vector<bool>* rowids = nullptr) {
     if (e.op == ExprOp::Column && e.source < used.size() && e.column < used[e.source].size()) {
         used[e.source][e.column] = true;
     }
+    if (rowids && e.op == ExprOp::RowId && e.source < rowids->size()) {
+        (*rowids)[e.source] = true;
+    }
     for (const auto& a : e.args) {
-        ColumnsUsed(*a, used);
+        ColumnsUsed(*a, used, rowids);
     }
 }
 
@@ -477,6 +487,7 @@ struct JoinPlan::Source {
     std::string table;                  // external: a table of the main database, its name
     int unit = -1;
     std::vector<int> columnMap; // external: table column -> loaded column, -1 not loaded
+    int rowidColumn = -1;       // external: the loaded column of the rowid, -1 not loaded
 };
 
 struct JoinPlan::Condition {
@@ -678,6 +689,10 @@ void JoinPlan::LoadUnit(Unit& unit) {
                        Catalog::Quote(s.relation->Column(c).name);
             s.columnMap[c] = loaded++;
         }
+        if (s.rowidColumn >= 0) {
+            columns += (loaded ? ", " : "") + Catalog::Quote(s.alias) + ".rowid";
+            s.rowidColumn = loaded++;
+        }
     }
     if (!loaded) {
         columns = "NULL";
@@ -755,16 +770,17 @@ void JoinPlan::Join() {
     const size_t count = m_sources.size();
     // The columns read, so that tables SQLite holds are read for those only.
     std::vector<std::vector<bool>> used(count);
+    std::vector<bool> rowids(count, false);
     for (size_t s = 0; s < count; ++s) {
         used[s].assign(m_sources[s].relation->ColumnCount(), false);
     }
     for (const Condition& c : m_conditions) {
         if (!c.pushed) {
-            ColumnsUsed(*c.bound, used);
+            ColumnsUsed(*c.bound, used, &rowids);
         }
     }
     for (const BoundExpr* e : m_tracked) {
-        ColumnsUsed(*e, used);
+        ColumnsUsed(*e, used, &rowids);
     }
     m_slots.assign(count, nullptr);
     for (Unit& unit : m_units) {
@@ -777,6 +793,7 @@ void JoinPlan::Join() {
                         s.columnMap[c] = 0;
                     }
                 }
+                s.rowidColumn = rowids[slot] ? 0 : -1;
             }
             if (KeyColumnOf(unit) >= 0) {
                 unit.deferred = true;
@@ -855,11 +872,11 @@ void JoinPlan::LoadExternal(Unit& unit) {
         const Source& s = m_sources[slot];
         for (Condition& c : m_conditions) {
             if (!c.pushed) {
-                Remap(*c.bound, slot, s.columnMap);
+                Remap(*c.bound, slot, s.columnMap, s.rowidColumn);
             }
         }
         for (BoundExpr* e : m_tracked) {
-            Remap(*e, slot, s.columnMap);
+            Remap(*e, slot, s.columnMap, s.rowidColumn);
         }
     }
 }
