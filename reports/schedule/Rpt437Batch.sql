@@ -1,7 +1,7 @@
 -- Monthly production progress: the batch of Rpt437. Per product item the planned and finished
 -- quantities of the statistics date, the plan of its calendar month and the plan and finished
 -- quantities from the month's first working day (the factory calendar's) up to the date, each
--- with its difference and rate, and one total row (FSumSort 100) that adds up the rows as shown.
+-- with its difference and rate, and one total row (FSumSort 100) of the unrounded sums.
 -- A date that carries a time of day still counts on its day. As it stands the file runs for
 -- today over every item and workshop.
 -- What the report fills in:
@@ -92,14 +92,8 @@ UPDATE t0 SET t0.FUnitNameCu = u.FName,
  t0.FQtyPassMTotalCu = t0.FQtyPassMTotal / isnull(u.FCoefficient, 1)
  FROM #data1 t0 INNER JOIN t_ICItem i ON i.FItemID = t0.FItemId
  INNER JOIN t_MeasureUnit u ON u.FUnitGroupID = i.FUnitGroupID AND u.FMeasureUnitID = i.FProductUnitID
--- the item rows rounded to their precision, then their differences, the total row of the
--- rounded figures (so that it is the sum of the rows shown), and the rates
-UPDATE #data1 SET FQty = round(FQty, FQtyDecimal), FQtyCu = round(FQtyCu, FQtyDecimal),
- FQtyPass = round(FQtyPass, FQtyDecimal), FQtyPassCu = round(FQtyPassCu, FQtyDecimal),
- FQtyM = round(FQtyM, FQtyDecimal), FQtyMTotal = round(FQtyMTotal, FQtyDecimal),
- FQtyPassMTotal = round(FQtyPassMTotal, FQtyDecimal), FQtyMCu = round(FQtyMCu, FQtyDecimal),
- FQtyMTotalCu = round(FQtyMTotalCu, FQtyDecimal), FQtyPassMTotalCu = round(FQtyPassMTotalCu, FQtyDecimal)
- WHERE FSumSort = 0
+-- the differences, the total row of the unrounded figures, the rates on every row, and only
+-- then the item rows rounded to their precision; the total row keeps its exact sums
 UPDATE #data1 SET FQtyDiff = isnull(FQty, 0) - isnull(FQtyPass, 0),
  FQtyDiffM = isnull(FQtyMTotal, 0) - isnull(FQtyPassMTotal, 0) WHERE FSumSort = 0
 INSERT INTO #data1 (FNumber, FShortNumber, FQty, FQtyCu, FQtyPass, FQtyPassCu, FQtyM, FQtyMTotal,
@@ -113,6 +107,15 @@ UPDATE #data1 SET
  FDiffPer = CASE WHEN isnull(FQtyDiff, 0) = 0 OR isnull(FQty, 0) = 0 THEN 0 ELSE round(FQtyDiff / FQty * 100, 2) END,
  FDiffPerM = CASE WHEN isnull(FQtyDiffM, 0) = 0 OR isnull(FQtyMTotal, 0) = 0 THEN 0
   ELSE round(FQtyDiffM / FQtyMTotal * 100, 2) END
+UPDATE #data1 SET FDiffPer = round(FDiffPer, 2), FDiffPerM = round(FDiffPerM, 2),
+ FQty = round(FQty, FQtyDecimal), FQtyCu = round(FQtyCu, FQtyDecimal),
+ FQtyPass = round(FQtyPass, FQtyDecimal), FQtyPassCu = round(FQtyPassCu, FQtyDecimal),
+ FQtyDiff = round(FQtyDiff, FQtyDecimal),
+ FQtyM = round(FQtyM, FQtyDecimal), FQtyMTotal = round(FQtyMTotal, FQtyDecimal),
+ FQtyPassMTotal = round(FQtyPassMTotal, FQtyDecimal), FQtyMCu = round(FQtyMCu, FQtyDecimal),
+ FQtyMTotalCu = round(FQtyMTotalCu, FQtyDecimal), FQtyPassMTotalCu = round(FQtyPassMTotalCu, FQtyDecimal),
+ FQtyDiffM = round(FQtyDiffM, FQtyDecimal)
+ WHERE FSumSort = 0
 UPDATE #data1 SET FRow = CASE WHEN FSumSort = 100 THEN 10 ELSE 0 END
 SELECT * FROM #data1 ORDER BY FRow, FNumber
 DROP TABLE #data1

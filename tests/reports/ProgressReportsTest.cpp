@@ -278,6 +278,63 @@ TEST_F(ProgressReports, MonthlyProgressBoundsAndColumns) {
     EXPECT_NE(report.Error().find("dtpStat"), std::string::npos);
 }
 
+// Two whole-number items, produced in 箱 of 10, whose orders of 2024-06-12 carry fractions: R1
+// 2.4 planned and 1.6 finished, R2 1.4 and 0.3. The differences, the total row and the rates come
+// from these exact figures; only then are the item rows rounded to their precision.
+std::string FractionRows() {
+    return R"SQL(
+INSERT INTO t_SystemProfile (FCategory, FKey, FValue) VALUES ('IC', 'UseShortNumber', '0'),
+ ('IC', 'DoubleUnit', '1');
+INSERT INTO t_MeasureUnit (FMeasureUnitID, FUnitGroupID, FNumber, FName, FCoefficient, FScale) VALUES
+ (1, 1, 'PCS', '个', 1, 0), (2, 1, 'BOX', '箱', 10, 0);
+INSERT INTO t_ICItem (FItemID, FNumber, FShortNumber, FName, FModel, FUnitGroupID, FUnitID,
+  FProductUnitID, FOrderUnitID, FSaleUnitID, FStoreUnitID, FQtyDecimal) VALUES
+ (301, 'R1', 'R1', 'A', NULL, 1, 1, 2, 1, 1, 1, 0), (302, 'R2', 'R2', 'B', NULL, 1, 1, 2, 1, 1, 1, 0);
+INSERT INTO t_SubMessage (FInterID, FTypeID, FID, FName) VALUES (1, 243, 'LX1', '普通'), (4, 243, 'LX4', '跟踪');
+INSERT INTO t_Department (FItemID, FNumber, FShortNumber, FName) VALUES (201, 'D01', 'SD1', '一车间');
+INSERT INTO t_Workcalendar (FDay, FDayOfWeek) VALUES ('2024-06-03 00:00:00.000', 1), ('2024-06-12 00:00:00.000', 3);
+INSERT INTO ICMO (FInterID, FBillNo, FTranType, FCancellation, FDate, FType, FWorkTypeID, FItemID,
+  FUnitID, FQty, FAuxQty, FQtyPass, FAuxQtyPass, FStockQty, FWorkShop, FPlanCommitDate,
+  FPlanFinishDate, FFinishDate) VALUES
+ (1, 'WORK1', 85, 0, '2024-06-01 00:00:00.000', 1, 1, 301, 1, 2.4, 2.4, 1.6, 1.6, 0, 201, '2024-06-03 00:00:00.000', '2024-06-12 00:00:00.000', '2024-06-12 00:00:00.000'),
+ (2, 'WORK2', 85, 0, '2024-06-01 00:00:00.000', 1, 1, 302, 1, 1.4, 1.4, 0.3, 0.3, 0, 201, '2024-06-03 00:00:00.000', '2024-06-12 00:00:00.000', '2024-06-12 00:00:00.000');
+)SQL";
+}
+
+TEST_F(ProgressReports, MonthlyProgressTotalAndRatesComeFromTheUnroundedFigures) {
+    reportrun::PublishContext(CreateSmallDatabase("progress-fractions.db", FractionRows()), "CJ");
+    Accepted<Rpt437> report;
+    ASSERT_TRUE(report.Run(Progress("2024-06-12"))) << report.Error();
+    const auto rows = report.Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    // The orders lie on the statistics date, so the month and the month to date repeat the day.
+    // R1: 2.4 - 1.6 = 0.8 shows as 1 (not 2 - 2), at 0.8 / 2.4 = 33.33 %; R2: 1.1 shows as 1 at
+    // 1.1 / 1.4 = 78.57 % (not 100 %); the common unit 0.24, 0.16, 0.14, 0.03 show as 0. The
+    // total: 3.8 - 1.9 = 1.9 at 50 % (not 3 - 2 = 1 at 33.33 %), common unit 0.38 and 0.19.
+    struct Expected {
+        size_t row;
+        const char* number;
+        double qty, pass, diff, rate, qtyCu, passCu;
+    };
+    const Expected cases[] = {{0, "R1", 2, 2, 1, 33.33, 0, 0},
+                              {1, "R2", 1, 0, 1, 78.57, 0, 0},
+                              {2, "总计", 3.8, 1.9, 1.9, 50, 0.38, 0.19}};
+    for (const Expected& e : cases) {
+        const RowMap& r = rows[e.row];
+        SCOPED_TRACE(e.number);
+        EXPECT_EQ(Str(r, "FNumber"), e.number);
+        const std::map<std::string, double> expect = {
+            {"FQty", e.qty},       {"FQtyPass", e.pass},         {"FQtyDiff", e.diff},
+            {"FDiffPer", e.rate},  {"FQtyM", e.qty},             {"FQtyMTotal", e.qty},
+            {"FQtyPassMTotal", e.pass}, {"FQtyDiffM", e.diff},   {"FDiffPerM", e.rate},
+            {"FQtyCu", e.qtyCu},   {"FQtyPassCu", e.passCu},     {"FQtyMCu", e.qtyCu},
+            {"FQtyMTotalCu", e.qtyCu}, {"FQtyPassMTotalCu", e.passCu}};
+        for (const auto& [field, value] : expect) {
+            EXPECT_NEAR(Num(r, field), value, 1e-9) << field;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- Rpt600
 
 TEST_F(ProgressReports, WeeklyRateRunsMondayToSunday) {
