@@ -573,6 +573,10 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
         t.collated = col.collated;
         t.columnName = col.name;
         t.expr = &e;
+        if (found->table && !found->table->view) {
+            t.rowsTable = found->table->SqlName();
+            t.rowsAlias = found->sqlAlias + ".";
+        }
         return t;
     }
     if (!e.qualifier.empty()) {
@@ -634,6 +638,10 @@ void Emitter::Coerce(Typed& a, Typed& b) {
 
 std::string Emitter::EmitCompare(const std::string& op, Typed a, Typed b) {
     Coerce(a, b);
+    if (op == "=") {
+        GuardJoinKey(a, b);
+        GuardJoinKey(b, a);
+    }
     std::string left = a.sql;
     if (a.type.kind == TypeKind::Text && b.type.kind == TypeKind::Text && !a.collated &&
         !b.collated) {
@@ -643,6 +651,31 @@ std::string Emitter::EmitCompare(const std::string& op, Typed a, Typed b) {
         // The right operand's column collation applies.
     }
     return "(" + left + " " + op + " " + b.sql + ")";
+}
+
+// `column = key`, the column one of a table and the key an expression over other tables that
+// may raise (a conversion, a range or zero check, a subquery): the key is evaluated only when
+// the column's table has a row. SQLite probes an index it builds on that table with the key of
+// every row of the other side, even when the table is empty, where the in-memory join
+// evaluates no key; a row that cannot reach the result must raise nothing either way. The
+// table's EXISTS has no correlation and is run once; the key keeps its tables, so the column
+// stays usable for the index. When the table is empty the comparison cannot hold anyway: no
+// row of the table pairs with the key's row, or an outer join gives the column as NULL.
+void Emitter::GuardJoinKey(Typed& key, const Typed& column) {
+    static const char* const kRaising[] = {"t_int(", "t_num(",  "t_ck(",      "t_nz(",
+                                           "t_dec(", "t_flt(",  "t_bit(",     "t_date(",
+                                           "t_add(", "t_datestr(", "t_dateadd(", "SELECT "};
+    if (column.rowsTable.empty() || column.sql != column.rowsAlias + Quote(column.columnName) ||
+        !key.rowsTable.empty() || key.sql.find(column.rowsAlias) != std::string::npos) {
+        return;
+    }
+    const bool raises = std::any_of(std::begin(kRaising), std::end(kRaising), [&](const char* f) {
+        return key.sql.find(f) != std::string::npos;
+    });
+    if (raises) {
+        key.sql = "(CASE WHEN EXISTS (SELECT 1 FROM " + column.rowsTable + ") THEN " + key.sql +
+                  " END)";
+    }
 }
 
 Typed Emitter::EmitBinary(const Expr& e, Scope& scope) {

@@ -31,6 +31,10 @@ struct Typed {
     // of that precedence extends it flat instead of nesting one parenthesis per term.
     std::string open;
     char openLevel = 0;
+    // A column of a table (not a view), as it was read: the table's quoted name and the
+    // column's qualifier, for guarding the other side of an equality join (see EmitCompare).
+    std::string rowsTable;
+    std::string rowsAlias;
 };
 
 struct Source {
@@ -156,6 +160,7 @@ private:
     Typed EmitChain(std::vector<Typed> terms, const std::vector<std::string>& ops);
     Typed Combine(const std::string& op, Typed a, Typed b);
     std::string EmitCompare(const std::string& op, Typed a, Typed b);
+    void GuardJoinKey(Typed& key, const Typed& column);
     void Coerce(Typed& a, Typed& b);
     Typed ToDate(const Typed& v);
     Typed ToNumberFor(const Typed& text, const SqlType& other);
