@@ -2129,8 +2129,11 @@ std::string Emitter::EmitUpdate(const Stmt& stmt) {
         sql += (i ? ", " : "") + Quote(sets[i].first) + " = " + Quote("__u") + "." +
                Quote("__v" + std::to_string(i));
     }
+    // The query is materialized on its own: numbered straight from a subquery, SQLite plans its
+    // joins without automatic indexes, and a join of two large sources becomes quadratic.
+    sql = "WITH " + Quote("__q") + " AS MATERIALIZED (" + inner + ") " + sql;
     sql += " FROM (SELECT *, row_number() OVER (" + window + ") AS " + Quote("__n") +
-           " FROM (" + inner + ") AS " + Quote("__q") + ") AS " + Quote("__u") + " WHERE " +
+           " FROM " + Quote("__q") + ") AS " + Quote("__u") + " WHERE " +
            Quote("__t") + ".rowid = " + Quote("__u") + "." + Quote("__rid") + " AND " +
            Quote("__u") + "." + Quote("__n") + " = 1";
     return sql;

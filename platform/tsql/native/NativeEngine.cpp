@@ -142,6 +142,7 @@ void AddCurrentRow(sqlite3_stmt* st, StatementOutcome& outcome) {
 // anyway). Null for any other form.
 const SqlSelect* NumberedQuery(const SqlSelect& outer, const SqlExpr& numbered,
                                const std::string& alias, const std::string& rid,
+                               const std::vector<SqlCte>& ctes,
                                std::vector<std::string>& orderNames) {
     if (numbered.kind != SqlExprKind::Binary || numbered.op != "=" ||
         numbered.args[0]->kind != SqlExprKind::Column || Lower(numbered.args[0]->table) != alias ||
@@ -153,8 +154,7 @@ const SqlSelect* NumberedQuery(const SqlSelect& outer, const SqlExpr& numbered,
     }
     const SqlSelectCore& core = outer.cores[0];
     if (core.distinct || core.where || !core.groupBy.empty() || core.having ||
-        core.from.size() != 1 || core.from[0]->kind != SqlTableRef::Kind::Subquery ||
-        core.columns.size() != 2 || !core.columns[0].star || !core.columns[0].starTable.empty() ||
+        core.from.size() != 1 || core.columns.size() != 2 || !core.columns[0].star || !core.columns[0].starTable.empty() ||
         !core.columns[1].expr || Lower(core.columns[1].alias) != Lower(numbered.args[0]->text)) {
         return nullptr;
     }
@@ -178,7 +178,16 @@ const SqlSelect* NumberedQuery(const SqlSelect& outer, const SqlExpr& numbered,
         }
         orderNames.push_back(e->text);
     }
-    return core.from[0]->subquery.get();
+    // The numbered rows come from a subquery or from the statement's one common table.
+    const SqlTableRef& from = *core.from[0];
+    if (from.kind == SqlTableRef::Kind::Subquery) {
+        return from.subquery.get();
+    }
+    if (from.kind == SqlTableRef::Kind::Table && from.schema.empty() && ctes.size() == 1 &&
+        Lower(ctes[0].name) == Lower(from.name)) {
+        return ctes[0].select.get();
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -1170,8 +1179,11 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
     std::vector<std::string> orderNames;
     if (query && numbered) {
         query = NumberedQuery(*query, *numbered, Lower(stmt.from[0]->alias),
-                              Lower(w->args[1]->text), orderNames);
+                              Lower(w->args[1]->text), stmt.with, orderNames);
         rowidForm = query != nullptr;
+    }
+    if (!stmt.with.empty() && !rowidForm) {
+        throw Unsupported("update with a common table"); // only the runner's own form has one
     }
     QueryExecutor exec(ctx);
     // The positions of the row id, of each value and of each order key among the query's

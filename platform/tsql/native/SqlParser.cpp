@@ -398,7 +398,8 @@ std::shared_ptr<SqlStatement> SqlParser::ParseStatement() {
         statement->kind = SqlStatementKind::Select;
         statement->select = ParseSelect();
     } else if (AcceptKeyword("WITH")) {
-        // Common table expressions, only before an INSERT (as the runner writes them).
+        // Common table expressions, only before an INSERT or an UPDATE (as the runner writes
+        // them).
         do {
             SqlCte cte;
             cte.name = ParseName();
@@ -412,10 +413,13 @@ std::shared_ptr<SqlStatement> SqlParser::ParseStatement() {
             ExpectSymbol(")");
             statement->with.push_back(std::move(cte));
         } while (AcceptSymbol(","));
-        if (!IsKeyword("INSERT")) {
+        if (IsKeyword("UPDATE")) {
+            ParseUpdate(*statement);
+        } else if (IsKeyword("INSERT")) {
+            ParseInsert(*statement);
+        } else {
             Refuse();
         }
-        ParseInsert(*statement);
     } else if (IsKeyword("INSERT")) {
         ParseInsert(*statement);
     } else if (IsKeyword("UPDATE")) {
