@@ -25,6 +25,15 @@ void MarkExplicit(BoundExpr& e) {
     }
 }
 
+// A subquery's error, kept as a node that raises it when a row evaluates it.
+BoundExprPtr RaiseWhereNeeded(const AutomationError& error) {
+    auto node = std::make_unique<BoundExpr>();
+    node->op = ExprOp::Raise;
+    node->value = SqlValue::Int(error.Number());
+    node->text = error.Description();
+    return node;
+}
+
 } // namespace
 
 uint32_t ParamList::IndexOf(const std::string& name) {
@@ -567,11 +576,7 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
         } catch (const AutomationError& error) {
             // SQLite runs the subquery where a row first needs its value: its error is raised
             // there, and not at all when no row does.
-            auto node = std::make_unique<BoundExpr>();
-            node->op = ExprOp::Raise;
-            node->value = SqlValue::Int(error.Number());
-            node->text = error.Description();
-            return node;
+            return RaiseWhereNeeded(error);
         }
         std::string text;
         if (v.kind == SqlValue::Kind::Text) {
@@ -598,11 +603,7 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
         try {
             v = m_subquery(q, affinity);
         } catch (const AutomationError& error) {
-            auto node = std::make_unique<BoundExpr>();
-            node->op = ExprOp::Raise;
-            node->value = SqlValue::Int(error.Number());
-            node->text = error.Description();
-            return node;
+            return RaiseWhereNeeded(error);
         }
         return Constant(SqlValue::Int(v.IsNull() ? 0 : 1));
     }
