@@ -881,6 +881,15 @@ void JoinPlan::LoadExternal(Unit& unit) {
     }
 }
 
+// A numeric equality not yet pushed down that belongs to this unit's join: a LEFT join's own
+// ON condition, or one of the conditions every join shares.
+bool JoinPlan::NumericKeyOf(const Condition& c, const Unit& unit, size_t slot) {
+    const bool own = unit.kind == SqlJoinKind::Left ? c.leftSlot == static_cast<int>(slot)
+                                                    : c.leftSlot < 0;
+    return !c.pushed && own && c.bound->op == ExprOp::Compare &&
+           c.bound->compare == CompareOp::Eq && Affinities::IsNumeric(c.bound->affinity);
+}
+
 int JoinPlan::KeyColumnOf(const Unit& unit) const {
     QueryContext& ctx = m_executor.Context();
     if (unit.slots.size() != 1 || !ctx.reader) {
@@ -893,10 +902,7 @@ int JoinPlan::KeyColumnOf(const Unit& unit) const {
     }
     const size_t count = m_sources.size();
     for (const Condition& c : m_conditions) {
-        const bool own = unit.kind == SqlJoinKind::Left ? c.leftSlot == static_cast<int>(slot)
-                                                        : c.leftSlot < 0;
-        if (c.pushed || !own || c.bound->op != ExprOp::Compare ||
-            c.bound->compare != CompareOp::Eq || !Affinities::IsNumeric(c.bound->affinity)) {
+        if (!NumericKeyOf(c, unit, slot)) {
             continue;
         }
         for (int side = 0; side < 2; ++side) {
@@ -916,10 +922,7 @@ void JoinPlan::KeysForRead(Unit& unit) {
     const size_t count = m_sources.size();
     const size_t slot = unit.slots[0];
     for (const Condition& c : m_conditions) {
-        const bool own = unit.kind == SqlJoinKind::Left ? c.leftSlot == static_cast<int>(slot)
-                                                        : c.leftSlot < 0;
-        if (c.pushed || !own || c.bound->op != ExprOp::Compare ||
-            c.bound->compare != CompareOp::Eq || !Affinities::IsNumeric(c.bound->affinity)) {
+        if (!NumericKeyOf(c, unit, slot)) {
             continue;
         }
         for (int side = 0; side < 2; ++side) {

@@ -135,6 +135,7 @@ private:
     void LoadExternal(Unit& unit);
     // The column of a main table, alone in its unit, that an equality to other sources joins
     // on (integer affinity, compared as numbers); -1 when none.
+    static bool NumericKeyOf(const Condition& c, const Unit& unit, size_t slot);
     int KeyColumnOf(const Unit& unit) const;
     // A deferred unit's keys from the tuples joined so far, for a keyed read.
     void KeysForRead(Unit& unit);
