@@ -25,6 +25,23 @@ void MarkExplicit(BoundExpr& e) {
     }
 }
 
+// Points a binder's collection at `value` for one binding, and back at what it was after it,
+// however the binding ends.
+template <typename T>
+class ScopedSet {
+public:
+    ScopedSet(std::vector<T>*& slot, std::vector<T>* value) : m_slot(slot), m_saved(slot) {
+        slot = value;
+    }
+    ~ScopedSet() { m_slot = m_saved; }
+    ScopedSet(const ScopedSet&) = delete;
+    ScopedSet& operator=(const ScopedSet&) = delete;
+
+private:
+    std::vector<T>*& m_slot;
+    std::vector<T>* m_saved;
+};
+
 // A subquery's error, kept as a node that raises it when a row evaluates it.
 BoundExprPtr RaiseWhereNeeded(const AutomationError& error) {
     auto node = std::make_unique<BoundExpr>();
@@ -50,45 +67,18 @@ Binder::Binder(std::vector<BindSource> sources, ParamList& params, ScalarSubquer
     : m_sources(std::move(sources)), m_params(params), m_subquery(std::move(subquery)) {}
 
 BoundExprPtr Binder::Bind(const SqlExpr& e) {
-    std::vector<AggregateCall>* saved = m_aggregates;
-    m_aggregates = nullptr;
-    BoundExprPtr out;
-    try {
-        out = BindNode(e);
-    } catch (...) {
-        m_aggregates = saved;
-        throw;
-    }
-    m_aggregates = saved;
-    return out;
+    const ScopedSet<AggregateCall> none(m_aggregates, nullptr);
+    return BindNode(e);
 }
 
 BoundExprPtr Binder::BindGrouped(const SqlExpr& e, std::vector<AggregateCall>& aggregates) {
-    std::vector<AggregateCall>* saved = m_aggregates;
-    m_aggregates = &aggregates;
-    BoundExprPtr out;
-    try {
-        out = BindNode(e);
-    } catch (...) {
-        m_aggregates = saved;
-        throw;
-    }
-    m_aggregates = saved;
-    return out;
+    const ScopedSet<AggregateCall> collect(m_aggregates, &aggregates);
+    return BindNode(e);
 }
 
 BoundExprPtr Binder::BindWindowed(const SqlExpr& e, std::vector<WindowCall>& windows) {
-    std::vector<WindowCall>* saved = m_windows;
-    m_windows = &windows;
-    BoundExprPtr out;
-    try {
-        out = BindNode(e);
-    } catch (...) {
-        m_windows = saved;
-        throw;
-    }
-    m_windows = saved;
-    return out;
+    const ScopedSet<WindowCall> collect(m_windows, &windows);
+    return BindNode(e);
 }
 
 bool Binder::HasWindow(const SqlExpr& e) {
