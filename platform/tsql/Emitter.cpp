@@ -1481,11 +1481,14 @@ std::string Emitter::EmitTop(const Expr& top, Scope& scope) {
     return "t_top(" + Convert(EmitExpr(top, scope), bigint, 0, false).sql + ")";
 }
 
-std::string Emitter::EmitTieBreak(const QuerySpec& query, Scope& scope) {
-    // Rows equal on every ORDER BY key keep the order their source gives them: the groups'
-    // order (by their keys) for a grouped query, else the rows' order in their table. The
-    // in-memory executor sorts stably over that same order; SQLite's sort alone would leave
-    // ties in any order.
+std::string Emitter::EmitTieBreak(const QuerySpec& query, Scope& scope, size_t columns) {
+    // Rows equal on every ORDER BY key come in an order both paths give alike (the in-memory
+    // executor sorts stably on the same keys; SQLite's sort alone would leave ties in the order
+    // its plan reads the rows). A grouped query's groups by their keys; DISTINCT rows by their
+    // values (distinct under the collations, so no two are tied); other rows by the rowids of
+    // their tables in the order the FROM clause names them (the order a nested-loop read by
+    // each table's rowid gives), then, where a derived table or a view plays a part, by their
+    // values compared byte by byte: rows still tied then show the same values.
     std::string sql;
     if (!query.groupBy.empty()) {
         for (const auto& g : query.groupBy) {
@@ -1493,7 +1496,7 @@ std::string Emitter::EmitTieBreak(const QuerySpec& query, Scope& scope) {
         }
         return sql;
     }
-    if (query.distinct || query.having) {
+    if (query.having) {
         return sql;
     }
     for (const auto& item : query.items) {
@@ -1501,12 +1504,24 @@ std::string Emitter::EmitTieBreak(const QuerySpec& query, Scope& scope) {
             return sql; // one row
         }
     }
-    // One table only: a join's rows, a derived table's or a view's come in an order the two
-    // paths do not yet share.
-    if (scope.sources.size() != 1 || !scope.sources[0].table || scope.sources[0].table->view) {
+    if (query.distinct) {
+        for (size_t c = 1; c <= columns; ++c) {
+            sql += ", " + std::to_string(c);
+        }
         return sql;
     }
-    return ", " + scope.sources[0].sqlAlias + ".rowid";
+    bool values = false;
+    for (const Source& source : scope.sources) {
+        if (source.table && !source.table->view) {
+            sql += ", " + source.sqlAlias + ".rowid";
+        } else {
+            values = true;
+        }
+    }
+    for (size_t c = 1; values && c <= columns; ++c) {
+        sql += ", " + std::to_string(c) + " COLLATE BINARY";
+    }
+    return sql;
 }
 
 std::string Emitter::GroupKey(const Expr& e, Scope& scope) {
@@ -1666,7 +1681,7 @@ Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
     sql += EmitFromToHaving(query, scope, fromSql);
     if (orderBy && !orderBy->empty()) {
         sql += EmitOrderBy(*orderBy, q.columns, &scope);
-        sql += EmitTieBreak(query, scope);
+        sql += EmitTieBreak(query, scope, q.columns.size());
     }
     if (query.top) {
         sql += " LIMIT " + EmitTop(*query.top, scope);
@@ -1907,7 +1922,7 @@ AssignPlan Emitter::EmitAssignSelect(const SelectStmt& select) {
             order +=
                 (order.empty() ? " ORDER BY " : ", ") + Collated(t) + (item.desc ? " DESC" : "");
         }
-        sql += order + EmitTieBreak(query, scope);
+        sql += order + EmitTieBreak(query, scope, std::max<size_t>(leaves.size(), 1));
     }
     if (query.top) {
         sql += " LIMIT " + EmitTop(*query.top, scope);

@@ -118,7 +118,7 @@ private:
     // source they resolve to).
     std::string GroupKey(const Expr& e, Scope& scope);
     // The keys after a query's ORDER BY that settle its ties the same way on every path.
-    std::string EmitTieBreak(const QuerySpec& query, Scope& scope);
+    std::string EmitTieBreak(const QuerySpec& query, Scope& scope, size_t columns);
     std::string EmitOrderBy(const std::vector<OrderItem>& orderBy,
                             const std::vector<ColumnMeta>& columns, Scope* scope);
     std::string EmitTop(const Expr& top, Scope& scope);

@@ -170,6 +170,8 @@ TEST(SqlParser, StatementsReadAsTheirParts) {
          R"(SELECT DISTINCT "a", "t".* FROM "main"."t" AS "x", "temp"."#u" WHERE "a" GROUP BY "a", 2 HAVING (count(*) > 1) ORDER BY 1 DESC, "a" LIMIT 5 OFFSET 2)"},
         {"select all * from t where a like 'x' order by a collate nocase desc",
          R"(SELECT * FROM "t" WHERE ("a" LIKE 'x') ORDER BY ("a" COLLATE "nocase") DESC)"},
+        {"SELECT a, b FROM t ORDER BY a, 1 COLLATE BINARY, 2 COLLATE nocase DESC",
+         R"(SELECT "a", "b" FROM "t" ORDER BY "a", (1 COLLATE "BINARY"), (2 COLLATE "nocase") DESC)"},
         {"SELECT 1 UNION SELECT 2 UNION ALL SELECT 3 ORDER BY 1",
          "SELECT 1 UNION SELECT 2 UNION ALL SELECT 3 ORDER BY 1"},
         {"SELECT a FROM t LIMIT 2, 5", R"(SELECT "a" FROM "t" LIMIT 5 OFFSET 2)"},
@@ -402,7 +404,8 @@ TEST(SqlParser, RefusesWhatItDoesNotKnow) {
         // ORDER BY and GROUP BY terms SQLite takes as positions where the tree would not
         "SELECT a FROM t ORDER BY -1",
         "SELECT a FROM t ORDER BY +1",
-        "SELECT a FROM t ORDER BY 1 COLLATE NOCASE",
+        "SELECT a FROM t GROUP BY 1 COLLATE NOCASE",
+        "SELECT a FROM t ORDER BY (1 COLLATE NOCASE) COLLATE BINARY",
         "SELECT a FROM t ORDER BY likely(1)",
         "SELECT a FROM t GROUP BY -1",
         "SELECT a FROM t ORDER BY 3000000000",

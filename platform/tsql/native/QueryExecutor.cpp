@@ -1851,12 +1851,20 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
     for (const SqlOrderTerm& term : select.orderBy) {
         OrderKey k;
         k.desc = term.desc;
-        if (term.expr->kind == SqlExprKind::Integer) {
-            k.position = std::atoi(term.expr->text.c_str()) - 1;
+        // A result column by its position, under its own collation or the one named.
+        const SqlExpr* position = term.expr.get();
+        const bool collated = position->kind == SqlExprKind::Collate && !position->args.empty() &&
+                              position->args[0]->kind == SqlExprKind::Integer;
+        if (collated) {
+            position = position->args[0].get();
+        }
+        if (position->kind == SqlExprKind::Integer) {
+            k.position = std::atoi(position->text.c_str()) - 1;
             if (k.position < 0 || k.position >= static_cast<int>(outputs.size())) {
                 throw Unsupported("ORDER BY position");
             }
-            k.collation = descs[static_cast<size_t>(k.position)].collation;
+            k.collation = collated ? Binder::NamedCollation(term.expr->text)
+                                   : descs[static_cast<size_t>(k.position)].collation;
         } else {
             k.expr = grouped ? binder.BindGrouped(*term.expr, aggregates) : binder.Bind(*term.expr);
             k.collation = Binder::CollationOf(*k.expr).value_or(Collation::Binary);

@@ -575,12 +575,18 @@ SqlResultColumn SqlParser::ParseResultColumn() {
     return column;
 }
 
-SqlExprPtr SqlParser::ParseTerm() {
+SqlExprPtr SqlParser::ParseTerm(bool collatedPosition) {
     SqlExprPtr e = ParseExpr(kOr);
     if (e->kind == SqlExprKind::Integer) {
         if (!FitsInt32(e->text)) {
             Refuse(); // SQLite takes a wider integer as a constant, not as a position
         }
+        return e;
+    }
+    // An ORDER BY position under a collation of its own (1 COLLATE BINARY), which its reader
+    // takes as that position.
+    if (collatedPosition && e->kind == SqlExprKind::Collate && e->args.size() == 1 &&
+        e->args[0]->kind == SqlExprKind::Integer && FitsInt32(e->args[0]->text)) {
         return e;
     }
     // SQLite also takes +1, -1, 1 COLLATE x and likely(1) as positions, which the tree would
@@ -687,7 +693,7 @@ std::vector<SqlOrderTerm> SqlParser::ParseOrderTerms() {
     std::vector<SqlOrderTerm> terms;
     do {
         SqlOrderTerm term;
-        term.expr = ParseTerm();
+        term.expr = ParseTerm(true);
         term.desc = AcceptKeyword("DESC");
         if (!term.desc) {
             AcceptKeyword("ASC");

@@ -8,8 +8,9 @@
 // Parentheses make no node: they belong to the span of the expression they enclose. Names are
 // quoted "..." or bare words that are no SQLite keyword ("temp" before a dot aside); function
 // names are lower-cased. An ORDER BY or GROUP BY term that is an integer literal is a result
-// column position, as for SQLite; terms SQLite reads otherwise than the tree would say (-1,
-// +1, 1 COLLATE x as positions, an integer beyond 32 bits as a constant) are refused. An integer
+// column position, as for SQLite (in ORDER BY also under a COLLATE of its own); terms SQLite
+// reads otherwise than the tree would say (-1, +1, 1 COLLATE x in GROUP BY as positions, an
+// integer beyond 32 bits as a constant) are refused. An integer
 // literal keeps its digits even beyond 64 bits: SQLite reads such a literal as a real, save
 // 9223372036854775808 under a minus sign.
 #include <cstddef>
@@ -74,7 +75,9 @@ private:
     std::vector<SqlExprPtr> ParseExpressionList();
     // The terms of an ORDER BY, after its keywords: each ASC or DESC.
     std::vector<SqlOrderTerm> ParseOrderTerms();
-    SqlExprPtr ParseTerm(); // ORDER BY / GROUP BY term: no signed integer (a position to SQLite)
+    // ORDER BY / GROUP BY term: no signed integer (a position to SQLite); an ORDER BY term
+    // may be a position with a collation.
+    SqlExprPtr ParseTerm(bool collatedPosition = false);
 
     SqlExprPtr ParseExpr(int minLevel);
     SqlExprPtr ParsePrefix();
