@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 
@@ -568,6 +569,12 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
             }
         }
         const ColumnMeta& col = found->columns[static_cast<size_t>(foundIndex)];
+        if (!s->id) {
+            s->id = ++m_scopeIds;
+        }
+        if (m_resolved) {
+            m_resolved->emplace_back(s, found);
+        }
         Typed t = Make(found->sqlAlias + "." + Quote(col.name), col.type);
         t.type.identity = false;
         t.collated = col.collated;
@@ -576,6 +583,7 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
         if (found->table && !found->table->view) {
             t.rowsTable = found->table->SqlName();
             t.rowsAlias = found->sqlAlias + ".";
+            t.rowsScope = s->id;
         }
         return t;
     }
@@ -655,12 +663,47 @@ std::string Emitter::EmitCompare(const std::string& op, Typed a, Typed b) {
 
 // `column = key`, the column one of a table and the key an expression over other tables that
 // may raise (a conversion, a range or zero check, a subquery): the key is evaluated only when
-// the column's table has a row. SQLite probes an index it builds on that table with the key of
-// every row of the other side, even when the table is empty, where the in-memory join
-// evaluates no key; a row that cannot reach the result must raise nothing either way. The
-// table's EXISTS has no correlation and is run once; the key keeps its tables, so the column
-// stays usable for the index. When the table is empty the comparison cannot hold anyway: no
-// row of the table pairs with the key's row, or an outer join gives the column as NULL.
+// the column's table has a row that meets the conditions on that table alone. SQLite probes an
+// index it builds on that table with the key of every row of the other side, even when no row
+// of the table is left, or scans the table first and then evaluates no key; the in-memory join
+// filters each table by its own conditions and evaluates no key when nothing is left. A row
+// that cannot reach the result must raise nothing, on either path and whatever SQLite's plan.
+// The table's EXISTS has no correlation and is run once; the key keeps its tables, so the
+// column stays usable for the index. When the test fails the comparison cannot hold anyway: no
+// row of the table pairs with the key's row, or an outer join gives the column as NULL. The
+// table's conditions are added when the scope's query is complete (CompleteGuards): until
+// then the EXISTS holds a marker naming the scope and the table's alias.
+namespace {
+
+std::string GuardMarker(int scope, const std::string& alias) {
+    return "\x01" + std::to_string(scope) + alias + "\x01";
+}
+
+// Removes the markers of one scope, leaving their tests without conditions.
+std::string WithoutMarkers(std::string sql, int scope) {
+    const std::string start = "\x01" + std::to_string(scope) + "\"";
+    for (size_t at = sql.find(start); at != std::string::npos; at = sql.find(start, at)) {
+        const size_t end = sql.find('\x01', at + 1);
+        sql.erase(at, end - at + 1);
+    }
+    return sql;
+}
+
+void Conjuncts(const Expr* e, std::vector<const Expr*>& out) {
+    if (!e) {
+        return;
+    }
+    if (e->kind == ExprKind::And) {
+        for (const auto& a : e->args) {
+            Conjuncts(a.get(), out);
+        }
+        return;
+    }
+    out.push_back(e);
+}
+
+} // namespace
+
 void Emitter::GuardJoinKey(Typed& key, const Typed& column) {
     static const char* const kRaising[] = {"t_int(", "t_num(",  "t_ck(",      "t_nz(",
                                            "t_dec(", "t_flt(",  "t_bit(",     "t_date(",
@@ -673,9 +716,94 @@ void Emitter::GuardJoinKey(Typed& key, const Typed& column) {
         return key.sql.find(f) != std::string::npos;
     });
     if (raises) {
-        key.sql = "(CASE WHEN EXISTS (SELECT 1 FROM " + column.rowsTable + ") THEN " + key.sql +
-                  " END)";
+        const std::string alias = column.rowsAlias.substr(0, column.rowsAlias.size() - 1);
+        key.sql = "(CASE WHEN EXISTS (SELECT 1 FROM " + column.rowsTable + " AS " + alias +
+                  GuardMarker(column.rowsScope, alias) + ") THEN " + key.sql + " END)";
     }
+}
+
+void Emitter::CompleteGuards(std::string& sql, Scope& scope, const std::vector<TableRefPtr>& from,
+                             const Expr* where) {
+    if (!scope.id || sql.find("\x01" + std::to_string(scope.id) + "\"") == std::string::npos) {
+        return;
+    }
+    // The conditions that may filter a table on its own: those of WHERE and of inner joins'
+    // ON for a table joined inner; those of its own ON for a left join's right table; none
+    // for the tables of a right or full join.
+    std::vector<const Expr*> inner;
+    std::map<std::string, std::vector<const Expr*>> leftOn; // by the right table's alias
+    std::set<std::string> outer;                            // aliases not joined inner
+    std::function<void(const TableRef&, bool)> walk = [&](const TableRef& ref, bool outerSide) {
+        if (ref.kind != TableRef::Kind::Join) {
+            if (outerSide) {
+                outer.insert(Lower(ref.alias.empty() ? ref.name : ref.alias));
+            }
+            return;
+        }
+        const bool left = ref.join == JoinKind::Left;
+        const bool both = ref.join == JoinKind::Right || ref.join == JoinKind::Full;
+        walk(*ref.left, outerSide || both);
+        walk(*ref.right, outerSide || both || left);
+        if (left && ref.right->kind != TableRef::Kind::Join) {
+            Conjuncts(ref.on.get(),
+                      leftOn[Lower(ref.right->alias.empty() ? ref.right->name : ref.right->alias)]);
+        } else if (!left && !both) {
+            Conjuncts(ref.on.get(), inner);
+        }
+    };
+    for (const auto& ref : from) {
+        walk(*ref, false);
+    }
+    Conjuncts(where, inner);
+
+    std::vector<std::pair<const Scope*, const Source*>> resolved;
+    struct Restore {
+        Emitter& emitter;
+        std::vector<std::pair<const Scope*, const Source*>>* saved;
+        ~Restore() { emitter.m_resolved = saved; }
+    } restore{*this, m_resolved};
+    for (const Source& source : scope.sources) {
+        const std::string marker = GuardMarker(scope.id, source.sqlAlias);
+        const size_t at = sql.find(marker);
+        if (at == std::string::npos) {
+            continue;
+        }
+        const bool joinedOuter = outer.count(source.alias) > 0;
+        auto found = leftOn.find(source.alias);
+        const std::vector<const Expr*>* candidates =
+            !joinedOuter ? &inner : found != leftOn.end() ? &found->second : nullptr;
+        std::string conditions;
+        for (const Expr* c : candidates ? *candidates : std::vector<const Expr*>()) {
+            resolved.clear();
+            m_resolved = &resolved;
+            std::string text = EmitCondition(*c, scope);
+            m_resolved = restore.saved;
+            // Only its own columns (a subquery's own tables aside): no other table of the
+            // scope, nothing of an outer query, no constant condition, and no guarded key of
+            // the scope (a key compared with a column of the table itself).
+            bool own = text.find("\x01" + std::to_string(scope.id) + "\"") == std::string::npos;
+            bool named = false;
+            for (const auto& [s, src] : resolved) {
+                bool outerScope = false;
+                for (const Scope* o = scope.outer; o; o = o->outer) {
+                    outerScope = outerScope || o == s;
+                }
+                if (outerScope || (s == &scope && src != &source)) {
+                    own = false;
+                    break;
+                }
+                named = named || (s == &scope && src == &source);
+            }
+            if (own && named) {
+                conditions += (conditions.empty() ? " WHERE (" : " AND (") + text + ")";
+            }
+        }
+        for (size_t pos = at; pos != std::string::npos; pos = sql.find(marker, pos)) {
+            sql.replace(pos, marker.size(), conditions);
+            pos += conditions.size();
+        }
+    }
+    sql = WithoutMarkers(std::move(sql), scope.id);
 }
 
 Typed Emitter::EmitBinary(const Expr& e, Scope& scope) {
@@ -1661,7 +1789,9 @@ Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
     }
     CheckGrouped(query, scope);
     if (query.rollup) {
-        return EmitRollup(query, scope, fromSql, orderBy, positionalNames);
+        Query q = EmitRollup(query, scope, fromSql, orderBy, positionalNames);
+        CompleteGuards(q.sql, scope, query.from, query.where.get());
+        return q;
     }
     std::vector<Typed> items;
     std::vector<std::string> names;
@@ -1686,6 +1816,7 @@ Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
     if (query.top) {
         sql += " LIMIT " + EmitTop(*query.top, scope);
     }
+    CompleteGuards(sql, scope, query.from, query.where.get());
     q.sql = sql;
     return q;
 }
@@ -1927,6 +2058,7 @@ AssignPlan Emitter::EmitAssignSelect(const SelectStmt& select) {
     if (query.top) {
         sql += " LIMIT " + EmitTop(*query.top, scope);
     }
+    CompleteGuards(sql, scope, query.from, query.where.get());
     plan.rowSql = sql;
     plan.leafCount = leaves.size();
     return plan;
@@ -2097,6 +2229,7 @@ std::string Emitter::EmitUpdate(const Stmt& stmt) {
         if (!where.empty()) {
             sql += " WHERE " + where;
         }
+        CompleteGuards(sql, scope, stmt.from, stmt.where.get());
         return sql;
     }
     // Values computed by a query over the FROM clause (the target joined to it when it is not
@@ -2151,6 +2284,7 @@ std::string Emitter::EmitUpdate(const Stmt& stmt) {
            " FROM " + Quote("__q") + ") AS " + Quote("__u") + " WHERE " +
            Quote("__t") + ".rowid = " + Quote("__u") + "." + Quote("__rid") + " AND " +
            Quote("__u") + "." + Quote("__n") + " = 1";
+    CompleteGuards(sql, scope, stmt.from, stmt.where.get());
     return sql;
 }
 
@@ -2164,6 +2298,7 @@ std::string Emitter::EmitDelete(const Stmt& stmt) {
         if (stmt.where) {
             sql += " WHERE " + EmitCondition(*stmt.where, scope);
         }
+        CompleteGuards(sql, scope, stmt.from, stmt.where.get());
         return sql;
     }
     Scope scope;
@@ -2188,16 +2323,21 @@ std::string Emitter::EmitDelete(const Stmt& stmt) {
     if (targetSource) {
         std::string where =
             stmt.where ? " WHERE " + EmitCondition(*stmt.where, scope) : std::string();
-        return "DELETE FROM " + targetSource->table->SqlName() + " WHERE rowid IN (SELECT " +
-               targetSource->sqlAlias + ".rowid FROM " + fromSql + where + ")";
+        std::string sql = "DELETE FROM " + targetSource->table->SqlName() +
+                          " WHERE rowid IN (SELECT " + targetSource->sqlAlias + ".rowid FROM " +
+                          fromSql + where + ")";
+        CompleteGuards(sql, scope, stmt.from, stmt.where.get());
+        return sql;
     }
     // The target is not among the FROM tables: each of its rows is deleted when the FROM
     // clause yields a row for it.
     const TableInfo& t = RequireTable(stmt.table);
     scope.sources.push_back(TableSource(t, target, Quote("__t")));
     std::string where = stmt.where ? " WHERE " + EmitCondition(*stmt.where, scope) : std::string();
-    return "DELETE FROM " + t.SqlName() + " AS " + Quote("__t") + " WHERE EXISTS (SELECT 1 FROM " +
-           fromSql + where + ")";
+    std::string sql = "DELETE FROM " + t.SqlName() + " AS " + Quote("__t") +
+                      " WHERE EXISTS (SELECT 1 FROM " + fromSql + where + ")";
+    CompleteGuards(sql, scope, stmt.from, stmt.where.get());
+    return sql;
 }
 
 std::string Emitter::EmitColumnDef(const ColumnDef& def) {

@@ -35,6 +35,7 @@ struct Typed {
     // column's qualifier, for guarding the other side of an equality join (see EmitCompare).
     std::string rowsTable;
     std::string rowsAlias;
+    int rowsScope = 0; // the scope the column's table belongs to (Scope::id)
 };
 
 struct Source {
@@ -49,6 +50,7 @@ struct Source {
 struct Scope {
     std::vector<Source> sources;
     Scope* outer = nullptr;
+    int id = 0; // given when a column of it is first named, for the guards of its join keys
 };
 
 struct Query {
@@ -161,6 +163,10 @@ private:
     Typed Combine(const std::string& op, Typed a, Typed b);
     std::string EmitCompare(const std::string& op, Typed a, Typed b);
     void GuardJoinKey(Typed& key, const Typed& column);
+    // Completes the guards of a scope's join keys in its SQL with the conditions each guarded
+    // table meets on its own (WHERE, inner joins' ON, a left join's ON for its right table).
+    void CompleteGuards(std::string& sql, Scope& scope, const std::vector<TableRefPtr>& from,
+                        const Expr* where);
     void Coerce(Typed& a, Typed& b);
     Typed ToDate(const Typed& v);
     Typed ToNumberFor(const Typed& text, const SqlType& other);
@@ -181,6 +187,9 @@ private:
     bool m_leafMode = false;
     std::vector<Typed>* m_leaves = nullptr;
     int m_uniqueCounter = 0;
+    int m_scopeIds = 0;
+    // While set, each column resolved adds its scope and source (see CompleteGuards).
+    std::vector<std::pair<const Scope*, const Source*>>* m_resolved = nullptr;
 };
 
 } // namespace tsql
