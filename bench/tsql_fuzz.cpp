@@ -48,6 +48,8 @@ namespace fs = std::filesystem;
 using Tokens = std::vector<std::string>;
 
 constexpr int kTimeoutSeconds = 5;
+// The rows up to which a mutation doubles a table: past the thread threshold (32768 rows).
+constexpr int kGrowthRows = 40000;
 // Child exit codes; anything else (a signal, a sanitizer's exit code) is a crash.
 constexpr int kAgree = 0;
 constexpr int kDisagree = 10;
@@ -307,7 +309,9 @@ std::string Mutate(const std::string& batch, Rng& rng, const std::vector<std::st
         }
         return out;
     }
-    case 9: { // a table doubled past the thread threshold before the last statement
+    case 9: { // a table doubled past the thread threshold before the last statement (each
+              // doubling only while it holds fewer than kGrowthRows rows, so that doublings
+              // repeated by later mutations stay within a size that runs in time)
         static const std::regex created(R"(CREATE\s+TABLE\s+(#\w+))", std::regex::icase);
         std::vector<std::string> names;
         for (auto it = std::sregex_iterator(batch.begin(), batch.end(), created); it != std::sregex_iterator(); ++it) {
@@ -325,7 +329,8 @@ std::string Mutate(const std::string& batch, Rng& rng, const std::vector<std::st
         cut = batch.find('\n', cut) + 1;
         std::string grow;
         for (int k = 0; k < 12; ++k) {
-            grow += "INSERT INTO " + name + " SELECT * FROM " + name + "\r\n";
+            grow += "INSERT INTO " + name + " SELECT * FROM " + name + " WHERE (SELECT COUNT(*) FROM " +
+                    name + ") < " + std::to_string(kGrowthRows) + "\r\n";
         }
         return batch.substr(0, cut) + grow + batch.substr(cut);
     }
@@ -581,8 +586,7 @@ int main(int argc, char** argv) {
         }
         // A finding is minimised at once, the other jobs' children finishing meanwhile. A few
         // are kept per signature (five hangs, to tell endless loops from slow ones); a hang (most
-        // often a loop a mutation made endless, or rows doubled past any size) is not
-        // minimised.
+        // often a loop a mutation made endless) is not minimised.
         const std::string scratch = (outDir / ".answers").string();
         int again = 0;
         const std::string signature = RunOnce(batch, scratch, &again);
