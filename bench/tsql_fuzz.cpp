@@ -321,12 +321,20 @@ std::string Mutate(const std::string& batch, Rng& rng, const std::vector<std::st
             break;
         }
         const std::string name = names[Pick(rng, names.size())];
-        size_t last = batch.rfind("\r\n", batch.size() > 2 ? batch.size() - 3 : 0);
-        size_t cut = batch.rfind("INSERT INTO " + name, last);
+        // Before the batch's last statement (the last line that starts one), so that the rows
+        // are added after the batch has made its tables, and not inside a loop that doubles them
+        // again on every turn.
+        size_t cut = std::string::npos;
+        for (const char* verb : {"\nSELECT ", "\nUPDATE ", "\nDELETE ", "\nINSERT "}) {
+            const size_t at = batch.rfind(verb);
+            if (at != std::string::npos && (cut == std::string::npos || at > cut)) {
+                cut = at;
+            }
+        }
         if (cut == std::string::npos) {
             break;
         }
-        cut = batch.find('\n', cut) + 1;
+        ++cut;
         std::string grow;
         for (int k = 0; k < 12; ++k) {
             grow += "INSERT INTO " + name + " SELECT * FROM " + name + " WHERE (SELECT COUNT(*) FROM " +
