@@ -1,7 +1,8 @@
 // The kitting dialog: its grid as the per-account INI file keeps it (cells, rows, the
 // characters taken out, the account name made safe), the orders OK hands back, and the dialog
-// offscreen: the empty row of a first opening, a pick, bill numbers filling the grid, a scheme saved and
-// the same grid, the process-wide INI file name put back, and a bad id cell told, not fatal.
+// offscreen: the empty row of a first opening, a pick, bill numbers filling the grid, a scheme
+// saved and loaded again with the same grid, its products as they are now, the process-wide INI
+// file name put back, and a bad id cell told, not fatal.
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
