@@ -183,18 +183,21 @@ BEGIN
  END
  INSERT INTO #KITDETAIL (FID, FObjID, FScheduleID, FICMONumber, FItemID, FUnitID, FDate,
   FPlanFinishDate, FPlanQty, FLineID, FLineNumber, FBom, FAuxAvaQty, FIndex, FSubItemID,
-  FNeedQty, FBOMLevel, FItemType, FParentID, FRate, FMaxAuxAvaQty, FScrap, FTotalQty, FQtyLock,
-  FUsedQtyPlan, FMaterielType)
+  FNeedQty, FBOMLevel, FItemType, FParentID, FRate, FMaxAuxAvaQty, FScrap, FMaterielType)
  SELECT a.FID, a.FObjID, a.FScheduleID, a.FICMONumber, a.FItemID, a.FUnitID, a.FDate,
   a.FPlanFinishDate, a.FPlanQty, a.FLineID, a.FLineNumber, a.FBom, a.FAuxAvaQty, s.FIndex,
   s.FItemID, s.FNeedQty, s.FBOMLevel, s.FItemType, s.FParentID, s.FRate, s.FAuxAvaQty, s.FScrap,
-  inv.FTotalQty, inv.FQtyLock,
-  CASE WHEN s.FMaterielType = 'COM' THEN ROUND(s.FNeedQty * a.FPlanQtyBase, inv.FQtyDecimal)
-   ELSE 0 END, s.FMaterielType
+  s.FMaterielType
  FROM #DATASINGLEICMO s INNER JOIN #DATAICMO a ON a.FID = @o
-  INNER JOIN #DATAINVENTORY inv ON inv.FItemId = s.FItemID
  SET @o = @o + 1
 END
+-- the stock of each component row and its planned usage (every component has its stock row;
+-- on hand and locked do not change in the passes)
+UPDATE m SET FTotalQty = inv.FTotalQty, FQtyLock = inv.FQtyLock,
+ FUsedQtyPlan = CASE WHEN m.FMaterielType = 'COM' THEN ROUND(m.FNeedQty * a.FPlanQtyBase, inv.FQtyDecimal)
+  ELSE 0 END
+FROM #KITDETAIL m, #DATAICMO a, #DATAINVENTORY inv
+WHERE a.FID = m.FID AND inv.FItemId = m.FSubItemID
 -- second pass: usage and shortage; what the kits left is handed to the uncovered demand
 SET @o = 1
 WHILE @o <= @on
