@@ -564,8 +564,23 @@ void Session::DropCreatedTemps(const Frame& frame, bool raiseOnFailure) {
 }
 
 void Session::SchemaChanged() {
+    ++m_schemaChanges;
     m_catalog.Invalidate();
     m_native->SchemaChanged();
+}
+
+const Session::Translation* Session::Translated(Frame& frame, const void* node, Use use) const {
+    auto it = frame.translations.find({node, use});
+    return it != frame.translations.end() && it->second.schema == m_schemaChanges ? &it->second
+                                                                                  : nullptr;
+}
+
+const Session::Translation& Session::KeepTranslation(Frame& frame, const void* node, Use use,
+                                                     Translation translation) {
+    translation.schema = m_schemaChanges;
+    Translation& kept = frame.translations[{node, use}];
+    kept = std::move(translation);
+    return kept;
 }
 
 bool Session::TryNative(const std::string& sql, Frame& frame) {
@@ -602,7 +617,17 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
         break;
     }
     case StmtKind::Insert: {
-        Emitter::InsertPlan plan = emitter.EmitInsert(s);
+        // Kept only without an identity column, whose table the catalog must give afresh.
+        const Translation* kept = Translated(frame, &s, Use::Dml);
+        Emitter::InsertPlan plan;
+        if (kept) {
+            plan.sql = kept->sql;
+        } else {
+            plan = emitter.EmitInsert(s);
+            if (!plan.identityTable) {
+                KeepTranslation(frame, &s, Use::Dml, {0, plan.sql, nullptr});
+            }
+        }
         if (plan.identityTable) {
             PrepareIdentity(*plan.identityTable);
         }
@@ -613,7 +638,10 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
         break;
     }
     case StmtKind::Update: {
-        const std::string sql = emitter.EmitUpdate(s);
+        const Translation* kept = Translated(frame, &s, Use::Dml);
+        const std::string& sql =
+            kept ? kept->sql
+                 : KeepTranslation(frame, &s, Use::Dml, {0, emitter.EmitUpdate(s), nullptr}).sql;
         if (!TryNative(sql, frame)) {
             ExecSql(sql, &frame);
             m_rowCount = sqlite3_changes64(m_db);
@@ -621,7 +649,10 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
         break;
     }
     case StmtKind::Delete: {
-        const std::string sql = emitter.EmitDelete(s);
+        const Translation* kept = Translated(frame, &s, Use::Dml);
+        const std::string& sql =
+            kept ? kept->sql
+                 : KeepTranslation(frame, &s, Use::Dml, {0, emitter.EmitDelete(s), nullptr}).sql;
         if (!TryNative(sql, frame)) {
             ExecSql(sql, &frame);
             m_rowCount = sqlite3_changes64(m_db);
@@ -829,7 +860,15 @@ void Session::ExecAssignSelect(const Stmt& s, Frame& frame) {
         auto it = frame.variables.find(name);
         return it == frame.variables.end() ? nullptr : &it->second.type;
     });
-    AssignPlan plan = emitter.EmitAssignSelect(*s.select);
+    const Translation* kept = Translated(frame, &s, Use::Assign);
+    if (!kept) {
+        kept = &KeepTranslation(
+            frame, &s, Use::Assign,
+            {0, std::string(), std::make_shared<const AssignPlan>(emitter.EmitAssignSelect(*s.select))});
+    }
+    // The plan is held here: a statement run below may change the schema and so the kept one.
+    const std::shared_ptr<const AssignPlan> held_plan = kept->assign;
+    const AssignPlan& plan = *held_plan;
     std::unique_ptr<native::Relation> held = TryNativeValue(plan.rowSql, frame);
     std::unique_ptr<Statement> rows;
     if (!held) {
@@ -896,9 +935,15 @@ bool Session::EvalCondition(const Expr& expr, Frame& frame) {
         auto it = frame.variables.find(name);
         return it == frame.variables.end() ? nullptr : &it->second.type;
     });
-    Scope scope;
-    std::string sql =
-        "SELECT CASE WHEN " + emitter.EmitCondition(expr, scope) + " THEN 1 ELSE 0 END";
+    const Translation* kept = Translated(frame, &expr, Use::Condition);
+    if (!kept) {
+        Scope scope;
+        kept = &KeepTranslation(
+            frame, &expr, Use::Condition,
+            {0, "SELECT CASE WHEN " + emitter.EmitCondition(expr, scope) + " THEN 1 ELSE 0 END",
+             nullptr});
+    }
+    const std::string sql = kept->sql;
     if (std::unique_ptr<native::Relation> held = TryNativeValue(sql, frame)) {
         const Value v = held->RowCount() ? ValueOf(held->Get(0, 0)) : Value{};
         return v.kind == Value::Kind::Integer && v.i == 1;
@@ -913,12 +958,19 @@ Session::Value Session::EvalScalar(const Expr& expr, Frame& frame, const SqlType
         auto it = frame.variables.find(name);
         return it == frame.variables.end() ? nullptr : &it->second.type;
     });
-    Scope scope;
-    Typed t = emitter.EmitExpr(expr, scope);
-    if (convertTo) {
-        t = emitter.Convert(t, *convertTo, 0, false);
+    // The type converted to is the same at every run of an expression: that of the variable
+    // it is assigned to.
+    const Use use = convertTo ? Use::Converted : Use::Scalar;
+    const Translation* kept = Translated(frame, &expr, use);
+    if (!kept) {
+        Scope scope;
+        Typed t = emitter.EmitExpr(expr, scope);
+        if (convertTo) {
+            t = emitter.Convert(t, *convertTo, 0, false);
+        }
+        kept = &KeepTranslation(frame, &expr, use, {0, "SELECT " + t.sql, nullptr});
     }
-    const std::string sql = "SELECT " + t.sql;
+    const std::string sql = kept->sql;
     if (std::unique_ptr<native::Relation> held = TryNativeValue(sql, frame)) {
         return held->RowCount() ? ValueOf(held->Get(0, 0)) : Value{};
     }

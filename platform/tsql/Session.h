@@ -25,6 +25,7 @@ struct sqlite3_stmt;
 namespace tsql {
 
 class Emitter;
+struct AssignPlan;
 namespace native {
 class NativeEngine;
 class Relation;
@@ -80,10 +81,26 @@ private:
         SqlType type;
         Value value;
     };
+    // A statement's or an expression's SQL as translated, kept while the schema stands: a loop
+    // runs the same statements again and again, and translating them is most of what a small
+    // one costs. The emitted SQL depends only on the syntax, the catalog and the variables'
+    // types, and a frame's variables keep their types.
+    struct Translation {
+        uint64_t schema = 0; // m_schemaChanges when translated
+        std::string sql;
+        std::shared_ptr<const AssignPlan> assign;
+    };
+    enum class Use { Condition, Scalar, Converted, Assign, Dml };
     struct Frame {
         std::map<std::string, Variable> variables;
         std::vector<std::string> createdTemps;
+        // By the syntax node, which lives as long as the frame runs it.
+        std::map<std::pair<const void*, Use>, Translation> translations;
     };
+    // The frame's translation of the node when the schema has not changed since, else nullptr.
+    const Translation* Translated(Frame& frame, const void* node, Use use) const;
+    const Translation& KeepTranslation(Frame& frame, const void* node, Use use,
+                                       Translation translation);
     enum class Flow { Normal, Break, Continue, Return };
 
     class Statement; // prepared SQLite statement, finalized on scope exit
@@ -145,6 +162,7 @@ private:
     int64_t m_rowCount = 0;
     int m_depth = 0;
     double m_sqliteSeconds = 0;
+    uint64_t m_schemaChanges = 0; // SchemaChanged calls: kept translations older are stale
     std::unique_ptr<native::NativeEngine> m_native;
     StatementCache m_statements; // prepared SQLite statements, by their text
     std::function<void(const std::string&)> m_statementObserver;

@@ -107,19 +107,13 @@ FROM #DATAICMO a INNER JOIN ICBOM b ON b.FInterID = a.FBom
 INSERT INTO #DATAINVENTORY (FItemId) SELECT DISTINCT FItemID FROM #BomData ORDER BY FItemID
 UPDATE inv SET FQtyDecimal = i.FQtyDecimal FROM #DATAINVENTORY inv, t_ICItem i
 WHERE inv.FItemId = i.FItemID
-DECLARE @i int, @n int, @item int, @onhand decimal(28,10), @locked decimal(28,10)
-SELECT @n = COUNT(*) FROM #DATAINVENTORY
-SET @i = 1
-WHILE @i <= @n
-BEGIN
- SELECT @item = FItemId FROM #DATAINVENTORY WHERE FID = @i
- SELECT @onhand = isnull(sum(isnull(v.FQty, 0)), 0) FROM icinventory v
-  INNER JOIN t_Stock s ON v.FStockID = s.FItemID WHERE v.FItemID = @item AND s.FProperty <> 12
- SELECT @locked = isnull(sum(isnull(FQty, 0)), 0) FROM t_lockstock WHERE FItemID = @item
- UPDATE #DATAINVENTORY SET FTotalQty = @onhand, FQtyLock = @locked,
-  FAuxQty = CASE WHEN @onhand - @locked > 0 THEN @onhand - @locked ELSE 0 END WHERE FID = @i
- SET @i = @i + 1
-END
+-- on hand outside the reject stores, locked, and free (never below zero)
+UPDATE inv SET FTotalQty = (SELECT isnull(sum(isnull(v.FQty, 0)), 0) FROM icinventory v
+  INNER JOIN t_Stock s ON v.FStockID = s.FItemID WHERE v.FItemID = inv.FItemId AND s.FProperty <> 12),
+ FQtyLock = (SELECT isnull(sum(isnull(l.FQty, 0)), 0) FROM t_lockstock l
+  WHERE l.FItemID = inv.FItemId)
+FROM #DATAINVENTORY inv
+UPDATE #DATAINVENTORY SET FAuxQty = CASE WHEN FTotalQty - FQtyLock > 0 THEN FTotalQty - FQtyLock ELSE 0 END
 -- first pass: the kit quantity of every order, the stock handed out in priority order
 DECLARE @o int, @on int, @objid int, @planbase decimal(28,10), @kit decimal(28,10), @pdec int,
  @r int, @rn int, @need decimal(28,10), @comp int, @free decimal(28,10), @q decimal(28,10),
@@ -189,18 +183,21 @@ BEGIN
  END
  INSERT INTO #KITDETAIL (FID, FObjID, FScheduleID, FICMONumber, FItemID, FUnitID, FDate,
   FPlanFinishDate, FPlanQty, FLineID, FLineNumber, FBom, FAuxAvaQty, FIndex, FSubItemID,
-  FNeedQty, FBOMLevel, FItemType, FParentID, FRate, FMaxAuxAvaQty, FScrap, FTotalQty, FQtyLock,
-  FUsedQtyPlan, FMaterielType)
+  FNeedQty, FBOMLevel, FItemType, FParentID, FRate, FMaxAuxAvaQty, FScrap, FMaterielType)
  SELECT a.FID, a.FObjID, a.FScheduleID, a.FICMONumber, a.FItemID, a.FUnitID, a.FDate,
   a.FPlanFinishDate, a.FPlanQty, a.FLineID, a.FLineNumber, a.FBom, a.FAuxAvaQty, s.FIndex,
   s.FItemID, s.FNeedQty, s.FBOMLevel, s.FItemType, s.FParentID, s.FRate, s.FAuxAvaQty, s.FScrap,
-  inv.FTotalQty, inv.FQtyLock,
-  CASE WHEN s.FMaterielType = 'COM' THEN ROUND(s.FNeedQty * a.FPlanQtyBase, inv.FQtyDecimal)
-   ELSE 0 END, s.FMaterielType
+  s.FMaterielType
  FROM #DATASINGLEICMO s INNER JOIN #DATAICMO a ON a.FID = @o
-  INNER JOIN #DATAINVENTORY inv ON inv.FItemId = s.FItemID
  SET @o = @o + 1
 END
+-- the stock of each component row and its planned usage (every component has its stock row;
+-- on hand and locked do not change in the passes)
+UPDATE m SET FTotalQty = inv.FTotalQty, FQtyLock = inv.FQtyLock,
+ FUsedQtyPlan = CASE WHEN m.FMaterielType = 'COM' THEN ROUND(m.FNeedQty * a.FPlanQtyBase, inv.FQtyDecimal)
+  ELSE 0 END
+FROM #KITDETAIL m, #DATAICMO a, #DATAINVENTORY inv
+WHERE a.FID = m.FID AND inv.FItemId = m.FSubItemID
 -- second pass: usage and shortage; what the kits left is handed to the uncovered demand
 SET @o = 1
 WHILE @o <= @on

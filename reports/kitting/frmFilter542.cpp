@@ -34,9 +34,11 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <utility>
 
 using Rules = frmFilter542Rules;
@@ -71,6 +73,63 @@ private:
 std::string FieldText(const Recordset& rs, const char* field) {
     const Variant value = rs.Value(std::string(field));
     return value.IsNull() || value.IsEmpty() ? std::string() : value.ToString();
+}
+
+std::string VariantText(const Variant& value) {
+    return value.IsNull() || value.IsEmpty() ? std::string() : value.ToString();
+}
+
+// What a scheme's grid shows of a product.
+struct Product {
+    Variant number, shortNumber, name, model, baseUnit, itemId, qtyDecimal;
+};
+
+Product ProductOf(const Recordset& rs) {
+    auto value = [&rs](const char* field) { return rs.Value(std::string(field)); };
+    return {value("FNumber"), value("FShortNumber"), value("FName"),      value("FModel"),
+            value("FBaseUnit"), value("FItemID"),    value("FQtyDecimal")};
+}
+
+// The products of these codes that can be shown (a product of item class 4 with item data),
+// by code. One batch finds them all; when it fails, each code is looked up by itself, so that
+// each failing lookup tells its own message as it always did.
+std::map<std::string, Product> Products(const std::vector<std::string>& codes) {
+    std::map<std::string, Product> products;
+    if (codes.empty()) {
+        return products;
+    }
+    std::shared_ptr<Recordset> rows;
+    try {
+        rows = MiddleTier::Getdata(frmFilter542Rules::ProductsBatch(codes));
+    } catch (const std::exception&) {
+        rows = nullptr;
+    }
+    if (rows) {
+        std::vector<bool> seen(codes.size());
+        for (; !rows->IsEOF(); rows->MoveNext()) {
+            const long index = rows->Value(size_t{0}).ToLong();
+            if (index < 1 || static_cast<size_t>(index) > codes.size() || seen[index - 1]) {
+                continue;
+            }
+            // The first product of a code decides, as a lookup by that code alone takes it.
+            seen[index - 1] = true;
+            const Variant id = rows->Value(std::string("FItemClassItemID"));
+            const Variant itemId = rows->Value(std::string("FItemID"));
+            if (!id.IsNull() && id.ToLong() > 0 && !itemId.IsNull()) {
+                products.emplace(codes[static_cast<size_t>(index - 1)], ProductOf(*rows));
+            }
+        }
+        return products;
+    }
+    for (const std::string& code : codes) {
+        const int32_t id = GetItemIDByNumber(4, code);
+        std::shared_ptr<Recordset> info = id > 0 ? GetItemInfo(id) : nullptr;
+        if (info && info->RecordCount() > 0) {
+            info->MoveFirst();
+            products.emplace(code, ProductOf(*info));
+        }
+    }
+    return products;
 }
 
 std::string WholeText(const std::string& text) {
@@ -526,16 +585,22 @@ void frmFilter542::SetCriterion(const std::string& control, const std::string& v
     if (BillNumbers(value).empty()) {
         throw DialogFillError("no bill number given for vaSpreadBills");
     }
-    // The ids in the order the numbers were given.
-    std::vector<int32_t> ids;
-    for (const std::string& number : BillNumbers(value)) {
-        std::string id;
-        if (!Pickers::ReadFirstValue("SELECT FInterID FROM ICMO WHERE FBillNo = '" +
-                                         SqlQuote(number) + "'",
-                                     id)) {
-            throw DialogFillError("no task order '" + number + "'");
+    // The ids in the order the numbers were given, all looked up in one batch.
+    const std::vector<std::string> numbers = BillNumbers(value);
+    std::vector<std::optional<std::string>> found(numbers.size());
+    std::shared_ptr<Recordset> rows = MiddleTier::Getdata(Rules::BillIdsBatch(numbers));
+    for (; rows && !rows->IsEOF(); rows->MoveNext()) {
+        const long index = rows->Value(size_t{0}).ToLong();
+        if (index >= 1 && static_cast<size_t>(index) <= numbers.size() && !found[index - 1]) {
+            found[index - 1] = FieldText(*rows, "FInterID");
         }
-        ids.push_back(static_cast<int32_t>(std::atol(id.c_str())));
+    }
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (!found[i]) {
+            throw DialogFillError("no task order '" + numbers[i] + "'");
+        }
+        ids.push_back(static_cast<int32_t>(std::atol(found[i]->c_str())));
     }
     LoadOrders(ids);
 }
@@ -565,43 +630,36 @@ void frmFilter542::GetCondition(const std::string& planName) {
             // nothing stored: the empty row below
         } else {
             const std::vector<Rules::Row> rows = Rules::StoredRows(text);
-            // Many rows name the same product: each one looked up once.
-            std::map<std::string, std::pair<int32_t, std::shared_ptr<Recordset>>> products;
+            auto storedRow = [&](int r) {
+                return static_cast<size_t>(r) <= rows.size() ? rows[static_cast<size_t>(r - 1)]
+                                                             : Rules::Row{};
+            };
+            // Many rows name the same product: each one looked up once, all in one batch.
+            std::vector<std::string> codes;
             for (int r = 1; r <= rowsStored; ++r) {
-                const Rules::Row stored =
-                    static_cast<size_t>(r) <= rows.size() ? rows[static_cast<size_t>(r - 1)]
-                                                          : Rules::Row{};
+                const std::string code = storedRow(r)[Rules::ColNumber - 1];
+                if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
+                    codes.push_back(code);
+                }
+            }
+            const std::map<std::string, Product> products = Products(codes);
+            for (int r = 1; r <= rowsStored; ++r) {
+                const Rules::Row stored = storedRow(r);
                 const std::string& code = stored[Rules::ColNumber - 1];
-                if (code.empty()) {
-                    continue;
-                }
                 auto product = products.find(code);
-                if (product == products.end()) {
-                    const int32_t id = GetItemIDByNumber(4, code);
-                    product = products
-                                  .emplace(code, std::make_pair(id, id > 0 ? GetItemInfo(id)
-                                                                           : nullptr))
-                                  .first;
-                }
-                const int32_t itemId = product->second.first;
-                if (itemId <= 0) {
+                if (code.empty() || product == products.end()) {
                     continue;
                 }
-                std::shared_ptr<Recordset> info = product->second.second;
-                if (!info || info->RecordCount() == 0) {
-                    continue;
-                }
-                info->MoveFirst();
+                const Product& info = product->second;
                 const int i = vaSpreadBills->rowCount() + 1;
                 SetRowCount(i);
-                const Recordset& rs = *info;
-                SetCell(i, Rules::ColCode, FieldText(rs, g_bLongNumber ? "FNumber" : "FShortNumber"));
-                SetCell(i, Rules::ColName, FieldText(rs, "FName"));
-                SetCell(i, Rules::ColModel, FieldText(rs, "FModel"));
-                SetCell(i, Rules::ColUnit, FieldText(rs, "FBaseUnit"));
-                SetCell(i, Rules::ColItemID, FieldText(rs, "FItemID"));
-                SetCell(i, Rules::ColNumber, FieldText(rs, "FNumber"));
-                const Variant decimals = rs.Value(std::string("FQtyDecimal"));
+                SetCell(i, Rules::ColCode, VariantText(g_bLongNumber ? info.number : info.shortNumber));
+                SetCell(i, Rules::ColName, VariantText(info.name));
+                SetCell(i, Rules::ColModel, VariantText(info.model));
+                SetCell(i, Rules::ColUnit, VariantText(info.baseUnit));
+                SetCell(i, Rules::ColItemID, VariantText(info.itemId));
+                SetCell(i, Rules::ColNumber, VariantText(info.number));
+                const Variant& decimals = info.qtyDecimal;
                 SetCellKind(i, Rules::ColQty, CellKind::Number,
                             decimals.IsNull() || decimals.IsEmpty() ? 0 : decimals.ToLong());
                 SetCell(i, Rules::ColQty, stored[Rules::ColQty - 1]);

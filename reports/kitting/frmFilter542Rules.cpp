@@ -42,6 +42,38 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
     }
 }
 
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char ch : text) {
+        quoted += ch;
+        if (ch == '\'') {
+            quoted += '\'';
+        }
+    }
+    return quoted + "'";
+}
+
+std::string QuotedList(const std::vector<std::string>& texts) {
+    std::string list;
+    for (const std::string& text : texts) {
+        list += (list.empty() ? "" : ", ") + Quoted(text);
+    }
+    return list;
+}
+
+// A temp table #name (FIndex int, FKey varchar) holding the texts, numbered from 1; a VALUES
+// list takes at most 1,000 rows.
+std::string KeyTable(const std::string& name, const std::vector<std::string>& texts) {
+    std::string sql = "CREATE TABLE " + name + " (FIndex int NOT NULL, FKey varchar(8000) NULL)\r\n";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        sql += i % 1000 == 0 ? (i ? "\r\n" : "") + std::string("INSERT INTO ") + name +
+                                   " (FIndex, FKey) VALUES "
+                             : std::string(", ");
+        sql += "(" + std::to_string(i + 1) + ", " + Quoted(texts[i]) + ")";
+    }
+    return sql + "\r\n";
+}
+
 } // namespace
 
 const char* frmFilter542Rules::Caption(int col) {
@@ -156,6 +188,34 @@ std::string frmFilter542Rules::IniFileName(const std::string& folder, const std:
         path += '/';
     }
     return path + SafeFileNamePart(account) + "_NorvPlanRpt.ini";
+}
+
+std::string frmFilter542Rules::BillIdsBatch(const std::vector<std::string>& numbers) {
+    // The orders are read by the index of their numbers first; the numbers are then matched
+    // as the database compares them.
+    return KeyTable("#KitBills", numbers) +
+           "SELECT FInterID, FBillNo INTO #KitOrders FROM ICMO WHERE FBillNo IN (" +
+           QuotedList(numbers) + ")\r\n"
+           "SELECT b.FIndex, m.FInterID FROM #KitBills b INNER JOIN #KitOrders m"
+           " ON m.FBillNo = b.FKey\r\n"
+           "ORDER BY b.FIndex\r\n"
+           "DROP TABLE #KitBills\r\n"
+           "DROP TABLE #KitOrders\r\n";
+}
+
+std::string frmFilter542Rules::ProductsBatch(const std::vector<std::string>& codes) {
+    return KeyTable("#KitCodes", codes) +
+           "SELECT FItemID, FNumber INTO #KitItems FROM T_Item WHERE FItemClassID = 4 AND FNumber IN (" +
+           QuotedList(codes) + ")\r\n"
+           "SELECT c.FIndex, i.FItemID AS FItemClassItemID, t1.FItemID, t1.FNumber,"
+           " t1.FShortNumber, t1.FName,\r\n"
+           " ISNULL(t1.FModel, '') AS FModel, t1.FQtyDecimal, t3.FName AS FBaseUnit\r\n"
+           "FROM #KitCodes c INNER JOIN #KitItems i ON i.FNumber = c.FKey\r\n"
+           " LEFT JOIN t_ICItem t1 ON t1.FItemID = i.FItemID\r\n"
+           " LEFT JOIN t_MeasureUnit t3 ON t1.FUnitID = t3.FMeasureUnitID AND t3.FStandard = 1\r\n"
+           "ORDER BY c.FIndex\r\n"
+           "DROP TABLE #KitCodes\r\n"
+           "DROP TABLE #KitItems\r\n";
 }
 
 const char* frmFilter542Rules::PickerFilter() {

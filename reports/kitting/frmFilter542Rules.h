@@ -60,6 +60,17 @@ public:
     // their products, units and transaction type names (`tranNameField` in the user's language).
     static std::string TaskOrderQuery(const std::vector<int32_t>& ids,
                                       const std::string& tranNameField);
+    // One batch that finds the task order of each bill number (numbers counted from 1 in the
+    // order given): rows FIndex, FInterID in FIndex order, a number without a task order
+    // giving none, a number of several giving the first the database finds.
+    static std::string BillIdsBatch(const std::vector<std::string>& numbers);
+    // One batch that finds, for each product code (counted from 1), the product of item class
+    // 4 with that code and its data as a scheme's grid shows it: rows FIndex, FItemClassItemID
+    // (the product's id), FItemID, FNumber, FShortNumber, FName, FModel, FQtyDecimal,
+    // FBaseUnit in FIndex order; FItemID is Null when the product has no item data. A code of
+    // several products gives the first the database finds first.
+    static std::string ProductsBatch(const std::vector<std::string>& codes);
+
     // The list picker's condition on the task orders it offers.
     static const char* PickerFilter();
 

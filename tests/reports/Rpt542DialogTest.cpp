@@ -1,13 +1,15 @@
 // The kitting dialog: its grid as the per-account INI file keeps it (cells, rows, the
 // characters taken out, the account name made safe), the orders OK hands back, and the dialog
-// offscreen: the empty row of a first opening, a pick, a scheme saved and loaded again with
-// the same grid, the process-wide INI file name put back, and a bad id cell told, not fatal.
+// offscreen: the empty row of a first opening, a pick, bill numbers filling the grid, a scheme
+// saved and loaded again with the same grid, its products as they are now, the process-wide INI
+// file name put back, and a bad id cell told, not fatal.
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/files/IniStore.h"
 #include "platform/suite/ShareProps.h"
 #include "platform/ui/ScriptedPrompter.h"
+#include "reports/frame/DialogFill.h"
 #include "reports/frame/ProgressWindow.h"
 #include "reports/kitting/frmFilter542.h"
 #include "reports/kitting/frmFilter542Rules.h"
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QTableWidget>
+#include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -178,6 +182,81 @@ TEST_F(KitDialog, BadIdCellIsToldNotFatal) {
     ASSERT_EQ(m_prompter->Messages().size(), 1u);
     EXPECT_NE(m_prompter->Last().prompt.find("第1行"), std::string::npos);
     EXPECT_FALSE(dialog->m_Result->Value("OK").ToBoolean());
+}
+
+// Bill numbers fill the grid as a confirmed pick of their orders would: each number matched
+// as the database compares texts (case aside, blanks trimmed), a number given twice or an order
+// no longer planned making no row of its own; the first number without an order is named.
+TEST_F(KitDialog, BillNumbersFillTheGridAsAPickWould) {
+    struct Case {
+        const char* bills;
+        std::vector<std::string> rows; // bill numbers of the grid, sorted
+        const char* error;             // "" when the grid is filled
+    } cases[] = {
+        {"WO001", {"WO001"}, ""},
+        {"wo002 ; WO001,WO002", {"WO001", "WO002"}, ""},
+        {"WO003", {}, ""},
+        {"WO001,NOPE,It's", {}, "no task order 'NOPE'"},
+        {"It's,WO001", {}, "no task order 'It's'"},
+    };
+    for (const Case& c : cases) {
+        auto dialog = Loaded();
+        const std::string error = [&]() -> std::string {
+            try {
+                dialog->SetCriterion("vaSpreadBills", c.bills);
+            } catch (const DialogFillError& e) {
+                return e.what();
+            }
+            return "";
+        }();
+        EXPECT_EQ(error, c.error) << c.bills;
+        if (*c.error) {
+            continue;
+        }
+        std::vector<std::string> bills;
+        for (const auto& row : dialog->GridRows()) {
+            bills.push_back(row[Rules::ColBillNo - 1]);
+        }
+        std::sort(bills.begin(), bills.end());
+        EXPECT_EQ(bills, c.rows) << c.bills;
+    }
+}
+
+// A scheme's rows are restored with the data of their products as they are now; a row whose
+// product code names no product any more is dropped, and the rows after it move up.
+TEST_F(KitDialog, SchemeRowsTakeTheirProductsAsTheyAreNow) {
+    auto dialog = Loaded();
+    dialog->LoadOrders({1, 2});
+    ASSERT_EQ(dialog->vaSpreadBills->rowCount(), 2);
+    std::vector<Rules::Row> stored = dialog->GridRows();
+    std::sort(stored.begin(), stored.end(), [](const Rules::Row& a, const Rules::Row& b) {
+        return a[Rules::ColBillNo - 1] < b[Rules::ColBillNo - 1];
+    });
+    // WO001 (P800) first, then a row of a product that is gone, then WO002 (P801) with its name
+    // as the file had it and its code in other letters.
+    Rules::Row gone = stored[0];
+    gone[Rules::ColNumber - 1] = "GONE";
+    gone[Rules::ColBillNo - 1] = "WO999";
+    stored[1][Rules::ColName - 1] = "old name";
+    stored[1][Rules::ColNumber - 1] = "p801";
+    stored.insert(stored.begin() + 1, gone);
+    {
+        IniStore ini;
+        ini.SetFileName(frmFilter542::KittingIniFile());
+        const std::string section = Rules::Section(542, "默认方案");
+        ini.WriteValues(section, {{"maxRows", "3"}, {"vaSpreadBills", Rules::GridText(stored)}});
+    }
+    auto again = Loaded();
+    const std::vector<Rules::Row> rows = again->GridRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][Rules::ColBillNo - 1], "WO001");
+    EXPECT_EQ(rows[0][Rules::ColNumber - 1], "P800");
+    EXPECT_EQ(rows[0][Rules::ColItemID - 1], "800");
+    EXPECT_EQ(rows[1][Rules::ColBillNo - 1], "WO002");
+    EXPECT_EQ(rows[1][Rules::ColNumber - 1], "P801");
+    EXPECT_EQ(rows[1][Rules::ColName - 1], "P801名");
+    EXPECT_EQ(rows[1][Rules::ColQty - 1], stored[2][Rules::ColQty - 1]);
+    EXPECT_TRUE(m_prompter->Messages().empty());
 }
 
 } // namespace

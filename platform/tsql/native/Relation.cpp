@@ -179,13 +179,21 @@ void Relation::AppendFrom(Relation& other) {
             cells.reserve(std::max(need, cells.size() + cells.size() / 4));
         }
     };
-    ParallelRows::RunTasks(m_data.size(), [&](size_t c) {
+    auto append = [&](size_t c) {
         const Cells& from = other.m_data[c];
         grow(m_data[c].kinds);
         grow(m_data[c].bits);
         m_data[c].kinds.insert(m_data[c].kinds.end(), from.kinds.begin(), from.kinds.end());
         m_data[c].bits.insert(m_data[c].bits.end(), from.bits.begin(), from.bits.end());
-    });
+    };
+    // A few rows (a loop's insert) are copied here: waking the threads would cost more.
+    if (other.m_rows < ParallelRows::Threshold()) {
+        for (size_t c = 0; c < m_data.size(); ++c) {
+            append(c);
+        }
+    } else {
+        ParallelRows::RunTasks(m_data.size(), append);
+    }
     m_rows += other.m_rows;
 }
 
