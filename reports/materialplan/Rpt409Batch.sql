@@ -91,16 +91,22 @@ WHERE FSumSort=0 GROUP BY FICMOInterID having count(*)>1
 -- the product quantities count once per order: on the row of its smallest material
 UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2
 WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FChildItemID>t2.FChildItemID
--- ... and on the first of several plan lines of that material
+-- ... and on the first of several plan lines of that material (the lines grouped are those
+-- of the orders' smallest materials only: no other row meets them)
 UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2,
- (SELECT FICMOInterID,FDeptType,FDeptID,FChildItemID,min(FInterID) AS FInterID FROM #DATA
-  WHERE FSumSort=0 GROUP BY FICMOInterID,FDeptType,FDeptID,FChildItemID) t3
+ (SELECT d.FICMOInterID,d.FDeptType,d.FDeptID,d.FChildItemID,min(d.FInterID) AS FInterID
+  FROM #DATA d,#Repdata r WHERE d.FSumSort=0 AND d.FICMOInterID=r.FICMOInterID
+  AND d.FChildItemID=r.FChildItemID
+  GROUP BY d.FICMOInterID,d.FDeptType,d.FDeptID,d.FChildItemID) t3
 WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FChildItemID=t2.FChildItemID
  AND t3.FICMOInterID=t1.FICMOInterID AND t3.FDeptType=t1.FDeptType AND t3.FDeptID=t1.FDeptID
  AND t3.FChildItemID=t1.FChildItemID AND t1.FInterID>t3.FInterID
 UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2,
- (SELECT FICMOInterID,FDeptType,FDeptID,FChildItemID,FInterID,min(FBillInterID) AS FEntryID
-  FROM #DATA WHERE FSumSort=0 GROUP BY FICMOInterID,FDeptType,FDeptID,FChildItemID,FInterID) t3
+ (SELECT d.FICMOInterID,d.FDeptType,d.FDeptID,d.FChildItemID,d.FInterID,
+  min(d.FBillInterID) AS FEntryID
+  FROM #DATA d,#Repdata r WHERE d.FSumSort=0 AND d.FICMOInterID=r.FICMOInterID
+  AND d.FChildItemID=r.FChildItemID
+  GROUP BY d.FICMOInterID,d.FDeptType,d.FDeptID,d.FChildItemID,d.FInterID) t3
 WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FChildItemID=t2.FChildItemID
  AND t3.FICMOInterID=t1.FICMOInterID AND t3.FDeptType=t1.FDeptType AND t3.FDeptID=t1.FDeptID
  AND t3.FChildItemID=t1.FChildItemID AND t3.FInterID=t1.FInterID
