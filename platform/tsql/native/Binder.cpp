@@ -3,6 +3,9 @@
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/SqlFunctions.h"
 #include "platform/tsql/TsqlError.h"
+#include "platform/tsql/native/ExprEvaluator.h"
+
+#include <algorithm>
 
 namespace tsql::native {
 
@@ -63,7 +66,7 @@ uint32_t ParamList::IndexOf(const std::string& name) {
     return static_cast<uint32_t>(names.size() - 1);
 }
 
-Binder::Binder(std::vector<BindSource> sources, ParamList& params, ScalarSubquery subquery)
+Binder::Binder(std::vector<BindSource> sources, ParamList& params, Subquery subquery)
     : m_sources(std::move(sources)), m_params(params), m_subquery(std::move(subquery)) {}
 
 BoundExprPtr Binder::Bind(const SqlExpr& e) {
@@ -559,15 +562,17 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
         if (!m_subquery) {
             throw Unsupported("subquery");
         }
-        Affinity affinity = Affinity::None;
-        SqlValue v;
+        std::unique_ptr<Relation> rows;
         try {
-            v = m_subquery(*e.select, affinity);
+            rows = m_subquery(*e.select);
         } catch (const AutomationError& error) {
             // SQLite runs the subquery where a row first needs its value: its error is raised
             // there, and not at all when no row does.
             return RaiseWhereNeeded(error);
         }
+        const Affinity affinity = rows->Column(0).affinity;
+        // A text read is in the dictionary and outlives the relation.
+        const SqlValue v = rows->RowCount() == 0 ? SqlValue::Null() : rows->Get(0, 0);
         std::string text;
         if (v.kind == SqlValue::Kind::Text) {
             text = std::string(v.s);
@@ -588,18 +593,87 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
         if (!m_subquery || !constantFirst) {
             throw Unsupported("expression form");
         }
-        Affinity affinity = Affinity::None;
-        SqlValue v;
+        std::unique_ptr<Relation> rows;
         try {
-            v = m_subquery(q, affinity);
+            rows = m_subquery(q);
         } catch (const AutomationError& error) {
             return RaiseWhereNeeded(error);
         }
-        return Constant(SqlValue::Int(v.IsNull() ? 0 : 1));
+        const bool any = rows->RowCount() > 0 && !rows->Get(0, 0).IsNull();
+        return Constant(SqlValue::Int(any ? 1 : 0));
     }
+    case SqlExprKind::InSelect:
+        return BindInSelect(e);
     default:
         throw Unsupported("expression form");
     }
+}
+
+BoundExprPtr Binder::BindInSelect(const SqlExpr& e) {
+    if (!m_subquery) {
+        throw Unsupported("subquery");
+    }
+    auto node = std::make_unique<BoundExpr>();
+    node->op = ExprOp::InSet;
+    node->negated = e.negated;
+    node->args.push_back(BindNode(*e.args[0]));
+    MarkExplicit(*node);
+    const BoundExpr& left = *node->args[0];
+    std::unique_ptr<Relation> rows;
+    try {
+        rows = m_subquery(*e.select);
+    } catch (const AutomationError& error) {
+        // Run where a row first needs it, as SQLite does.
+        return RaiseWhereNeeded(error);
+    }
+    if (rows->ColumnCount() != 1) {
+        throw Unsupported("IN over a subquery of several columns");
+    }
+    // SQLite compares as "left = column" would: the affinity of the two, the collation of the
+    // left operand unless only the subquery's column has one. The column's description does
+    // not tell whether its collation is its own or a COLLATE; where that would decide, SQLite
+    // runs the statement.
+    const ColumnDesc& column = rows->Column(0);
+    if (column.collation == Collation::Other) {
+        throw Unsupported("collation");
+    }
+    BoundExpr right;
+    right.ownAffinity = column.affinity;
+    node->affinity = CompareAffinity(left, right);
+    const std::optional<Collation> own = CollationOf(left);
+    if (left.explicitCollation || (own && *own == column.collation)) {
+        node->collation = own.value_or(Collation::Binary);
+    } else if (!own) {
+        node->collation = column.collation;
+    } else {
+        throw Unsupported("collation of IN over a subquery");
+    }
+    if (node->collation == Collation::Other) {
+        throw Unsupported("collation");
+    }
+    auto set = std::make_shared<InSetValues>();
+    set->values.reserve(rows->RowCount());
+    for (size_t r = 0; r < rows->RowCount(); ++r) {
+        SqlValue v = rows->Get(0, r); // a text in the dictionary, which outlives the relation
+        if (v.IsNull()) {
+            set->hasNull = true;
+            continue;
+        }
+        if (Affinities::IsNumeric(node->affinity)) {
+            v = Affinities::ForNumericComparison(v);
+        } else if (node->affinity == Affinity::Text && v.IsNumber()) {
+            set->texts.push_back(std::make_unique<std::string>(SqliteConvert::ToText(v)));
+            v = SqlValue::Text(*set->texts.back());
+        }
+        set->values.push_back(v);
+    }
+    const Collation collation = node->collation;
+    std::stable_sort(set->values.begin(), set->values.end(),
+                     [collation](const SqlValue& a, const SqlValue& b) {
+                         return ExprEvaluator::Compare(a, b, collation) < 0;
+                     });
+    node->set = std::move(set);
+    return node;
 }
 
 void Binder::SourcesOf(const BoundExpr& e, std::vector<bool>& used) {

@@ -56,11 +56,11 @@ struct ParamList {
 
 class Binder {
 public:
-    // Evaluates an uncorrelated subquery for its one value (NULL when it has no row) and the
-    // affinity of its first column; throws Unsupported when it cannot.
-    using ScalarSubquery = std::function<SqlValue(const SqlSelect&, Affinity&)>;
+    // Runs an uncorrelated subquery for its rows, its columns described as SQLite gives them
+    // (their texts in the session's dictionary); throws Unsupported when it cannot.
+    using Subquery = std::function<std::unique_ptr<Relation>(const SqlSelect&)>;
 
-    Binder(std::vector<BindSource> sources, ParamList& params, ScalarSubquery subquery);
+    Binder(std::vector<BindSource> sources, ParamList& params, Subquery subquery);
 
     const std::vector<BindSource>& Sources() const { return m_sources; }
     // An expression of one row.
@@ -92,10 +92,11 @@ private:
     BoundExprPtr BindColumn(const SqlExpr& e);
     BoundExprPtr BindFunction(const SqlExpr& e);
     BoundExprPtr Constant(SqlValue v, std::string text = {});
+    BoundExprPtr BindInSelect(const SqlExpr& e);
 
     std::vector<BindSource> m_sources;
     ParamList& m_params;
-    ScalarSubquery m_subquery;
+    Subquery m_subquery;
     std::vector<AggregateCall>* m_aggregates = nullptr;
     std::vector<WindowCall>* m_windows = nullptr;
 };

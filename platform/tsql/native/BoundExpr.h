@@ -43,12 +43,21 @@ enum class ExprOp : uint8_t {
     Builtin, // builtin
     Native,  // function
     InList,  // args[0] [NOT] IN (args[1..]); affinity, collation
+    InSet,   // args[0] [NOT] IN (select): the subquery's values in `set`; affinity, collation
     Raise,   // raises error value.i with the description `text` when evaluated
 };
 
 enum class CompareOp : uint8_t { Eq, Ne, Lt, Le, Gt, Ge, Is, IsNot };
 
 enum class BuiltinFn : uint8_t { Round, IfNull, Coalesce, NullIf, Abs, Lower, Upper, LTrim, RTrim };
+
+// The values of an uncorrelated IN (select), read once: the comparison's affinity applied to
+// each, in SQLite's order under the comparison's collation, NULLs left out.
+struct InSetValues {
+    std::vector<SqlValue> values;
+    std::vector<std::unique_ptr<std::string>> texts; // texts made by the affinity
+    bool hasNull = false;
+};
 
 struct BoundExpr;
 using BoundExprPtr = std::unique_ptr<BoundExpr>;
@@ -71,6 +80,7 @@ struct BoundExpr {
     std::string text;
     NativeFunction function = nullptr;
     std::vector<BoundExprPtr> args;
+    std::shared_ptr<const InSetValues> set; // InSet
 
     // What SQLite knows of the expression when it is an operand: its affinity and the
     // collation it carries (explicit when it comes from a COLLATE).

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/tsql/SqlFunctions.h"
@@ -675,6 +676,29 @@ SqlValue ExprEvaluator::Eval(const BoundExpr& e, const EvalRow& row) {
         return CallNative(e, row);
     case ExprOp::Raise:
         RaiseSql(e.value.i, e.text);
+    case ExprOp::InSet: {
+        const InSetValues& set = *e.set;
+        SqlValue left = Eval(*e.args[0], row);
+        if (set.values.empty() && !set.hasNull) {
+            return SqlValue::Int(e.negated ? 1 : 0); // no value at all: false, even for NULL
+        }
+        if (left.IsNull()) {
+            return left;
+        }
+        left = ApplyComparisonAffinity(left, e.affinity);
+        const Collation collation = e.collation;
+        const auto at = std::lower_bound(set.values.begin(), set.values.end(), left,
+                                         [collation](const SqlValue& a, const SqlValue& b) {
+                                             return Compare(a, b, collation) < 0;
+                                         });
+        if (at != set.values.end() && Compare(*at, left, collation) == 0) {
+            return SqlValue::Int(e.negated ? 0 : 1);
+        }
+        if (set.hasNull) {
+            return SqlValue::Null();
+        }
+        return SqlValue::Int(e.negated ? 1 : 0);
+    }
     case ExprOp::InList: {
         SqlValue left = Eval(*e.args[0], row);
         if (left.IsNull()) {

@@ -1261,6 +1261,9 @@ int64_t NativeEngine::Update(Table& table, const SqlStatement& stmt, QueryContex
         // The query's rows are staged as they are made; of several for one target row, the
         // one whose order keys come last (without keys, the last made).
         SourceRowChoice choice(orderOf.size());
+        if (!orderOf.empty()) {
+            choice.Reserve(target.RowCount());
+        }
         std::vector<SqlValue> keys(orderOf.size());
         const QueryExecutor::RowConsumer toStage = [&](const SqlValue* values) {
             const SqlValue& id = values[rid];

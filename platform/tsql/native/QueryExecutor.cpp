@@ -389,7 +389,7 @@ std::unique_ptr<Relation> QueryExecutor::RunInSqlite(const SqlSelect& select) {
     return rows;
 }
 
-SqlValue QueryExecutor::ScalarSubquery(const SqlSelect& select, Affinity& affinity) {
+std::unique_ptr<Relation> QueryExecutor::SubqueryRows(const SqlSelect& select) {
     std::unique_ptr<Relation> rows;
     try {
         rows = ReadsNative(select) ? Run(select) : RunInSqlite(select);
@@ -400,9 +400,7 @@ SqlValue QueryExecutor::ScalarSubquery(const SqlSelect& select, Affinity& affini
     if (rows->ColumnCount() == 0) {
         throw Unsupported("subquery without columns");
     }
-    affinity = rows->Column(0).affinity;
-    // A text read is in the dictionary and outlives the relation.
-    return rows->RowCount() == 0 ? SqlValue::Null() : rows->Get(0, 0);
+    return rows;
 }
 
 // ---------------------------------------------------------------- which tables

@@ -186,12 +186,11 @@ public:
     std::unique_ptr<Relation> RunInSqlite(const SqlSelect& select);
     // The rows of an SQL text SQLite runs, with the statement's parameters bound.
     std::unique_ptr<Relation> StepSqlite(const std::string& sql);
-    // The one value of a subquery used as a value (NULL when it has no row) and the affinity
-    // of its column.
-    SqlValue ScalarSubquery(const SqlSelect& select, Affinity& affinity);
+    // The rows of an uncorrelated subquery (a value, EXISTS or IN), run once.
+    std::unique_ptr<Relation> SubqueryRows(const SqlSelect& select);
     // The binder's hook for subqueries.
-    Binder::ScalarSubquery SubqueryHook() {
-        return [this](const SqlSelect& s, Affinity& a) { return ScalarSubquery(s, a); };
+    Binder::Subquery SubqueryHook() {
+        return [this](const SqlSelect& s) { return SubqueryRows(s); };
     }
     // The result columns of a select SQLite will run (affinity and collation as SQLite gives
     // them), without running it.

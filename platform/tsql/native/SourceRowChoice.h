@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/MemoryPool.h"
 #include "platform/tsql/SqlValue.h"
 
 namespace tsql::native {
@@ -18,6 +19,9 @@ public:
 
     // The rows offered so far (slots 0..Count()-1).
     size_t Count() const { return m_slots; }
+    // Room for as many slots, taken at once: the keys then never move as slots are added
+    // (memory not reached is never touched).
+    void Reserve(size_t slots) { m_keys.reserve(slots * m_width); }
     // Offers the `width` keys of a source row for `slot` (at most Count(): a new slot takes
     // them). True when they come after those kept for the slot, which they then replace.
     bool Offer(size_t slot, const SqlValue* keys);
@@ -38,7 +42,7 @@ private:
 
     size_t m_width;
     size_t m_slots = 0;
-    std::vector<Key> m_keys; // m_width per slot
+    PoolVector<Key> m_keys; // m_width per slot
     std::vector<std::string> m_texts;
 };
 
