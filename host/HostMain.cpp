@@ -63,6 +63,12 @@ std::unique_ptr<QApplication> EnsureApplication(bool gui) {
     static int argc = 1;
     static char name[] = "norvshop";
     static char* argv[] = {name, nullptr};
+    if (!gui) {
+        // Kept to the end of the process: taking it down would read the whole font
+        // configuration (dozens of files) only to free it, in a run that never drew a letter.
+        new QApplication(argc, argv);
+        return nullptr;
+    }
     return std::make_unique<QApplication>(argc, argv);
 }
 
