@@ -41,6 +41,16 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
     }
 }
 
+// Without a screen nothing of the run is drawn: its windows are shown, laid out, activated and
+// driven as on a screen, but their paint events end here, which spares drawing every label and
+// the font files drawing text would load.
+class NoPainting : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::Paint || QObject::eventFilter(watched, event);
+    }
+};
+
 // A QApplication for the dialogs and windows; without --gui it draws nowhere.
 std::unique_ptr<QApplication> EnsureApplication(bool gui) {
     if (QApplication::instance()) {
@@ -53,6 +63,12 @@ std::unique_ptr<QApplication> EnsureApplication(bool gui) {
     static int argc = 1;
     static char name[] = "norvshop";
     static char* argv[] = {name, nullptr};
+    if (!gui) {
+        // Kept to the end of the process: taking it down would read the whole font
+        // configuration (dozens of files) only to free it, in a run that never drew a letter.
+        new QApplication(argc, argv);
+        return nullptr;
+    }
     return std::make_unique<QApplication>(argc, argv);
 }
 
@@ -137,12 +153,15 @@ int Run(const HostCommandLine& line, std::ostream& out, std::ostream& err) {
 
     std::shared_ptr<UiPrompter> previous;
     bool previousUnseen = false;
+    NoPainting noPainting;
     if (!line.gui) {
         previous = UiPrompter::SetCurrent(std::make_shared<ConsolePrompter>());
         previousUnseen = UnseenWindows::Set(true);
+        QCoreApplication::instance()->installEventFilter(&noPainting);
     }
     ReportRun::Outcome outcome = ReportRun::Run(line);
     if (!line.gui) {
+        QCoreApplication::instance()->removeEventFilter(&noPainting);
         UiPrompter::SetCurrent(previous);
         UnseenWindows::Set(previousUnseen);
     }
