@@ -97,6 +97,21 @@ void Relation::AppendNulls(size_t rows, const std::vector<bool>* columns) {
     m_rows += rows;
 }
 
+void Relation::FillNulls(size_t column) {
+    Cells& c = m_data[column];
+    const size_t start = c.kinds.size();
+    if (start >= m_rows) {
+        return;
+    }
+    c.kinds.resize(m_rows);
+    c.bits.resize(m_rows);
+    ParallelRows::Run(m_rows - start, [&](size_t, size_t first, size_t last) {
+        std::memset(c.kinds.data() + start + first, static_cast<uint8_t>(SqlValue::Kind::Null),
+                    last - first);
+        std::memset(c.bits.data() + start + first, 0, (last - first) * sizeof(uint64_t));
+    });
+}
+
 void Relation::AppendRows(size_t rows) {
     AppendNulls(rows, nullptr);
 }
