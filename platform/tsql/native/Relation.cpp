@@ -186,12 +186,13 @@ void Relation::AppendFrom(Relation& other) {
         return;
     }
     // Column by column on several threads: a large table's columns are copied as they grow.
-    // They grow by a quarter at least, not double: a large table that a large insert grows
-    // would otherwise hold about as much again unused, and the pool's fresh pages for it.
+    // They grow by an eighth at least, not double: a large table that a large insert grows
+    // would otherwise hold about as much again unused (a wide table of millions of rows, a
+    // large part of all the memory a run takes), and the pool's fresh pages for it.
     auto grow = [add = other.m_rows](auto& cells) {
         const size_t need = cells.size() + add;
         if (need > cells.capacity()) {
-            cells.reserve(std::max(need, cells.size() + cells.size() / 4));
+            cells.reserve(std::max(need, cells.size() + cells.size() / 8));
         }
     };
     ParallelRows::RunTasks(m_data.size(), [&](size_t c) {
