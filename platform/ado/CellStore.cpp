@@ -113,10 +113,10 @@ void CellStore::SetWidth(size_t width) {
 
 void CellStore::Clear() {
     m_rows = 0;
+    m_unfilledFrom = 0;
     m_keyedTexts.clear();
     for (Column& c : m_columns) {
-        c.kinds.clear();
-        c.payloads.clear();
+        c.segments.clear();
     }
     m_arena.clear();
     m_arenaSegment = 0;
@@ -135,18 +135,27 @@ void CellStore::Grow(Column& column, size_t rows) {
         return;
     }
     const size_t segments = PlaceOf(rows - 1).segment + 1;
-    while (column.kinds.size() < segments) {
-        const size_t count = SegmentRows(column.kinds.size());
-        column.kinds.push_back(Allocate<uint8_t>(count));
-        column.payloads.push_back(Allocate<uint64_t>(count));
+    while (column.segments.size() < segments) {
+        const size_t count = SegmentRows(column.segments.size());
+        Segment s;
+        s.kinds = Allocate<uint8_t>(count);
+        s.payloads = Allocate<uint64_t>(count);
+        column.segments.push_back(std::move(s));
     }
 }
 
 CellStore::Place CellStore::AddRow() {
     const Place place = PlaceOf(m_rows);
-    for (Column& c : m_columns) {
-        if (c.kinds.size() <= place.segment) {
+    for (size_t field = 0; field < m_columns.size(); ++field) {
+        Column& c = m_columns[field];
+        if (c.segments.size() <= place.segment) {
+            // Rows appended one by one: the segment just filled is sealed as the next begins.
+            if (place.offset == 0 && place.segment > 0) {
+                Seal(field, place.segment - 1);
+            }
             Grow(c, m_rows + 1);
+        } else if (c.segments[place.segment].form != Form::Full) {
+            Open(c.segments[place.segment], SegmentRows(place.segment)); // after PopRow
         }
     }
     return place;
@@ -155,8 +164,8 @@ CellStore::Place CellStore::AddRow() {
 void CellStore::AppendCells(const RecordsetCell* cells) {
     const Place p = AddRow();
     for (size_t i = 0; i < m_width; ++i) {
-        Column& c = m_columns[i];
-        Put(&c.kinds[p.segment][p.offset], &c.payloads[p.segment][p.offset], cells[i]);
+        Segment& s = m_columns[i].segments[p.segment];
+        Put(&s.kinds[p.offset], &s.payloads[p.offset], cells[i]);
     }
     ++m_rows; // only once the row is whole
 }
@@ -164,8 +173,8 @@ void CellStore::AppendCells(const RecordsetCell* cells) {
 void CellStore::AppendValues(const Variant* values) {
     const Place p = AddRow();
     for (size_t i = 0; i < m_width; ++i) {
-        Column& c = m_columns[i];
-        Put(&c.kinds[p.segment][p.offset], &c.payloads[p.segment][p.offset], values[i]);
+        Segment& s = m_columns[i].segments[p.segment];
+        Put(&s.kinds[p.offset], &s.payloads[p.offset], values[i]);
     }
     ++m_rows;
 }
@@ -173,25 +182,188 @@ void CellStore::AppendValues(const Variant* values) {
 void CellStore::AppendNullRow() {
     const Place p = AddRow();
     for (Column& c : m_columns) {
-        c.kinds[p.segment][p.offset] = KindByte(VarType::Null);
-        c.payloads[p.segment][p.offset] = 0;
+        Segment& s = c.segments[p.segment];
+        s.kinds[p.offset] = KindByte(VarType::Null);
+        s.payloads[p.offset] = 0;
     }
     ++m_rows;
 }
 
 void CellStore::AppendUnfilled(size_t count) {
+    m_unfilledFrom = m_rows;
     m_rows += count;
 }
 
 void CellStore::PrepareColumn(size_t field) {
-    Grow(m_columns[field], m_rows);
+    Column& c = m_columns[field];
+    // A sealed segment the new rows reach into (rows popped before) is held in full again.
+    for (size_t s = PlaceOf(m_unfilledFrom).segment; s < c.segments.size(); ++s) {
+        if (c.segments[s].form != Form::Full) {
+            Open(c.segments[s], SegmentRows(s));
+        }
+    }
+    Grow(c, m_rows);
 }
 
 CellStore::ColumnCells CellStore::Stretch(size_t field, size_t row) {
     const Place p = PlaceOf(row);
-    Column& c = m_columns[field];
-    return ColumnCells{c.kinds[p.segment].get() + p.offset, c.payloads[p.segment].get() + p.offset,
+    Segment& s = m_columns[field].segments[p.segment];
+    return ColumnCells{s.kinds.get() + p.offset, s.payloads.get() + p.offset,
                        SegmentRows(p.segment) - p.offset};
+}
+
+CellStore::Writable CellStore::WritableAt(size_t row, size_t field) {
+    const Place p = PlaceOf(row);
+    Segment& s = m_columns[field].segments[p.segment];
+    if (s.form != Form::Full) {
+        Open(s, SegmentRows(p.segment));
+    }
+    return Writable{&s.kinds[p.offset], &s.payloads[p.offset]};
+}
+
+void CellStore::Open(Segment& s, size_t rows) {
+    Memory<uint8_t> kinds = Allocate<uint8_t>(rows);
+    Memory<uint64_t> payloads = Allocate<uint64_t>(rows);
+    for (size_t r = 0; r < rows; ++r) {
+        CellOf(s, r, kinds[r], payloads[r]);
+    }
+    s.kinds = std::move(kinds);
+    s.payloads = std::move(payloads);
+    s.codes.reset();
+    s.distinctKinds = {};
+    s.distinctPayloads = {};
+    s.form = Form::Full;
+}
+
+namespace {
+
+// Segments smaller than this are not sealed: too little to gain.
+constexpr size_t kSealMinRows = size_t{1} << 12;
+
+// The numbering of a segment's distinct cells, one per thread: an open-addressed table whose
+// slots are marked with the sealing they belong to, so that it is never cleared.
+struct DistinctTable {
+    std::vector<uint32_t> mark;
+    std::vector<uint16_t> index;
+    std::vector<uint16_t> codes;
+    uint32_t current = 0;
+};
+
+inline size_t HashCell(uint8_t kind, uint64_t payload) {
+    uint64_t h = (payload ^ (uint64_t{kind} << 56)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+} // namespace
+
+void CellStore::Seal(size_t field, size_t segment) {
+    Column& c = m_columns[field];
+    const size_t rows = SegmentRows(segment);
+    if (segment >= c.segments.size() || rows < kSealMinRows || FirstRow(segment) + rows > m_rows) {
+        return; // small, or not all its rows written
+    }
+    Segment& s = c.segments[segment];
+    if (s.form != Form::Full) {
+        return;
+    }
+    const uint8_t* kinds = s.kinds.get();
+    const uint64_t* payloads = s.payloads.get();
+    // The most distinct cells worth numbering: two bytes a row and the distinct cells beside
+    // them must take well under the nine bytes a row of the full form.
+    const size_t most = std::min<size_t>(size_t{1} << 16, rows / 4);
+    thread_local DistinctTable table;
+    const size_t slots = std::bit_ceil(most * 2);
+    if (table.mark.size() < slots) {
+        table.mark.assign(slots, 0);
+        table.index.assign(slots, 0);
+        table.current = 0;
+    }
+    if (++table.current == 0) { // the marks wrapped: start them afresh
+        std::fill(table.mark.begin(), table.mark.end(), 0);
+        table.current = 1;
+    }
+    table.codes.resize(rows);
+    const size_t mask = slots - 1;
+    std::vector<uint8_t> distinctKinds;
+    std::vector<uint64_t> distinctPayloads;
+    uint8_t lastKind = kinds[0];
+    uint64_t lastPayload = payloads[0];
+    uint16_t lastCode = 0;
+    distinctKinds.push_back(lastKind);
+    distinctPayloads.push_back(lastPayload);
+    table.mark[HashCell(lastKind, lastPayload) & mask] = table.current;
+    table.index[HashCell(lastKind, lastPayload) & mask] = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        const uint8_t kind = kinds[r];
+        const uint64_t payload = payloads[r];
+        if (kind != lastKind || payload != lastPayload) { // runs of one cell are common
+            size_t slot = HashCell(kind, payload) & mask;
+            for (;;) {
+                if (table.mark[slot] != table.current) {
+                    if (distinctKinds.size() == most) {
+                        return; // too diverse: stays in full
+                    }
+                    table.mark[slot] = table.current;
+                    table.index[slot] = static_cast<uint16_t>(distinctKinds.size());
+                    distinctKinds.push_back(kind);
+                    distinctPayloads.push_back(payload);
+                    break;
+                }
+                const uint16_t i = table.index[slot];
+                if (distinctKinds[i] == kind && distinctPayloads[i] == payload) {
+                    break;
+                }
+                slot = (slot + 1) & mask;
+            }
+            lastKind = kind;
+            lastPayload = payload;
+            lastCode = table.index[slot];
+        }
+        table.codes[r] = lastCode;
+    }
+    if (distinctKinds.size() == 1) {
+        s.form = Form::Constant;
+    } else if (distinctKinds.size() <= 256) {
+        s.codes = Allocate<uint8_t>(rows);
+        for (size_t r = 0; r < rows; ++r) {
+            s.codes[r] = static_cast<uint8_t>(table.codes[r]);
+        }
+        s.form = Form::Byte;
+    } else {
+        s.codes = Allocate<uint8_t>(rows * 2);
+        std::memcpy(s.codes.get(), table.codes.data(), rows * 2);
+        s.form = Form::Short;
+    }
+    s.distinctKinds = std::move(distinctKinds);
+    s.distinctPayloads = std::move(distinctPayloads);
+    s.kinds.reset();
+    s.payloads.reset();
+}
+
+size_t CellStore::CellBytes() const {
+    size_t bytes = 0;
+    for (size_t field = 0; field < m_columns.size(); ++field) {
+        const Column& c = m_columns[field];
+        for (size_t i = 0; i < c.segments.size(); ++i) {
+            const Segment& s = c.segments[i];
+            const size_t rows = SegmentRows(i);
+            switch (s.form) {
+            case Form::Full:
+                bytes += rows * (1 + sizeof(uint64_t));
+                break;
+            case Form::Short:
+                bytes += rows;
+                [[fallthrough]];
+            case Form::Byte:
+                bytes += rows;
+                [[fallthrough]];
+            case Form::Constant:
+                bytes += s.distinctKinds.size() * (1 + sizeof(uint64_t));
+                break;
+            }
+        }
+    }
+    return bytes;
 }
 
 void CellStore::PutPlain(uint8_t* kind, uint64_t* payload, const RecordsetCell& cell) {
@@ -222,7 +394,9 @@ void CellStore::PutPlain(uint8_t* kind, uint64_t* payload, const RecordsetCell& 
 }
 
 void CellStore::PutText(size_t row, size_t field, std::string_view text) {
-    PutTextPayload(&KindAt(row, field), &PayloadAt(row, field), StoreText(text));
+    const uint64_t payload = StoreText(text);
+    const Writable at = WritableAt(row, field);
+    PutTextPayload(at.kind, at.payload, payload);
 }
 
 void CellStore::PopRow() {
@@ -344,9 +518,10 @@ std::string_view CellStore::TextOf(uint64_t payload) const {
 
 Variant CellStore::Value(size_t row, size_t field) const {
     const Place p = PlaceOf(row);
-    const Column& c = m_columns[field];
-    const uint64_t payload = c.payloads[p.segment][p.offset];
-    switch (static_cast<VarType>(c.kinds[p.segment][p.offset])) {
+    uint8_t kind;
+    uint64_t payload;
+    CellOf(m_columns[field].segments[p.segment], p.offset, kind, payload);
+    switch (static_cast<VarType>(kind)) {
     case VarType::Empty:
         return Variant();
     case VarType::Boolean:
@@ -367,30 +542,33 @@ Variant CellStore::Value(size_t row, size_t field) const {
 }
 
 void CellStore::SetValue(size_t row, size_t field, const Variant& value) {
-    Put(&KindAt(row, field), &PayloadAt(row, field), value);
+    const Writable at = WritableAt(row, field);
+    Put(at.kind, at.payload, value);
 }
 
 std::string_view CellStore::Text(size_t row, size_t field) const {
     const Place p = PlaceOf(row);
-    return TextOf(m_columns[field].payloads[p.segment][p.offset]);
+    uint8_t kind;
+    uint64_t payload;
+    CellOf(m_columns[field].segments[p.segment], p.offset, kind, payload);
+    return TextOf(payload);
 }
 
 CellStore::RowImage CellStore::SaveRow(size_t row) const {
     const Place p = PlaceOf(row);
     RowImage image;
-    image.kinds.reserve(m_width);
-    image.payloads.reserve(m_width);
-    for (const Column& c : m_columns) {
-        image.kinds.push_back(c.kinds[p.segment][p.offset]);
-        image.payloads.push_back(c.payloads[p.segment][p.offset]);
+    image.kinds.resize(m_width);
+    image.payloads.resize(m_width);
+    for (size_t i = 0; i < m_width; ++i) {
+        CellOf(m_columns[i].segments[p.segment], p.offset, image.kinds[i], image.payloads[i]);
     }
     return image;
 }
 
 void CellStore::RestoreRow(size_t row, const RowImage& image) {
-    const Place p = PlaceOf(row);
     for (size_t i = 0; i < m_width; ++i) {
-        m_columns[i].kinds[p.segment][p.offset] = image.kinds[i];
-        m_columns[i].payloads[p.segment][p.offset] = image.payloads[i];
+        const Writable at = WritableAt(row, i);
+        *at.kind = image.kinds[i];
+        *at.payload = image.payloads[i];
     }
 }

@@ -11,6 +11,12 @@
 // without the transient double memory of a growing vector. A producer that fills a large
 // recordset column by column makes each column's memory only when it comes to it, so that the
 // memory of the source it has finished reading can serve the next column.
+//
+// A whole segment of a column that has been written may be sealed: where its cells repeat a few
+// distinct cells (a column of NULLs, of a few codes or names, of zeros), it keeps those cells
+// once and a one- or two-byte number per row (none when all rows are alike), so that a wide
+// result of many rows takes a fraction of its memory. A sealed segment written again is
+// opened up first.
 #include "platform/ado/RecordsetCell.h"
 
 #include <bit>
@@ -83,7 +89,10 @@ public:
     void SetValue(size_t row, size_t field, const Variant& value);
     VarType Kind(size_t row, size_t field) const {
         const Place p = PlaceOf(row);
-        return static_cast<VarType>(m_columns[field].kinds[p.segment][p.offset]);
+        uint8_t kind;
+        uint64_t payload;
+        CellOf(m_columns[field].segments[p.segment], p.offset, kind, payload);
+        return static_cast<VarType>(kind);
     }
     // The text of a String cell, without a copy.
     std::string_view Text(size_t row, size_t field) const;
@@ -91,9 +100,20 @@ public:
     RowImage SaveRow(size_t row) const;
     void RestoreRow(size_t row, const RowImage& image);
 
+    // Segments that hold rows (the last may be partly filled).
+    size_t SegmentCount() const { return m_rows == 0 ? 0 : PlaceOf(m_rows - 1).segment + 1; }
+    // Seals a segment of a column once all its rows are written (see above); a segment that is
+    // small, not yet full, or whose cells are too diverse stays as it is. Segments of different
+    // columns, or different segments, may be sealed on several threads at once.
+    void Seal(size_t field, size_t segment);
+    // Bytes the cells take (texts not counted).
+    size_t CellBytes() const;
+
 private:
     struct FreeMemory {
-        size_t bytes = 0;
+        FreeMemory() : bytes(0) {}
+        explicit FreeMemory(size_t size) : bytes(size) {}
+        size_t bytes;
         void operator()(void* p) const;
     };
     template <class T> using Memory = std::unique_ptr<T[], FreeMemory>;
@@ -124,21 +144,55 @@ private:
         return Place{segment, row - (((size_t{1} << segment) - 1) << kFirstRowsShift)};
     }
     static size_t SegmentRows(size_t segment);
+    static size_t FirstRow(size_t segment) {
+        return segment < kEvenSegment
+                   ? ((size_t{1} << segment) - 1) << kFirstRowsShift
+                   : kEvenStart + ((segment - kEvenSegment) << kEvenRowsShift);
+    }
+    // How a segment of a column holds its cells: each cell in full (a kind and a payload per
+    // row), or as a number per row (none, one byte or two) into its distinct cells.
+    enum class Form : uint8_t { Full, Constant, Byte, Short };
+    struct Segment {
+        Form form = Form::Full;
+        Memory<uint8_t> kinds;       // Full
+        Memory<uint64_t> payloads;   // Full
+        Memory<uint8_t> codes;       // Byte: one byte per row; Short: two
+        std::vector<uint8_t> distinctKinds; // the others: the distinct cells
+        std::vector<uint64_t> distinctPayloads;
+    };
+    static void CellOf(const Segment& s, size_t offset, uint8_t& kind, uint64_t& payload) {
+        size_t i = 0;
+        switch (s.form) {
+        case Form::Full:
+            kind = s.kinds[offset];
+            payload = s.payloads[offset];
+            return;
+        case Form::Constant:
+            break;
+        case Form::Byte:
+            i = s.codes[offset];
+            break;
+        case Form::Short:
+            i = reinterpret_cast<const uint16_t*>(s.codes.get())[offset];
+            break;
+        }
+        kind = s.distinctKinds[i];
+        payload = s.distinctPayloads[i];
+    }
+    // Holds the cells of a sealed segment in full again.
+    static void Open(Segment& s, size_t rows);
     // The segments of one column.
     struct Column {
-        std::vector<Memory<uint8_t>> kinds;
-        std::vector<Memory<uint64_t>> payloads;
+        std::vector<Segment> segments;
     };
     // Makes the segments a column needs for `rows` rows.
     static void Grow(Column& column, size_t rows);
-    uint8_t& KindAt(size_t row, size_t field) {
-        const Place p = PlaceOf(row);
-        return m_columns[field].kinds[p.segment][p.offset];
-    }
-    uint64_t& PayloadAt(size_t row, size_t field) {
-        const Place p = PlaceOf(row);
-        return m_columns[field].payloads[p.segment][p.offset];
-    }
+    // Where a cell is written; its segment held in full.
+    struct Writable {
+        uint8_t* kind;
+        uint64_t* payload;
+    };
+    Writable WritableAt(size_t row, size_t field);
     // Makes room for one more row in every column and returns where it goes.
     Place AddRow();
     void Put(uint8_t* kind, uint64_t* payload, const RecordsetCell& cell);
@@ -151,6 +205,7 @@ private:
     std::vector<uint64_t> m_keyedTexts; // by text number: payload + 1, 0 = not stored yet
     size_t m_width = 0;
     size_t m_rows = 0;
+    size_t m_unfilledFrom = 0; // the first row of the last AppendUnfilled
     std::vector<Column> m_columns;
     uintptr_t m_arenaReady = 0; // how far the arena segment is resident (see MakeResident)
 

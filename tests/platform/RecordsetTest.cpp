@@ -555,6 +555,187 @@ TEST(RecordsetTest, EditsOfStoredCellsAreTakenBackWhole) {
     expectRow(2);
 }
 
+// Columns whose cells repeat a few distinct cells take a compact form once a segment is full;
+// each column here has a pattern of cells, and every one reads back as written: kinds, values
+// and texts, in segments sealed or not, after edits and after rows taken back into a sealed
+// segment.
+struct SealedColumn {
+    const char* name;
+    RecordsetCell (*cell)(size_t row);
+};
+
+RecordsetCell LongCell(int32_t v) {
+    RecordsetCell c;
+    c.type = VarType::Long;
+    c.i32 = v;
+    return c;
+}
+
+RecordsetCell TextCell(std::string_view text, uint32_t key) {
+    RecordsetCell c;
+    c.type = VarType::String;
+    c.s = text;
+    c.textKey = key;
+    return c;
+}
+
+const char* const kNames[] = {"", "机加工车间", "总装一线", "个", "盒"};
+
+const SealedColumn kSealedColumns[] = {
+    {"all NULL", [](size_t) { return RecordsetCell{}; }},
+    {"one number", [](size_t) { return LongCell(0); }},
+    {"a few numbers", [](size_t r) { return LongCell(static_cast<int32_t>(r % 7) * 1000); }},
+    {"NULL among numbers",
+     [](size_t r) { return r % 10 == 3 ? RecordsetCell{} : LongCell(static_cast<int32_t>(r % 3)); }},
+    {"thousands of numbers", [](size_t r) { return LongCell(static_cast<int32_t>(r / 16)); }},
+    {"all distinct doubles",
+     [](size_t r) {
+         RecordsetCell c;
+         c.type = VarType::Double;
+         c.d = static_cast<double>(r) + 0.25;
+         return c;
+     }},
+    {"texts stored once", [](size_t r) { return TextCell(kNames[r % 5], static_cast<uint32_t>(r % 5 + 1)); }},
+    {"kinds mixed",
+     [](size_t r) {
+         RecordsetCell c;
+         switch (r % 4) {
+         case 0:
+             c.type = VarType::Boolean;
+             c.b = r % 8 == 0;
+             break;
+         case 1:
+             c.type = VarType::Integer;
+             c.i16 = -1;
+             break;
+         case 2:
+             c.type = VarType::Date;
+             c.d = 45000.5;
+             break;
+         default:
+             c.type = VarType::Empty;
+         }
+         return c;
+     }},
+};
+constexpr size_t kSealedWidth = std::size(kSealedColumns);
+
+Variant ValueOfCell(const RecordsetCell& c) {
+    switch (c.type) {
+    case VarType::Empty:
+        return Variant();
+    case VarType::Boolean:
+        return Variant(c.b);
+    case VarType::Integer:
+        return Variant(c.i16);
+    case VarType::Long:
+        return Variant(c.i32);
+    case VarType::Double:
+        return Variant(c.d);
+    case VarType::Date:
+        return Variant::FromDate(c.d);
+    case VarType::String:
+        return Variant(c.s);
+    default:
+        return Variant::Null();
+    }
+}
+
+void ExpectRowsAsWritten(const CellStore& store, size_t rows) {
+    ASSERT_EQ(store.RowCount(), rows);
+    for (size_t r = 0; r < rows; ++r) {
+        for (size_t f = 0; f < kSealedWidth; ++f) {
+            const RecordsetCell want = kSealedColumns[f].cell(r);
+            ASSERT_EQ(store.Kind(r, f), want.type) << kSealedColumns[f].name << " row " << r;
+            const Variant got = store.Value(r, f);
+            ASSERT_EQ(got.Type(), want.type) << kSealedColumns[f].name << " row " << r;
+            if (want.type == VarType::String) {
+                ASSERT_EQ(store.Text(r, f), want.s) << kSealedColumns[f].name << " row " << r;
+            } else if (want.type != VarType::Null && want.type != VarType::Empty) {
+                ASSERT_EQ(got, ValueOfCell(want)) << kSealedColumns[f].name << " row " << r;
+            }
+        }
+    }
+}
+
+// Rows past the doubling segments, over several full ones, and a last one partly filled.
+constexpr size_t kSealedRows = 200000;
+
+TEST(RecordsetTest, SealedColumnsReadBackAsWrittenRowByRow) {
+    CellStore store;
+    store.SetWidth(kSealedWidth);
+    std::vector<RecordsetCell> cells(kSealedWidth);
+    for (size_t r = 0; r < kSealedRows; ++r) {
+        for (size_t f = 0; f < kSealedWidth; ++f) {
+            cells[f] = kSealedColumns[f].cell(r);
+        }
+        store.AppendCells(cells.data());
+    }
+    ExpectRowsAsWritten(store, kSealedRows);
+    // Sealed as they filled: well under nine bytes a cell, the last segment and the column of
+    // distinct doubles held in full.
+    EXPECT_LT(store.CellBytes(), kSealedRows * kSealedWidth * 9 * 3 / 5);
+    // Rows taken back into a sealed segment and written again.
+    for (size_t r = 0; r < 70000; ++r) {
+        store.PopRow();
+    }
+    for (size_t r = kSealedRows - 70000; r < kSealedRows; ++r) {
+        for (size_t f = 0; f < kSealedWidth; ++f) {
+            cells[f] = kSealedColumns[f].cell(r);
+        }
+        store.AppendCells(cells.data());
+    }
+    ExpectRowsAsWritten(store, kSealedRows);
+}
+
+TEST(RecordsetTest, SealedColumnsReadBackAsWrittenInBulk) {
+    CellStore store;
+    store.SetWidth(kSealedWidth);
+    for (size_t f = 0; f < kSealedWidth; ++f) {
+        for (uint32_t key = 1; key <= 5; ++key) {
+            store.StoreKeyedText(kNames[key - 1], key);
+        }
+    }
+    auto fill = [&](size_t first, size_t count) {
+        store.AppendUnfilled(count);
+        for (size_t f = 0; f < kSealedWidth; ++f) {
+            store.PrepareColumn(f);
+            for (size_t r = 0; r < count;) {
+                const CellStore::ColumnCells at = store.Stretch(f, first + r);
+                for (size_t i = 0; i < at.count && r < count; ++i, ++r) {
+                    const RecordsetCell c = kSealedColumns[f].cell(first + r);
+                    uint64_t payload = 0;
+                    if (c.type != VarType::String) {
+                        CellStore::PutPlain(at.kinds + i, at.payloads + i, c);
+                    } else {
+                        ASSERT_TRUE(store.KeyedText(c.textKey, payload));
+                        CellStore::PutTextPayload(at.kinds + i, at.payloads + i, payload);
+                    }
+                }
+            }
+            for (size_t s = 0; s < store.SegmentCount(); ++s) {
+                store.Seal(f, s);
+            }
+        }
+    };
+    fill(0, kSealedRows - 1000);
+    const size_t sealed = store.CellBytes();
+    EXPECT_LT(sealed, kSealedRows * kSealedWidth * 9 * 3 / 5);
+    // More rows after a partly filled segment, which stayed as it was and is written on.
+    fill(kSealedRows - 1000, 1000);
+    ExpectRowsAsWritten(store, kSealedRows);
+    // An edit opens up the sealed segment it falls in; the other rows stay as they were.
+    const CellStore::RowImage before = store.SaveRow(100000);
+    store.SetValue(100000, 0, Variant("edited"));
+    store.SetValue(100000, 2, Variant(int32_t{-5}));
+    EXPECT_EQ(store.Value(100000, 0), Variant("edited"));
+    EXPECT_EQ(store.Value(100000, 2), Variant(int32_t{-5}));
+    EXPECT_TRUE(store.Value(100001, 0).IsNull());
+    EXPECT_GT(store.CellBytes(), sealed);
+    store.RestoreRow(100000, before);
+    ExpectRowsAsWritten(store, kSealedRows);
+}
+
 TEST(RecordsetTest, FilterReadsAppendedCells) {
     auto rs = MakeMixed();
     auto append = [&](const char* text, double qty, double date) {

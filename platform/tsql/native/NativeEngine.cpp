@@ -1081,16 +1081,15 @@ int64_t NativeEngine::Insert(Table& table, const SqlStatement& stmt, QueryContex
                    source->ColumnConforms(static_cast<size_t>(sourceOf[c]),
                                           target.Column(c).affinity, table.notNull[c]);
     }
-    std::vector<bool> nulls(width);
-    for (size_t c = 0; c < width; ++c) {
-        nulls[c] = !taken[c];
-    }
-    staged.AppendRows(rows, nulls);
+    // Each staged column is made only when it comes to be written, and a source column is freed
+    // once read: a wide insert of many rows then holds about one copy of its rows, not two.
+    staged.AppendRows(rows, std::vector<bool>(width, false));
     for (size_t c = 0; c < width; ++c) {
         if (taken[c]) {
             staged.TakeColumn(c, *source, static_cast<size_t>(sourceOf[c]));
             continue;
         }
+        staged.FillNulls(c);
         if (sourceOf[c] >= 0 && !stmt.defaultValues) {
             const size_t from = static_cast<size_t>(sourceOf[c]);
             // Row by row on several threads; a text made here is added to the dictionary
@@ -1115,6 +1114,7 @@ int64_t NativeEngine::Insert(Table& table, const SqlStatement& stmt, QueryContex
                     staged.Set(c, r, SqlValue::Text(text));
                 }
             }
+            source->ReleaseColumn(from);
         } else if (rows > 0) {
             // A column the statement does not name: its default, the same on every row.
             Store(table, staged, 0, c, defaults[c], c);

@@ -2118,6 +2118,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             }
             for (SortKey& k : sortKeys) {
                 k.values.resize(std::min(k.values.size(), read));
+                k.rowCount = std::min(k.rowCount, read);
             }
             PoolVector<uint32_t> byKeys(read);
             std::iota(byKeys.begin(), byKeys.end(), 0);
@@ -2143,14 +2144,44 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             }
         };
         if (!order.empty()) {
+            // A key that is a column is read where it lies, through the rows of its source in
+            // tuple order: a value per row and key would take many times the memory of the
+            // rows sorted.
+            std::vector<PoolVector<uint32_t>> rowsOfSlot(slots);
+            std::vector<bool> evaluated(order.size(), true);
+            for (size_t k = 0; k < order.size(); ++k) {
+                const BoundExpr& e = order[k].position >= 0
+                                         ? *outputs[static_cast<size_t>(order[k].position)]
+                                         : *order[k].expr;
+                if (e.op != ExprOp::Column) {
+                    continue;
+                }
+                PoolVector<uint32_t>& r = rowsOfSlot[e.source];
+                if (r.size() != tuples) {
+                    r.resize(tuples);
+                    for (size_t t = 0; t < tuples; ++t) {
+                        r[t] = plan.RowOf(e.source, t);
+                    }
+                }
+                sortKeys[k].relation = plan.Slots()[e.source];
+                sortKeys[k].column = e.column;
+                sortKeys[k].rows = r.data();
+                sortKeys[k].rowCount = tuples;
+                evaluated[k] = false;
+            }
             size_t t = 0;
             try {
                 for (size_t k = 0; k < order.size(); ++k) {
-                    sortKeys[k].values.reserve(tuples);
+                    if (evaluated[k]) {
+                        sortKeys[k].values.reserve(tuples);
+                    }
                 }
                 for (; t < tuples; ++t) {
                     plan.RowsOf(t, rows.data());
                     for (size_t k = 0; k < order.size(); ++k) {
+                        if (!evaluated[k]) {
+                            continue;
+                        }
                         const BoundExpr& e = order[k].position >= 0
                                                  ? *outputs[static_cast<size_t>(order[k].position)]
                                                  : *order[k].expr;
@@ -2569,21 +2600,44 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
         }
     }
 
-    // DISTINCT keeps the first of equal rows.
+    // DISTINCT keeps the first of equal rows. The rows kept are found by their hash in a table of
+    // row numbers and compared cell by cell: no copy of their keys is made, which for a wide
+    // row takes several times the memory of the rows themselves.
     PoolVector<uint32_t> sequence(out->RowCount());
     std::iota(sequence.begin(), sequence.end(), 0);
     if (core.distinct) {
-        KeyTable seen(out->ColumnCount());
-        std::vector<Key> key(out->ColumnCount());
+        const size_t width = out->ColumnCount();
+        size_t slots = 1024;
+        while (slots < sequence.size() * 2) {
+            slots *= 2;
+        }
+        const size_t mask = slots - 1;
+        PoolVector<uint64_t> seen(slots, 0); // the hash's high half, and the row + 1
+        std::vector<Key> key(width), other(width);
+        auto keyOf = [&](uint32_t r, std::vector<Key>& k) {
+            for (size_t c = 0; c < width; ++c) {
+                k[c] = MakeKey(out->Get(c, r), out->Column(c).collation, dict);
+            }
+        };
+        constexpr uint64_t kRowBits = 0xFFFFFFFFull;
         PoolVector<uint32_t> kept;
         for (uint32_t r : sequence) {
-            for (size_t c = 0; c < out->ColumnCount(); ++c) {
-                key[c] = MakeKey(out->Get(c, r), out->Column(c).collation, dict);
-            }
-            bool added = false;
-            seen.FindOrAdd(key.data(), r, added);
-            if (added) {
-                kept.push_back(r);
+            keyOf(r, key);
+            const uint64_t h = KeyTable::HashOf(key.data(), width);
+            const uint64_t tag = h & ~kRowBits;
+            for (size_t i = h & mask;; i = (i + 1) & mask) {
+                const uint64_t slot = seen[i];
+                if (slot == 0) {
+                    seen[i] = tag | (uint64_t{r} + 1);
+                    kept.push_back(r);
+                    break;
+                }
+                if ((slot & ~kRowBits) == tag) {
+                    keyOf(static_cast<uint32_t>((slot & kRowBits) - 1), other);
+                    if (key == other) {
+                        break; // equal to a row kept before
+                    }
+                }
             }
         }
         sequence.swap(kept);
@@ -2591,8 +2645,15 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
     SortOrder::Sort(sortKeys, sequence, dict);
     size_t first = 0, last = 0;
     limits(sequence.size(), first, last);
-    if (first == 0 && last == out->RowCount() && sequence.size() == out->RowCount() &&
-        std::is_sorted(sequence.begin(), sequence.end())) {
+    if (first == 0 && last == sequence.size() && std::is_sorted(sequence.begin(), sequence.end())) {
+        if (sequence.size() < out->RowCount()) {
+            // Rows left out only, the others in their order: kept where they are.
+            PoolVector<uint8_t> keep(out->RowCount(), 0);
+            for (uint32_t r : sequence) {
+                keep[r] = 1;
+            }
+            out->KeepRows(keep);
+        }
         return out;
     }
     return out->Gather(sequence.data() + first, last - first);

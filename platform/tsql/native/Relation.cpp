@@ -97,6 +97,21 @@ void Relation::AppendNulls(size_t rows, const std::vector<bool>* columns) {
     m_rows += rows;
 }
 
+void Relation::FillNulls(size_t column) {
+    Cells& c = m_data[column];
+    const size_t start = c.kinds.size();
+    if (start >= m_rows) {
+        return;
+    }
+    c.kinds.resize(m_rows);
+    c.bits.resize(m_rows);
+    ParallelRows::Run(m_rows - start, [&](size_t, size_t first, size_t last) {
+        std::memset(c.kinds.data() + start + first, static_cast<uint8_t>(SqlValue::Kind::Null),
+                    last - first);
+        std::memset(c.bits.data() + start + first, 0, (last - first) * sizeof(uint64_t));
+    });
+}
+
 void Relation::AppendRows(size_t rows) {
     AppendNulls(rows, nullptr);
 }
@@ -171,12 +186,13 @@ void Relation::AppendFrom(Relation& other) {
         return;
     }
     // Column by column on several threads: a large table's columns are copied as they grow.
-    // They grow by a quarter at least, not double: a large table that a large insert grows
-    // would otherwise hold about as much again unused, and the pool's fresh pages for it.
+    // They grow by an eighth at least, not double: a large table that a large insert grows
+    // would otherwise hold about as much again unused (a wide table of millions of rows, a
+    // large part of all the memory a run takes), and the pool's fresh pages for it.
     auto grow = [add = other.m_rows](auto& cells) {
         const size_t need = cells.size() + add;
         if (need > cells.capacity()) {
-            cells.reserve(std::max(need, cells.size() + cells.size() / 4));
+            cells.reserve(std::max(need, cells.size() + cells.size() / 8));
         }
     };
     auto append = [&](size_t c) {

@@ -55,6 +55,9 @@ public:
     // Appends rows of nulls to the columns flagged only; each other column then gets its
     // cells by TakeColumn, before the relation is read.
     void AppendRows(size_t rows, const std::vector<bool>& columns);
+    // Gives a column left out so its cells, all NULL: a column made only when it comes to be
+    // written.
+    void FillNulls(size_t column);
     // Sets a column to the cells of a column of another relation of as many rows (sharing
     // this one's dictionary), taking them: the other relation is not to be read again.
     void TakeColumn(size_t column, Relation& from, size_t fromColumn);

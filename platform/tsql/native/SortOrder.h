@@ -14,14 +14,27 @@ namespace tsql::native {
 
 struct SortKey {
     PoolVector<SqlValue> values; // one per row; a text carries its dictionary number
-    // In place of `values`, when set: the cells of a column of a relation, one per row.
+    // In place of `values`, when set: the cells of a column of a relation, one per row; with
+    // `rows`, the cells of its rows rows[0..rowCount-1] (NULL for kNoRow).
     const Relation* relation = nullptr;
     size_t column = 0;
+    const uint32_t* rows = nullptr;
+    size_t rowCount = 0;
     Collation collation = Collation::Binary;
     bool desc = false;
 
-    size_t Count() const { return relation ? relation->RowCount() : values.size(); }
-    SqlValue At(size_t row) const { return relation ? relation->Get(column, row) : values[row]; }
+    size_t Count() const {
+        return relation ? (rows ? rowCount : relation->RowCount()) : values.size();
+    }
+    SqlValue At(size_t row) const {
+        if (!relation) {
+            return values[row];
+        }
+        if (!rows) {
+            return relation->Get(column, row);
+        }
+        return rows[row] == kNoRow ? SqlValue() : relation->Get(column, rows[row]);
+    }
 };
 
 class SortOrder {
