@@ -1,6 +1,7 @@
 #include "platform/tsql/Catalog.h"
 
 #include "platform/tsql/SqlText.h"
+#include "platform/tsql/TsqlError.h"
 
 #include <sqlite3.h>
 
@@ -115,13 +116,19 @@ const TableInfo* Catalog::FindById(int64_t id) {
                       ".sqlite_master WHERE rowid = ?1 AND type IN ('table','view')";
     sqlite3_stmt* st = nullptr;
     std::string name;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(st, 1, temp ? -id : id);
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        }
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        RaiseReadError(sql);
+    }
+    sqlite3_bind_int64(st, 1, temp ? -id : id);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     }
     sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        RaiseReadError(sql);
+    }
     if (name.empty()) {
         return nullptr;
     }
@@ -135,11 +142,16 @@ std::shared_ptr<TableInfo> Catalog::Load(const std::string& name, bool temp) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
-        return nullptr;
+        RaiseReadError(sql);
     }
     sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     std::shared_ptr<TableInfo> info;
-    if (sqlite3_step(st) == SQLITE_ROW) {
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        sqlite3_finalize(st);
+        RaiseReadError(sql);
+    }
+    if (rc == SQLITE_ROW) {
         info = std::make_shared<TableInfo>();
         info->name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         info->view =
@@ -155,8 +167,13 @@ std::shared_ptr<TableInfo> Catalog::Load(const std::string& name, bool temp) {
         return nullptr;
     }
     std::string pragma = "PRAGMA " + schema + ".table_info(" + Quote(info->name) + ")";
-    if (sqlite3_prepare_v2(m_db, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(m_db, pragma.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        RaiseReadError(pragma);
+    }
+    {
+        int step;
+        while ((step = sqlite3_step(st)) == SQLITE_ROW) {
             ColumnInfo col;
             col.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
             const unsigned char* type = sqlite3_column_text(st, 2);
@@ -167,6 +184,10 @@ std::shared_ptr<TableInfo> Catalog::Load(const std::string& name, bool temp) {
                 info->identityColumn = static_cast<int>(info->columns.size());
             }
             info->columns.push_back(col);
+        }
+        if (step != SQLITE_DONE) {
+            sqlite3_finalize(st);
+            RaiseReadError(pragma);
         }
     }
     sqlite3_finalize(st);
@@ -179,6 +200,12 @@ std::shared_ptr<TableInfo> Catalog::Load(const std::string& name, bool temp) {
         info->collated = true;
     }
     return info;
+}
+
+void Catalog::RaiseReadError(const std::string& sql) {
+    // A table list that cannot be read (another program holds the file locked past the wait,
+    // an I/O error) is that error, never a table that is missing or has no columns.
+    RaiseSql(50000, std::string(sqlite3_errmsg(m_db)) + " [" + sql + "]");
 }
 
 } // namespace tsql

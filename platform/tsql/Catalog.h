@@ -42,7 +42,8 @@ public:
     Catalog(const Catalog&) = delete;
     Catalog& operator=(const Catalog&) = delete;
 
-    // The table or view named `name` (a "#x" name is a temp table), or nullptr.
+    // The table or view named `name` (a "#x" name is a temp table), or nullptr when there is
+    // none; raises when the database cannot be read.
     const TableInfo* Find(const std::string& name);
     const TableInfo* FindById(int64_t id);
     // The schema may have changed (DDL ran, another connection wrote): what is known is checked
@@ -57,7 +58,9 @@ public:
     static bool SameName(const std::string& a, const std::string& b);
 
 private:
+    // Raises SQLite's error when the table list cannot be read.
     std::shared_ptr<TableInfo> Load(const std::string& name, bool temp);
+    [[noreturn]] void RaiseReadError(const std::string& sql);
     // The schema version of main (0) or temp (1); -1 when it cannot be read.
     int64_t SchemaVersion(int schema);
     void Revalidate();

@@ -14,6 +14,7 @@
 
 #include "platform/ado/Recordset.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/tsql/BusyWait.h"
 #include "platform/tsql/ResultTable.h"
 #include "platform/tsql/Session.h"
 #include "platform/tsql/native/ParallelRows.h"
@@ -216,6 +217,41 @@ TEST(TsqlSession, TablesChangedByAnotherConnectionAreSeenAsTheyAreNow) {
     EXPECT_EQ(rs->Value("a").ToLong(), 3);
     EXPECT_EQ(rs->Value("mine").ToLong(), 5);
     EXPECT_EQ(reader.Execute("SELECT x FROM later")->Value("x").ToLong(), 7);
+}
+
+// Another program holds the file past the wait while the reader must look its tables up
+// again: the run fails with SQLite's "database is locked", not with a table said to be missing,
+// and the table is found once the file is free.
+TEST(TsqlSession, ALockedTableListIsTheLockNotAMissingTable) {
+    std::string path = TempPath("locked_table_list.db");
+    tsql::Session reader(path);
+    tsql::Session writer(path);
+    writer.Execute("CREATE TABLE t (a int) INSERT INTO t VALUES (1)");
+    EXPECT_EQ(reader.Execute("SELECT a FROM t")->Value("a").ToLong(), 1);
+    writer.Execute("CREATE TABLE later (x int) INSERT INTO later VALUES (7)");
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto budget = tsql::BusyWait::Budget();
+    tsql::BusyWait::SetBudget(std::chrono::milliseconds(200));
+    tsql::BusyWait::StartRun();
+    for (const char* batch : {"SELECT x FROM later", "SELECT a FROM t"}) {
+        std::string description;
+        try {
+            reader.Execute(batch);
+        } catch (const AutomationError& e) {
+            description = e.Description();
+        }
+        EXPECT_NE(description.find("database is locked"), std::string::npos)
+            << batch << ": " << description;
+    }
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    tsql::BusyWait::SetBudget(budget);
+    tsql::BusyWait::StartRun();
+    EXPECT_EQ(reader.Execute("SELECT x FROM later")->Value("x").ToLong(), 7);
+    EXPECT_EQ(reader.Execute("SELECT a FROM t")->Value("a").ToLong(), 1);
 }
 
 TEST(TsqlSession, AFileThatIsNoDatabaseIsRefusedOnOpening) {
