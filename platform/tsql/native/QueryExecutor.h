@@ -182,10 +182,11 @@ public:
     bool ReadsNative(const SqlSelect& select) const;
     bool ReadsNative(const SqlExpr& e) const;
     bool ReadsNative(const SqlTableRef& ref) const;
-    // The rows a select gives when SQLite runs it as written.
-    std::unique_ptr<Relation> RunInSqlite(const SqlSelect& select);
-    // The rows of an SQL text SQLite runs, with the statement's parameters bound.
-    std::unique_ptr<Relation> StepSqlite(const std::string& sql);
+    // The rows a select gives when SQLite runs it as written (at most `limit` of them).
+    std::unique_ptr<Relation> RunInSqlite(const SqlSelect& select, size_t limit = SIZE_MAX);
+    // The rows of an SQL text SQLite runs, with the statement's parameters bound: the first
+    // `limit` of them, SQLite going no further.
+    std::unique_ptr<Relation> StepSqlite(const std::string& sql, size_t limit = SIZE_MAX);
     // The one value of a subquery used as a value (NULL when it has no row) and the affinity
     // of its column.
     SqlValue ScalarSubquery(const SqlSelect& select, Affinity& affinity);
