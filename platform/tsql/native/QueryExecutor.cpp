@@ -935,10 +935,12 @@ void JoinPlan::KeysForRead(Unit& unit) {
                 m_sources[slot].relation->Column(mine.column).affinity != Affinity::Integer) {
                 continue;
             }
-            // Not tried where the tuples joined so far are many against the table's rows: their
-            // keys would seldom be few enough.
+            // Not tried where the tuples joined so far are many against the table's rows (more
+            // than twice as many): their keys would seldom be few enough. Fewer tuples are worth
+            // the look, as many tuples often share few keys (the detail and sum rows of a
+            // report's orders).
             const int64_t limit = m_executor.Context().reader->KeyedLimit(m_sources[slot].table);
-            if (limit == 0 || m_count / 4 > static_cast<size_t>(limit)) {
+            if (limit == 0 || m_count / (2 * TableReader::kKeyedShare) > static_cast<size_t>(limit)) {
                 return;
             }
             // The keys of the tuples joined so far: whole numbers only (a key of another
