@@ -564,7 +564,7 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
         }
         std::unique_ptr<Relation> rows;
         try {
-            rows = m_subquery(*e.select);
+            rows = m_subquery(*e.select, 1);
         } catch (const AutomationError& error) {
             // SQLite runs the subquery where a row first needs its value: its error is raised
             // there, and not at all when no row does.
@@ -595,7 +595,7 @@ BoundExprPtr Binder::BindNode(const SqlExpr& e) {
         }
         std::unique_ptr<Relation> rows;
         try {
-            rows = m_subquery(q);
+            rows = m_subquery(q, 1);
         } catch (const AutomationError& error) {
             return RaiseWhereNeeded(error);
         }
@@ -621,7 +621,7 @@ BoundExprPtr Binder::BindInSelect(const SqlExpr& e) {
     const BoundExpr& left = *node->args[0];
     std::unique_ptr<Relation> rows;
     try {
-        rows = m_subquery(*e.select);
+        rows = m_subquery(*e.select, SIZE_MAX);
     } catch (const AutomationError& error) {
         // Run where a row first needs it, as SQLite does.
         return RaiseWhereNeeded(error);

@@ -56,9 +56,10 @@ struct ParamList {
 
 class Binder {
 public:
-    // Runs an uncorrelated subquery for its rows, its columns described as SQLite gives them
-    // (their texts in the session's dictionary); throws Unsupported when it cannot.
-    using Subquery = std::function<std::unique_ptr<Relation>(const SqlSelect&)>;
+    // Runs an uncorrelated subquery for its rows (SQLite going no further than `limit` of them),
+    // its columns described as SQLite gives them (their texts in the session's dictionary);
+    // throws Unsupported when it cannot.
+    using Subquery = std::function<std::unique_ptr<Relation>(const SqlSelect&, size_t limit)>;
 
     Binder(std::vector<BindSource> sources, ParamList& params, Subquery subquery);
 

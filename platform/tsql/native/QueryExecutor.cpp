@@ -279,7 +279,7 @@ void QueryExecutor::BindParameters(sqlite3_stmt* st) {
     }
 }
 
-std::unique_ptr<Relation> QueryExecutor::StepSqlite(const std::string& sql) {
+std::unique_ptr<Relation> QueryExecutor::StepSqlite(const std::string& sql, size_t limit) {
     // NORV_TSQL_TRACE=1 prints the parts SQLite runs for a statement run in memory.
     static const bool trace = std::getenv("NORV_TSQL_TRACE") != nullptr;
     const auto start = std::chrono::steady_clock::now();
@@ -317,8 +317,8 @@ std::unique_ptr<Relation> QueryExecutor::StepSqlite(const std::string& sql) {
     }
     TextDictionary& dict = *m_ctx.dictionary;
     std::vector<SqlValue> values(static_cast<size_t>(n));
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    int rc = SQLITE_DONE;
+    for (size_t row = 0; row < limit && (rc = sqlite3_step(st)) == SQLITE_ROW; ++row) {
         for (int c = 0; c < n; ++c) {
             SqlValue& v = values[static_cast<size_t>(c)];
             switch (sqlite3_column_type(st, c)) {
@@ -342,7 +342,7 @@ std::unique_ptr<Relation> QueryExecutor::StepSqlite(const std::string& sql) {
         }
         out->AppendValues(values.data());
     }
-    if (rc != SQLITE_DONE) {
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         // The statement goes to SQLite, which raises the error as it always does.
         throw Unsupported("SQLite failed a part: " + std::string(sqlite3_errmsg(m_ctx.db)));
     }
@@ -374,10 +374,10 @@ void QueryExecutor::Describe(const SqlSelect& select, Relation& columns) {
     }
 }
 
-std::unique_ptr<Relation> QueryExecutor::RunInSqlite(const SqlSelect& select) {
+std::unique_ptr<Relation> QueryExecutor::RunInSqlite(const SqlSelect& select, size_t limit) {
     Relation described(m_ctx.dictionary);
     Describe(select, described);
-    std::unique_ptr<Relation> rows = StepSqlite(m_ctx.Text(select.span));
+    std::unique_ptr<Relation> rows = StepSqlite(m_ctx.Text(select.span), limit);
     if (described.ColumnCount() != rows->ColumnCount()) {
         throw Unsupported("result columns");
     }
@@ -389,10 +389,10 @@ std::unique_ptr<Relation> QueryExecutor::RunInSqlite(const SqlSelect& select) {
     return rows;
 }
 
-std::unique_ptr<Relation> QueryExecutor::SubqueryRows(const SqlSelect& select) {
+std::unique_ptr<Relation> QueryExecutor::SubqueryRows(const SqlSelect& select, size_t limit) {
     std::unique_ptr<Relation> rows;
     try {
-        rows = ReadsNative(select) ? Run(select) : RunInSqlite(select);
+        rows = ReadsNative(select) ? Run(select) : RunInSqlite(select, limit);
     } catch (const JoinFailed& failed) {
         // Met while rows may already have been given out: the error stands.
         std::rethrow_exception(failed.error);
@@ -932,10 +932,12 @@ void JoinPlan::KeysForRead(Unit& unit) {
                 m_sources[slot].relation->Column(mine.column).affinity != Affinity::Integer) {
                 continue;
             }
-            // Not tried where the tuples joined so far are many against the table's rows: their
-            // keys would seldom be few enough.
+            // Not tried where the tuples joined so far are many against the table's rows (more
+            // than twice as many): their keys would seldom be few enough. Fewer tuples are worth
+            // the look, as many tuples often share few keys (the detail and sum rows of a
+            // report's orders).
             const int64_t limit = m_executor.Context().reader->KeyedLimit(m_sources[slot].table);
-            if (limit == 0 || m_count / 4 > static_cast<size_t>(limit)) {
+            if (limit == 0 || m_count / (2 * TableReader::kKeyedShare) > static_cast<size_t>(limit)) {
                 return;
             }
             // The keys of the tuples joined so far: whole numbers only (a key of another

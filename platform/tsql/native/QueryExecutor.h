@@ -182,15 +182,18 @@ public:
     bool ReadsNative(const SqlSelect& select) const;
     bool ReadsNative(const SqlExpr& e) const;
     bool ReadsNative(const SqlTableRef& ref) const;
-    // The rows a select gives when SQLite runs it as written.
-    std::unique_ptr<Relation> RunInSqlite(const SqlSelect& select);
-    // The rows of an SQL text SQLite runs, with the statement's parameters bound.
-    std::unique_ptr<Relation> StepSqlite(const std::string& sql);
-    // The rows of an uncorrelated subquery (a value, EXISTS or IN), run once.
-    std::unique_ptr<Relation> SubqueryRows(const SqlSelect& select);
+    // The rows a select gives when SQLite runs it as written (at most `limit` of them).
+    std::unique_ptr<Relation> RunInSqlite(const SqlSelect& select, size_t limit = SIZE_MAX);
+    // The rows of an SQL text SQLite runs, with the statement's parameters bound: the first
+    // `limit` of them, SQLite going no further.
+    std::unique_ptr<Relation> StepSqlite(const std::string& sql, size_t limit = SIZE_MAX);
+    // The rows of an uncorrelated subquery (a value, EXISTS or IN), run once; where SQLite runs
+    // it, only its first `limit` rows (a value or EXISTS needs one, and SQLite then meets no
+    // later row's error).
+    std::unique_ptr<Relation> SubqueryRows(const SqlSelect& select, size_t limit);
     // The binder's hook for subqueries.
     Binder::Subquery SubqueryHook() {
-        return [this](const SqlSelect& s) { return SubqueryRows(s); };
+        return [this](const SqlSelect& s, size_t limit) { return SubqueryRows(s, limit); };
     }
     // The result columns of a select SQLite will run (affinity and collation as SQLite gives
     // them), without running it.
