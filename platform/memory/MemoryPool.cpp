@@ -1,6 +1,5 @@
 #include "platform/memory/MemoryPool.h"
 
-#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -226,9 +225,4 @@ size_t MemoryPool::KeptBytes() {
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> lock(pool.mutex);
     return pool.users > 0 ? pool.freeBytes : 0;
-}
-
-void MemoryPool::KeepHeapMemory() {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 128 << 20);
 }

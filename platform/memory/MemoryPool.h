@@ -29,13 +29,6 @@ public:
 
     // Bytes of freed blocks held for reuse while the pool has a user.
     static size_t KeptBytes();
-
-    // Sets the ordinary heap, at a program's start, to keep what it frees for reuse: blocks
-    // up to 32 MiB come from the heap and not each from a fresh mapping, and freed memory at
-    // the heap's top goes back to the system only past 128 MiB. Otherwise the many
-    // middle-sized arrays a report makes and drops one after another are each cleared page by
-    // page again.
-    static void KeepHeapMemory();
 };
 
 // An allocator for std::vector that takes large arrays from the pool.

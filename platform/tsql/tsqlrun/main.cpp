@@ -13,7 +13,6 @@
 #include <system_error>
 
 #include "platform/automation/AutomationError.h"
-#include "platform/memory/MemoryPool.h"
 #include "platform/tsql/CsvWriter.h"
 #include "platform/tsql/Session.h"
 
@@ -27,7 +26,6 @@ int Refuse(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    MemoryPool::KeepHeapMemory();
     if (argc < 2 || argc > 3) {
         std::cerr << "usage: tsqlrun DATABASE [FILE]\n";
         return 2;
