@@ -64,8 +64,8 @@ std::unique_ptr<QApplication> EnsureApplication(bool gui) {
     static char name[] = "norvshop";
     static char* argv[] = {name, nullptr};
     if (!gui) {
-        // Kept to the end of the process: taking it down would read the whole font
-        // configuration (dozens of files) only to free it, in a run that never drew a letter.
+        // Kept to the end of the process: taking it down frees the font configuration, and
+        // reads all of it first (dozens of files) when the run never measured any text.
         new QApplication(argc, argv);
         return nullptr;
     }

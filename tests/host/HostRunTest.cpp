@@ -10,6 +10,8 @@
 #include "tests/frame/TestFilterDialog.h"
 #include "tests/frame/TestReport.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -97,6 +99,27 @@ TEST_F(HostRun, WithNeitherTheRememberedCriteriaAreAccepted) {
     Profiles().schemes[{7203, "默认方案"}] = {{"BItem", "D01"}};
     EXPECT_EQ(Run({"NorvShopRpt.RptHostTest", "--report-id", "7203"}), 0) << err.str();
     EXPECT_EQ(LastReport()->Criteria()->Value("BItem"), Variant("D01"));
+}
+
+// Counts the paint events that get as far as the application's earlier filters.
+class PaintCount : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(HostRun, ARunWithoutAScreenDrawsNothing) {
+    // The filter dialog is shown, filled and confirmed as on a screen, but none of its
+    // widgets is painted.
+    PaintCount count;
+    QCoreApplication::instance()->installEventFilter(&count);
+    EXPECT_EQ(Run({"NorvShopRpt.RptHostTest", "--set", "txtItem(0)=P01"}), 0) << err.str();
+    QCoreApplication::instance()->removeEventFilter(&count);
+    EXPECT_EQ(LastReport()->Criteria()->Value("BItem"), Variant("P01"));
+    EXPECT_EQ(count.paints, 0);
 }
 
 TEST_F(HostRun, ExitStatusAndMessages) {
