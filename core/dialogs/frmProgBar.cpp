@@ -126,7 +126,9 @@ void frmProgBar::FormLoad() {
 
 bool frmProgBar::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
-        FormActivate();
+        // Queued: a platform may activate the window inside show(), before the modal loop
+        // runs, and a window closed then would leave that loop waiting for ever.
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
     }
     return QDialog::event(e);
 }

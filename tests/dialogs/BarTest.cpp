@@ -58,6 +58,48 @@ TEST_F(BarTest, WorkRunsInsideTheModalWindowAndShowReturnsAfterIt) {
     EXPECT_EQ(VisibleWindows<frmProgBar>(), 0);
 }
 
+// A display platform that activates a window while it is being shown (before the modal loop
+// runs) still gets the work run and the window closed: Show returns.
+TEST_F(BarTest, AWindowActivatedWhileItIsShownStillEnds) {
+    struct ActivateOnShow : QObject {
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (e->type() == QEvent::Show && qobject_cast<frmProgBar*>(watched)) {
+                QEvent activate(QEvent::WindowActivate);
+                QCoreApplication::sendEvent(watched, &activate);
+            }
+            return false;
+        }
+    } platform;
+    qApp->installEventFilter(&platform);
+    // Without the fix the modal loop would never end: a watchdog ends it and says so.
+    bool hung = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        hung = true;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<frmProgBar*>(w)) {
+                // Hidden already: shown again so that hiding it ends the loop.
+                dialog->setVisible(true);
+                dialog->QDialog::done(QDialog::Rejected);
+            }
+        }
+    });
+    watchdog.start(10000);
+    Bar bar;
+    int runs = 0;
+    bar.SetActiveHandler([&] {
+        ++runs;
+        bar.Unload();
+    });
+    bar.Show();
+    qApp->removeEventFilter(&platform);
+    EXPECT_FALSE(hung);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(bar.IsOpen());
+    EXPECT_EQ(VisibleWindows<frmProgBar>(), 0);
+}
+
 TEST_F(BarTest, AFailedOrUnfinishedRunStillClosesTheWindow) {
     // How the work ends: raises before Unload, raises after Unload, returns without Unload.
     enum class End { RaiseOpen, RaiseAfterUnload, ForgetUnload };
