@@ -391,11 +391,22 @@ std::unique_ptr<Relation> QueryExecutor::RunInSqlite(const SqlSelect& select, si
 
 std::unique_ptr<Relation> QueryExecutor::SubqueryRows(const SqlSelect& select, size_t limit) {
     std::unique_ptr<Relation> rows;
+    const bool native = ReadsNative(select);
     try {
-        rows = ReadsNative(select) ? Run(select) : RunInSqlite(select, limit);
+        rows = native ? Run(select) : RunInSqlite(select, limit);
     } catch (const JoinFailed& failed) {
+        if (native && limit != SIZE_MAX) {
+            // SQLite stops at the first rows it needs and meets no later row's error; which
+            // rows come first is its own to say: it runs the statement.
+            throw Unsupported("a row of a subquery read for its first rows failed");
+        }
         // Met while rows may already have been given out: the error stands.
         std::rethrow_exception(failed.error);
+    } catch (const AutomationError&) {
+        if (native && limit != SIZE_MAX) {
+            throw Unsupported("a row of a subquery read for its first rows failed");
+        }
+        throw;
     }
     if (rows->ColumnCount() == 0) {
         throw Unsupported("subquery without columns");
