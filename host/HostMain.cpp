@@ -63,12 +63,6 @@ std::unique_ptr<QApplication> EnsureApplication(bool gui) {
     static int argc = 1;
     static char name[] = "norvshop";
     static char* argv[] = {name, nullptr};
-    if (!gui) {
-        // Kept to the end of the process: taking it down frees the font configuration, and
-        // reads all of it first (dozens of files) when the run never measured any text.
-        new QApplication(argc, argv);
-        return nullptr;
-    }
     return std::make_unique<QApplication>(argc, argv);
 }
 
