@@ -705,9 +705,9 @@ void Conjuncts(const Expr* e, std::vector<const Expr*>& out) {
 } // namespace
 
 void Emitter::GuardJoinKey(Typed& key, const Typed& column) {
-    static const char* const kRaising[] = {"t_int(", "t_num(",  "t_ck(",      "t_nz(",
-                                           "t_dec(", "t_flt(",  "t_bit(",     "t_date(",
-                                           "t_add(", "t_datestr(", "t_dateadd(", "SELECT "};
+    static const char* const kRaising[] = {
+        "t_int(", "t_num(",  "t_ck(",  "t_fck(",     "t_nz(",      "t_dec(", "t_flt(",
+        "t_bit(", "t_date(", "t_add(", "t_datestr(", "t_dateadd(", "SELECT "};
     if (column.rowsTable.empty() || column.sql != column.rowsAlias + Quote(column.columnName) ||
         !key.rowsTable.empty() || key.sql.find(column.rowsAlias) != std::string::npos) {
         return;
@@ -823,6 +823,10 @@ Typed Emitter::EmitBinary(const Expr& e, Scope& scope) {
     });
     if (arithmetic && t.type.kind == TypeKind::Int && t.sql != "NULL") {
         return Make(RangeChecked(t.sql, t.type, 0), t.type);
+    }
+    // So does float arithmetic: an overflow raises rather than going on as an infinity.
+    if (arithmetic && t.type.kind == TypeKind::Float && t.sql != "NULL") {
+        return Make("t_fck(" + t.sql + ")", t.type);
     }
     return t;
 }

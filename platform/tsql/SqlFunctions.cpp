@@ -408,6 +408,16 @@ SqlValue FnCk(FunctionContext&, const SqlValue* args, int argc) {
     RaiseSql(8115, "Arithmetic overflow error converting expression to data type " + name + ".");
 }
 
+// t_fck(x): the result of float arithmetic, which raises past the type's range (an infinity,
+// or what is left of one) instead of carrying it on.
+SqlValue FnFck(FunctionContext&, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    if (v.kind == SqlValue::Kind::Real && !std::isfinite(v.r)) {
+        RaiseSql(8115, "Arithmetic overflow error converting expression to data type float.");
+    }
+    return v;
+}
+
 // t_dec(x, scale [, precision, source]): rounded to the scale; integers stay as they are. With
 // a precision, a value with more integral digits than it leaves raises 8115 naming the
 // source type.
@@ -1556,6 +1566,7 @@ constexpr Definition kFunctions[] = {
     Define<FnDec>("t_dec", 4, false),
     Define<FnCk>("t_ck", 2, false),
     Define<FnCk>("t_ck", 3, false),
+    Define<FnFck>("t_fck", 1, false),
     Define<FnStr>("t_str", 2, false),
     Define<FnStr>("t_str", 3, false),
     Define<FnStr>("t_str", 4, false),

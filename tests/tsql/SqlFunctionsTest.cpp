@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,10 @@ const std::vector<FunctionCases> kCases = {
      {{N, I(0), I(300), I(-40000), I(2147483648), R(255.9), R(-0.5), R(3e9), R(9.3e18), T("7")},
       {I(8), I(16), I(32), I(64)},
       {I(0), I(1), I(2), I(3)}}},
+    // Float results: past the range (an infinity) and at its ends.
+    {"t_fck",
+     {Join({kAny,
+            {R(HUGE_VAL), R(-HUGE_VAL), R(1.7976931348623157e308), R(-4.9e-324)}})}},
     // t_str: numbers and texts cut, starred, refused; decimal places beyond the buffer.
     {"t_str", {Join({kAny, {R(1234567.0), R(1e-20)}}), {N, I(-1), I(0), I(1), I(3), I(8), I(30)}}},
     {"t_str",

@@ -115,6 +115,16 @@ bool Any(const std::vector<bool>& slots) {
     return std::find(slots.begin(), slots.end(), true) != slots.end();
 }
 
+// Whether evaluating the expression may raise an error: it calls one of the runner's
+// functions (conversions, checked arithmetic) or holds a subquery's error.
+bool MayRaise(const BoundExpr& e) {
+    if (e.op == ExprOp::Native || e.op == ExprOp::Raise) {
+        return true;
+    }
+    return std::any_of(e.args.begin(), e.args.end(),
+                       [](const BoundExprPtr& a) { return MayRaise(*a); });
+}
+
 std::string ResultName(const SqlResultColumn& c, const QueryContext& ctx) {
     if (!c.alias.empty()) {
         return c.alias;
@@ -1250,6 +1260,22 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         unit.joined = true;
     };
     if (!first && m_count == 0) {
+        // SQLite may loop over this unit before the empty ones and meet an error in its own
+        // conditions there: where one of them may raise, SQLite decides.
+        if (unit.kind == SqlJoinKind::Inner) {
+            bool raises = std::any_of(own.begin(), own.end(),
+                                      [](const Condition* c) { return MayRaise(*c->bound); });
+            raises = raises && unit.rows && unit.rows->RowCount() > 0;
+            // A table read by keys read none of its rows: SQLite reads it whole under those.
+            if (unit.deferred) {
+                for (size_t i : unit.pushed) {
+                    raises = raises || (m_conditions[i].bound && MayRaise(*m_conditions[i].bound));
+                }
+            }
+            if (raises) {
+                throw Unsupported("a skipped condition may raise");
+            }
+        }
         pairNone(false);
         return;
     }
@@ -1324,6 +1350,23 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         unitSide[k] = cmp.args[aIsUnit ? 0 : 1].get();
         joinedSide[k] = cmp.args[aIsUnit ? 1 : 0].get();
         comparisons[k] = &cmp;
+    }
+    // A key of the rows joined so far that may raise is evaluated here only on the rows the
+    // joins before it left; SQLite may reach this table sooner in its own order and evaluate
+    // the key on rows a later join drops. Where the key's tables were joined to others, SQLite
+    // decides.
+    if (!left) {
+        for (size_t k = 0; k < width; ++k) {
+            if (!MayRaise(*joinedSide[k])) {
+                continue;
+            }
+            const auto keySlots = SlotsOf(*joinedSide[k], count);
+            for (size_t s = 0; s < count; ++s) {
+                if (m_joined[s] && !keySlots[s]) {
+                    throw Unsupported("a join key that may raise, on rows other joins filtered");
+                }
+            }
+        }
     }
     const size_t tuples = m_count;
     std::vector<size_t> joinedList;
