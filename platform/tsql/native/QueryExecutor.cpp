@@ -402,19 +402,21 @@ std::unique_ptr<Relation> QueryExecutor::RunInSqlite(const SqlSelect& select, si
 std::unique_ptr<Relation> QueryExecutor::SubqueryRows(const SqlSelect& select, size_t limit) {
     std::unique_ptr<Relation> rows;
     const bool native = ReadsNative(select);
+    // SQLite stops at the first rows it needs and meets no later row's error; which rows come
+    // first is its own to say: where a row of such a read fails here, it runs the statement.
+    const bool firstRows = native && limit != SIZE_MAX;
+    const char* const firstRowFailed = "a row of a subquery read for its first rows failed";
     try {
         rows = native ? Run(select) : RunInSqlite(select, limit);
     } catch (const JoinFailed& failed) {
-        if (native && limit != SIZE_MAX) {
-            // SQLite stops at the first rows it needs and meets no later row's error; which
-            // rows come first is its own to say: it runs the statement.
-            throw Unsupported("a row of a subquery read for its first rows failed");
+        if (firstRows) {
+            throw Unsupported(firstRowFailed);
         }
         // Met while rows may already have been given out: the error stands.
         std::rethrow_exception(failed.error);
     } catch (const AutomationError&) {
-        if (native && limit != SIZE_MAX) {
-            throw Unsupported("a row of a subquery read for its first rows failed");
+        if (firstRows) {
+            throw Unsupported(firstRowFailed);
         }
         throw;
     }
@@ -1116,6 +1118,33 @@ void RowKeys(const JoinPlan& plan, const std::vector<BoundExprPtr>& exprs,
 
 } // namespace
 
+void JoinPlan::KeyRaisesNowhere(const BoundExpr& key, const BoundExpr& comparison,
+                                const std::vector<bool>& keySlots) {
+    const auto unit = std::find_if(m_units.begin(), m_units.end(), [&](const Unit& u) {
+        std::vector<bool> slots(keySlots.size(), false);
+        for (size_t s : u.slots) {
+            slots[s] = true;
+        }
+        return u.joined && u.rows && Within(keySlots, slots);
+    });
+    if (unit == m_units.end()) {
+        throw Unsupported("a join key that may raise, over several joined tables");
+    }
+    RawPoolVector<Key> keys;
+    RawPoolVector<uint8_t> ok;
+    try {
+        Keys({&key}, {&comparison}, unit->rows->RowCount(),
+             [&](size_t i, uint32_t* rows) {
+                 for (size_t s : unit->slots) {
+                     rows[s] = static_cast<uint32_t>(i);
+                 }
+             },
+             ExprEvaluator::ThreadSafe(key), keys, ok);
+    } catch (const AutomationError&) {
+        throw Unsupported("a join key that fails on rows other joins filtered");
+    }
+}
+
 void JoinPlan::Keys(const std::vector<const BoundExpr*>& side,
                     const std::vector<const BoundExpr*>& comparisons, size_t n,
                     const std::function<void(size_t i, uint32_t* rows)>& place, bool parallel,
@@ -1351,20 +1380,22 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         joinedSide[k] = cmp.args[aIsUnit ? 1 : 0].get();
         comparisons[k] = &cmp;
     }
-    // A key of the rows joined so far that may raise is evaluated here only on the rows the
+    // A key of the rows joined so far that may raise is evaluated below only on the rows the
     // joins before it left; SQLite may reach this table sooner in its own order and evaluate
-    // the key on rows a later join drops. Where the key's tables were joined to others, SQLite
-    // decides.
+    // the key on rows those joins drop. Where the key's tables were joined to others, the key
+    // is tried on all their rows first: where one fails, SQLite decides.
     if (!left) {
         for (size_t k = 0; k < width; ++k) {
             if (!MayRaise(*joinedSide[k])) {
                 continue;
             }
             const auto keySlots = SlotsOf(*joinedSide[k], count);
+            bool others = false;
             for (size_t s = 0; s < count; ++s) {
-                if (m_joined[s] && !keySlots[s]) {
-                    throw Unsupported("a join key that may raise, on rows other joins filtered");
-                }
+                others = others || (m_joined[s] && !keySlots[s]);
+            }
+            if (others) {
+                KeyRaisesNowhere(*joinedSide[k], *comparisons[k], keySlots);
             }
         }
     }

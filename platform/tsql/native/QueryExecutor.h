@@ -149,6 +149,10 @@ private:
               const std::vector<const BoundExpr*>& comparisons, size_t n,
               const std::function<void(size_t i, uint32_t* rows)>& place, bool parallel,
               RawPoolVector<Key>& out, RawPoolVector<uint8_t>& ok);
+    // Evaluates a join key that may raise on every row of the unit that holds its tables;
+    // throws Unsupported where one fails, for SQLite may reach that row in its own order.
+    void KeyRaisesNowhere(const BoundExpr& key, const BoundExpr& comparison,
+                          const std::vector<bool>& keySlots);
     void ApplyConditions(bool final);
 
     QueryExecutor& m_executor;
