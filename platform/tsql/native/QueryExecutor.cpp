@@ -1118,17 +1118,25 @@ void RowKeys(const JoinPlan& plan, const std::vector<BoundExprPtr>& exprs,
 
 } // namespace
 
+const JoinPlan::Unit* JoinPlan::UnitHolding(const std::vector<bool>& slots) const {
+    for (const Unit& u : m_units) {
+        std::vector<bool> held(slots.size(), false);
+        for (size_t s : u.slots) {
+            held[s] = true;
+        }
+        // A table read by keys holds only some of its rows.
+        if (Within(slots, held)) {
+            return u.rows && !u.keyed ? &u : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 void JoinPlan::KeyRaisesNowhere(const BoundExpr& key, const BoundExpr& comparison,
                                 const std::vector<bool>& keySlots) {
-    const auto unit = std::find_if(m_units.begin(), m_units.end(), [&](const Unit& u) {
-        std::vector<bool> slots(keySlots.size(), false);
-        for (size_t s : u.slots) {
-            slots[s] = true;
-        }
-        return u.joined && u.rows && Within(keySlots, slots);
-    });
-    if (unit == m_units.end()) {
-        throw Unsupported("a join key that may raise, over several joined tables");
+    const Unit* unit = UnitHolding(keySlots);
+    if (!unit) {
+        throw Unsupported("a join key that may raise, over tables not all held here");
     }
     RawPoolVector<Key> keys;
     RawPoolVector<uint8_t> ok;
@@ -1141,7 +1149,41 @@ void JoinPlan::KeyRaisesNowhere(const BoundExpr& key, const BoundExpr& compariso
              },
              ExprEvaluator::ThreadSafe(key), keys, ok);
     } catch (const AutomationError&) {
-        throw Unsupported("a join key that fails on rows other joins filtered");
+        throw Unsupported("a join key that fails on rows the join does not reach");
+    }
+}
+
+void JoinPlan::TryOnAllRows(const Condition& c) {
+    if (!MayRaise(*c.bound)) {
+        return;
+    }
+    if (const Unit* unit = UnitHolding(c.slots)) {
+        QueryContext& ctx = m_executor.Context();
+        ThreadEvaluators evals(ctx.functions);
+        OwnRow ownRow(m_slots.data(), m_sources.size(), ctx.ParamValues());
+        const size_t rows = unit->rows->RowCount();
+        try {
+            for (size_t r = 0; r < rows; ++r) {
+                for (size_t s : unit->slots) {
+                    ownRow.rows[s] = static_cast<uint32_t>(r);
+                }
+                evals[0].Passes(*c.bound, ownRow.eval);
+                evals.Clear(0);
+            }
+        } catch (const AutomationError&) {
+            throw Unsupported("a condition that fails on rows the join does not reach");
+        }
+        return;
+    }
+    // An equality between tables: each side that may raise, on all the rows of its own.
+    const BoundExpr& b = *c.bound;
+    if (b.op != ExprOp::Compare || b.compare != CompareOp::Eq) {
+        throw Unsupported("a condition that may raise, over tables the join does not reach");
+    }
+    for (const BoundExprPtr& side : b.args) {
+        if (MayRaise(*side)) {
+            KeyRaisesNowhere(*side, b, SlotsOf(*side, m_sources.size()));
+        }
     }
 }
 
@@ -1289,20 +1331,34 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         unit.joined = true;
     };
     if (!first && m_count == 0) {
-        // SQLite may loop over this unit before the empty ones and meet an error in its own
-        // conditions there: where one of them may raise, SQLite decides.
+        // SQLite may loop over this unit before the tables that left no row, and meet an
+        // error in a condition or key on their rows there: each condition of this unit that
+        // may raise is tried on all the rows it could be evaluated on; where one fails, or
+        // that cannot be told, SQLite decides.
         if (unit.kind == SqlJoinKind::Inner) {
-            bool raises = std::any_of(own.begin(), own.end(),
-                                      [](const Condition* c) { return MayRaise(*c->bound); });
-            raises = raises && unit.rows && unit.rows->RowCount() > 0;
+            std::vector<bool> both = m_joined;
+            for (size_t s = 0; s < count; ++s) {
+                both[s] = both[s] || unitSlots[s];
+            }
+            for (Condition& c : m_conditions) {
+                if (c.pushed || c.applied || c.leftSlot >= 0 || !Within(c.slots, both)) {
+                    continue;
+                }
+                bool touches = false;
+                for (size_t s : unit.slots) {
+                    touches = touches || c.slots[s];
+                }
+                if (touches) {
+                    TryOnAllRows(c);
+                }
+            }
             // A table read by keys read none of its rows: SQLite reads it whole under those.
             if (unit.deferred) {
                 for (size_t i : unit.pushed) {
-                    raises = raises || (m_conditions[i].bound && MayRaise(*m_conditions[i].bound));
+                    if (m_conditions[i].bound && MayRaise(*m_conditions[i].bound)) {
+                        throw Unsupported("a condition of a table read by keys may raise");
+                    }
                 }
-            }
-            if (raises) {
-                throw Unsupported("a skipped condition may raise");
             }
         }
         pairNone(false);

@@ -149,10 +149,15 @@ private:
               const std::vector<const BoundExpr*>& comparisons, size_t n,
               const std::function<void(size_t i, uint32_t* rows)>& place, bool parallel,
               RawPoolVector<Key>& out, RawPoolVector<uint8_t>& ok);
+    // The unit that holds all of the slots and all of their tables' rows; null when none.
+    const Unit* UnitHolding(const std::vector<bool>& slots) const;
     // Evaluates a join key that may raise on every row of the unit that holds its tables;
     // throws Unsupported where one fails, for SQLite may reach that row in its own order.
     void KeyRaisesNowhere(const BoundExpr& key, const BoundExpr& comparison,
                           const std::vector<bool>& keySlots);
+    // The same for a condition the join skips: on every row of the unit holding its tables,
+    // or for an equality between tables, each side that may raise on its own unit's rows.
+    void TryOnAllRows(const Condition& c);
     void ApplyConditions(bool final);
 
     QueryExecutor& m_executor;
