@@ -144,56 +144,66 @@ UPDATE s SET FTurn = t.FTurn FROM #KITROWS s,
  (SELECT FSeq, COUNT(*) OVER (PARTITION BY FID, FItemID ORDER BY FSeq ROWS UNBOUNDED PRECEDING)
   AS FTurn FROM #KITROWS WHERE FMaterielType = 'COM') t
 WHERE t.FSeq = s.FSeq
--- first pass: the kit quantity of every order, the stock handed out in priority order (each
--- order sees what the orders before it left)
-DECLARE @o int, @on int, @planbase decimal(28,10), @kit decimal(28,10), @pdec int,
- @q decimal(28,10), @t int, @tn int
-SELECT @on = COUNT(*) FROM #DATAICMO
+-- first pass: the kit quantity of every order, the stock handed out in priority order. An
+-- order sees what the orders before it left of its components: it waits for every earlier
+-- order that shares a "COM" component with it, and the orders whose waits are over go
+-- together (they share no component, so none sees what another takes).
+CREATE TABLE #KITORDER (FID int NOT NULL, FPlanQtyBase decimal(28,10) default(0) not null,
+ FPdec int null, FLevel int null)
+INSERT INTO #KITORDER (FID, FPlanQtyBase, FPdec)
+SELECT a.FID, a.FPlanQtyBase, inv.FQtyDecimal
+FROM #DATAICMO a LEFT JOIN #DATAINVENTORY inv ON inv.FItemId = a.FItemID
+CREATE INDEX ix_KITORDER_Order ON #KITORDER (FID)
+CREATE INDEX ix_KITORDER_Level ON #KITORDER (FLevel)
+-- (the last earlier order of each shared component is enough: it waits for the ones before it)
+CREATE TABLE #KITWAIT (FID int NOT NULL, FPrev int NOT NULL)
+INSERT INTO #KITWAIT (FID, FPrev)
+SELECT DISTINCT w.FID, w.FPrev FROM (SELECT r.FID, r.FItemID, MAX(e.FID) AS FPrev
+ FROM #KITROWS r INNER JOIN #KITROWS e ON e.FItemID = r.FItemID
+ WHERE r.FMaterielType = 'COM' AND e.FMaterielType = 'COM' AND e.FID < r.FID
+ GROUP BY r.FID, r.FItemID) w
+CREATE INDEX ix_KITWAIT_Order ON #KITWAIT (FID)
+DECLARE @lv int, @kit decimal(28,10), @q decimal(28,10), @t int, @tn int
 SET @q = 0
-SET @o = 1
-WHILE @o <= @on
+SET @lv = 0
+WHILE EXISTS (SELECT 1 FROM #KITORDER WHERE FLevel IS NULL)
 BEGIN
- SELECT @planbase = FPlanQtyBase FROM #DATAICMO WHERE FID = @o
- SET @pdec = NULL
- SELECT @pdec = inv.FQtyDecimal FROM #DATAINVENTORY inv, #DATAICMO a
- WHERE a.FID = @o AND inv.FItemId = a.FItemID
- IF @pdec IS NOT NULL
- BEGIN
-  -- what each "COM" row allows: the plan when the component is not used, nothing when it has
-  -- no free stock, else the free stock over the usage, cut to the product's decimals
-  UPDATE #KITROWS SET FAuxAvaQty = @planbase
-  WHERE FID = @o AND FMaterielType = 'COM' AND FNeedSum <= 0
-  UPDATE s SET FAuxAvaQty = CASE WHEN @planbase >= @q THEN @q ELSE @planbase END
-  FROM #KITROWS s, #DATAINVENTORY inv
-  WHERE s.FID = @o AND s.FMaterielType = 'COM' AND s.FNeedSum > 0 AND inv.FItemId = s.FItemID
-   AND inv.FAuxQty <= 0
-  UPDATE s SET FQ = ROUND(CONVERT(float, inv.FAuxQty) / s.FNeedSum + 0.000000001, @pdec, 1)
-  FROM #KITROWS s, #DATAINVENTORY inv
-  WHERE s.FID = @o AND s.FMaterielType = 'COM' AND s.FNeedSum > 0 AND inv.FItemId = s.FItemID
-   AND inv.FAuxQty > 0
-  UPDATE #KITROWS SET FAuxAvaQty = CASE WHEN @planbase >= FQ THEN FQ ELSE @planbase END
-  WHERE FID = @o AND FQ IS NOT NULL
- END
- SET @kit = 0
- SELECT @kit = ROUND(isnull(MIN(FAuxAvaQty), 0), 18) FROM #KITROWS
- WHERE FID = @o AND FMaterielType = 'COM'
- SET @kit = ROUND(isnull(@kit, 0), isnull(@pdec, 0), 1)
- UPDATE #DATAICMO SET FAuxAvaQty = @kit WHERE FID = @o
- -- the stock the kit takes, never more than is free; a component in several rows gives its
- -- rows one turn each
- UPDATE s SET FTake = ROUND(s.FNeedQty * CONVERT(float, @kit), inv.FQtyDecimal)
- FROM #KITROWS s, #DATAINVENTORY inv
- WHERE s.FID = @o AND s.FMaterielType = 'COM' AND inv.FItemId = s.FItemID
- SELECT @tn = isnull(MAX(FTurn), 0) FROM #KITROWS WHERE FID = @o
+ SET @lv = @lv + 1
+ UPDATE k SET FLevel = @lv FROM #KITORDER k
+ WHERE k.FLevel IS NULL AND NOT EXISTS (SELECT 1 FROM #KITWAIT w
+  INNER JOIN #KITORDER p ON p.FID = w.FPrev WHERE w.FID = k.FID AND p.FLevel IS NULL)
+ -- what each "COM" row allows: the plan when the component is not used, nothing when it has
+ -- no free stock, else the free stock over the usage, cut to the product's decimals (nothing
+ -- when the product has no stock row)
+ UPDATE s SET FQ = ROUND(CONVERT(float, inv.FAuxQty) / s.FNeedSum + 0.000000001, k.FPdec, 1)
+ FROM #KITROWS s, #KITORDER k, #DATAINVENTORY inv
+ WHERE k.FLevel = @lv AND k.FPdec IS NOT NULL AND s.FID = k.FID AND s.FMaterielType = 'COM'
+  AND s.FNeedSum > 0 AND inv.FItemId = s.FItemID AND inv.FAuxQty > 0
+ UPDATE s SET FAuxAvaQty = CASE WHEN s.FNeedSum <= 0 THEN k.FPlanQtyBase
+  WHEN s.FQ IS NULL THEN (CASE WHEN k.FPlanQtyBase >= @q THEN @q ELSE k.FPlanQtyBase END)
+  ELSE (CASE WHEN k.FPlanQtyBase >= s.FQ THEN s.FQ ELSE k.FPlanQtyBase END) END
+ FROM #KITROWS s, #KITORDER k
+ WHERE k.FLevel = @lv AND k.FPdec IS NOT NULL AND s.FID = k.FID AND s.FMaterielType = 'COM'
+ -- the kit: the least that a "COM" row allows, cut to the product's decimals
+ UPDATE a SET FAuxAvaQty = ROUND(isnull(ROUND(isnull((SELECT MIN(s.FAuxAvaQty) FROM #KITROWS s
+   WHERE s.FID = a.FID AND s.FMaterielType = 'COM'), 0), 18), 0), isnull(k.FPdec, 0), 1)
+ FROM #DATAICMO a, #KITORDER k WHERE k.FLevel = @lv AND a.FID = k.FID
+ -- the stock the kit takes, never more than is free; a component in several rows of one
+ -- order gives its rows one turn each
+ UPDATE s SET FTake = ROUND(s.FNeedQty * CONVERT(float, a.FAuxAvaQty), inv.FQtyDecimal)
+ FROM #KITROWS s, #KITORDER k, #DATAICMO a, #DATAINVENTORY inv
+ WHERE k.FLevel = @lv AND s.FID = k.FID AND a.FID = k.FID AND s.FMaterielType = 'COM'
+  AND inv.FItemId = s.FItemID
+ SELECT @tn = isnull(MAX(s.FTurn), 0) FROM #KITROWS s, #KITORDER k
+ WHERE k.FLevel = @lv AND s.FID = k.FID
  SET @t = 1
  WHILE @t <= @tn
  BEGIN
   UPDATE inv SET FAuxQty = CASE WHEN s.FTake < inv.FAuxQty THEN inv.FAuxQty - s.FTake ELSE 0 END
-  FROM #DATAINVENTORY inv, #KITROWS s
-  WHERE s.FID = @o AND s.FTurn = @t AND inv.FItemId = s.FItemID
+  FROM #DATAINVENTORY inv, #KITROWS s, #KITORDER k
+  WHERE k.FLevel = @lv AND s.FID = k.FID AND s.FTurn = @t AND inv.FItemId = s.FItemID
   SET @t = @t + 1
  END
- SET @o = @o + 1
 END
 -- the orders' component rows with their kits
 INSERT INTO #KITDETAIL (FID, FObjID, FScheduleID, FICMONumber, FItemID, FUnitID, FDate,
@@ -285,3 +295,5 @@ DROP TABLE #BomData
 DROP TABLE #KITDETAIL
 DROP TABLE #KITROWS
 DROP TABLE #KITFIRST
+DROP TABLE #KITORDER
+DROP TABLE #KITWAIT
