@@ -230,21 +230,21 @@ UPDATE m SET FTurn = t.FTurn FROM #KITDETAIL m,
    ROWS UNBOUNDED PRECEDING) AS FTurn FROM #KITDETAIL WHERE FMaterielType = 'COM') t
 WHERE t.FID = m.FID AND t.FIndex = m.FIndex
 CREATE INDEX ix_KITDETAIL_Turn ON #KITDETAIL (FTurn)
+-- the usage of the kit, and what the part of the order that the kit does not cover needs
+UPDATE m SET FQ = ROUND((a.FPlanQtyBase - a.FAuxAvaQty) * m.FNeedQty, inv.FQtyDecimal),
+ FUsedQty = ROUND(a.FAuxAvaQty * m.FNeedQty, inv.FQtyDecimal)
+FROM #KITDETAIL m, #DATAICMO a, #DATAINVENTORY inv
+WHERE m.FMaterielType = 'COM' AND a.FID = m.FID AND inv.FItemId = m.FSubItemID
 SELECT @tn = isnull(MAX(FTurn), 0) FROM #KITDETAIL
 SET @t = 1
 WHILE @t <= @tn
 BEGIN
- -- what the part of the order that the kit does not cover needs
- UPDATE m SET FQ = ROUND((a.FPlanQtyBase - a.FAuxAvaQty) * m.FNeedQty, inv.FQtyDecimal)
- FROM #KITDETAIL m, #DATAICMO a, #DATAINVENTORY inv
- WHERE m.FTurn = @t AND a.FID = m.FID AND inv.FItemId = m.FSubItemID
- UPDATE m SET FUsedQty = ROUND(a.FAuxAvaQty * m.FNeedQty, inv.FQtyDecimal),
-  FOweQty = CASE WHEN m.FQ - inv.FAuxQty > 0 THEN m.FQ - inv.FAuxQty ELSE 0 END
- FROM #KITDETAIL m, #DATAICMO a, #DATAINVENTORY inv
- WHERE m.FTurn = @t AND a.FID = m.FID AND inv.FItemId = m.FSubItemID
- UPDATE m SET FUsedQtyAddup = m.FUsedQty + inv.FUsedQtyAddup,
-  FUsedQtyPlanAddup = m.FUsedQtyPlan + inv.FUsedQtyPlanAddup,
-  FOweQtyAddup = inv.FOweQtyAddup + m.FOweQty
+ UPDATE m SET FOweQty = CASE WHEN m.FQ - inv.FAuxQty > 0 THEN m.FQ - inv.FAuxQty ELSE 0 END,
+  FUsedQtyAddup = m.FUsedQty + inv.FUsedQtyAddup,
+  FUsedQtyPlanAddup = m.FUsedQtyPlan + inv.FUsedQtyPlanAddup
+ FROM #KITDETAIL m, #DATAINVENTORY inv
+ WHERE m.FTurn = @t AND inv.FItemId = m.FSubItemID
+ UPDATE m SET FOweQtyAddup = inv.FOweQtyAddup + m.FOweQty
  FROM #KITDETAIL m, #DATAINVENTORY inv
  WHERE m.FTurn = @t AND inv.FItemId = m.FSubItemID
  UPDATE inv SET FTotalUsedQty = inv.FTotalUsedQty + m.FUsedQty,
