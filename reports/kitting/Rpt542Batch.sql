@@ -163,7 +163,7 @@ SELECT DISTINCT w.FID, w.FPrev FROM (SELECT r.FID, r.FItemID, MAX(e.FID) AS FPre
  WHERE r.FMaterielType = 'COM' AND e.FMaterielType = 'COM' AND e.FID < r.FID
  GROUP BY r.FID, r.FItemID) w
 CREATE INDEX ix_KITWAIT_Order ON #KITWAIT (FID)
-DECLARE @lv int, @kit decimal(28,10), @q decimal(28,10), @t int, @tn int
+DECLARE @lv int, @q decimal(28,10), @t int, @tn int
 SET @q = 0
 SET @lv = 0
 WHILE EXISTS (SELECT 1 FROM #KITORDER WHERE FLevel IS NULL)
