@@ -54,7 +54,8 @@ CREATE TABLE #DATAINVENTORY (FID int IDENTITY(1, 1) NOT NULL, FItemId int NOT NU
  FUsedQtyAddup decimal(28,10) default(0), FUsedQtyPlanAddup decimal(28,10) default(0),
  FOweQtyAddup decimal(28,10) default(0), FQtyDecimal int default(0),
  PRIMARY KEY CLUSTERED (FItemId))
--- this run's component rows, copied to the result table once the run is through
+-- this run's component rows, copied to the result table once the run is through (FTurn and FQ
+-- serve the second pass)
 CREATE TABLE #KITDETAIL (FID int NOT NULL, FObjID varchar(80) null,
  FScheduleID varchar(80) null, FICMONumber varchar(300) null, FItemID int null,
  FUnitID int null, FDate datetime null, FPlanFinishDate datetime null,
@@ -71,9 +72,8 @@ CREATE TABLE #KITDETAIL (FID int NOT NULL, FObjID varchar(80) null,
  FTotalUsedQtyPlan decimal(28,10) default(0) not null,
  FUsedQtyAddup decimal(28,10) default(0) not null,
  FUsedQtyPlanAddup decimal(28,10) default(0) not null,
- FOweQtyAddup decimal(28,10) default(0) not null, FMaterielType varchar(10) default('') null)
--- the loops below read and write one component row at a time, by its order and row number
-CREATE INDEX ix_KITDETAIL_Row ON #KITDETAIL (FID, FIndex)
+ FOweQtyAddup decimal(28,10) default(0) not null, FMaterielType varchar(10) default('') null,
+ FTurn int null, FQ decimal(28,10) null)
 -- the chosen orders still planned, in priority order
 INSERT INTO #DATAICMO (FObjID, FScheduleID, FICMONumber, FItemID, FUnitID, FDate,
  FPlanFinishDate, FPlanQty, FNeedQty, FLineID, FLineNumber, FBom, FBomName, FCommitDate)
@@ -114,83 +114,107 @@ UPDATE inv SET FTotalQty = (SELECT isnull(sum(isnull(v.FQty, 0)), 0) FROM icinve
   WHERE l.FItemID = inv.FItemId)
 FROM #DATAINVENTORY inv
 UPDATE #DATAINVENTORY SET FAuxQty = CASE WHEN FTotalQty - FQtyLock > 0 THEN FTotalQty - FQtyLock ELSE 0 END
--- first pass: the kit quantity of every order, the stock handed out in priority order
-DECLARE @o int, @on int, @objid int, @planbase decimal(28,10), @kit decimal(28,10), @pdec int,
- @r int, @rn int, @need decimal(28,10), @comp int, @free decimal(28,10), @q decimal(28,10),
- @cdec int, @type varchar(10), @take decimal(28,10)
-SELECT @on = COUNT(*) FROM #DATAICMO
--- one order's component rows, numbered from 1 for every order
-CREATE TABLE #DATASINGLEICMO (FIndex int IDENTITY(1,1), FItemID int null,
- FParentItemID int null, FNeedDate datetime null, FNeedQty decimal(28,10) default(0) null,
- FBOMLevel int null, FItemType int null, FParentID int default(0) null,
- FRate decimal(20,10) default(0) null, FAuxAvaQty decimal(28,10) default(0) not null,
- FScrap decimal(20,10) default(0) null, FMaterielType varchar(10) default('') null)
-SET @o = 1
-WHILE @o <= @on
+-- every order's component rows: FSeq numbers them over all orders in priority order, within an
+-- order by level, component and scrap; FIndex numbers them from 1 in every order
+CREATE TABLE #KITROWS (FSeq int IDENTITY(1,1), FID int null, FIndex int null, FItemID int null,
+ FParentItemID int null, FNeedQty decimal(28,10) default(0) null, FBOMLevel int null,
+ FItemType int null, FRate decimal(20,10) default(0) null,
+ FAuxAvaQty decimal(28,10) default(0) not null, FScrap decimal(20,10) default(0) null,
+ FMaterielType varchar(10) default('') null, FNeedSum decimal(28,10) null,
+ FQ decimal(28,10) null, FTake decimal(28,10) null, FTurn int null)
+CREATE INDEX ix_KITROWS_Order ON #KITROWS (FID)
+INSERT INTO #KITROWS (FID, FItemID, FParentItemID, FNeedQty, FBOMLevel, FItemType, FRate, FScrap,
+ FMaterielType)
+SELECT a.FID, b.FItemID, b.FParentItemID, SUM(isnull(b.FNeedQty, 0)), b.FBOMLevel, b.FItemType,
+ b.FRate, b.FScrap, b.FMaterielType
+FROM #DATAICMO a INNER JOIN #BomData b ON b.FObjID = CONVERT(int, a.FObjID)
+WHERE b.FParentID > 0
+GROUP BY a.FID, b.FItemID, b.FParentItemID, b.FBOMLevel, b.FItemType, b.FRate, b.FScrap,
+ b.FMaterielType
+ORDER BY a.FID, b.FBOMLevel, b.FItemID, b.FScrap
+CREATE TABLE #KITFIRST (FID int NOT NULL, FSeq int NOT NULL)
+INSERT INTO #KITFIRST (FID, FSeq) SELECT FID, MIN(FSeq) FROM #KITROWS GROUP BY FID
+UPDATE r SET FIndex = r.FSeq - f.FSeq + 1 FROM #KITROWS r, #KITFIRST f WHERE f.FID = r.FID
+-- a "COM" row's component usage over all of its rows in the order, and the row's turn among
+-- them (the stock is handed out row after row)
+UPDATE s SET FNeedSum = (SELECT isnull(SUM(t.FNeedQty), 0) FROM #KITROWS t
+  WHERE t.FID = s.FID AND t.FItemID = s.FItemID AND t.FMaterielType = 'COM')
+FROM #KITROWS s WHERE s.FMaterielType = 'COM'
+UPDATE s SET FTurn = t.FTurn FROM #KITROWS s,
+ (SELECT FSeq, COUNT(*) OVER (PARTITION BY FID, FItemID ORDER BY FSeq ROWS UNBOUNDED PRECEDING)
+  AS FTurn FROM #KITROWS WHERE FMaterielType = 'COM') t
+WHERE t.FSeq = s.FSeq
+-- first pass: the kit quantity of every order, the stock handed out in priority order. An
+-- order sees what the orders before it left of its components: it waits for every earlier
+-- order that shares a "COM" component with it, and the orders whose waits are over go
+-- together (they share no component, so none sees what another takes).
+CREATE TABLE #KITORDER (FID int NOT NULL, FPlanQtyBase decimal(28,10) default(0) not null,
+ FPdec int null, FLevel int null)
+INSERT INTO #KITORDER (FID, FPlanQtyBase, FPdec)
+SELECT a.FID, a.FPlanQtyBase, inv.FQtyDecimal
+FROM #DATAICMO a LEFT JOIN #DATAINVENTORY inv ON inv.FItemId = a.FItemID
+CREATE INDEX ix_KITORDER_Order ON #KITORDER (FID)
+CREATE INDEX ix_KITORDER_Level ON #KITORDER (FLevel)
+-- (the last earlier order of each shared component is enough: it waits for the ones before it)
+CREATE TABLE #KITWAIT (FID int NOT NULL, FPrev int NOT NULL)
+INSERT INTO #KITWAIT (FID, FPrev)
+SELECT DISTINCT w.FID, w.FPrev FROM (SELECT r.FID, r.FItemID, MAX(e.FID) AS FPrev
+ FROM #KITROWS r INNER JOIN #KITROWS e ON e.FItemID = r.FItemID
+ WHERE r.FMaterielType = 'COM' AND e.FMaterielType = 'COM' AND e.FID < r.FID
+ GROUP BY r.FID, r.FItemID) w
+CREATE INDEX ix_KITWAIT_Order ON #KITWAIT (FID)
+DECLARE @lv int, @q decimal(28,10), @t int, @tn int
+SET @q = 0
+SET @lv = 0
+WHILE EXISTS (SELECT 1 FROM #KITORDER WHERE FLevel IS NULL)
 BEGIN
- SELECT @objid = CONVERT(int, FObjID), @planbase = FPlanQtyBase FROM #DATAICMO WHERE FID = @o
- SET @pdec = NULL
- SELECT @pdec = inv.FQtyDecimal FROM #DATAINVENTORY inv, #DATAICMO a
- WHERE a.FID = @o AND inv.FItemId = a.FItemID
- TRUNCATE TABLE #DATASINGLEICMO
- INSERT INTO #DATASINGLEICMO (FItemID, FParentItemID, FNeedQty, FBOMLevel, FItemType, FParentID,
-  FRate, FScrap, FMaterielType)
- SELECT FItemID, FParentItemID, SUM(isnull(FNeedQty, 0)), FBOMLevel, FItemType, @o, FRate,
-  FScrap, FMaterielType FROM #BomData
- WHERE FParentID > 0 AND FObjID = @objid
- GROUP BY FItemID, FParentItemID, FBOMLevel, FItemType, FRate, FScrap, FMaterielType
- ORDER BY FBOMLevel, FItemID, FScrap
- SELECT @rn = isnull(MAX(FIndex), 0) FROM #DATASINGLEICMO
- SET @r = 1
- WHILE @r <= @rn
+ SET @lv = @lv + 1
+ UPDATE k SET FLevel = @lv FROM #KITORDER k
+ WHERE k.FLevel IS NULL AND NOT EXISTS (SELECT 1 FROM #KITWAIT w
+  INNER JOIN #KITORDER p ON p.FID = w.FPrev WHERE w.FID = k.FID AND p.FLevel IS NULL)
+ -- what each "COM" row allows: the plan when the component is not used, nothing when it has
+ -- no free stock, else the free stock over the usage, cut to the product's decimals (nothing
+ -- when the product has no stock row)
+ UPDATE s SET FQ = ROUND(CONVERT(float, inv.FAuxQty) / s.FNeedSum + 0.000000001, k.FPdec, 1)
+ FROM #KITROWS s, #KITORDER k, #DATAINVENTORY inv
+ WHERE k.FLevel = @lv AND k.FPdec IS NOT NULL AND s.FID = k.FID AND s.FMaterielType = 'COM'
+  AND s.FNeedSum > 0 AND inv.FItemId = s.FItemID AND inv.FAuxQty > 0
+ UPDATE s SET FAuxAvaQty = CASE WHEN s.FNeedSum <= 0 THEN k.FPlanQtyBase
+  WHEN s.FQ IS NULL THEN (CASE WHEN k.FPlanQtyBase >= @q THEN @q ELSE k.FPlanQtyBase END)
+  ELSE (CASE WHEN k.FPlanQtyBase >= s.FQ THEN s.FQ ELSE k.FPlanQtyBase END) END
+ FROM #KITROWS s, #KITORDER k
+ WHERE k.FLevel = @lv AND k.FPdec IS NOT NULL AND s.FID = k.FID AND s.FMaterielType = 'COM'
+ -- the kit: the least that a "COM" row allows, cut to the product's decimals
+ UPDATE a SET FAuxAvaQty = ROUND(isnull(ROUND(isnull((SELECT MIN(s.FAuxAvaQty) FROM #KITROWS s
+   WHERE s.FID = a.FID AND s.FMaterielType = 'COM'), 0), 18), 0), isnull(k.FPdec, 0), 1)
+ FROM #DATAICMO a, #KITORDER k WHERE k.FLevel = @lv AND a.FID = k.FID
+ -- the stock the kit takes, never more than is free; a component in several rows of one
+ -- order gives its rows one turn each
+ UPDATE s SET FTake = ROUND(s.FNeedQty * CONVERT(float, a.FAuxAvaQty), inv.FQtyDecimal)
+ FROM #KITROWS s, #KITORDER k, #DATAICMO a, #DATAINVENTORY inv
+ WHERE k.FLevel = @lv AND s.FID = k.FID AND a.FID = k.FID AND s.FMaterielType = 'COM'
+  AND inv.FItemId = s.FItemID
+ SELECT @tn = isnull(MAX(s.FTurn), 0) FROM #KITROWS s, #KITORDER k
+ WHERE k.FLevel = @lv AND s.FID = k.FID
+ SET @t = 1
+ WHILE @t <= @tn
  BEGIN
-  SELECT @comp = FItemID, @type = FMaterielType FROM #DATASINGLEICMO WHERE FIndex = @r
-  IF @type = 'COM' AND @pdec IS NOT NULL
-  BEGIN
-   -- the component's usage over all of its rows in this order
-   SELECT @need = isnull(SUM(FNeedQty), 0) FROM #DATASINGLEICMO
-   WHERE FItemID = @comp AND FMaterielType = 'COM'
-   SELECT @free = FAuxQty FROM #DATAINVENTORY WHERE FItemId = @comp
-   IF @need <= 0
-    SET @q = @planbase
-   ELSE IF @free <= 0
-    SET @q = 0
-   ELSE
-    SET @q = ROUND(CONVERT(float, @free) / @need + 0.000000001, @pdec, 1)
-   UPDATE #DATASINGLEICMO SET FAuxAvaQty = CASE WHEN @planbase >= @q THEN @q ELSE @planbase END
-   WHERE FIndex = @r
-  END
-  SET @r = @r + 1
+  UPDATE inv SET FAuxQty = CASE WHEN s.FTake < inv.FAuxQty THEN inv.FAuxQty - s.FTake ELSE 0 END
+  FROM #DATAINVENTORY inv, #KITROWS s, #KITORDER k
+  WHERE k.FLevel = @lv AND s.FID = k.FID AND s.FTurn = @t AND inv.FItemId = s.FItemID
+  SET @t = @t + 1
  END
- SET @kit = 0
- SELECT @kit = ROUND(isnull(MIN(FAuxAvaQty), 0), 18) FROM #DATASINGLEICMO
- WHERE FMaterielType = 'COM'
- SET @kit = ROUND(isnull(@kit, 0), isnull(@pdec, 0), 1)
- UPDATE #DATAICMO SET FAuxAvaQty = @kit WHERE FID = @o
- SET @r = 1
- WHILE @r <= @rn
- BEGIN
-  SELECT @comp = FItemID, @need = FNeedQty, @type = FMaterielType FROM #DATASINGLEICMO
-  WHERE FIndex = @r
-  IF @type = 'COM'
-  BEGIN
-   SELECT @cdec = FQtyDecimal, @free = FAuxQty FROM #DATAINVENTORY WHERE FItemId = @comp
-   SET @take = ROUND(@need * CONVERT(float, @kit), @cdec)
-   UPDATE #DATAINVENTORY SET FAuxQty = CASE WHEN @take < @free THEN @free - @take ELSE 0 END
-   WHERE FItemId = @comp
-  END
-  SET @r = @r + 1
- END
- INSERT INTO #KITDETAIL (FID, FObjID, FScheduleID, FICMONumber, FItemID, FUnitID, FDate,
-  FPlanFinishDate, FPlanQty, FLineID, FLineNumber, FBom, FAuxAvaQty, FIndex, FSubItemID,
-  FNeedQty, FBOMLevel, FItemType, FParentID, FRate, FMaxAuxAvaQty, FScrap, FMaterielType)
- SELECT a.FID, a.FObjID, a.FScheduleID, a.FICMONumber, a.FItemID, a.FUnitID, a.FDate,
-  a.FPlanFinishDate, a.FPlanQty, a.FLineID, a.FLineNumber, a.FBom, a.FAuxAvaQty, s.FIndex,
-  s.FItemID, s.FNeedQty, s.FBOMLevel, s.FItemType, s.FParentID, s.FRate, s.FAuxAvaQty, s.FScrap,
-  s.FMaterielType
- FROM #DATASINGLEICMO s INNER JOIN #DATAICMO a ON a.FID = @o
- SET @o = @o + 1
 END
+-- the orders' component rows with their kits
+INSERT INTO #KITDETAIL (FID, FObjID, FScheduleID, FICMONumber, FItemID, FUnitID, FDate,
+ FPlanFinishDate, FPlanQty, FLineID, FLineNumber, FBom, FAuxAvaQty, FIndex, FSubItemID,
+ FNeedQty, FBOMLevel, FItemType, FParentID, FRate, FMaxAuxAvaQty, FScrap, FMaterielType)
+SELECT a.FID, a.FObjID, a.FScheduleID, a.FICMONumber, a.FItemID, a.FUnitID, a.FDate,
+ a.FPlanFinishDate, a.FPlanQty, a.FLineID, a.FLineNumber, a.FBom, a.FAuxAvaQty, s.FIndex,
+ s.FItemID, s.FNeedQty, s.FBOMLevel, s.FItemType, s.FID, s.FRate, s.FAuxAvaQty, s.FScrap,
+ s.FMaterielType
+FROM #KITROWS s INNER JOIN #DATAICMO a ON a.FID = s.FID
+ORDER BY s.FSeq
 -- the stock of each component row and its planned usage (every component has its stock row;
 -- on hand and locked do not change in the passes)
 UPDATE m SET FTotalQty = inv.FTotalQty, FQtyLock = inv.FQtyLock,
@@ -198,39 +222,38 @@ UPDATE m SET FTotalQty = inv.FTotalQty, FQtyLock = inv.FQtyLock,
   ELSE 0 END
 FROM #KITDETAIL m, #DATAICMO a, #DATAINVENTORY inv
 WHERE a.FID = m.FID AND inv.FItemId = m.FSubItemID
--- second pass: usage and shortage; what the kits left is handed to the uncovered demand
-SET @o = 1
-WHILE @o <= @on
+-- second pass: usage and shortage; what the kits left is handed to the uncovered demand, row
+-- after row in priority order. Only a component's own rows depend on each other, so turn t
+-- takes the t-th row of every component at once.
+UPDATE m SET FTurn = t.FTurn FROM #KITDETAIL m,
+ (SELECT FID, FIndex, COUNT(*) OVER (PARTITION BY FSubItemID ORDER BY FID, FIndex
+   ROWS UNBOUNDED PRECEDING) AS FTurn FROM #KITDETAIL WHERE FMaterielType = 'COM') t
+WHERE t.FID = m.FID AND t.FIndex = m.FIndex
+CREATE INDEX ix_KITDETAIL_Turn ON #KITDETAIL (FTurn)
+-- the usage of the kit, and what the part of the order that the kit does not cover needs
+UPDATE m SET FQ = ROUND((a.FPlanQtyBase - a.FAuxAvaQty) * m.FNeedQty, inv.FQtyDecimal),
+ FUsedQty = ROUND(a.FAuxAvaQty * m.FNeedQty, inv.FQtyDecimal)
+FROM #KITDETAIL m, #DATAICMO a, #DATAINVENTORY inv
+WHERE m.FMaterielType = 'COM' AND a.FID = m.FID AND inv.FItemId = m.FSubItemID
+SELECT @tn = isnull(MAX(FTurn), 0) FROM #KITDETAIL
+SET @t = 1
+WHILE @t <= @tn
 BEGIN
- SELECT @kit = FAuxAvaQty, @planbase = FPlanQtyBase FROM #DATAICMO WHERE FID = @o
- SELECT @rn = isnull(MAX(FIndex), 0) FROM #KITDETAIL WHERE FID = @o
- SET @r = 1
- WHILE @r <= @rn
- BEGIN
-  SELECT @comp = FSubItemID, @need = FNeedQty, @type = FMaterielType FROM #KITDETAIL
-  WHERE FID = @o AND FIndex = @r
-  IF @type = 'COM'
-  BEGIN
-   SELECT @free = FAuxQty, @cdec = FQtyDecimal FROM #DATAINVENTORY WHERE FItemId = @comp
-   SET @q = ROUND((@planbase - @kit) * @need, @cdec)
-   UPDATE #KITDETAIL SET FUsedQty = ROUND(@kit * @need, @cdec),
-    FOweQty = CASE WHEN @q - @free > 0 THEN @q - @free ELSE 0 END
-   WHERE FID = @o AND FIndex = @r
-   UPDATE m SET FUsedQtyAddup = m.FUsedQty + inv.FUsedQtyAddup,
-    FUsedQtyPlanAddup = m.FUsedQtyPlan + inv.FUsedQtyPlanAddup,
-    FOweQtyAddup = inv.FOweQtyAddup + m.FOweQty
-   FROM #KITDETAIL m, #DATAINVENTORY inv
-   WHERE m.FID = @o AND m.FIndex = @r AND inv.FItemId = @comp
-   UPDATE inv SET FTotalUsedQty = inv.FTotalUsedQty + m.FUsedQty,
-    FAuxQty = CASE WHEN @free - @q > 0 THEN @free - @q ELSE 0 END,
-    FTotalOweQty = inv.FTotalOweQty + m.FOweQty, FUsedQtyAddup = m.FUsedQtyAddup,
-    FUsedQtyPlanAddup = m.FUsedQtyPlanAddup, FOweQtyAddup = m.FOweQtyAddup
-   FROM #DATAINVENTORY inv, #KITDETAIL m
-   WHERE m.FID = @o AND m.FIndex = @r AND inv.FItemId = @comp
-  END
-  SET @r = @r + 1
- END
- SET @o = @o + 1
+ UPDATE m SET FOweQty = CASE WHEN m.FQ - inv.FAuxQty > 0 THEN m.FQ - inv.FAuxQty ELSE 0 END,
+  FUsedQtyAddup = m.FUsedQty + inv.FUsedQtyAddup,
+  FUsedQtyPlanAddup = m.FUsedQtyPlan + inv.FUsedQtyPlanAddup
+ FROM #KITDETAIL m, #DATAINVENTORY inv
+ WHERE m.FTurn = @t AND inv.FItemId = m.FSubItemID
+ UPDATE m SET FOweQtyAddup = inv.FOweQtyAddup + m.FOweQty
+ FROM #KITDETAIL m, #DATAINVENTORY inv
+ WHERE m.FTurn = @t AND inv.FItemId = m.FSubItemID
+ UPDATE inv SET FTotalUsedQty = inv.FTotalUsedQty + m.FUsedQty,
+  FAuxQty = CASE WHEN inv.FAuxQty - m.FQ > 0 THEN inv.FAuxQty - m.FQ ELSE 0 END,
+  FTotalOweQty = inv.FTotalOweQty + m.FOweQty, FUsedQtyAddup = m.FUsedQtyAddup,
+  FUsedQtyPlanAddup = m.FUsedQtyPlanAddup, FOweQtyAddup = m.FOweQtyAddup
+ FROM #DATAINVENTORY inv, #KITDETAIL m
+ WHERE m.FTurn = @t AND inv.FItemId = m.FSubItemID
+ SET @t = @t + 1
 END
 UPDATE m SET FTotalUsedQty = inv.FTotalUsedQty, FTotalOweQty = inv.FTotalOweQty,
  FTotalUsedQtyPlan = inv.FUsedQtyPlanAddup
@@ -270,4 +293,7 @@ DROP TABLE #DATAICMO
 DROP TABLE #DATAINVENTORY
 DROP TABLE #BomData
 DROP TABLE #KITDETAIL
-DROP TABLE #DATASINGLEICMO
+DROP TABLE #KITROWS
+DROP TABLE #KITFIRST
+DROP TABLE #KITORDER
+DROP TABLE #KITWAIT

@@ -140,6 +140,15 @@ TEST_F(KitRules, KitQuantitiesAndShortages) {
          p + Bom(1, 800) + Line(1, 1, 900, 1) + Stock(900, 6) +
              Order(1, "E1", 800, 4, "2024-03-05", 1) + Order(2, "E2", 800, 4, "2024-03-01", 1),
          "E1,E2", {4, 2}, {0, 2}},
+        // G2 needs C (900) and C910 after G1; G3 needs C910 only and G4 C only, both after G2,
+        // not beside it: G3 kits 1 from the 1 of C910 that G2 left, G4 3 from 21 - 10 - 8.
+        {"an order kits after every earlier order that shares a component",
+         p + Item(910, "C910", 0, false) + Bom(1, 800) + Line(1, 1, 900, 1) + Bom(2, 800) +
+             Line(2, 1, 910, 1) + Bom(3, 800) + Line(3, 1, 900, 1) + Line(3, 2, 910, 1) +
+             Stock(900, 21) + Stock(910, 9) + Order(1, "G1", 800, 10, "2024-03-01", 1) +
+             Order(2, "G2", 800, 8, "2024-03-01", 3) + Order(3, "G3", 800, 6, "2024-03-01", 2) +
+             Order(4, "G4", 800, 4, "2024-03-01", 1),
+         "G1,G2,G3,G4", {10, 8, 1, 3}, {0, 0, 1}},
     };
     int n = 0;
     for (const KitCase& c : cases) {
