@@ -47,18 +47,17 @@ WHERE EXISTS (SELECT 1 FROM ICMO i WHERE i.FInterID = t_WoSchedule.FInterID
 DELETE FROM t_WoScheduleDetail
 WHERE NOT EXISTS (SELECT 1 FROM t_WoSchedule s WHERE s.FInterID = t_WoScheduleDetail.FInterID)
 
--- the schedule rows taken, one per task order, department and cycle, with the task order's
--- number and planned finish (read here once for the task-order rows)
+-- the schedule rows taken, one per task order, department and cycle
 CREATE TABLE #t1 (FInterID int, FWorkShop int, FDeptNumber varchar(255), FLevel int, FLength int,
   FItemID int, FQty decimal(28,10), FQtyCu decimal(28,10), FSeqID int, FQtySchedule decimal(28,10),
-  FCount int, FBillNo varchar(255), FPlanFinishDate datetime)
+  FCount int)
 CREATE INDEX ix_FInerID ON #t1 (FInterID)
 CREATE INDEX ix_FWorkShop ON #t1 (FWorkShop)
 CREATE INDEX ix_FItemID ON #t1 (FItemID)
 INSERT INTO #t1 (FInterID, FWorkShop, FDeptNumber, FLevel, FLength, FItemID, FQty, FQtyCu, FSeqID,
-  FQtySchedule, FBillNo, FPlanFinishDate)
+  FQtySchedule)
 SELECT d.FInterID, d.FDeptID, t.FNumber, t.FLevel, 0, i.FItemID, i.FQty, i.FAuxQty, d.FSeqID,
-  d.FQtySchedule, i.FBillNo, i.FPlanFinishDate
+  d.FQtySchedule
 FROM t_WoScheduleDetail d
   INNER JOIN ICMO i ON i.FInterID = d.FInterID
   INNER JOIN t_Item t ON t.FItemID = d.FDeptID AND t.FItemClassID = 2
@@ -202,7 +201,7 @@ FROM #t2 t2, t_ICItem p, t_MeasureUnit u
 WHERE p.FItemID = t2.FItemID AND u.FMeasureUnitID = p.FUnitID
 IF @SumMode = 1
   UPDATE t2 SET FBillNO = i.FBillNo, FPlanFinishDate = i.FPlanFinishDate
-  FROM #t2 t2, #t1 i
+  FROM #t2 t2, ICMO i
   WHERE i.FInterID = t2.FInterID
 IF @SumMode <> 3
   UPDATE #t2 SET FDeptName = '' WHERE ISNULL(FItemName, '') <> ''
