@@ -73,18 +73,17 @@ FROM ICMO v1,t_ICItem t1,t_Supplier t2,t_WorkType t3,t_Submessage t5
 WHERE v1.FItemID = t1.FItemID AND v1.FSupplyID= t2.FItemID AND v1.FWorkTypeId=t3.FInterId AND v1.FType = t5.FInterID AND t5.FTypeID = 243
 /*{unitWhere}*/
 ) v ORDER BY FICMONumber
--- one detail row per ordinary line of the order's material plan
+-- one detail row per ordinary line of the order's material plan, with the product and its
+-- quantities (the same on both sides of an order)
 INSERT INTO #DATA (FDeptID,FDeptType,FICMOInterID,FICMOBillNo,FBillNo,FChildItemID,
- FChildNeedQty,FChildOutQty,FChildDiscardQty,FChildWIPQty,FInterID,FBillInterID)
+ FChildNeedQty,FChildOutQty,FChildDiscardQty,FChildWIPQty,FInterID,FBillInterID,
+ FItemID,FPlanQty,FProInQty,FLeaveQty)
 SELECT v1.FDeptID,v1.FDeptType,v1.FICMOInterID,v1.FICMONumber,u1.FBillNo,u2.FItemID,
  round(u2.FQtyMust,t1.FQtyDecimal),round(u2.FStockQty,t1.FQtyDecimal),
- round(u2.FDiscardQty,t1.FQtyDecimal),round(u2.FWIPQty,t1.FQtyDecimal),u1.FInterID,u2.FEntryID
+ round(u2.FDiscardQty,t1.FQtyDecimal),round(u2.FWIPQty,t1.FQtyDecimal),u1.FInterID,u2.FEntryID,
+ v1.FItemID,v1.FPlanQty,v1.FProInQty,v1.FLeaveQty
 FROM #DATA2 v1,PPBOM u1,PPBOMEntry u2,t_ICItem t1
 WHERE u2.FMaterielType=371 AND v1.FICMOInterID = u1.FICMOInterID AND u1.FInterID = u2.FInterID AND u2.FItemID = t1.FItemID/*{itemWhere}*/
--- the product and its quantities on every detail row
-UPDATE t1 SET t1.FItemID=t2.FItemID,t1.FPlanQty=t2.FPlanQty,t1.FProInQty=t2.FProInQty,
- t1.FLeaveQty=t2.FLeaveQty
-FROM #DATA t1,#DATA2 t2 WHERE t1.FICMOInterID=t2.FICMOInterID
 -- orders with more than one detail row and their smallest material
 SELECT min(FChildItemID) AS FChildItemID,FICMOInterID INTO #Repdata FROM #DATA
 WHERE FSumSort=0 GROUP BY FICMOInterID having count(*)>1
@@ -135,20 +134,18 @@ WHERE v1.FInterID=v2.FInterID AND v2.FItemID = t1.FItemID AND v1.FSupplyID = t2.
  AND v1.FInvStyle = t5.FInterID AND t5.FTypeID = 632
 /*{unitWhere}*/
 ORDER BY v1.FBillNo
--- one detail row per ordinary line of the order line's material plan
+-- one detail row per ordinary line of the order line's material plan, with the line's
+-- product and its quantities
 INSERT INTO #DATA (FOrderEntryID,FDeptID,FDeptType,FICMOInterID,FICMOBillNo,FBillNo,
- FChildItemID,FChildNeedQty,FChildOutQty,FChildDiscardQty,FChildWIPQty,FInterID,FBillInterID)
+ FChildItemID,FChildNeedQty,FChildOutQty,FChildDiscardQty,FChildWIPQty,FInterID,FBillInterID,
+ FItemID,FPlanQty,FProInQty,FLeaveQty)
 SELECT v1.FOrderEntryID,v1.FDeptID,v1.FDeptType,v1.FICMOInterID,v1.FICMONumber,u1.FBillNo,
  u2.FItemID,round(u2.FQtyMust,t1.FQtyDecimal),round(u2.FStockQty,t1.FQtyDecimal),
- round(u2.FDiscardQty,t1.FQtyDecimal),round(u2.FWIPQty,t1.FQtyDecimal),u1.FInterID,u2.FEntryID
+ round(u2.FDiscardQty,t1.FQtyDecimal),round(u2.FWIPQty,t1.FQtyDecimal),u1.FInterID,u2.FEntryID,
+ v1.FItemID,v1.FPlanQty,v1.FProInQty,v1.FLeaveQty
 FROM #DATA2 v1,PPBOM u1,PPBOMEntry u2,t_ICItem t1
 WHERE u2.FMaterielType=371 AND v1.FICMOInterID = u1.FICMOInterID AND v1.FOrderEntryID=u1.FOrderEntryID
  AND u1.FInterID = u2.FInterID AND u2.FItemID = t1.FItemID/*{itemWhere}*/
--- the line's product and its quantities on every detail row
-UPDATE t1 SET t1.FItemID=t2.FItemID,t1.FPlanQty=t2.FPlanQty,t1.FProInQty=t2.FProInQty,
- t1.FLeaveQty=t2.FLeaveQty
-FROM #DATA t1,#DATA2 t2
-WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FOrderEntryID=t2.FOrderEntryID
 -- order lines with more than one detail row and their smallest material
 SELECT min(FChildItemID) AS FChildItemID,FICMOInterID,FOrderEntryID INTO #Repdata FROM #DATA
 WHERE FSumSort=0 GROUP BY FICMOInterID,FOrderEntryID having count(*)>1
@@ -190,7 +187,8 @@ INSERT INTO #DATA (FDeptType,FPlanQty,FProInQty,FLeaveQty,FChildNeedQty,FChildOu
 SELECT 2,sum(FPlanQty),sum(FProInQty),sum(FLeaveQty),sum(FChildNeedQty),sum(FChildOutQty),sum(FChildDiscardQty),sum(FChildWIPQty),100 FROM #DATA WHERE FSumSort=110
 */
 --{end}
--- the material view: one row per department and material
+--{grouping dept}
+-- the material view: one row per department and material (built only where it is shown)
 INSERT INTO #DATA (FRow,FDeptType,FDeptID,FChildItemID,FChildNeedQty,FChildOutQty,FChildDiscardQty,FChildWIPQty)
 SELECT 1,FDeptType,FDeptID,FChildItemID,sum(FChildNeedQty),sum(FChildOutQty),sum(FChildDiscardQty),sum(FChildWIPQty)
 FROM #DATA WHERE FRow=0 AND FSumSort=0 GROUP BY FDeptType,FDeptID,FChildItemID
@@ -199,6 +197,7 @@ SELECT 1,FDeptType,FDeptID,sum(FChildNeedQty),sum(FChildOutQty),sum(FChildDiscar
 FROM #DATA WHERE FRow=1 AND FSumSort=0 GROUP BY FDeptType,FDeptID
 INSERT INTO #DATA (FRow,FDeptType,FChildNeedQty,FChildOutQty,FChildDiscardQty,FChildWIPQty,FSumSort)
 SELECT 1,2,sum(FChildNeedQty),sum(FChildOutQty),sum(FChildDiscardQty),sum(FChildWIPQty),100 FROM #DATA WHERE FRow=1 AND FSumSort=110
+--{end}
 -- department names
 UPDATE t1 SET t1.FDeptNumber=t2.FNumber,
  t1.FDeptName=isnull(t2.FName,'('+/*{label}*/'其他生产车间'+')')
@@ -219,8 +218,18 @@ UPDATE t1 SET t1.FItemId=t2.FItemID,t1.FBillInterID=t2.FICMOInterID,
  t1.FStatus=CASE t2.FStatus WHEN 0 THEN /*{label}*/'计划' WHEN 3 THEN /*{label}*/'结案' ELSE /*{label}*/'下达' END,
  t1.FSuspend=CASE t2.FSuspend WHEN 1 THEN /*{label}*/'挂起' ELSE /*{label}*/'未挂起' END
 FROM #DATA t1,#DATA2 t2 WHERE t1.FICMOBillNo=t2.FICMONumber/*{module subc: AND t1.FOrderEntryID=t2.FOrderEntryID}*/
-UPDATE v1 SET v1.FPosPlace=t2.FMachinepos FROM #DATA v1,PPBom t1,PPBomEntry t2
-WHERE v1.FBillInterID=t1.FICMOInterID AND t2.FInterID=t1.FInterID/*{module subc: AND v1.FOrderEntryID=t2.FOrderEntryID}*/
+-- the machine position: one of the order's (order line's) plan lines, taken once per order
+-- (order line) and then handed to its rows
+CREATE TABLE #Pos (FICMOInterID int NULL,FOrderEntryID varchar(355) NULL,
+ FPosPlace varchar(1000) NULL)
+INSERT INTO #Pos (FICMOInterID/*{module subc:,FOrderEntryID}*/)
+SELECT DISTINCT FBillInterID/*{module subc:,FOrderEntryID}*/ FROM #DATA WHERE FBillInterID IS NOT NULL
+UPDATE v1 SET v1.FPosPlace=t2.FMachinepos FROM #Pos v1,PPBom t1,PPBomEntry t2
+WHERE v1.FICMOInterID=t1.FICMOInterID AND t2.FInterID=t1.FInterID/*{module subc: AND v1.FOrderEntryID=t2.FOrderEntryID}*/
+UPDATE v1 SET v1.FPosPlace=t1.FPosPlace FROM #DATA v1,#Pos t1
+WHERE v1.FBillInterID=t1.FICMOInterID/*{module subc: AND v1.FOrderEntryID=t1.FOrderEntryID}*/
+ AND t1.FPosPlace IS NOT NULL
+DROP TABLE #Pos
 -- product codes, names and base unit
 UPDATE t1 SET t1.FNumber=t2.FNumber,t1.FName=t2.FName,t1.FShortNumber=t2.FShortNumber,
  t1.FModel=isnull(t2.FModel,''),t1.FProQtyDecimal=t2.FQtyDecimal,
@@ -314,12 +323,16 @@ UPDATE #DATA SET FOrderEntryID=FOrderEntryID+'('+/*{label}*/'小计'+')' WHERE F
 UPDATE t1 SET t1.FItemID=NULL,t1.FNumber=NULL,t1.FShortNumber=NULL,t1.FName=NULL,
  t1.FModel=NULL,t1.FUnitName=NULL,t1.FUnitNameCu=NULL
 FROM #DATA t1,#Repdata t2 WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FChildItemID IS NULL
+-- the largest material decimals, which the material view's rows carry where it is built
+DECLARE @FChildDecimal int
+SELECT @FChildDecimal=max(FQtyDecimal) FROM #DATA WHERE FSumSort=0
 -- decimals: detail rows the larger of product and material, sum rows the largest
 UPDATE t1 SET t1.FQtyDecimal=CASE WHEN t2.FQtyDecimal>t3.FQtyDecimal THEN t2.FQtyDecimal
  ELSE t3.FQtyDecimal END
 FROM #DATA t1,t_icitembase t2,t_icitembase t3
 WHERE t1.FSumSort=0 AND t1.FItemID=t2.FItemID AND t1.FChildItemID=t3.FItemID
 UPDATE #DATA SET FQtyDecimal=(SELECT max(FQtyDecimal) FROM #DATA) WHERE FSumSort<>0
+UPDATE #DATA SET FQtyDecimal=@FChildDecimal WHERE FSumSort<>0 AND FQtyDecimal<@FChildDecimal
 -- the rows of the grouping
 --{grouping order}
 SELECT * FROM #DATA WHERE FRow=0/*{module subc: AND FSumSort<>102}*/ order by FDeptType,FDeptName,FICMOBillNo

@@ -232,19 +232,44 @@ ELSE
   SELECT 0, 0, /*{label}*/'最终合计', SUM(FQty), 100
   FROM (SELECT MAX(FQty) AS FQty FROM #t1 GROUP BY FInterID) t
 
--- one column per cycle: the scheduled quantity of the row's key in that cycle
+-- one column per cycle: the scheduled quantity of the row's key in that cycle (a key has one
+-- row per cycle in #t3), ten cycles at a time
 SET @key = 't3.FItemID = t2.FItemID'
+SET @cols = 'FItemID'
 IF @SumMode <> 3
+BEGIN
   SET @key = @key + ' AND t3.FWorkShop = t2.FWorkShop'
+  SET @cols = @cols + ', FWorkShop'
+END
 IF @SumMode = 1
+BEGIN
   SET @key = @key + ' AND t3.FInterID = t2.FInterID'
+  SET @cols = @cols + ', FInterID'
+END
+DECLARE @iLast int, @sets varchar(2000), @pivot varchar(4000)
 SET @iCol = @StartCycleSeq
 WHILE @iCol <= @EndCycleSeq
 BEGIN
-  SET @sql = 'UPDATE t2 SET F' + CONVERT(varchar(10), @iCol) + ' = t3.FQtySchedule FROM #t2 t2, #t3 t3'
-    + ' WHERE t3.FSeqID = ' + CONVERT(varchar(10), @iCol) + ' AND ' + @key
+  SET @iLast = @iCol + 9
+  IF @iLast > @EndCycleSeq
+    SET @iLast = @EndCycleSeq
+  SET @sets = ''
+  SET @pivot = ''
+  SET @iStep = @iCol
+  WHILE @iStep <= @iLast
+  BEGIN
+    IF @iStep > @iCol
+      SET @sets = @sets + ', '
+    SET @sets = @sets + 'F' + CONVERT(varchar(10), @iStep) + ' = t3.F' + CONVERT(varchar(10), @iStep)
+    SET @pivot = @pivot + ', MAX(CASE WHEN FSeqID = ' + CONVERT(varchar(10), @iStep)
+      + ' THEN FQtySchedule END) AS F' + CONVERT(varchar(10), @iStep)
+    SET @iStep = @iStep + 1
+  END
+  SET @sql = 'UPDATE t2 SET ' + @sets + ' FROM #t2 t2, (SELECT ' + @cols + @pivot
+    + ' FROM #t3 WHERE FSeqID BETWEEN ' + CONVERT(varchar(10), @iCol) + ' AND '
+    + CONVERT(varchar(10), @iLast) + ' GROUP BY ' + @cols + ') t3 WHERE ' + @key
   EXEC(@sql)
-  SET @iCol = @iCol + 1
+  SET @iCol = @iLast + 1
 END
 
 UPDATE #t2 SET FRow = CASE WHEN FSumSort = 100 THEN 10 ELSE 0 END

@@ -17,18 +17,31 @@
 --                       without grouping), endsel (the grouped sets)
 --{part select}
 SET NOCOUNT ON
--- the selected orders: task orders, and subcontract order lines (FEntryID)
+-- the selected orders: task orders, and subcontract order lines (FEntryID); a task order
+-- also keeps the figures of its own that the report rows take (FBillNo to FAuxQtyScrap), so
+-- that the task orders are read once
 Create Table #DATA2(FItemID int null,FPlanBillID int null,FEntryID int null,
  FPlanType varchar(255) null,FDeptID int null,FDeptType int default(0) null,
  FDeptNumber varchar(355) default('') null,FDeptShortNumber varchar(355) default('') null,
  FDeptName varchar(355) default('') null,FPlanQty decimal(28,10) default(0) null,
  FNormalQty decimal(28,10) default(0) null,FBackQty decimal(28,10) default(0) null,
- FHelpQty decimal(28,10) default(0) null,FAmountQty decimal(28,10) default(0) null)
+ FHelpQty decimal(28,10) default(0) null,FAmountQty decimal(28,10) default(0) null,
+ FBillNo varchar(355) null,FTranType int null,FType int null,FWorkShop int null,
+ FQty decimal(28,10) null,FAuxQty decimal(28,10) null,FQtyFinish decimal(28,10) null,
+ FAuxQtyFinish decimal(28,10) null,FStockQty decimal(28,10) null,
+ FAuxStockQty decimal(28,10) null,FQtyLost decimal(28,10) null,
+ FAuxQtyLost decimal(28,10) null,FQtyScrap decimal(28,10) null,
+ FQtyForItem decimal(28,10) null,FAuxQtyScrap decimal(28,10) null)
 select FId,FInterId into #data5 from t_SubMessage where FTypeId=243
 -- task orders; one without a workshop stays, under the fallback name
-insert into #DATA2(FItemID,FPlanBillID,FPlanType,FPlanQty,FDeptID,FDeptType,FDeptName)
+insert into #DATA2(FItemID,FPlanBillID,FPlanType,FPlanQty,FDeptID,FDeptType,FDeptName,
+ FBillNo,FTranType,FType,FWorkShop,FQty,FAuxQty,FQtyFinish,FAuxQtyFinish,FStockQty,
+ FAuxStockQty,FQtyLost,FAuxQtyLost,FQtyScrap,FQtyForItem,FAuxQtyScrap)
  select v1.FItemID,v1.FInterID,t5.FID,round(v1.FQty,t1.FQtyDecimal),v1.FWorkShop,0,
- '#0#'+isnull(t2.FName,/*{label}*/'其他车间')
+ '#0#'+isnull(t2.FName,/*{label}*/'其他车间'),
+ v1.FBillNo,v1.FTranType,v1.FType,v1.FWorkShop,v1.FQty,v1.FAuxQty,v1.FQtyFinish,
+ v1.FAuxQtyFinish,v1.FStockQty,v1.FAuxStockQty,v1.FQtyLost,v1.FAuxQtyLost,v1.FQtyScrap,
+ v1.FQtyForItem,v1.FAuxQtyScrap
  from ICMO v1 inner join #data5 t5 on v1.FType=t5.FInterID
  inner join t_ICItem t1 on v1.FItemID=t1.FItemID
  left join t_DepartMent t2 on v1.FWorkShop=t2.FItemID
@@ -69,15 +82,14 @@ CREATE TABLE #DATA(FRow int,/*{groupColumns}*/
  FSumSort smallint not null Default(0),FRowKind smallint not null default(0),
  FEntryId int null,FSeq int identity(1,1))
 /*{dataIndex}*/
--- one row per task order
-INSERT INTO #DATA SELECT 0,/*{groupSelect}*/t1.FNumber,i1.FInterId,i1.FItemId,i1.FBillNo,'','','','','',
+-- one row per task order (its figures as kept in #DATA2)
+INSERT INTO #DATA SELECT 0,/*{groupSelect}*/t1.FNumber,i1.FPlanBillID,i1.FItemId,i1.FBillNo,'','','','','',
  t1.FQtyDecimal,t1.FPriceDecimal,i1.FQty,i1.FAuxQty,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,
  0,0,0,0,0,0,0,0,0,0,0,0,0,0,null
- from icmo i1 inner join t_ICItem t1 on i1.FItemID=t1.FItemID
+ from #DATA2 i1 inner join t_ICItem t1 on i1.FItemID=t1.FItemID
  inner join #data5 t5 on i1.Ftype=t5.FInterId
- inner join #DATA2 d2 on d2.FDeptType=0 and d2.FPlanBillID=i1.FInterID
  left join t_DepartMent t2 on i1.FWorkShop=t2.FItemID /*{levelJoin}*/
- where (i1.FTrantype=85 or i1.FTrantype=571)
+ where i1.FDeptType=0 and (i1.FTrantype=85 or i1.FTrantype=571)
 -- one row per subcontract order line, however alike two lines are
 INSERT INTO #DATA SELECT 0,/*{groupSelect}*/t1.FNumber,i1.FInterId,i1.FItemId,h1.FBillNo,'','','','','',
  t1.FQtyDecimal,t1.FPriceDecimal,i1.FQty,i1.FAuxQty,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,
@@ -102,8 +114,8 @@ update d1 set d1.FNormalPlanQty=isnull(round(i1.FQty,d1.FQtyDecimal),0),
  d1.FNormalLostQtyCu=isnull(round(i1.FAuxQtyLost,d1.FQtyDecimal),0),
  d1.FNormalScrapQty=isnull(round(isnull(i1.FQtyScrap,0)+isnull(i1.FQtyForItem,0),d1.FQtyDecimal),0),
  d1.FNormalScrapQtyCu=isnull(round(i1.FAuxQtyScrap,d1.FQtyDecimal),0)
- from #data d1,icmo i1,#data5 t5
- where d1.FRowKind=0 And i1.FItemID=d1.FItemID And i1.FInterId=d1.FInterId
+ from #data d1,#DATA2 i1,#data5 t5
+ where d1.FRowKind=0 And i1.FDeptType=0 And i1.FItemID=d1.FItemID And i1.FPlanBillID=d1.FInterId
  And i1.Ftype=t5.FInterId and t5.Fid in ('LX1','LX4','LX6')
 ------返工任务单 (task-order rows only)
 update d1 set d1.FBackPlanQty=isnull(round(i1.FQty,d1.FQtyDecimal),0),
@@ -116,8 +128,8 @@ update d1 set d1.FBackPlanQty=isnull(round(i1.FQty,d1.FQtyDecimal),0),
  d1.FBackLostQtyCu=isnull(round(i1.FAuxQtyLost,d1.FQtyDecimal),0),
  d1.FBackScrapQty=isnull(round(isnull(i1.FQtyScrap,0)+isnull(i1.FQtyForItem,0),d1.FQtyDecimal),0),
  d1.FBackScrapQtyCu=isnull(round(i1.FAuxQtyScrap,d1.FQtyDecimal),0)
- from #data d1,icmo i1,#data5 t5
- where d1.FRowKind=0 And i1.FItemID=d1.FItemID And i1.FInterId=d1.FInterId
+ from #data d1,#DATA2 i1,#data5 t5
+ where d1.FRowKind=0 And i1.FDeptType=0 And i1.FItemID=d1.FItemID And i1.FPlanBillID=d1.FInterId
  And i1.Ftype=t5.FInterId and t5.Fid='LX2'
 ------委外加工任务单 (subcontract rows only, each from its own line)
 update d1 set d1.FHelpPlanQty=isnull(round(i1.FQty,d1.FQtyDecimal),0),

@@ -351,3 +351,34 @@ TEST_F(Rpt409BatchTest, CriteriaNarrowTheOrdersAndLines) {
 }
 
 } // namespace
+
+// The sum rows take the largest decimals of all rows, the material view's among them, whose
+// rows keep the material's own decimals: a material whose base record allows fewer decimals
+// still gives the sum rows its own, in every grouping and whether or not the view is shown.
+TEST_F(Rpt409BatchTest, SumRowsTakeTheMaterialsOwnDecimals) {
+    Exec("UPDATE t_ICItem SET FQtyDecimal=4 WHERE FItemID=501;"
+         "UPDATE t_ICItemBase SET FQtyDecimal=0 WHERE FItemID=501;");
+    struct Case {
+        int cobSum;
+        int checkMode;
+        int suspend;
+        const char* module;
+    };
+    for (const Case& c : {Case{0, 1, 0, "CJ"}, Case{1, 1, 0, "CJ"}, Case{0, 2, -1, "SUBC"},
+                          Case{1, 2, -1, "SUBC"}, Case{2, 2, -1, "SUBC"}}) {
+        SCOPED_TRACE(std::string(c.module) + " cobSum " + std::to_string(c.cobSum));
+        const Rows rows = Run(*Criteria(c.cobSum, c.checkMode, 0, c.suspend), c.module);
+        int sums = 0;
+        for (const auto& row : rows.rows) {
+            const std::string child = Cell(row.at("FChildNumber"));
+            if (Cell(row.at("FSumSort")) != "0") {
+                ++sums;
+                EXPECT_EQ(Cell(row.at("FQtyDecimal")), "4");
+            } else if (child == "03.501" && c.cobSum != 1) {
+                // the detail row: the larger of the base records' decimals
+                EXPECT_EQ(Cell(row.at("FQtyDecimal")), "0");
+            }
+        }
+        EXPECT_GT(sums, 0);
+    }
+}
