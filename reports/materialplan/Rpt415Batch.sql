@@ -91,8 +91,8 @@ INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
 /*{deptJoin yes:LEFT JOIN t_Department dep ON dep.FItemID = icmo.FWorkShop}*//*{deptJoin no:}*/
 LEFT JOIN
  (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
-   con.FBillerId,con.FICMOInterID,con.FICMOEntryID,con.FPPBOMInterID,con.FICMOBillNO,
-   con.FItemID AS FProductID,cone.FEntryID,cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
+   con.FBillerId,con.FICMOInterID,con.FPPBOMInterID,con.FItemID AS FProductID,cone.FEntryID,
+   cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
   FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
   WHERE con.FCancellation = 0) t11
  ON icmo.FInterID = t11.FICMOInterID
@@ -446,8 +446,8 @@ LEFT JOIN #Item mat ON mat.FItemID = v.FItemID
 LEFT JOIN #Item prod ON prod.FItemID = v.FProductID AND v.FSumSort = 0
 LEFT JOIN #User u ON u.FUserID = v.FBillerId
 LEFT JOIN #TranType tt ON tt.FSourceTranType = v.FSourceTranType
-ORDER BY k.FDataType, v.FDeptID, k.FDeptType, v.FICMOInterID, k.FICMOType, k.FICMOEntryID,
- v.FSumSort, v.FPPBomEntryID, v.FSourceInterID, v.FSourceEntryID
+ORDER BY k.FDataType, v.FDeptID, k.FDeptType, v.FICMOInterID, v.FSumSort, v.FPPBomEntryID,
+ v.FSourceInterID, v.FSourceEntryID
 DROP TABLE #Sum
 DROP TABLE #Info
 DROP TABLE #Kind
