@@ -38,7 +38,8 @@ CREATE TABLE #Data (FSumSort int DEFAULT 0 NULL,FDeptID int NULL,FICMOInterID in
  FPPBomEntryId int NULL,FSourceInterID int DEFAULT 0 NULL,FSourceEntryID int DEFAULT 0 NULL,
  FPPBOMInterID int NULL,FItemId int NULL,FProductId int NULL,FSourceTranType int DEFAULT 0 NULL,
  FSourceBillNo varchar(300) NULL,FConsumeInterID int DEFAULT 0 NULL,FConsumeEntryID int DEFAULT 0 NULL,
- FBillerId int NULL,FNote varchar(255) NULL,
+ FBillerId int NULL,FBillerName varchar(128) NULL,FNote varchar(255) NULL,
+ FPPBOMBillNo varchar(300) NULL,FTranTypeName varchar(128) NULL,
  FPPBOMAuxQtyMust decimal(28,10) DEFAULT 0 NULL,FPPBOMQtyMust decimal(28,10) DEFAULT 0 NULL,
  FPPBOMAuxStockQty decimal(28,10) DEFAULT 0 NULL,FPPBOMStockQty decimal(28,10) DEFAULT 0 NULL,
  FPPBOMAuxScrapQty decimal(28,10) DEFAULT 0 NULL,FPPBOMScrapQty decimal(28,10) DEFAULT 0 NULL,
@@ -49,12 +50,12 @@ CREATE TABLE #Data (FSumSort int DEFAULT 0 NULL,FDeptID int NULL,FICMOInterID in
  FQtyDecimal int DEFAULT 0 NULL,FInfoKey int NULL)
 -- every plan line of the chosen task orders beside the live consumption entries of its order and
 -- line (a left join: entries without a plan line never count), with the entry's source bill,
--- maker, quantity and note and the plan-line quantities; consumption recorded from an unapproved
+-- maker, quantity and note and the plan bill's number and quantities; consumption recorded from an unapproved
 -- product receipt counts only once stock moves on saving; the material's common unit is its
 -- production unit
 INSERT INTO #Data (FDeptID,FICMOInterID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
  FConsumeInterID,FConsumeEntryID,FSourceInterID,FSourceEntryID,FSourceBillNo,FSourceTranType,
- FBillerId,FNote,FConsumeQty,FQtyDecimal,FPPBOMQtyMust,FPPBOMAuxQtyMust,FWIPQty,FAuxWIPQty,
+ FBillerId,FBillerName,FNote,FPPBOMBillNo,FConsumeQty,FQtyDecimal,FPPBOMQtyMust,FPPBOMAuxQtyMust,FWIPQty,FAuxWIPQty,
  FPPBOMStockQty,FPPBOMAuxStockQty,FSupplyQty,FAuxSupplyQty,FPPBOMScrapQty,FPPBOMAuxScrapQty,
  FAuxConsumeQty)
 SELECT icmo.FWorkShop,
@@ -67,7 +68,7 @@ SELECT icmo.FWorkShop,
  CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceEntryID END,
  t11.FSourceBillNo,
  CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceTranType END,
- t11.FBillerID,t11.FNote,
+ t11.FBillerID,u.FName,t11.FNote,pp.FBillNo,
  CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
   WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,
  mat.FQtyDecimal,
@@ -98,6 +99,7 @@ LEFT JOIN
  ON icmo.FInterID = t11.FICMOInterID
  AND pp.FInterID = t11.FPPBOMInterID AND ppe.FEntryID = t11.FPPBOMEntryID
 /*{itemFilter}*/
+LEFT JOIN t_User u ON t11.FBillerID = u.FUserID
 LEFT JOIN ICStockBillEntry sbe ON t11.FSourceTranType = 2 AND t11.FSourceInterID > 0
  AND sbe.FInterID = t11.FSourceInterID AND sbe.FEntryID = t11.FSourceEntryID
  AND sbe.FICMOInterID = t11.FICMOInterID
@@ -238,6 +240,9 @@ FROM (SELECT DISTINCT FSourceTranType FROM #Data
 INNER JOIN ICClassType t1
  ON t1.FID = CASE WHEN v1.FSourceTranType < 10000 THEN -v1.FSourceTranType ELSE v1.FSourceTranType END
 --{module task}
+-- the names of the source bill types
+UPDATE v1 SET v1.FTranTypeName = tt.FTranTypeName
+FROM #Data v1 INNER JOIN #TranType tt ON tt.FSourceTranType = v1.FSourceTranType
 -- graded products hold no work in process: rows whose source is the graded receipt line itself
 UPDATE v1 SET v1.FWIPQty = 0,v1.FAuxWIPQty = 0
 FROM #Data v1 INNER JOIN ICStockBillEntry t1 ON v1.FSourceInterID = t1.FInterID
@@ -376,15 +381,21 @@ SELECT /*{label}*/'总计',SUM(ISNULL(FPlanQty,0)),SUM(ISNULL(FPlanQtyCU,0)),SUM
  SUM(ISNULL(FFinishQty,0)),SUM(ISNULL(FAuxConsumeQty,0)),SUM(ISNULL(FConsumeQty,0)),102,1,
  MAX(FProductQtyDecimal),MAX(FQtyDecimal)
 FROM #Sum WHERE FSumSort = 101 HAVING COUNT(*) > 0
--- the labels of the rows: a detail row's from its order, a sum row's from #Sum
+-- the labels of the rows: a detail row's from its order and the order's product, a sum row's
+-- from #Sum
 CREATE TABLE #Info (FInfoKey int NULL,FSumSort int NULL,FDeptName varchar(255) NULL,
  FICMOBillNo varchar(300) NULL,FCheckStatus varchar(128) NULL,FPlanQty decimal(28,10) DEFAULT 0 NULL,
- FPlanQtyCU decimal(28,10) DEFAULT 0 NULL,FProductQtyDecimal int DEFAULT 0 NULL)
+ FPlanQtyCU decimal(28,10) DEFAULT 0 NULL,FProductQtyDecimal int DEFAULT 0 NULL,
+ FProductName varchar(255) NULL,FProductNumber varchar(255) NULL,FProductModel varchar(255) NULL,
+ FProductUnitID int NULL,FProductUnitName varchar(128) NULL,FProductCUUnitID int NULL,
+ FProductCUUnitName varchar(128) NULL)
 INSERT INTO #Info (FInfoKey,FSumSort,FDeptName,FICMOBillNo,FCheckStatus,FPlanQty,FPlanQtyCU,
- FProductQtyDecimal)
+ FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,FProductUnitName,
+ FProductCUUnitID,FProductCUUnitName)
 SELECT icmo.FInterID,0,dep.FName,icmo.FBillNo,icmo.FStatus,icmo.FQty,
  ROUND(icmo.FQty/(CASE WHEN ISNULL(itemProd.FCUCoefficient,0)=0 THEN 1 ELSE itemProd.FCUCoefficient END),ISNULL(itemProd.FQtyDecimal,0)),
- itemProd.FQtyDecimal
+ itemProd.FQtyDecimal,itemProd.FName,itemProd.FNumber,itemProd.FModel,itemProd.FUnitID,
+ itemProd.FUnitName,itemProd.FCUUnitID,itemProd.FCUUnitName
 FROM (SELECT DISTINCT FICMOInterID FROM #Data) ids INNER JOIN ICMO icmo ON icmo.FInterID = ids.FICMOInterID
 LEFT JOIN #Item itemProd ON itemProd.FItemID = icmo.FItemID
 LEFT JOIN t_Department dep ON dep.FItemID = icmo.FWorkShop
@@ -410,49 +421,36 @@ INSERT INTO #Kind (FSumSort) VALUES (0)
 INSERT INTO #Kind (FSumSort) VALUES (100)
 INSERT INTO #Kind (FSumSort,FDeptType) VALUES (101,1)
 INSERT INTO #Kind (FSumSort,FDataType) VALUES (102,1)
--- the bill numbers of the plan lines' bills and the makers' names
-CREATE TABLE #PPBill (FInterID int NULL,FBillNo varchar(300) NULL)
-INSERT INTO #PPBill (FInterID,FBillNo)
-SELECT pp.FInterID,pp.FBillNo FROM (SELECT DISTINCT FPPBOMInterID FROM #Data) ids
-INNER JOIN PPBom pp ON pp.FInterID = ids.FPPBOMInterID
-CREATE TABLE #User (FUserID int NULL,FName varchar(128) NULL)
-INSERT INTO #User (FUserID,FName) SELECT FUserID,FName FROM t_User
 -- the rows: every column as it lies in #Data or in a table looked up by a key of the row
 SELECT k.FRow AS FRow,v.FDeptID AS FDeptID,i.FDeptName AS FDeptName,k.FDeptType AS FDeptType,
  v.FICMOInterID AS FICMOInterID,i.FICMOBillNo AS FICMOBillNo,k.FICMOEntryID AS FICMOEntryID,
- i.FCheckStatus AS FCheckStatus,v.FPPBOMInterID AS FPPBOMInterID,b.FBillNo AS FPPBOMBillNo,
+ i.FCheckStatus AS FCheckStatus,v.FPPBOMInterID AS FPPBOMInterID,v.FPPBOMBillNo AS FPPBOMBillNo,
  v.FItemID AS FItemId,mat.FName AS FItemName,mat.FNumber AS FItemNumber,mat.FModel AS FModel,
  v.FPPBomEntryID AS FPPBomEntryId,mat.FUnitID AS FUnitID,mat.FUnitName AS FUnitName,
  mat.FCUUnitID AS FCUUnitID,mat.FCUUnitName AS FCUUnitName,v.FProductID AS FProductId,
- prod.FName AS FProductName,prod.FNumber AS FProductNumber,prod.FModel AS FProductModel,
- i.FPlanQty AS FPlanQty,i.FPlanQtyCU AS FPlanQtyCU,prod.FUnitID AS FProductUnitID,
- prod.FUnitName AS FProductUnitName,prod.FCUUnitID AS FProductCUUnitID,
- prod.FCUUnitName AS FProductCUUnitName,v.FPPBOMAuxQtyMust AS FPPBOMAuxQtyMust,
+ i.FProductName AS FProductName,i.FProductNumber AS FProductNumber,i.FProductModel AS FProductModel,
+ i.FPlanQty AS FPlanQty,i.FPlanQtyCU AS FPlanQtyCU,i.FProductUnitID AS FProductUnitID,
+ i.FProductUnitName AS FProductUnitName,i.FProductCUUnitID AS FProductCUUnitID,
+ i.FProductCUUnitName AS FProductCUUnitName,v.FPPBOMAuxQtyMust AS FPPBOMAuxQtyMust,
  v.FPPBOMQtyMust AS FPPBOMQtyMust,v.FPPBOMAuxStockQty AS FPPBOMAuxStockQty,
  v.FPPBOMStockQty AS FPPBOMStockQty,v.FPPBOMAuxScrapQty AS FPPBOMAuxScrapQty,
  v.FPPBOMScrapQty AS FPPBOMScrapQty,v.FAuxWIPQty AS FAuxWIPQty,v.FWIPQty AS FWIPQty,
- v.FSourceTranType AS FSourceTranType,tt.FTranTypeName AS FTranTypeName,
+ v.FSourceTranType AS FSourceTranType,v.FTranTypeName AS FTranTypeName,
  v.FSourceInterID AS FSourceInterID,v.FSourceBillNo AS FSourceBillNo,
  v.FSourceEntryID AS FSourceEntryID,v.FAuxFinishQty AS FAuxFinishQty,v.FFinishQty AS FFinishQty,
  v.FConsumeInterID AS FConsumeInterID,v.FConsumeEntryID AS FConsumeEntryID,
  v.FAuxConsumeQty AS FAuxConsumeQty,v.FConsumeQty AS FConsumeQty,v.FAuxSupplyQty AS FAuxSupplyQty,
  v.FSupplyQty AS FSupplyQty,v.FNote AS FNote,v.FSumSort AS FSumSort,v.FBillerId AS FBillerId,
- u.FName AS FBillerName,v.FQtyDecimal AS FQtyDecimal,k.FDataType AS FDataType,
+ v.FBillerName AS FBillerName,v.FQtyDecimal AS FQtyDecimal,k.FDataType AS FDataType,
  k.FICMOType AS FICMOType,i.FProductQtyDecimal AS FProductQtyDecimal,k.FMrpClosed AS FMrpClosed
 FROM #Data v INNER JOIN #Kind k ON k.FSumSort = v.FSumSort
 LEFT JOIN #Info i ON i.FInfoKey = v.FInfoKey AND i.FSumSort = v.FSumSort
-LEFT JOIN #PPBill b ON b.FInterID = v.FPPBOMInterID
 LEFT JOIN #Item mat ON mat.FItemID = v.FItemID
-LEFT JOIN #Item prod ON prod.FItemID = v.FProductID AND v.FSumSort = 0
-LEFT JOIN #User u ON u.FUserID = v.FBillerId
-LEFT JOIN #TranType tt ON tt.FSourceTranType = v.FSourceTranType
 ORDER BY k.FDataType, v.FDeptID, k.FDeptType, v.FICMOInterID, v.FSumSort, v.FPPBomEntryID,
  v.FSourceInterID, v.FSourceEntryID
 DROP TABLE #Sum
 DROP TABLE #Info
 DROP TABLE #Kind
-DROP TABLE #PPBill
-DROP TABLE #User
 DROP TABLE #Item
 --{module subc}
 /*
