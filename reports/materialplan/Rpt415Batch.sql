@@ -4,9 +4,9 @@
 -- consumption record's source bill. Task orders get order (100), workshop (101) and total (102,
 -- FDataType 1) rows; subcontract order lines get line (100), order (101, FICMOType 1),
 -- processing-unit (102, FDeptType 1) and total (102, FDataType 1) rows.
--- Task orders keep their detail rows narrow: keys, the consumption entry's own values and the
--- figures worked out per row; names, codes, units, order and plan-line values are joined once, in
--- the final select, and the sum rows are worked out in #Sum and stand among the rows by their key.
+-- Task orders keep their rows narrow: keys, the consumption entry's own values and the figures of
+-- each row; the material's names, codes and units and the order's and product's values are joined
+-- once, in the final select. The sum rows are worked out in #Sum and stand among the rows.
 -- Common-unit quantities divide by the common unit's coefficient, an empty or zero one counting as
 -- 1; a graded product's converted quantity divides by the usage of its plan line, an empty or
 -- zero usage counting as 1. As it stands the file runs for task orders, on all orders, long codes.
@@ -31,9 +31,9 @@ SET @_UseShortNumber = 1
 SELECT @_UPDATEWHENSAVE = FValue FROM t_SystemProfile WHERE FCategory = 'IC' AND FKey = 'UPSTOCKWHENSAVE'
 --{module task}
 -- task orders: the rows of the report, narrow: keys, the consumption entry's own values and the
--- figures of each row; names, codes, units and the order's values are looked up by the final
--- select. A sum row stands here with its figures and finds its labels by its key in #Sum
--- (FInfoKey; a detail row's is its order).
+-- figures of each row; the material's names, codes and units (#Item) and the labels of the row
+-- (#Info: a detail row's are its order's and product's, a sum row's those of its #Sum row, by
+-- FInfoKey) are looked up by the final select.
 CREATE TABLE #Data (FSumSort int DEFAULT 0 NULL,FDeptID int NULL,FICMOInterID int NULL,
  FPPBomEntryId int NULL,FSourceInterID int DEFAULT 0 NULL,FSourceEntryID int DEFAULT 0 NULL,
  FPPBOMInterID int NULL,FItemId int NULL,FProductId int NULL,FSourceTranType int DEFAULT 0 NULL,
@@ -50,13 +50,13 @@ CREATE TABLE #Data (FSumSort int DEFAULT 0 NULL,FDeptID int NULL,FICMOInterID in
  FQtyDecimal int DEFAULT 0 NULL,FInfoKey int NULL)
 -- every plan line of the chosen task orders beside the live consumption entries of its order and
 -- line (a left join: entries without a plan line never count), with the entry's source bill,
--- maker, quantity and note and the plan bill's number and quantities; consumption recorded from an unapproved
--- product receipt counts only once stock moves on saving; the material's common unit is its
--- production unit
+-- maker, quantity and note and the plan bill's number and quantities; consumption recorded from
+-- an unapproved product receipt counts only once stock moves on saving; the material's common
+-- unit is its production unit
 INSERT INTO #Data (FDeptID,FICMOInterID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
  FConsumeInterID,FConsumeEntryID,FSourceInterID,FSourceEntryID,FSourceBillNo,FSourceTranType,
- FBillerId,FBillerName,FNote,FPPBOMBillNo,FConsumeQty,FQtyDecimal,FPPBOMQtyMust,FPPBOMAuxQtyMust,FWIPQty,FAuxWIPQty,
- FPPBOMStockQty,FPPBOMAuxStockQty,FSupplyQty,FAuxSupplyQty,FPPBOMScrapQty,FPPBOMAuxScrapQty,
+ FBillerId,FBillerName,FNote,FPPBOMBillNo,FConsumeQty,FQtyDecimal,FPPBOMQtyMust,
+ FPPBOMAuxQtyMust,FWIPQty,FAuxWIPQty,FPPBOMStockQty,FPPBOMAuxStockQty,FSupplyQty,FAuxSupplyQty,FPPBOMScrapQty,FPPBOMAuxScrapQty,
  FAuxConsumeQty)
 SELECT icmo.FWorkShop,
  CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOInterID ELSE icmo.FInterID END,
