@@ -1,9 +1,12 @@
 -- Material consumption detail: the batch of Rpt415. Every material-plan line of the chosen orders
--- (FRow 123) is set beside the live consumption entries of its order and line; the detail rows
--- (FSumSort 0) carry names, units, plan-line quantities, the consumed quantity and the finished
--- quantity of the consumption record's source bill. Task orders get order (100), workshop (101)
--- and total (102, FDataType 1) rows; subcontract order lines get line (100), order (101, FICMOType
--- 1), processing-unit (102, FDeptType 1) and total (102, FDataType 1) rows.
+-- is set beside the live consumption entries of its order and line; the detail rows (FSumSort 0)
+-- carry names, units, plan-line quantities, the consumed quantity and the finished quantity of the
+-- consumption record's source bill. Task orders get order (100), workshop (101) and total (102,
+-- FDataType 1) rows; subcontract order lines get line (100), order (101, FICMOType 1),
+-- processing-unit (102, FDeptType 1) and total (102, FDataType 1) rows.
+-- Task orders keep their rows narrow: keys, the consumption entry's own values and the figures of
+-- each row; the material's names, codes and units and the order's and product's values are joined
+-- once, in the final select. The sum rows are worked out in #Sum and stand among the rows.
 -- Common-unit quantities divide by the common unit's coefficient, an empty or zero one counting as
 -- 1; a graded product's converted quantity divides by the usage of its plan line, an empty or
 -- zero usage counting as 1. As it stands the file runs for task orders, on all orders, long codes.
@@ -16,6 +19,108 @@
 --                      lang (chs, cht, en), prodJoin, itemJoin, deptJoin (no, yes)
 SET NOCOUNT ON
 SET ANSI_WARNINGS OFF
+DECLARE @_UPDATEWHENSAVE INT
+DECLARE @_UseShortNumber INT
+--{codes long}
+SET @_UseShortNumber = 0
+--{codes short}
+/*
+SET @_UseShortNumber = 1
+*/
+--{end}
+SELECT @_UPDATEWHENSAVE = FValue FROM t_SystemProfile WHERE FCategory = 'IC' AND FKey = 'UPSTOCKWHENSAVE'
+--{module task}
+-- task orders: the rows of the report, narrow: keys, the consumption entry's own values and the
+-- figures of each row; the material's names, codes and units (#Item) and the labels of the row
+-- (#Info: a detail row's are its order's and product's, a sum row's those of its #Sum row, by
+-- FInfoKey) are looked up by the final select.
+CREATE TABLE #Data (FSumSort int DEFAULT 0 NULL,FDeptID int NULL,FICMOInterID int NULL,
+ FPPBomEntryId int NULL,FSourceInterID int DEFAULT 0 NULL,FSourceEntryID int DEFAULT 0 NULL,
+ FPPBOMInterID int NULL,FItemId int NULL,FProductId int NULL,FSourceTranType int DEFAULT 0 NULL,
+ FSourceBillNo varchar(300) NULL,FConsumeInterID int DEFAULT 0 NULL,FConsumeEntryID int DEFAULT 0 NULL,
+ FBillerId int NULL,FBillerName varchar(128) NULL,FNote varchar(255) NULL,
+ FPPBOMBillNo varchar(300) NULL,FTranTypeName varchar(128) NULL,
+ FPPBOMAuxQtyMust decimal(28,10) DEFAULT 0 NULL,FPPBOMQtyMust decimal(28,10) DEFAULT 0 NULL,
+ FPPBOMAuxStockQty decimal(28,10) DEFAULT 0 NULL,FPPBOMStockQty decimal(28,10) DEFAULT 0 NULL,
+ FPPBOMAuxScrapQty decimal(28,10) DEFAULT 0 NULL,FPPBOMScrapQty decimal(28,10) DEFAULT 0 NULL,
+ FAuxWIPQty decimal(28,10) DEFAULT 0 NULL,FWIPQty decimal(28,10) DEFAULT 0 NULL,
+ FAuxFinishQty decimal(28,10) DEFAULT 0 NULL,FFinishQty decimal(28,10) DEFAULT 0 NULL,
+ FAuxConsumeQty decimal(28,10) DEFAULT 0 NULL,FConsumeQty decimal(28,10) DEFAULT 0 NULL,
+ FAuxSupplyQty decimal(28,10) DEFAULT 0 NULL,FSupplyQty decimal(28,10) DEFAULT 0 NULL,
+ FQtyDecimal int DEFAULT 0 NULL,FInfoKey int NULL)
+-- every plan line of the chosen task orders beside the live consumption entries of its order and
+-- line (a left join: entries without a plan line never count), with the entry's source bill,
+-- maker, quantity and note and the plan bill's number and quantities; consumption recorded from
+-- an unapproved product receipt counts only once stock moves on saving; the material's common
+-- unit is its production unit
+INSERT INTO #Data (FDeptID,FICMOInterID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
+ FConsumeInterID,FConsumeEntryID,FSourceInterID,FSourceEntryID,FSourceBillNo,FSourceTranType,
+ FBillerId,FBillerName,FNote,FPPBOMBillNo,FConsumeQty,FQtyDecimal,FPPBOMQtyMust,
+ FPPBOMAuxQtyMust,FWIPQty,FAuxWIPQty,FPPBOMStockQty,FPPBOMAuxStockQty,FSupplyQty,FAuxSupplyQty,FPPBOMScrapQty,FPPBOMAuxScrapQty,
+ FAuxConsumeQty)
+SELECT icmo.FWorkShop,
+ CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOInterID ELSE icmo.FInterID END,
+ pp.FInterID,ppe.FEntryID,
+ CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FProductID ELSE icmo.FItemID END,
+ CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END,
+ t11.FInterID,t11.FEntryID,
+ CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceInterID END,
+ CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceEntryID END,
+ t11.FSourceBillNo,
+ CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceTranType END,
+ t11.FBillerID,u.FName,t11.FNote,pp.FBillNo,
+ CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
+  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,
+ mat.FQtyDecimal,
+ ISNULL(ppe.FQtyMust,0),
+ ROUND(ISNULL(ppe.FQtyMust,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
+ ISNULL(ppe.FWIPQty,0),
+ ROUND(ISNULL(ppe.FWIPQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
+ ISNULL(ppe.FStockQty,0),
+ ROUND(ISNULL(ppe.FStockQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
+ ISNULL(ppe.FQtySupply,0),
+ ROUND(ISNULL(ppe.FQtySupply,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
+ ISNULL(ppe.FDiscardQty,0),
+ ROUND(ISNULL(ppe.FDiscardQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
+ ROUND(ISNULL(CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
+  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,0)
+  /(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0))
+FROM ICMO icmo INNER JOIN PPBom pp ON pp.FICMOInterID = icmo.FInterID
+INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
+/*{prodJoin yes:LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmo.FItemID}*//*{prodJoin no:}*/
+/*{itemJoin yes:LEFT JOIN t_ICItem item ON ppe.FItemID = item.FItemID}*//*{itemJoin no:}*/
+/*{deptJoin yes:LEFT JOIN t_Department dep ON dep.FItemID = icmo.FWorkShop}*//*{deptJoin no:}*/
+LEFT JOIN
+ (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
+   con.FBillerId,con.FICMOInterID,con.FPPBOMInterID,con.FItemID AS FProductID,cone.FEntryID,
+   cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
+  FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
+  WHERE con.FCancellation = 0) t11
+ ON icmo.FInterID = t11.FICMOInterID
+ AND pp.FInterID = t11.FPPBOMInterID AND ppe.FEntryID = t11.FPPBOMEntryID
+/*{itemFilter}*/
+LEFT JOIN t_User u ON t11.FBillerID = u.FUserID
+LEFT JOIN ICStockBillEntry sbe ON t11.FSourceTranType = 2 AND t11.FSourceInterID > 0
+ AND sbe.FInterID = t11.FSourceInterID AND sbe.FEntryID = t11.FSourceEntryID
+ AND sbe.FICMOInterID = t11.FICMOInterID
+LEFT JOIN ICStockBill sb ON sb.FInterID = sbe.FInterID AND sb.FCancelLation = 0
+LEFT JOIN t_ICItem mat
+ ON mat.FItemID = CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END
+LEFT JOIN t_MeasureUnit unitItemCU ON unitItemCU.FMeasureUnitID = mat.FProductUnitID
+WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
+/*{where}*/
+-- names, codes and units of every item, the common unit being the production unit
+CREATE TABLE #Item (FItemID int NULL,FName varchar(255) NULL,FNumber varchar(255) NULL,
+ FModel varchar(255) NULL,FQtyDecimal int NULL,FUnitID int NULL,FUnitName varchar(128) NULL,
+ FCUUnitID int NULL,FCUUnitName varchar(128) NULL,FCUCoefficient float NULL)
+INSERT INTO #Item (FItemID,FName,FNumber,FModel,FQtyDecimal,FUnitID,FUnitName,FCUUnitID,FCUUnitName,
+ FCUCoefficient)
+SELECT i.FItemID,i.FName,CASE WHEN @_UseShortNumber = 1 THEN i.FShortNumber ELSE i.FNumber END,
+ i.FModel,i.FQtyDecimal,i.FUnitID,unit.FName,cu.FMeasureUnitID,cu.FName,cu.FCoefficient
+FROM t_ICItem i LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = i.FUnitID
+LEFT JOIN t_MeasureUnit cu ON cu.FMeasureUnitID = i.FProductUnitID
+--{module subc}
+/*
 CREATE TABLE #Data (FRow int DEFAULT 0,FDeptID int NULL,FDeptName varchar(255) NULL,
  FDeptType smallint DEFAULT 0 NULL,FICMOInterID int NULL,FICMOBillNo varchar(300) NULL,
  FICMOEntryID int DEFAULT 0 NULL,FCheckStatus varchar(128) NULL,FPPBOMInterID int NULL,
@@ -39,93 +144,6 @@ CREATE TABLE #Data (FRow int DEFAULT 0,FDeptID int NULL,FDeptName varchar(255) N
  FBillerId int NULL,FBillerName varchar(128) NULL,FQtyDecimal int DEFAULT 0 NULL,
  FDataType int DEFAULT 0 NULL,FICMOType int DEFAULT 0 NULL,FProductQtyDecimal int DEFAULT 0 NULL,
  FMrpClosed int DEFAULT 0 NULL)
-DECLARE @_UPDATEWHENSAVE INT
-DECLARE @_UseShortNumber INT
---{codes long}
-SET @_UseShortNumber = 0
---{codes short}
-/*
-SET @_UseShortNumber = 1
-*/
---{end}
-SELECT @_UPDATEWHENSAVE = FValue FROM t_SystemProfile WHERE FCategory = 'IC' AND FKey = 'UPSTOCKWHENSAVE'
---{module task}
--- every plan line of the chosen task orders beside the live consumption entries of its order and
--- line (a left join: entries without a plan line never count), with the entry's material, source
--- bill, maker, quantity and note; consumption recorded from an unapproved product receipt counts
--- only once stock moves on saving; names, codes, units and plan-line quantities, the common units
--- being the production units
-INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
- FICMOBillNo,FPPBOMBillNo,FCheckStatus,FConsumeInterID,FConsumeEntryID,FSourceInterID,FSourceEntryID,
- FSourceBillNo,FSourceTranType,FBillerId,FBillerName,FNote,FConsumeQty,
- FProductName,FProductModel,FProductQtyDecimal,FProductNumber,FProductUnitID,FProductUnitName,
- FProductCUUnitID,FProductCUUnitName,FItemName,FModel,FQtyDecimal,FItemNumber,FUnitID,FUnitName,
- FCUUnitID,FCUUnitName,FPPBOMQtyMust,FPPBOMAuxQtyMust,FWIPQty,FAuxWIPQty,FPPBOMStockQty,
- FPPBOMAuxStockQty,FSupplyQty,FAuxSupplyQty,FPPBOMScrapQty,FPPBOMAuxScrapQty,FAuxConsumeQty)
-SELECT icmo.FWorkShop,
- CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOInterID ELSE icmo.FInterID END,0,
- pp.FInterID,ppe.FEntryID,
- CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FProductID ELSE icmo.FItemID END,
- CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END,
- CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOBillNO ELSE icmo.FBillNo END,
- pp.FBillNo,icmo.FStatus,t11.FInterID,t11.FEntryID,
- CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceInterID END,
- CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceEntryID END,
- t11.FSourceBillNo,
- CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceTranType END,
- t11.FBillerID,u.FName,t11.FNote,
- CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
-  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,
- prod.FName,prod.FModel,prod.FQtyDecimal,
- CASE WHEN @_UseShortNumber = 1 THEN prod.FShortNumber ELSE prod.FNumber END,
- prod.FUnitID,unitProd.FName,unitProdCU.FMeasureUnitID,unitProdCU.FName,
- mat.FName,mat.FModel,mat.FQtyDecimal,
- CASE WHEN @_UseShortNumber = 1 THEN mat.FShortNumber ELSE mat.FNumber END,
- mat.FUnitID,unitItem.FName,unitItemCU.FMeasureUnitID,unitItemCU.FName,
- ISNULL(ppe.FQtyMust,0),
- ROUND(ISNULL(ppe.FQtyMust,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
- ISNULL(ppe.FWIPQty,0),
- ROUND(ISNULL(ppe.FWIPQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
- ISNULL(ppe.FStockQty,0),
- ROUND(ISNULL(ppe.FStockQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
- ISNULL(ppe.FQtySupply,0),
- ROUND(ISNULL(ppe.FQtySupply,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
- ISNULL(ppe.FDiscardQty,0),
- ROUND(ISNULL(ppe.FDiscardQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
- ROUND(ISNULL(CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
-  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,0)
-  /(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0))
-FROM ICMO icmo INNER JOIN PPBom pp ON pp.FICMOInterID = icmo.FInterID
-INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
-/*{prodJoin yes:LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmo.FItemID}*//*{prodJoin no:}*/
-/*{itemJoin yes:LEFT JOIN t_ICItem item ON ppe.FItemID = item.FItemID}*//*{itemJoin no:}*/
-/*{deptJoin yes:LEFT JOIN t_Department dep ON dep.FItemID = icmo.FWorkShop}*//*{deptJoin no:}*/
-LEFT JOIN
- (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
-   con.FBillerId,con.FICMOInterID,con.FICMOEntryID,con.FPPBOMInterID,con.FICMOBillNO,
-   con.FItemID AS FProductID,cone.FEntryID,cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
-  FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
-  WHERE con.FCancellation = 0) t11
- ON icmo.FInterID = t11.FICMOInterID
- AND pp.FInterID = t11.FPPBOMInterID AND ppe.FEntryID = t11.FPPBOMEntryID
-/*{itemFilter}*/
-LEFT JOIN t_User u ON t11.FBillerID = u.FUserID
-LEFT JOIN ICStockBillEntry sbe ON t11.FSourceTranType = 2 AND t11.FSourceInterID > 0
- AND sbe.FInterID = t11.FSourceInterID AND sbe.FEntryID = t11.FSourceEntryID
- AND sbe.FICMOInterID = t11.FICMOInterID
-LEFT JOIN ICStockBill sb ON sb.FInterID = sbe.FInterID AND sb.FCancelLation = 0
-LEFT JOIN t_ICItem prod
- ON prod.FItemID = CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FProductID ELSE icmo.FItemID END
-LEFT JOIN t_ICItem mat
- ON mat.FItemID = CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END
-LEFT JOIN t_MeasureUnit unitProd ON unitProd.FMeasureUnitID = prod.FUnitID
-LEFT JOIN t_MeasureUnit unitItem ON unitItem.FMeasureUnitID = mat.FUnitID
-LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = prod.FProductUnitID
-LEFT JOIN t_MeasureUnit unitItemCU ON unitItemCU.FMeasureUnitID = mat.FProductUnitID
-WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
-/*{where}*/
---{module subc}
-/*
 -- every plan line of the chosen subcontract order lines beside the live consumption entries of
 -- subcontract receipts of its order line (a left join, as above), with the entry's material,
 -- source bill, maker, quantity and note; consumption recorded from an unapproved subcontract
@@ -202,23 +220,29 @@ LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FOrde
 LEFT JOIN t_MeasureUnit unitItemCU ON unitItemCU.FMeasureUnitID = item.FOrderUnitID
 */
 --{end}
--- the name of the consumption record's source bill type (types below 10000 under their negative)
-UPDATE v1 SET
+-- the names of the consumption records' source bill types (types below 10000 under their negative)
+CREATE TABLE #TranType (FSourceTranType int NULL,FTranTypeName varchar(128) NULL)
+INSERT INTO #TranType (FSourceTranType,FTranTypeName)
+SELECT v1.FSourceTranType,
 --{lang chs}
- v1.FTranTypeName = t1.FName_CHS
+ t1.FName_CHS
 --{lang cht}
 /*
- v1.FTranTypeName = t1.FName_CHT
+ t1.FName_CHT
 */
 --{lang en}
 /*
- v1.FTranTypeName = t1.FName_EN
+ t1.FName_EN
 */
 --{end}
-FROM #Data v1 INNER JOIN ICClassType t1
+FROM (SELECT DISTINCT FSourceTranType FROM #Data
+  WHERE FSourceTranType IS NOT NULL AND FSourceTranType <> 0) v1
+INNER JOIN ICClassType t1
  ON t1.FID = CASE WHEN v1.FSourceTranType < 10000 THEN -v1.FSourceTranType ELSE v1.FSourceTranType END
-WHERE v1.FSourceTranType IS NOT NULL AND v1.FSourceTranType <> 0
 --{module task}
+-- the names of the source bill types
+UPDATE v1 SET v1.FTranTypeName = tt.FTranTypeName
+FROM #Data v1 INNER JOIN #TranType tt ON tt.FSourceTranType = v1.FSourceTranType
 -- graded products hold no work in process: rows whose source is the graded receipt line itself
 UPDATE v1 SET v1.FWIPQty = 0,v1.FAuxWIPQty = 0
 FROM #Data v1 INNER JOIN ICStockBillEntry t1 ON v1.FSourceInterID = t1.FInterID
@@ -228,18 +252,31 @@ INNER JOIN PPBomEntry p1
  ON p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
  AND t1.FPPBomEntryID = p1.FEntryID AND p1.FMaterielType = 374
 WHERE v1.FSourceInterID > 0
--- one row per workshop, order and product
-INSERT INTO #Data (FDeptID,FICMOInterID,FProductID,FAuxConsumeQty,FConsumeQty,FSumSort,
+-- the order, workshop and total rows with their labels and figures
+CREATE TABLE #Sum (FSumKey int IDENTITY(1,1),FDeptID int NULL,FDeptName varchar(255) NULL,
+ FDeptType smallint DEFAULT 0 NULL,FICMOInterID int NULL,FICMOBillNo varchar(300) NULL,
+ FProductId int NULL,FPlanQty decimal(28,10) DEFAULT 0 NULL,FPlanQtyCU decimal(28,10) DEFAULT 0 NULL,
+ FPPBOMAuxQtyMust decimal(28,10) DEFAULT 0 NULL,FPPBOMQtyMust decimal(28,10) DEFAULT 0 NULL,
+ FPPBOMAuxStockQty decimal(28,10) DEFAULT 0 NULL,FPPBOMStockQty decimal(28,10) DEFAULT 0 NULL,
+ FPPBOMAuxScrapQty decimal(28,10) DEFAULT 0 NULL,FPPBOMScrapQty decimal(28,10) DEFAULT 0 NULL,
+ FAuxFinishQty decimal(28,10) DEFAULT 0 NULL,FFinishQty decimal(28,10) DEFAULT 0 NULL,
+ FAuxConsumeQty decimal(28,10) DEFAULT 0 NULL,FConsumeQty decimal(28,10) DEFAULT 0 NULL,
+ FAuxSupplyQty decimal(28,10) DEFAULT 0 NULL,FSupplyQty decimal(28,10) DEFAULT 0 NULL,
+ FSumSort int DEFAULT 0 NULL,FQtyDecimal int DEFAULT 0 NULL,FDataType int DEFAULT 0 NULL,
+ FProductQtyDecimal int DEFAULT 0 NULL)
+-- one row per workshop, order and product, with the largest decimal places of product and material
+INSERT INTO #Sum (FDeptID,FICMOInterID,FProductID,FAuxConsumeQty,FConsumeQty,FSumSort,
  FProductQtyDecimal,FQtyDecimal)
-SELECT FDeptID,FICMOInterID,FProductID,SUM(ISNULL(FAuxConsumeQty,0)),SUM(ISNULL(FConsumeQty,0)),100,
- MAX(FProductQtyDecimal),MAX(FQtyDecimal)
-FROM #Data GROUP BY FDeptID,FICMOInterID,FProductID
--- planned quantity and order number; the common unit is the product's production unit
+SELECT v.FDeptID,v.FICMOInterID,v.FProductID,SUM(ISNULL(v.FAuxConsumeQty,0)),SUM(ISNULL(v.FConsumeQty,0)),
+ 100,MAX(prod.FQtyDecimal),MAX(v.FQtyDecimal)
+FROM #Data v LEFT JOIN #Item prod ON prod.FItemID = v.FProductID
+GROUP BY v.FDeptID,v.FICMOInterID,v.FProductID
+-- planned quantity and order number of the order rows; the common unit is the product's production unit
 UPDATE v1 SET v1.FPlanQty = icmo.FQty,
  v1.FPlanQtyCU = ROUND(icmo.FQty/(CASE WHEN ISNULL(unitProdCU.FCoefficient,0)=0 THEN 1 ELSE unitProdCU.FCoefficient END),ISNULL(itemProd.FQtyDecimal,0)),
  v1.FICMOBillNo = CASE WHEN v1.FSumSort = 100 THEN icmo.FBillNo + '(' + /*{label}*/'小计' + ')' ELSE icmo.FBillNo END,
  v1.FProductQtyDecimal = itemProd.FQtyDecimal
-FROM #Data v1 INNER JOIN ICMO icmo ON v1.FICMOInterID = icmo.FInterID
+FROM #Sum v1 INNER JOIN ICMO icmo ON v1.FICMOInterID = icmo.FInterID
 LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmo.FItemID
 LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FProductUnitID
 -- the finished quantity of each detail row from its source bill
@@ -286,12 +323,12 @@ UPDATE v1 SET v1.FSourceEntryID = s1.FIndex
 FROM #Data v1 INNER JOIN ICShop_SubcOutEntry s1 ON v1.FSourceInterID = s1.FInterID
  AND v1.FSourceEntryID = s1.FEntryID
 WHERE ABS(v1.FSourceTranType) = 1002521
--- the order row's finished quantity: each source line once
-UPDATE v1 SET v1.FFinishQty = v2.FFinishQty,v1.FAuxFinishQty = v2.FAuxFinishQty
-FROM #Data v1 INNER JOIN
- (SELECT FICMOInterID,FProductID,SUM(ISNULL(FFinishQty,0)) AS FFinishQty,
-   SUM(ISNULL(FAuxFinishQty,0)) AS FAuxFinishQty
-  FROM (SELECT DISTINCT FICMOInterID,FProductID,FSourceInterID,FSourceEntryID,FFinishQty,FAuxFinishQty
+-- the order row's finished quantity: each source line once (the detail rows' common-unit
+-- finished quantity counts 0 here)
+UPDATE v1 SET v1.FFinishQty = v2.FFinishQty,v1.FAuxFinishQty = 0
+FROM #Sum v1 INNER JOIN
+ (SELECT FICMOInterID,FProductID,SUM(ISNULL(FFinishQty,0)) AS FFinishQty
+  FROM (SELECT DISTINCT FICMOInterID,FProductID,FSourceInterID,FSourceEntryID,FFinishQty
    FROM #Data WHERE FSumSort = 0) t
   GROUP BY FICMOInterID,FProductID) v2
  ON v1.FICMOInterID = v2.FICMOInterID AND v1.FProductID = v2.FProductID
@@ -300,12 +337,16 @@ UPDATE v1 SET v1.FAuxFinishQty = ROUND(v1.FFinishQty/(CASE WHEN ISNULL(unitProdC
 FROM #Data v1 INNER JOIN ICMO icmo ON v1.FICMOInterID = icmo.FInterID
 LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmo.FItemID
 LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FProductUnitID
+UPDATE v1 SET v1.FAuxFinishQty = ROUND(v1.FFinishQty/(CASE WHEN ISNULL(unitProdCU.FCoefficient,0)=0 THEN 1 ELSE unitProdCU.FCoefficient END),ISNULL(itemProd.FQtyDecimal,0))
+FROM #Sum v1 INNER JOIN ICMO icmo ON v1.FICMOInterID = icmo.FInterID
+LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmo.FItemID
+LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FProductUnitID
 -- the order row's plan-line quantities: each plan line once, however many entries it has
 UPDATE v1 SET v1.FPPBOMQtyMust = v2.FPPBOMQtyMust,v1.FPPBOMAuxQtyMust = v2.FPPBOMAuxQtyMust,
  v1.FPPBOMStockQty = v2.FPPBOMStockQty,v1.FPPBOMAuxStockQty = v2.FPPBOMAuxStockQty,
  v1.FPPBOMScrapQty = v2.FPPBOMScrapQty,v1.FPPBOMAuxScrapQty = v2.FPPBOMAuxScrapQty,
  v1.FSupplyQty = v2.FSupplyQty,v1.FAuxSupplyQty = v2.FAuxSupplyQty
-FROM #Data v1 INNER JOIN
+FROM #Sum v1 INNER JOIN
  (SELECT FICMOInterID,FProductID,SUM(ISNULL(FPPBOMQtyMust,0)) AS FPPBOMQtyMust,
    SUM(ISNULL(FPPBOMAuxQtyMust,0)) AS FPPBOMAuxQtyMust,SUM(ISNULL(FPPBOMStockQty,0)) AS FPPBOMStockQty,
    SUM(ISNULL(FPPBOMAuxStockQty,0)) AS FPPBOMAuxStockQty,SUM(ISNULL(FPPBOMScrapQty,0)) AS FPPBOMScrapQty,
@@ -319,7 +360,7 @@ FROM #Data v1 INNER JOIN
  ON v1.FICMOInterID = v2.FICMOInterID AND v1.FProductID = v2.FProductID
 WHERE v1.FSumSort = 100
 -- one row per workshop
-INSERT INTO #Data (FDeptID,FPlanQty,FPlanQtyCU,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAuxStockQty,
+INSERT INTO #Sum (FDeptID,FPlanQty,FPlanQtyCU,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAuxStockQty,
  FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,FAuxFinishQty,FFinishQty,FAuxConsumeQty,FConsumeQty,
  FSumSort,FProductQtyDecimal,FQtyDecimal,FDeptType)
 SELECT FDeptID,SUM(ISNULL(FPlanQty,0)),SUM(ISNULL(FPlanQtyCU,0)),SUM(ISNULL(FPPBOMAuxQtyMust,0)),
@@ -327,26 +368,95 @@ SELECT FDeptID,SUM(ISNULL(FPlanQty,0)),SUM(ISNULL(FPlanQtyCU,0)),SUM(ISNULL(FPPB
  SUM(ISNULL(FPPBOMAuxScrapQty,0)),SUM(ISNULL(FPPBOMScrapQty,0)),SUM(ISNULL(FAuxFinishQty,0)),
  SUM(ISNULL(FFinishQty,0)),SUM(ISNULL(FAuxConsumeQty,0)),SUM(ISNULL(FConsumeQty,0)),101,
  MAX(FProductQtyDecimal),MAX(FQtyDecimal),1
-FROM #Data WHERE FSumSort = 100 GROUP BY FDeptID
+FROM #Sum WHERE FSumSort = 100 GROUP BY FDeptID
 UPDATE v1 SET v1.FDeptName = CASE WHEN v1.FSumSort = 101 THEN dep.FName + '(' + /*{label}*/'小计' + ')' ELSE dep.FName END
-FROM #Data v1 LEFT JOIN t_Department dep ON v1.FDeptID = dep.FItemID
+FROM #Sum v1 LEFT JOIN t_Department dep ON v1.FDeptID = dep.FItemID
 -- the total, when there are rows
-INSERT INTO #Data (FDeptName,FPlanQty,FPlanQtyCU,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAuxStockQty,
- FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,FAuxWIPQty,FWIPQty,FAuxFinishQty,FFinishQty,
- FAuxConsumeQty,FConsumeQty,FSumSort,FDataType,FProductQtyDecimal,FQtyDecimal)
+INSERT INTO #Sum (FDeptName,FPlanQty,FPlanQtyCU,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAuxStockQty,
+ FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,FAuxFinishQty,FFinishQty,FAuxConsumeQty,FConsumeQty,
+ FSumSort,FDataType,FProductQtyDecimal,FQtyDecimal)
 SELECT /*{label}*/'总计',SUM(ISNULL(FPlanQty,0)),SUM(ISNULL(FPlanQtyCU,0)),SUM(ISNULL(FPPBOMAuxQtyMust,0)),
  SUM(ISNULL(FPPBOMQtyMust,0)),SUM(ISNULL(FPPBOMAuxStockQty,0)),SUM(ISNULL(FPPBOMStockQty,0)),
- SUM(ISNULL(FPPBOMAuxScrapQty,0)),SUM(ISNULL(FPPBOMScrapQty,0)),SUM(ISNULL(FAuxWIPQty,0)),
- SUM(ISNULL(FWIPQty,0)),SUM(ISNULL(FAuxFinishQty,0)),SUM(ISNULL(FFinishQty,0)),
- SUM(ISNULL(FAuxConsumeQty,0)),SUM(ISNULL(FConsumeQty,0)),102,1,MAX(FProductQtyDecimal),MAX(FQtyDecimal)
-FROM #Data WHERE FSumSort = 101 HAVING COUNT(*) > 0
-UPDATE #Data SET FSourceEntryID = NULL WHERE FSourceEntryID = 0
-UPDATE #Data SET FAuxWIPQty = NULL,FWIPQty = NULL WHERE FSumSort <> 0
-UPDATE #Data SET FCheckStatus = CASE FCheckStatus WHEN '0' THEN /*{label}*/'计划' WHEN '3' THEN /*{label}*/'结案'
+ SUM(ISNULL(FPPBOMAuxScrapQty,0)),SUM(ISNULL(FPPBOMScrapQty,0)),SUM(ISNULL(FAuxFinishQty,0)),
+ SUM(ISNULL(FFinishQty,0)),SUM(ISNULL(FAuxConsumeQty,0)),SUM(ISNULL(FConsumeQty,0)),102,1,
+ MAX(FProductQtyDecimal),MAX(FQtyDecimal)
+FROM #Sum WHERE FSumSort = 101 HAVING COUNT(*) > 0
+-- the labels of the rows: a detail row's from its order and the order's product, a sum row's
+-- from #Sum
+CREATE TABLE #Info (FInfoKey int NULL,FSumSort int NULL,FDeptName varchar(255) NULL,
+ FICMOBillNo varchar(300) NULL,FCheckStatus varchar(128) NULL,FPlanQty decimal(28,10) DEFAULT 0 NULL,
+ FPlanQtyCU decimal(28,10) DEFAULT 0 NULL,FProductQtyDecimal int DEFAULT 0 NULL,
+ FProductName varchar(255) NULL,FProductNumber varchar(255) NULL,FProductModel varchar(255) NULL,
+ FProductUnitID int NULL,FProductUnitName varchar(128) NULL,FProductCUUnitID int NULL,
+ FProductCUUnitName varchar(128) NULL)
+INSERT INTO #Info (FInfoKey,FSumSort,FDeptName,FICMOBillNo,FCheckStatus,FPlanQty,FPlanQtyCU,
+ FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,FProductUnitName,
+ FProductCUUnitID,FProductCUUnitName)
+SELECT icmo.FInterID,0,dep.FName,icmo.FBillNo,icmo.FStatus,icmo.FQty,
+ ROUND(icmo.FQty/(CASE WHEN ISNULL(itemProd.FCUCoefficient,0)=0 THEN 1 ELSE itemProd.FCUCoefficient END),ISNULL(itemProd.FQtyDecimal,0)),
+ itemProd.FQtyDecimal,itemProd.FName,itemProd.FNumber,itemProd.FModel,itemProd.FUnitID,
+ itemProd.FUnitName,itemProd.FCUUnitID,itemProd.FCUUnitName
+FROM (SELECT DISTINCT FICMOInterID FROM #Data) ids INNER JOIN ICMO icmo ON icmo.FInterID = ids.FICMOInterID
+LEFT JOIN #Item itemProd ON itemProd.FItemID = icmo.FItemID
+LEFT JOIN t_Department dep ON dep.FItemID = icmo.FWorkShop
+UPDATE #Info SET FCheckStatus = CASE FCheckStatus WHEN '0' THEN /*{label}*/'计划' WHEN '3' THEN /*{label}*/'结案'
  WHEN '5' THEN /*{label}*/'确认' ELSE /*{label}*/'下达' END
-UPDATE #Data SET FCheckStatus = NULL WHERE FSumSort <> 0
+INSERT INTO #Info (FInfoKey,FSumSort,FDeptName,FICMOBillNo,FPlanQty,FPlanQtyCU,FProductQtyDecimal)
+SELECT FSumKey,FSumSort,FDeptName,FICMOBillNo,FPlanQty,FPlanQtyCU,FProductQtyDecimal FROM #Sum
+UPDATE #Data SET FInfoKey = FICMOInterID
+-- the sum rows among the rows, in the order they were made; they show no work in process
+INSERT INTO #Data (FSumSort,FDeptID,FICMOInterID,FProductID,FPPBOMAuxQtyMust,FPPBOMQtyMust,
+ FPPBOMAuxStockQty,FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,FAuxWIPQty,FWIPQty,FAuxFinishQty,
+ FFinishQty,FAuxConsumeQty,FConsumeQty,FAuxSupplyQty,FSupplyQty,FQtyDecimal,FInfoKey)
+SELECT FSumSort,FDeptID,FICMOInterID,FProductID,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAuxStockQty,
+ FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,NULL,NULL,FAuxFinishQty,FFinishQty,FAuxConsumeQty,
+ FConsumeQty,FAuxSupplyQty,FSupplyQty,FQtyDecimal,FSumKey
+FROM #Sum
+UPDATE #Data SET FSourceEntryID = NULL WHERE FSourceEntryID = 0
+-- the sort keys and fixed values of each kind of row
+CREATE TABLE #Kind (FSumSort int NULL,FRow int DEFAULT 0,FDeptType smallint DEFAULT 0 NULL,
+ FICMOEntryID int DEFAULT 0 NULL,FICMOType int DEFAULT 0 NULL,FDataType int DEFAULT 0 NULL,
+ FMrpClosed int DEFAULT 0 NULL)
+INSERT INTO #Kind (FSumSort) VALUES (0)
+INSERT INTO #Kind (FSumSort) VALUES (100)
+INSERT INTO #Kind (FSumSort,FDeptType) VALUES (101,1)
+INSERT INTO #Kind (FSumSort,FDataType) VALUES (102,1)
+-- the rows: every column as it lies in #Data or in a table looked up by a key of the row
+SELECT k.FRow AS FRow,v.FDeptID AS FDeptID,i.FDeptName AS FDeptName,k.FDeptType AS FDeptType,
+ v.FICMOInterID AS FICMOInterID,i.FICMOBillNo AS FICMOBillNo,k.FICMOEntryID AS FICMOEntryID,
+ i.FCheckStatus AS FCheckStatus,v.FPPBOMInterID AS FPPBOMInterID,v.FPPBOMBillNo AS FPPBOMBillNo,
+ v.FItemID AS FItemId,mat.FName AS FItemName,mat.FNumber AS FItemNumber,mat.FModel AS FModel,
+ v.FPPBomEntryID AS FPPBomEntryId,mat.FUnitID AS FUnitID,mat.FUnitName AS FUnitName,
+ mat.FCUUnitID AS FCUUnitID,mat.FCUUnitName AS FCUUnitName,v.FProductID AS FProductId,
+ i.FProductName AS FProductName,i.FProductNumber AS FProductNumber,i.FProductModel AS FProductModel,
+ i.FPlanQty AS FPlanQty,i.FPlanQtyCU AS FPlanQtyCU,i.FProductUnitID AS FProductUnitID,
+ i.FProductUnitName AS FProductUnitName,i.FProductCUUnitID AS FProductCUUnitID,
+ i.FProductCUUnitName AS FProductCUUnitName,v.FPPBOMAuxQtyMust AS FPPBOMAuxQtyMust,
+ v.FPPBOMQtyMust AS FPPBOMQtyMust,v.FPPBOMAuxStockQty AS FPPBOMAuxStockQty,
+ v.FPPBOMStockQty AS FPPBOMStockQty,v.FPPBOMAuxScrapQty AS FPPBOMAuxScrapQty,
+ v.FPPBOMScrapQty AS FPPBOMScrapQty,v.FAuxWIPQty AS FAuxWIPQty,v.FWIPQty AS FWIPQty,
+ v.FSourceTranType AS FSourceTranType,v.FTranTypeName AS FTranTypeName,
+ v.FSourceInterID AS FSourceInterID,v.FSourceBillNo AS FSourceBillNo,
+ v.FSourceEntryID AS FSourceEntryID,v.FAuxFinishQty AS FAuxFinishQty,v.FFinishQty AS FFinishQty,
+ v.FConsumeInterID AS FConsumeInterID,v.FConsumeEntryID AS FConsumeEntryID,
+ v.FAuxConsumeQty AS FAuxConsumeQty,v.FConsumeQty AS FConsumeQty,v.FAuxSupplyQty AS FAuxSupplyQty,
+ v.FSupplyQty AS FSupplyQty,v.FNote AS FNote,v.FSumSort AS FSumSort,v.FBillerId AS FBillerId,
+ v.FBillerName AS FBillerName,v.FQtyDecimal AS FQtyDecimal,k.FDataType AS FDataType,
+ k.FICMOType AS FICMOType,i.FProductQtyDecimal AS FProductQtyDecimal,k.FMrpClosed AS FMrpClosed
+FROM #Data v INNER JOIN #Kind k ON k.FSumSort = v.FSumSort
+LEFT JOIN #Info i ON i.FInfoKey = v.FInfoKey AND i.FSumSort = v.FSumSort
+LEFT JOIN #Item mat ON mat.FItemID = v.FItemID
+ORDER BY k.FDataType, v.FDeptID, k.FDeptType, v.FICMOInterID, v.FSumSort, v.FPPBomEntryID,
+ v.FSourceInterID, v.FSourceEntryID
+DROP TABLE #Sum
+DROP TABLE #Info
+DROP TABLE #Kind
+DROP TABLE #Item
 --{module subc}
 /*
+-- the names of the source bill types
+UPDATE v1 SET v1.FTranTypeName = tt.FTranTypeName
+FROM #Data v1 INNER JOIN #TranType tt ON tt.FSourceTranType = v1.FSourceTranType
 -- graded products hold no work in process: rows whose source is the graded receipt line itself
 UPDATE v1 SET v1.FWIPQty = 0,v1.FAuxWIPQty = 0
 FROM #Data v1 INNER JOIN ICStockBillEntry t1 ON v1.FSourceInterID = t1.FInterID
@@ -478,7 +588,8 @@ UPDATE #Data SET FAuxWIPQty = NULL,FWIPQty = NULL WHERE FSumSort <> 0
 UPDATE #Data SET FCheckStatus = CASE WHEN FCheckStatus = '0' THEN /*{label}*/'计划'
  WHEN FMrpClosed = 1 THEN /*{label}*/'关闭' ELSE /*{label}*/'审核' END
 WHERE FCheckStatus IS NOT NULL
+SELECT * FROM #DATA ORDER BY FDataType, FDeptID, FDeptType, FICMOInterID, FICMOType, FICMOEntryID, FSumSort, FPPBomEntryID, FSourceInterID, FSourceEntryID
 */
 --{end}
-SELECT * FROM #DATA ORDER BY FDataType, FDeptID, FDeptType, FICMOInterID, FICMOType, FICMOEntryID, FSumSort, FPPBomEntryID, FSourceInterID, FSourceEntryID
 DROP TABLE #DATA
+DROP TABLE #TranType
