@@ -84,6 +84,9 @@ SELECT v1.FDeptID,v1.FDeptType,v1.FICMOInterID,v1.FICMONumber,u1.FBillNo,u2.FIte
  v1.FItemID,v1.FPlanQty,v1.FProInQty,v1.FLeaveQty
 FROM #DATA2 v1,PPBOM u1,PPBOMEntry u2,t_ICItem t1
 WHERE u2.FMaterielType=371 AND v1.FICMOInterID = u1.FICMOInterID AND u1.FInterID = u2.FInterID AND u2.FItemID = t1.FItemID/*{itemWhere}*/
+-- the detail rows by order and material, for the updates below that join them to groups of
+-- their own (SQLite would otherwise go through all rows for each group)
+CREATE INDEX ix_DATA_Order ON #DATA (FICMOInterID,FChildItemID)
 -- orders with more than one detail row and their smallest material
 SELECT min(FChildItemID) AS FChildItemID,FICMOInterID INTO #Repdata FROM #DATA
 WHERE FSumSort=0 GROUP BY FICMOInterID having count(*)>1
