@@ -591,7 +591,14 @@ void JoinPlan::CollectSources(const SqlTableRefPtr& ref, SqlJoinKind kind, const
             throw Unsupported("unknown table " + ref->name);
         }
     } else if (m_executor.ReadsNative(*ref->subquery) || m_executor.Bulk()) {
-        s.owned = m_executor.Run(*ref->subquery);
+        // Made whole before the join, where SQLite makes a derived table's rows as its join
+        // reaches them and leaves out the columns nothing reads: where a row fails here,
+        // SQLite decides whether it meets that error.
+        try {
+            s.owned = m_executor.Run(*ref->subquery);
+        } catch (const AutomationError&) {
+            throw Unsupported("a row of a derived table failed");
+        }
         s.relation = s.owned.get();
     } else {
         s.owned = std::make_unique<Relation>(ctx.dictionary);
