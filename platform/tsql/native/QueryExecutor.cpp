@@ -1166,7 +1166,8 @@ void JoinPlan::TryOnAllRows(const Condition& c) {
     }
     if (const Unit* unit = UnitHolding(c.slots)) {
         QueryContext& ctx = m_executor.Context();
-        ThreadEvaluators evals(ctx.functions);
+        FunctionContext functions(&ctx.functions.State());
+        ExprEvaluator eval(functions);
         OwnRow ownRow(m_slots.data(), m_sources.size(), ctx.ParamValues());
         const size_t rows = unit->rows->RowCount();
         try {
@@ -1174,8 +1175,8 @@ void JoinPlan::TryOnAllRows(const Condition& c) {
                 for (size_t s : unit->slots) {
                     ownRow.rows[s] = static_cast<uint32_t>(r);
                 }
-                evals[0].Passes(*c.bound, ownRow.eval);
-                evals.Clear(0);
+                eval.Passes(*c.bound, ownRow.eval);
+                functions.Clear();
             }
         } catch (const AutomationError&) {
             throw Unsupported("a condition that fails on rows the join does not reach");
@@ -1278,6 +1279,10 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
     std::vector<Condition*> own;
     std::vector<Condition*> keys;    // equalities to the joined sources
     std::vector<Condition*> residue; // a left join's other ON conditions
+    std::vector<bool> both = m_joined; // the sources joined so far and this unit's
+    for (size_t s = 0; s < count; ++s) {
+        both[s] = both[s] || unitSlots[s];
+    }
     for (Condition& c : m_conditions) {
         if (c.pushed || c.applied) {
             continue;
@@ -1290,10 +1295,6 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         if (Within(c.slots, unitSlots)) {
             own.push_back(&c);
             continue;
-        }
-        std::vector<bool> both = m_joined;
-        for (size_t s = 0; s < count; ++s) {
-            both[s] = both[s] || unitSlots[s];
         }
         if (!Within(c.slots, both)) {
             if (left) {
@@ -1343,10 +1344,6 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         // may raise is tried on all the rows it could be evaluated on; where one fails, or
         // that cannot be told, SQLite decides.
         if (unit.kind == SqlJoinKind::Inner) {
-            std::vector<bool> both = m_joined;
-            for (size_t s = 0; s < count; ++s) {
-                both[s] = both[s] || unitSlots[s];
-            }
             for (Condition& c : m_conditions) {
                 if (c.pushed || c.applied || c.leftSlot >= 0 || !Within(c.slots, both)) {
                     continue;
@@ -1453,11 +1450,7 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
                 continue;
             }
             const auto keySlots = SlotsOf(*joinedSide[k], count);
-            bool others = false;
-            for (size_t s = 0; s < count; ++s) {
-                others = others || (m_joined[s] && !keySlots[s]);
-            }
-            if (others) {
+            if (!Within(m_joined, keySlots)) {
                 KeyRaisesNowhere(*joinedSide[k], *comparisons[k], keySlots);
             }
         }
