@@ -14,6 +14,19 @@ namespace tsql {
 
 namespace {
 
+// Sets a counter for the life of the object and puts the old value back.
+class SetFor {
+public:
+    SetFor(int& counter, int value) : m_counter(counter), m_saved(counter) { counter = value; }
+    ~SetFor() { m_counter = m_saved; }
+    SetFor(const SetFor&) = delete;
+    SetFor& operator=(const SetFor&) = delete;
+
+private:
+    int& m_counter;
+    int m_saved;
+};
+
 std::string Lower(const std::string& s) {
     return Catalog::Lower(s);
 }
@@ -376,6 +389,7 @@ Typed Emitter::EmitTyped(const Expr& e, Scope& scope) {
     case ExprKind::Or: {
         std::vector<std::string> terms;
         terms.reserve(e.args.size());
+        SetFor inOr(m_orDepth, m_orDepth + (e.kind == ExprKind::Or ? 1 : 0));
         for (const ExprPtr& a : e.args) {
             terms.push_back(EmitExpr(*a, scope).sql);
         }
@@ -427,8 +441,7 @@ Typed Emitter::EmitTyped(const Expr& e, Scope& scope) {
         if (v.type.kind == TypeKind::Text && common.IsNumeric()) {
             v = ToNumberFor(v, common);
         }
-        std::string sql = "(" + (v.type.kind == TypeKind::Text ? Collated(v) : v.sql) +
-                          (e.negated ? " NOT IN (" : " IN (");
+        std::string list;
         for (size_t i = 0; i < items.size(); ++i) {
             Typed item = items[i];
             if (v.type.kind == TypeKind::Date && item.type.kind == TypeKind::Text) {
@@ -436,9 +449,12 @@ Typed Emitter::EmitTyped(const Expr& e, Scope& scope) {
             } else if (v.type.IsNumeric() && item.type.kind == TypeKind::Text) {
                 item = ToNumberFor(item, v.type);
             }
-            sql += (i ? ", " : "") + item.sql;
+            // SQLite works out a whole list it looks up by; each row tries the items in turn.
+            KeepAsFilter(v, item);
+            list += (i ? ", " : "") + item.sql;
         }
-        sql += "))";
+        std::string sql = "(" + (v.type.kind == TypeKind::Text ? Collated(v) : v.sql) +
+                          (e.negated ? " NOT IN (" : " IN (") + list + "))";
         return Make(sql, SqlType::Of(TypeKind::Bit));
     }
     case ExprKind::InSelect: {
@@ -650,6 +666,10 @@ std::string Emitter::EmitCompare(const std::string& op, Typed a, Typed b) {
         GuardJoinKey(a, b);
         GuardJoinKey(b, a);
     }
+    if (m_orDepth > 0) {
+        KeepAsFilter(a, b);
+        KeepAsFilter(b, a);
+    }
     std::string left = a.sql;
     if (a.type.kind == TypeKind::Text && b.type.kind == TypeKind::Text && !a.collated &&
         !b.collated) {
@@ -704,18 +724,34 @@ void Conjuncts(const Expr* e, std::vector<const Expr*>& out) {
 
 } // namespace
 
-void Emitter::GuardJoinKey(Typed& key, const Typed& column) {
+namespace {
+
+// Whether emitted SQL may raise: it calls a conversion or a checked operation, or holds a
+// subquery (whose error is raised where it is read).
+bool MayRaise(const std::string& sql) {
     static const char* const kRaising[] = {
         "t_int(", "t_num(",  "t_ck(",  "t_fck(",     "t_nz(",      "t_dec(", "t_flt(",
         "t_bit(", "t_date(", "t_add(", "t_datestr(", "t_dateadd(", "SELECT "};
+    return std::any_of(std::begin(kRaising), std::end(kRaising),
+                       [&](const char* f) { return sql.find(f) != std::string::npos; });
+}
+
+} // namespace
+
+void Emitter::KeepAsFilter(Typed& column, const Typed& key) {
+    if (column.rowsTable.empty() || column.sql != column.rowsAlias + Quote(column.columnName) ||
+        !MayRaise(key.sql)) {
+        return;
+    }
+    column.sql = "(+" + column.sql + ")";
+}
+
+void Emitter::GuardJoinKey(Typed& key, const Typed& column) {
     if (column.rowsTable.empty() || column.sql != column.rowsAlias + Quote(column.columnName) ||
         !key.rowsTable.empty() || key.sql.find(column.rowsAlias) != std::string::npos) {
         return;
     }
-    const bool raises = std::any_of(std::begin(kRaising), std::end(kRaising), [&](const char* f) {
-        return key.sql.find(f) != std::string::npos;
-    });
-    if (raises) {
+    if (MayRaise(key.sql)) {
         const std::string alias = column.rowsAlias.substr(0, column.rowsAlias.size() - 1);
         key.sql = "(CASE WHEN EXISTS (SELECT 1 FROM " + column.rowsTable + " AS " + alias +
                   GuardMarker(column.rowsScope, alias) + ") THEN " + key.sql + " END)";
@@ -1781,6 +1817,7 @@ Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
                              const std::vector<OrderItem>* orderBy, bool positionalNames) {
     // Its FROM, WHERE, GROUP BY and HAVING take no window; its select list and ORDER BY do.
     WindowsAllowed windows(*this, false);
+    SetFor orOfOwnConditions(m_orDepth, 0); // an outer query's OR does not reach this one's terms
     Scope scope;
     scope.outer = outer;
     std::string fromSql = query.from.empty() ? std::string() : EmitFrom(query.from, scope);

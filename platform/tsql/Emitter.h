@@ -163,6 +163,11 @@ private:
     Typed Combine(const std::string& op, Typed a, Typed b);
     std::string EmitCompare(const std::string& op, Typed a, Typed b);
     void GuardJoinKey(Typed& key, const Typed& column);
+    // Inside an OR, `column op key` with a key that may raise: the column is written `(+column)`
+    // so SQLite cannot turn the term into an index lookup or an IN list, which evaluates the key
+    // before the row is read; as a filter each row's terms are tried left to right, stopping at
+    // the first that holds, as the in-memory path does.
+    void KeepAsFilter(Typed& column, const Typed& key);
     // Completes the guards of a scope's join keys in its SQL with the conditions each guarded
     // table meets on its own (WHERE, inner joins' ON, a left join's ON for its right table).
     void CompleteGuards(std::string& sql, Scope& scope, const std::vector<TableRefPtr>& from,
@@ -183,6 +188,7 @@ private:
     int m_aggregateDepth = 0;
     bool m_windowsAllowed = false;
     int m_windowDepth = 0; // inside a window function's arguments, partition or order
+    int m_orDepth = 0;     // inside an OR's terms, in the current query
     // Assignment plans: collect variable-free parts as leaves.
     bool m_leafMode = false;
     std::vector<Typed>* m_leaves = nullptr;
