@@ -10,6 +10,7 @@
 // A crash, a hang, an exception that is no runner error, or any difference between the three
 // answers (rows, column types, value kinds, error number and text) is minimised and written to
 // DIR as a reproducer: the batch, preceded by comment lines giving each path's answer.
+#include <cctype>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -398,11 +399,22 @@ std::string Answer(const std::string& batch, bool native, bool threads) {
     int code = kAgree;
     std::string answers[3];
     try {
-        answers[0] = Answer(batch, false, false);
-        answers[1] = Answer(batch, true, false);
-        answers[2] = Answer(batch, true, true);
-        if (answers[0] != answers[1] || answers[1] != answers[2]) {
-            code = kDisagree;
+        // A batch that reads the clock can see it tick between the paths: it is tried again.
+        std::string upper = batch;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        const bool clock = upper.find("GETDATE") != std::string::npos ||
+                           upper.find("SYSDATETIME") != std::string::npos ||
+                           upper.find("CURRENT_TIMESTAMP") != std::string::npos;
+        for (int attempt = 0; attempt < (clock ? 3 : 1); ++attempt) {
+            answers[0] = Answer(batch, false, false);
+            answers[1] = Answer(batch, true, false);
+            answers[2] = Answer(batch, true, true);
+            code = answers[0] != answers[1] || answers[1] != answers[2] ? kDisagree : kAgree;
+            if (code == kAgree) {
+                break;
+            }
         }
     } catch (const std::exception& e) {
         answers[0] = std::string("exception that is no runner error: ") + e.what();

@@ -1320,6 +1320,12 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
         return Make("ifnull(" + a.sql + ", " + b.sql + ")", t);
     }
     if (name == "COALESCE") {
+        need(2, e.args.size());
+        if (std::all_of(e.args.begin(), e.args.end(),
+                        [](const ExprPtr& x) { return x->kind == ExprKind::Null; })) {
+            RaiseSql(4127, "At least one of the arguments to COALESCE must be an expression that "
+                           "is not the NULL constant.");
+        }
         std::vector<Typed> args;
         SqlType t = SqlType::Of(TypeKind::Null);
         for (size_t i = 0; i < e.args.size(); ++i) {
@@ -1407,7 +1413,8 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
         }
         return call("t_strfn", args, SqlType::Text(len));
     }
-    if (name == "GETDATE" || name == "CURRENT_TIMESTAMP" || name == "SYSDATETIME") {
+    if (name == "GETDATE" || name == "SYSDATETIME") {
+        need(0, 0);
         return Make("t_getdate()", SqlType::Of(TypeKind::Date));
     }
     if (name == "DATEADD") {

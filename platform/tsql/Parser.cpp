@@ -1212,6 +1212,16 @@ ExprPtr Parser::ParsePrimary() {
         if (t.upper == "CASE") {
             return ParseCase();
         }
+        if (t.upper == "CURRENT_TIMESTAMP") {
+            // A keyword, not a function: written without parentheses.
+            Next();
+            if (IsSymbol("(")) {
+                Fail();
+            }
+            auto e = MakeExpr(ExprKind::Function);
+            e->text = "GETDATE";
+            return e;
+        }
         if (IsReserved(t) && !IsSymbol("(", 1)) {
             Fail();
         }
