@@ -591,7 +591,9 @@ void frmFilter542::SetCriterion(const std::string& control, const std::string& v
     std::shared_ptr<Recordset> rows = MiddleTier::Getdata(Rules::BillIdsBatch(numbers));
     for (; rows && !rows->IsEOF(); rows->MoveNext()) {
         const long index = rows->Value(size_t{0}).ToLong();
-        if (index >= 1 && static_cast<size_t>(index) <= numbers.size() && !found[index - 1]) {
+        const Variant id = rows->Value(std::string("FInterID"));
+        if (index >= 1 && static_cast<size_t>(index) <= numbers.size() && !found[index - 1] &&
+            !id.IsNull() && !id.IsEmpty()) {
             found[index - 1] = FieldText(*rows, "FInterID");
         }
     }
