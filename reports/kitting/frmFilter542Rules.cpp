@@ -185,10 +185,12 @@ std::string frmFilter542Rules::IniFileName(const std::string& folder, const std:
 std::string frmFilter542Rules::BillIdsBatch(const std::vector<std::string>& numbers) {
     // Each number looks its order up by the index of the order numbers, matched as the
     // database compares them and taken as a lookup by that number alone takes it: one probe
-    // per number, no list of literals for the runner to take apart, no second table.
+    // per number, no list of literals for the runner to take apart, no second table. (Both
+    // probes take the same index in the same order, so they find the same order.)
     return KeyTable("#KitBills", numbers) +
            "SELECT b.FIndex, (SELECT TOP 1 m.FInterID FROM ICMO m WHERE m.FBillNo = b.FKey)"
-           " AS FInterID\r\n"
+           " AS FInterID,\r\n"
+           " (SELECT TOP 1 m.FStatus FROM ICMO m WHERE m.FBillNo = b.FKey) AS FStatus\r\n"
            "FROM #KitBills b ORDER BY b.FIndex\r\n"
            "DROP TABLE #KitBills\r\n";
 }
