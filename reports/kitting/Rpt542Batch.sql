@@ -27,7 +27,10 @@ CREATE TABLE #DATAICMO (FID int IDENTITY(1, 1) NOT NULL, FObjID varchar(80) null
  FAuxAvaQty decimal(28,10) default(0) not null, FPlanQtyBase decimal(28,10) default(0) not null,
  FBomName varchar(300) null, FCommitDate datetime null, PRIMARY KEY CLUSTERED (FID))
 -- (the REPLACE gives the table's name as the file stands, where the slot is still written)
+-- (the index serves what reads or drops the rows of one run: the stale runs' delete below and
+-- the detail report)
 if not exists (select * from dbo.sysobjects where id = object_id(REPLACE(N'[dbo].[MAResultDetail/*{user}*/]', N'/' + N'*{user}*/', N'')) and OBJECTPROPERTY(id, N'IsUserTable') = 1)
+BEGIN
 CREATE TABLE MAResultDetail/*{user}*/ (FID int NOT NULL, FObjID varchar(80) null,
  FScheduleID varchar(80) null, FICMONumber varchar(300) null, FItemID int null,
  FUnitID int null, FDate datetime null, FPlanFinishDate datetime null,
@@ -46,6 +49,8 @@ CREATE TABLE MAResultDetail/*{user}*/ (FID int NOT NULL, FObjID varchar(80) null
  FUsedQtyPlanAddup decimal(28,10) default(0) not null,
  FOweQtyAddup decimal(28,10) default(0) not null, FMaterielType varchar(10) default('') null,
  FRunID varchar(40) default('') not null)
+CREATE INDEX ix_Run_MAResultDetail/*{user}*/ ON MAResultDetail/*{user}*/ (FRunID, FObjID)
+END
 CREATE TABLE #DATAINVENTORY (FID int IDENTITY(1, 1) NOT NULL, FItemId int NOT NULL,
  FBatchNo varchar(510) null, FStockID int null, FStockPlaceID int null,
  FTotalQty decimal(28,10) default(0), FQtyLock decimal(28,10) default(0),

@@ -587,12 +587,20 @@ void frmFilter542::SetCriterion(const std::string& control, const std::string& v
     }
     // The ids in the order the numbers were given, all looked up in one batch.
     const std::vector<std::string> numbers = BillNumbers(value);
-    std::vector<std::optional<std::string>> found(numbers.size());
+    struct Found {
+        std::string id;
+        bool planned = false;
+    };
+    std::vector<std::optional<Found>> found(numbers.size());
     std::shared_ptr<Recordset> rows = MiddleTier::Getdata(Rules::BillIdsBatch(numbers));
     for (; rows && !rows->IsEOF(); rows->MoveNext()) {
         const long index = rows->Value(size_t{0}).ToLong();
-        if (index >= 1 && static_cast<size_t>(index) <= numbers.size() && !found[index - 1]) {
-            found[index - 1] = FieldText(*rows, "FInterID");
+        const Variant id = rows->Value(std::string("FInterID"));
+        if (index >= 1 && static_cast<size_t>(index) <= numbers.size() && !found[index - 1] &&
+            !id.IsNull() && !id.IsEmpty()) {
+            const Variant status = rows->Value(std::string("FStatus"));
+            found[index - 1] = Found{FieldText(*rows, "FInterID"),
+                                     !status.IsNull() && !status.IsEmpty() && status.ToLong() == 0};
         }
     }
     std::vector<int32_t> ids;
@@ -600,7 +608,11 @@ void frmFilter542::SetCriterion(const std::string& control, const std::string& v
         if (!found[i]) {
             throw DialogFillError("no task order '" + numbers[i] + "'");
         }
-        ids.push_back(static_cast<int32_t>(std::atol(found[i]->c_str())));
+        // The pick's query shows planned orders only, in the order of its list: an order no
+        // longer planned would add nothing but a term to it.
+        if (found[i]->planned) {
+            ids.push_back(static_cast<int32_t>(std::atol(found[i]->id.c_str())));
+        }
     }
     LoadOrders(ids);
 }

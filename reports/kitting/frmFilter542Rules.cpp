@@ -53,14 +53,6 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
-std::string QuotedList(const std::vector<std::string>& texts) {
-    std::string list;
-    for (const std::string& text : texts) {
-        list += (list.empty() ? "" : ", ") + Quoted(text);
-    }
-    return list;
-}
-
 // A temp table #name (FIndex int, FKey varchar) holding the texts, numbered from 1; a VALUES
 // list takes at most 1,000 rows.
 std::string KeyTable(const std::string& name, const std::vector<std::string>& texts) {
@@ -191,31 +183,32 @@ std::string frmFilter542Rules::IniFileName(const std::string& folder, const std:
 }
 
 std::string frmFilter542Rules::BillIdsBatch(const std::vector<std::string>& numbers) {
-    // The orders are read by the index of their numbers first; the numbers are then matched
-    // as the database compares them.
+    // Each number looks its order up by the index of the order numbers, matched as the
+    // database compares them and taken as a lookup by that number alone takes it: one probe
+    // per number, no list of literals for the runner to take apart, no second table. (Both
+    // probes take the same index in the same order, so they find the same order.)
     return KeyTable("#KitBills", numbers) +
-           "SELECT FInterID, FBillNo INTO #KitOrders FROM ICMO WHERE FBillNo IN (" +
-           QuotedList(numbers) + ")\r\n"
-           "SELECT b.FIndex, m.FInterID FROM #KitBills b INNER JOIN #KitOrders m"
-           " ON m.FBillNo = b.FKey\r\n"
-           "ORDER BY b.FIndex\r\n"
-           "DROP TABLE #KitBills\r\n"
-           "DROP TABLE #KitOrders\r\n";
+           "SELECT b.FIndex, (SELECT TOP 1 m.FInterID FROM ICMO m WHERE m.FBillNo = b.FKey)"
+           " AS FInterID,\r\n"
+           " (SELECT TOP 1 m.FStatus FROM ICMO m WHERE m.FBillNo = b.FKey) AS FStatus\r\n"
+           "FROM #KitBills b ORDER BY b.FIndex\r\n"
+           "DROP TABLE #KitBills\r\n";
 }
 
 std::string frmFilter542Rules::ProductsBatch(const std::vector<std::string>& codes) {
+    // As the bill numbers: one probe per code by the index of the item codes.
     return KeyTable("#KitCodes", codes) +
-           "SELECT FItemID, FNumber INTO #KitItems FROM T_Item WHERE FItemClassID = 4 AND FNumber IN (" +
-           QuotedList(codes) + ")\r\n"
-           "SELECT c.FIndex, i.FItemID AS FItemClassItemID, t1.FItemID, t1.FNumber,"
-           " t1.FShortNumber, t1.FName,\r\n"
+           "SELECT c.FIndex, c.FItemClassItemID, t1.FItemID, t1.FNumber, t1.FShortNumber,"
+           " t1.FName,\r\n"
            " ISNULL(t1.FModel, '') AS FModel, t1.FQtyDecimal, t3.FName AS FBaseUnit\r\n"
-           "FROM #KitCodes c INNER JOIN #KitItems i ON i.FNumber = c.FKey\r\n"
-           " LEFT JOIN t_ICItem t1 ON t1.FItemID = i.FItemID\r\n"
+           "FROM (SELECT k.FIndex, (SELECT TOP 1 i.FItemID FROM T_Item i"
+           " WHERE i.FItemClassID = 4 AND i.FNumber = k.FKey) AS FItemClassItemID"
+           " FROM #KitCodes k) c\r\n"
+           " LEFT JOIN t_ICItem t1 ON t1.FItemID = c.FItemClassItemID\r\n"
            " LEFT JOIN t_MeasureUnit t3 ON t1.FUnitID = t3.FMeasureUnitID AND t3.FStandard = 1\r\n"
+           "WHERE c.FItemClassItemID IS NOT NULL\r\n"
            "ORDER BY c.FIndex\r\n"
-           "DROP TABLE #KitCodes\r\n"
-           "DROP TABLE #KitItems\r\n";
+           "DROP TABLE #KitCodes\r\n";
 }
 
 const char* frmFilter542Rules::PickerFilter() {

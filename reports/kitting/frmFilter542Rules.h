@@ -61,8 +61,9 @@ public:
     static std::string TaskOrderQuery(const std::vector<int32_t>& ids,
                                       const std::string& tranNameField);
     // One batch that finds the task order of each bill number (numbers counted from 1 in the
-    // order given): rows FIndex, FInterID in FIndex order, a number without a task order
-    // giving none, a number of several giving the first the database finds.
+    // order given): one row FIndex, FInterID, FStatus per number in FIndex order, FInterID
+    // Null for a number without a task order, a number of several giving the first the
+    // database finds.
     static std::string BillIdsBatch(const std::vector<std::string>& numbers);
     // One batch that finds, for each product code (counted from 1), the product of item class
     // 4 with that code and its data as a scheme's grid shows it: rows FIndex, FItemClassItemID

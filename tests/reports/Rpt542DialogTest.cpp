@@ -196,6 +196,7 @@ TEST_F(KitDialog, BillNumbersFillTheGridAsAPickWould) {
         {"WO001", {"WO001"}, ""},
         {"wo002 ; WO001,WO002", {"WO001", "WO002"}, ""},
         {"WO003", {}, ""},
+        {"WO003,wo001", {"WO001"}, ""},
         {"WO001,NOPE,It's", {}, "no task order 'NOPE'"},
         {"It's,WO001", {}, "no task order 'It's'"},
     };
