@@ -507,12 +507,15 @@ INNER JOIN ICSubContractEntry icmoEntry ON icmoEntry.FInterID = icmo.FInterID
  AND v1.FICMOEntryID = icmoEntry.FEntryID AND v1.FProductID = icmoEntry.FItemID
 LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmoEntry.FItemID
 LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FOrderUnitID
--- graded products received for the order line, every receipt line of them
-UPDATE v1 SET v1.FFinishQty = ISNULL(v1.FFinishQty, 0) + ISNULL(v2.FQty, 0)
-FROM #Data v1 INNER JOIN
- (SELECT icmo.FInterID AS FICMOInterID,icmo.FEntryID AS FICMOEntryID,
-   SUM((t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1)) AS FQty
-  FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
+-- graded products received for the order lines: every receipt line of them with its quantity
+-- in the order line's unit per unit of its plan line's usage, read once for the order line's
+-- sum and for the rows of each receipt line below
+CREATE TABLE #Graded (FICMOInterID int NULL,FICMOEntryID int NULL,FInterID int NULL,
+ FEntryID int NULL,FQty float NULL)
+INSERT INTO #Graded (FICMOInterID,FICMOEntryID,FInterID,FEntryID,FQty)
+SELECT icmo.FInterID,icmo.FEntryID,t1.FInterID,t1.FEntryID,
+ (t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1)
+FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
   INNER JOIN ICStockBillEntry t1 ON ids.FICMOInterID = t1.FSourceInterID
   INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
    AND t1.FOrderEntryID = p1.FOrderEntryID AND t1.FPPBomEntryID = p1.FEntryID
@@ -520,7 +523,11 @@ FROM #Data v1 INNER JOIN
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
   WHERE p1.FMaterielType = 374
-  GROUP BY icmo.FInterID,icmo.FEntryID) v2
+-- the order line's graded products, every receipt line of them
+UPDATE v1 SET v1.FFinishQty = ISNULL(v1.FFinishQty, 0) + ISNULL(v2.FQty, 0)
+FROM #Data v1 INNER JOIN
+ (SELECT FICMOInterID,FICMOEntryID,SUM(FQty) AS FQty FROM #Graded
+  GROUP BY FICMOInterID,FICMOEntryID) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
 -- the finished quantity of each detail row from its subcontract receipt line
 UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
@@ -529,16 +536,7 @@ FROM #Data v1 INNER JOIN ICStockBillEntry v2 ON v1.FSourceInterID = v2.FInterID
 WHERE v1.FSourceTranType = 5
 UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
 FROM #Data v1 INNER JOIN
- (SELECT icmo.FInterID AS FICMOInterID,icmo.FEntryID AS FICMOEntryID,t1.FInterID,t1.FEntryID,
-   (t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1) AS FQty
-  FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
-  INNER JOIN ICStockBillEntry t1 ON ids.FICMOInterID = t1.FSourceInterID
-  INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
-   AND t1.FOrderEntryID = p1.FOrderEntryID AND t1.FPPBomEntryID = p1.FEntryID
-  INNER JOIN ICSubContractEntry icmo ON icmo.FInterID = t1.FOrderInterID AND t1.FOrderEntryID = icmo.FEntryID
-  INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
-  LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  WHERE p1.FMaterielType = 374) v2
+ (SELECT FICMOInterID,FICMOEntryID,FInterID,FEntryID,FQty FROM #Graded) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
  AND v1.FSourceInterID = v2.FInterID AND v1.FSourceEntryID = v2.FEntryID
 UPDATE v1 SET v1.FAuxFinishQty = ROUND(v1.FFinishQty/(CASE WHEN ISNULL(unitProdCU.FCoefficient,0)=0 THEN 1 ELSE unitProdCU.FCoefficient END),ISNULL(itemProd.FQtyDecimal,0))
@@ -611,6 +609,7 @@ UPDATE #Data SET FCheckStatus = CASE WHEN FCheckStatus = '0' THEN /*{label}*/'�
  WHEN FMrpClosed = 1 THEN /*{label}*/'关闭' ELSE /*{label}*/'审核' END
 WHERE FCheckStatus IS NOT NULL
 SELECT * FROM #DATA ORDER BY FDataType, FDeptID, FDeptType, FICMOInterID, FICMOType, FICMOEntryID, FSumSort, FPPBomEntryID, FSourceInterID, FSourceEntryID
+DROP TABLE #Graded
 */
 --{end}
 DROP TABLE #DATA
