@@ -151,6 +151,9 @@ SELECT v1.FOrderEntryID,v1.FDeptID,v1.FDeptType,v1.FICMOInterID,v1.FICMONumber,u
 FROM #DATA2 v1,PPBOM u1,PPBOMEntry u2,t_ICItem t1
 WHERE u2.FMaterielType=371 AND v1.FICMOInterID = u1.FICMOInterID AND v1.FLineID=u1.FOrderEntryID
  AND u1.FInterID = u2.FInterID AND u2.FItemID = t1.FItemID/*{itemWhere}*/
+-- the detail rows by order and material, for the updates below that join them to groups of
+-- their own (SQLite would otherwise go through all rows for each group)
+CREATE INDEX ix_DATA_Order ON #DATA (FICMOInterID,FChildItemID)
 -- order lines with more than one detail row and their smallest material
 SELECT min(FChildItemID) AS FChildItemID,FICMOInterID,FOrderEntryID INTO #Repdata FROM #DATA
 WHERE FSumSort=0 GROUP BY FICMOInterID,FOrderEntryID having count(*)>1
