@@ -22,13 +22,15 @@ CREATE TABLE #DATA2 (FIndex int IDENTITY(1,1),FICMOInterID int NULL,
  FLeaveQty decimal(28,10) DEFAULT 0 NULL)
 --{module subc}
 /*
--- the subcontract order lines that meet the criteria
+-- the subcontract order lines that meet the criteria; FLineID is the line as a number, for
+-- the joins to the plan's line
 CREATE TABLE #DATA2 (FIndex int IDENTITY(1,1),FOrderEntryID varchar(355) NULL,
  FICMOInterID int NULL,FICMONumber varchar(355) NULL,FDeptID int NULL,
  FSupplyID int NULL,FDeptType smallint DEFAULT 0 NULL,FType varchar(255) NULL,
  FTypeName varchar(355) NULL,FStatus smallint NULL,FSuspend smallint NULL,
  FItemID int NULL,FPlanQty decimal(28,10) DEFAULT 0 NULL,
- FProInQty decimal(28,10) DEFAULT 0 NULL,FLeaveQty decimal(28,10) DEFAULT 0 NULL)
+ FProInQty decimal(28,10) DEFAULT 0 NULL,FLeaveQty decimal(28,10) DEFAULT 0 NULL,
+ FLineID int NULL)
 */
 --{end}
 -- the report rows
@@ -129,9 +131,9 @@ SELECT 2,sum(FPlanQty),sum(FProInQty),sum(FLeaveQty),sum(FChildNeedQty),sum(FChi
 /*
 -- the chosen subcontract orders, one row per order line
 INSERT INTO #DATA2 (FICMOInterID,FICMONumber,FItemID,FPlanQty,FDeptType,FOrderEntryID,
- FDeptID,FType,FTypeName,FStatus,FSuspend,FProInQty,FLeaveQty)
+ FDeptID,FType,FTypeName,FStatus,FSuspend,FProInQty,FLeaveQty,FLineID)
 SELECT v1.FInterID,v1.FBillNo,v2.FItemID,Round(v2.FQty,t1.FQtyDecimal),1,v2.FEntryID,
- v1.FSupplyID,t5.FID,t5.FName,v1.FStatus,0,v2.FStockQty,(v2.FQty-v2.FStockQty)
+ v1.FSupplyID,t5.FID,t5.FName,v1.FStatus,0,v2.FStockQty,(v2.FQty-v2.FStockQty),v2.FEntryID
 FROM ICSubContract v1,ICSubContractEntry v2,t_ICItem t1,t_Supplier t2,t_Submessage t5
 WHERE v1.FInterID=v2.FInterID AND v2.FItemID = t1.FItemID AND v1.FSupplyID = t2.FItemID
  AND v1.FInvStyle = t5.FInterID AND t5.FTypeID = 632
@@ -147,8 +149,11 @@ SELECT v1.FOrderEntryID,v1.FDeptID,v1.FDeptType,v1.FICMOInterID,v1.FICMONumber,u
  round(u2.FDiscardQty,t1.FQtyDecimal),round(u2.FWIPQty,t1.FQtyDecimal),u1.FInterID,u2.FEntryID,
  v1.FItemID,v1.FPlanQty,v1.FProInQty,v1.FLeaveQty
 FROM #DATA2 v1,PPBOM u1,PPBOMEntry u2,t_ICItem t1
-WHERE u2.FMaterielType=371 AND v1.FICMOInterID = u1.FICMOInterID AND v1.FOrderEntryID=u1.FOrderEntryID
+WHERE u2.FMaterielType=371 AND v1.FICMOInterID = u1.FICMOInterID AND v1.FLineID=u1.FOrderEntryID
  AND u1.FInterID = u2.FInterID AND u2.FItemID = t1.FItemID/*{itemWhere}*/
+-- the detail rows by order and material, for the updates below that join them to groups of
+-- their own (SQLite would otherwise go through all rows for each group)
+CREATE INDEX ix_DATA_Order ON #DATA (FICMOInterID,FChildItemID)
 -- order lines with more than one detail row and their smallest material
 SELECT min(FChildItemID) AS FChildItemID,FICMOInterID,FOrderEntryID INTO #Repdata FROM #DATA
 WHERE FSumSort=0 GROUP BY FICMOInterID,FOrderEntryID having count(*)>1
@@ -156,17 +161,22 @@ WHERE FSumSort=0 GROUP BY FICMOInterID,FOrderEntryID having count(*)>1
 UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2
 WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FOrderEntryID=t2.FOrderEntryID
  AND t1.FChildItemID>t2.FChildItemID
--- ... and on the first of several plan lines of that material
+-- ... and on the first of several plan lines of that material (the lines grouped are those
+-- of the order lines' smallest materials only: no other row meets them)
 UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2,
- (SELECT FICMOInterID,FOrderEntryID,FChildItemID,min(FInterID) AS FInterID FROM #DATA
-  WHERE FSumSort=0 GROUP BY FICMOInterID,FOrderEntryID,FChildItemID) t3
+ (SELECT d.FICMOInterID,d.FOrderEntryID,d.FChildItemID,min(d.FInterID) AS FInterID
+  FROM #DATA d,#Repdata r WHERE d.FSumSort=0 AND d.FICMOInterID=r.FICMOInterID
+  AND d.FOrderEntryID=r.FOrderEntryID AND d.FChildItemID=r.FChildItemID
+  GROUP BY d.FICMOInterID,d.FOrderEntryID,d.FChildItemID) t3
 WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FOrderEntryID=t2.FOrderEntryID
  AND t1.FChildItemID=t2.FChildItemID AND t3.FICMOInterID=t1.FICMOInterID
  AND t3.FOrderEntryID=t1.FOrderEntryID AND t3.FChildItemID=t1.FChildItemID
  AND t1.FInterID>t3.FInterID
 UPDATE t1 SET t1.FPlanQty=0,t1.FLeaveQty=0,t1.FProInQty=0 FROM #DATA t1,#Repdata t2,
- (SELECT FICMOInterID,FOrderEntryID,FChildItemID,FInterID,min(FBillInterID) AS FEntryID
-  FROM #DATA WHERE FSumSort=0 GROUP BY FICMOInterID,FOrderEntryID,FChildItemID,FInterID) t3
+ (SELECT d.FICMOInterID,d.FOrderEntryID,d.FChildItemID,d.FInterID,min(d.FBillInterID) AS FEntryID
+  FROM #DATA d,#Repdata r WHERE d.FSumSort=0 AND d.FICMOInterID=r.FICMOInterID
+  AND d.FOrderEntryID=r.FOrderEntryID AND d.FChildItemID=r.FChildItemID
+  GROUP BY d.FICMOInterID,d.FOrderEntryID,d.FChildItemID,d.FInterID) t3
 WHERE t1.FICMOInterID=t2.FICMOInterID AND t1.FOrderEntryID=t2.FOrderEntryID
  AND t1.FChildItemID=t2.FChildItemID AND t3.FICMOInterID=t1.FICMOInterID
  AND t3.FOrderEntryID=t1.FOrderEntryID AND t3.FChildItemID=t1.FChildItemID
@@ -222,13 +232,14 @@ UPDATE t1 SET t1.FItemId=t2.FItemID,t1.FBillInterID=t2.FICMOInterID,
  t1.FSuspend=CASE t2.FSuspend WHEN 1 THEN /*{label}*/'挂起' ELSE /*{label}*/'未挂起' END
 FROM #DATA t1,#DATA2 t2 WHERE t1.FICMOBillNo=t2.FICMONumber/*{module subc: AND t1.FOrderEntryID=t2.FOrderEntryID}*/
 -- the machine position: one of the order's (order line's) plan lines, taken once per order
--- (order line) and then handed to its rows
+-- (order line) and then handed to its rows; the line is matched to the plan's as a number
+-- (FLineID), converted once per order line rather than on every plan line read
 CREATE TABLE #Pos (FICMOInterID int NULL,FOrderEntryID varchar(355) NULL,
- FPosPlace varchar(1000) NULL)
-INSERT INTO #Pos (FICMOInterID/*{module subc:,FOrderEntryID}*/)
-SELECT DISTINCT FBillInterID/*{module subc:,FOrderEntryID}*/ FROM #DATA WHERE FBillInterID IS NOT NULL
+ FPosPlace varchar(1000) NULL,FLineID int NULL)
+INSERT INTO #Pos (FICMOInterID/*{module subc:,FOrderEntryID,FLineID}*/)
+SELECT DISTINCT FBillInterID/*{module subc:,FOrderEntryID,convert(int,FOrderEntryID)}*/ FROM #DATA WHERE FBillInterID IS NOT NULL
 UPDATE v1 SET v1.FPosPlace=t2.FMachinepos FROM #Pos v1,PPBom t1,PPBomEntry t2
-WHERE v1.FICMOInterID=t1.FICMOInterID AND t2.FInterID=t1.FInterID/*{module subc: AND v1.FOrderEntryID=t2.FOrderEntryID}*/
+WHERE v1.FICMOInterID=t1.FICMOInterID AND t2.FInterID=t1.FInterID/*{module subc: AND v1.FLineID=t2.FOrderEntryID}*/
 UPDATE v1 SET v1.FPosPlace=t1.FPosPlace FROM #DATA v1,#Pos t1
 WHERE v1.FBillInterID=t1.FICMOInterID/*{module subc: AND v1.FOrderEntryID=t1.FOrderEntryID}*/
  AND t1.FPosPlace IS NOT NULL

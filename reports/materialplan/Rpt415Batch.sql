@@ -147,10 +147,17 @@ CREATE TABLE #Data (FRow int DEFAULT 0,FDeptID int NULL,FDeptName varchar(255) N
 -- every plan line of the chosen subcontract order lines beside the live consumption entries of
 -- subcontract receipts of its order line (a left join, as above), with the entry's material,
 -- source bill, maker, quantity and note; consumption recorded from an unapproved subcontract
--- receipt of the order line counts only once stock moves on saving
+-- receipt of the order line counts only once stock moves on saving. With them, read in the same
+-- pass: names, codes and units of product and material (common units are the purchase units)
+-- and the plan line's quantities, those of a plan line without an order line counting 0; a row
+-- whose product or material is no item keeps these empty (0 for quantities and decimals).
 INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
  FICMOBillNo,FPPBOMBillNo,FCheckStatus,FMrpClosed,FConsumeInterID,FConsumeEntryID,FSourceInterID,
- FSourceEntryID,FSourceBillNo,FSourceTranType,FBillerId,FBillerName,FNote,FConsumeQty)
+ FSourceEntryID,FSourceBillNo,FSourceTranType,FBillerId,FBillerName,FNote,FConsumeQty,
+ FProductName,FProductModel,FProductQtyDecimal,FProductNumber,FProductUnitID,FProductUnitName,
+ FProductCUUnitID,FProductCUUnitName,FItemName,FModel,FQtyDecimal,FItemNumber,FUnitID,FUnitName,
+ FCUUnitID,FCUUnitName,FPPBOMQtyMust,FPPBOMAuxQtyMust,FWIPQty,FAuxWIPQty,FPPBOMStockQty,
+ FPPBOMAuxStockQty,FSupplyQty,FAuxSupplyQty,FPPBOMScrapQty,FPPBOMAuxScrapQty,FAuxConsumeQty)
 SELECT icmo.FSupplyID,
  CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOInterID ELSE icmo.FInterID END,
  CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOEntryID ELSE icmoEntry.FEntryID END,
@@ -165,7 +172,43 @@ SELECT icmo.FSupplyID,
  CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceTranType END,
  t11.FBillerID,u.FName,t11.FNote,
  CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
-  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END
+  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE prodItem.FName END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE prodItem.FModel END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE prodItem.FQtyDecimal END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL
+  WHEN @_UseShortNumber = 1 THEN prodItem.FShortNumber ELSE prodItem.FNumber END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE prodItem.FUnitID END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE prodUnit.FName END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE prodUnitCU.FMeasureUnitID END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE prodUnitCU.FName END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE matItem.FName END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE matItem.FModel END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE matItem.FQtyDecimal END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL
+  WHEN @_UseShortNumber = 1 THEN matItem.FShortNumber ELSE matItem.FNumber END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE matItem.FUnitID END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE matUnit.FName END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE matUnitCU.FMeasureUnitID END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE matUnitCU.FName END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FQtyMust END,0) END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FQtyMust END,0)
+  /(CASE WHEN ISNULL(matUnitCU.FCoefficient,0)=0 THEN 1 ELSE matUnitCU.FCoefficient END),matItem.FQtyDecimal) END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FWIPQty END,0) END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FWIPQty END,0)
+  /(CASE WHEN ISNULL(matUnitCU.FCoefficient,0)=0 THEN 1 ELSE matUnitCU.FCoefficient END),matItem.FQtyDecimal) END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FStockQty END,0) END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FStockQty END,0)
+  /(CASE WHEN ISNULL(matUnitCU.FCoefficient,0)=0 THEN 1 ELSE matUnitCU.FCoefficient END),matItem.FQtyDecimal) END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FQtySupply END,0) END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FQtySupply END,0)
+  /(CASE WHEN ISNULL(matUnitCU.FCoefficient,0)=0 THEN 1 ELSE matUnitCU.FCoefficient END),matItem.FQtyDecimal) END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FDiscardQty END,0) END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FDiscardQty END,0)
+  /(CASE WHEN ISNULL(matUnitCU.FCoefficient,0)=0 THEN 1 ELSE matUnitCU.FCoefficient END),matItem.FQtyDecimal) END,
+ CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN t11.FInterID IS NULL THEN 0
+  WHEN sb.FInterID IS NULL THEN t11.FQtyConsume WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0
+  THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,0)/(CASE WHEN ISNULL(matUnitCU.FCoefficient,0)=0 THEN 1 ELSE matUnitCU.FCoefficient END),matItem.FQtyDecimal) END
 FROM ICSubContract icmo INNER JOIN ICSubContractEntry icmoEntry ON icmo.FInterID = icmoEntry.FInterID
 INNER JOIN PPBom pp ON pp.FICMOInterID = icmo.FInterID AND pp.FOrderEntryID = icmoEntry.FEntryID
 INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
@@ -187,37 +230,16 @@ LEFT JOIN ICStockBillEntry sbe ON t11.FSourceTranType = 5 AND t11.FSourceInterID
  AND sbe.FInterID = t11.FSourceInterID AND sbe.FEntryID = t11.FSourceEntryID
  AND sbe.FOrderInterID = t11.FICMOInterID AND sbe.FOrderEntryID = t11.FICMOEntryID
 LEFT JOIN ICStockBill sb ON sb.FInterID = sbe.FInterID AND sb.FCancelLation = 0
+LEFT JOIN t_ICItem prodItem
+ ON prodItem.FItemID = CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FProductID ELSE icmoEntry.FItemID END
+LEFT JOIN t_ICItem matItem
+ ON matItem.FItemID = CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END
+LEFT JOIN t_MeasureUnit prodUnit ON prodUnit.FMeasureUnitID = prodItem.FUnitID
+LEFT JOIN t_MeasureUnit matUnit ON matUnit.FMeasureUnitID = matItem.FUnitID
+LEFT JOIN t_MeasureUnit prodUnitCU ON prodUnitCU.FMeasureUnitID = prodItem.FOrderUnitID
+LEFT JOIN t_MeasureUnit matUnitCU ON matUnitCU.FMeasureUnitID = matItem.FOrderUnitID
 WHERE icmo.FCancelLation=0 AND ppe.FMaterielType IN (371,375)
 /*{where}*/
--- names, codes, units and plan-line quantities; common units are the purchase units
-UPDATE v1 SET v1.FProductName = itemProd.FName,v1.FProductModel = itemProd.FModel,
- v1.FProductQtyDecimal = itemProd.FQtyDecimal,
- v1.FProductNumber = CASE WHEN @_UseShortNumber = 1 THEN itemProd.FShortNumber ELSE itemProd.FNumber END,
- v1.FProductUnitID = itemProd.FUnitID,v1.FProductUnitName = unitProd.FName,
- v1.FProductCUUnitID = unitProdCU.FMeasureUnitID,v1.FProductCUUnitName = unitProdCU.FName,
- v1.FItemName = item.FName,v1.FModel = item.FModel,v1.FQtyDecimal = item.FQtyDecimal,
- v1.FItemNumber = CASE WHEN @_UseShortNumber = 1 THEN item.FShortNumber ELSE item.FNumber END,
- v1.FUnitID = item.FUnitID,v1.FUnitName = unitItem.FName,
- v1.FCUUnitID = unitItemCU.FMeasureUnitID,v1.FCUUnitName = unitItemCU.FName,
- v1.FPPBOMQtyMust = ISNULL(ppe.FQtyMust,0),
- v1.FPPBOMAuxQtyMust = ROUND(ISNULL(ppe.FQtyMust,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),item.FQtyDecimal),
- v1.FWIPQty = ISNULL(ppe.FWIPQty,0),
- v1.FAuxWIPQty = ROUND(ISNULL(ppe.FWIPQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),item.FQtyDecimal),
- v1.FPPBOMStockQty = ISNULL(ppe.FStockQty,0),
- v1.FPPBOMAuxStockQty = ROUND(ISNULL(ppe.FStockQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),item.FQtyDecimal),
- v1.FSupplyQty = ISNULL(ppe.FQtySupply,0),
- v1.FAuxSupplyQty = ROUND(ISNULL(ppe.FQtySupply,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),item.FQtyDecimal),
- v1.FPPBOMScrapQty = ISNULL(ppe.FDiscardQty,0),
- v1.FPPBOMAuxScrapQty = ROUND(ISNULL(ppe.FDiscardQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),item.FQtyDecimal),
- v1.FAuxConsumeQty = ROUND(ISNULL(v1.FConsumeQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),item.FQtyDecimal)
-FROM #Data v1 INNER JOIN t_ICItem itemProd ON v1.FProductID = itemProd.FItemID
-INNER JOIN t_ICItem item ON v1.FItemID = item.FItemID
-LEFT JOIN PPBomEntry ppe ON v1.FPPBomInterID = ppe.FInterID AND v1.FPPBomEntryID = ppe.FEntryID
- AND ppe.FOrderEntryID>0
-LEFT JOIN t_MeasureUnit unitProd ON unitProd.FMeasureUnitID = itemProd.FUnitID
-LEFT JOIN t_MeasureUnit unitItem ON unitItem.FMeasureUnitID = item.FUnitID
-LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FOrderUnitID
-LEFT JOIN t_MeasureUnit unitItemCU ON unitItemCU.FMeasureUnitID = item.FOrderUnitID
 */
 --{end}
 -- the names of the consumption records' source bill types (types below 10000 under their negative)
@@ -485,12 +507,15 @@ INNER JOIN ICSubContractEntry icmoEntry ON icmoEntry.FInterID = icmo.FInterID
  AND v1.FICMOEntryID = icmoEntry.FEntryID AND v1.FProductID = icmoEntry.FItemID
 LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmoEntry.FItemID
 LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FOrderUnitID
--- graded products received for the order line, every receipt line of them
-UPDATE v1 SET v1.FFinishQty = ISNULL(v1.FFinishQty, 0) + ISNULL(v2.FQty, 0)
-FROM #Data v1 INNER JOIN
- (SELECT icmo.FInterID AS FICMOInterID,icmo.FEntryID AS FICMOEntryID,
-   SUM((t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1)) AS FQty
-  FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
+-- graded products received for the order lines: every receipt line of them with its quantity
+-- in the order line's unit per unit of its plan line's usage, read once for the order line's
+-- sum and for the rows of each receipt line below
+CREATE TABLE #Graded (FICMOInterID int NULL,FICMOEntryID int NULL,FInterID int NULL,
+ FEntryID int NULL,FQty float NULL)
+INSERT INTO #Graded (FICMOInterID,FICMOEntryID,FInterID,FEntryID,FQty)
+SELECT icmo.FInterID,icmo.FEntryID,t1.FInterID,t1.FEntryID,
+ (t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1)
+FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
   INNER JOIN ICStockBillEntry t1 ON ids.FICMOInterID = t1.FSourceInterID
   INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
    AND t1.FOrderEntryID = p1.FOrderEntryID AND t1.FPPBomEntryID = p1.FEntryID
@@ -498,7 +523,11 @@ FROM #Data v1 INNER JOIN
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
   WHERE p1.FMaterielType = 374
-  GROUP BY icmo.FInterID,icmo.FEntryID) v2
+-- the order line's graded products, every receipt line of them
+UPDATE v1 SET v1.FFinishQty = ISNULL(v1.FFinishQty, 0) + ISNULL(v2.FQty, 0)
+FROM #Data v1 INNER JOIN
+ (SELECT FICMOInterID,FICMOEntryID,SUM(FQty) AS FQty FROM #Graded
+  GROUP BY FICMOInterID,FICMOEntryID) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
 -- the finished quantity of each detail row from its subcontract receipt line
 UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
@@ -507,16 +536,7 @@ FROM #Data v1 INNER JOIN ICStockBillEntry v2 ON v1.FSourceInterID = v2.FInterID
 WHERE v1.FSourceTranType = 5
 UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
 FROM #Data v1 INNER JOIN
- (SELECT icmo.FInterID AS FICMOInterID,icmo.FEntryID AS FICMOEntryID,t1.FInterID,t1.FEntryID,
-   (t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1) AS FQty
-  FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
-  INNER JOIN ICStockBillEntry t1 ON ids.FICMOInterID = t1.FSourceInterID
-  INNER JOIN PPBomEntry p1 ON t1.FOrderInterID = p1.FICMOInterID
-   AND t1.FOrderEntryID = p1.FOrderEntryID AND t1.FPPBomEntryID = p1.FEntryID
-  INNER JOIN ICSubContractEntry icmo ON icmo.FInterID = t1.FOrderInterID AND t1.FOrderEntryID = icmo.FEntryID
-  INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
-  LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID
-  WHERE p1.FMaterielType = 374) v2
+ (SELECT FICMOInterID,FICMOEntryID,FInterID,FEntryID,FQty FROM #Graded) v2
  ON v1.FICMOInterID =  v2.FICMOInterID AND v2.FICMOEntryID = v1.FICMOEntryID
  AND v1.FSourceInterID = v2.FInterID AND v1.FSourceEntryID = v2.FEntryID
 UPDATE v1 SET v1.FAuxFinishQty = ROUND(v1.FFinishQty/(CASE WHEN ISNULL(unitProdCU.FCoefficient,0)=0 THEN 1 ELSE unitProdCU.FCoefficient END),ISNULL(itemProd.FQtyDecimal,0))
@@ -589,6 +609,7 @@ UPDATE #Data SET FCheckStatus = CASE WHEN FCheckStatus = '0' THEN /*{label}*/'�
  WHEN FMrpClosed = 1 THEN /*{label}*/'关闭' ELSE /*{label}*/'审核' END
 WHERE FCheckStatus IS NOT NULL
 SELECT * FROM #DATA ORDER BY FDataType, FDeptID, FDeptType, FICMOInterID, FICMOType, FICMOEntryID, FSumSort, FPPBomEntryID, FSourceInterID, FSourceEntryID
+DROP TABLE #Graded
 */
 --{end}
 DROP TABLE #DATA

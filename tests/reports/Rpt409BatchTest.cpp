@@ -273,6 +273,19 @@ TEST_F(Rpt409BatchTest, SubcontractOrdersByUnitOrderAndLine) {
               byMaterial);
 }
 
+// A subcontract order line's rows take the machine position of a plan line of that order line,
+// not of another line of the order; the order subtotal takes none.
+TEST_F(Rpt409BatchTest, SubcontractMachinePositionComesFromTheLinesOwnPlan) {
+    Exec("UPDATE PPBOMEntry SET FMachinepos = 'L1' WHERE FInterID = 60;"
+         "UPDATE PPBOMEntry SET FMachinepos = 'L2' WHERE FInterID = 61;");
+    const std::vector<std::string> expected = {
+        "1|0|L1", "1|0|L1", "1(小计)|102|L1", "2|0|L2", "2|0|L2", "2(小计)|102|L2",
+        "|101|",  "|110|",  "|100|"};
+    EXPECT_EQ(Lines(Run(*Criteria(2, 2, 0, -1), "SUBC"), {"FOrderEntryID", "FSumSort", "FPosPlace"},
+                    {"FDeptType", "FDeptName", "FICMOBillNo", "FOrderEntryID"}),
+              expected);
+}
+
 TEST_F(Rpt409BatchTest, NamesUnitsTextsAndCommonUnitSums) {
     const Rows rows = Run(*Criteria(0, 1, 0, 0), "CJ");
     const std::vector<std::string> fields = {"FDeptName",        "FICMOBillNo",

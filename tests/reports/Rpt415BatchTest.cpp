@@ -398,6 +398,44 @@ TEST_F(Rpt415BatchTest, ZeroUsageOfAGradedLineCountsAsOne) {
     }
 }
 
+// A subcontract plan line shows the names and the plan-line quantities only when its product and
+// material are both items, and counts its quantities only when it carries an order line.
+TEST_F(Rpt415BatchTest, SubcontractPlanLineNamesAndQuantitiesNeedItemsAndAnOrderLine) {
+    struct Case {
+        const char* name;
+        const char* line; // a second plan line of PP061 (order line 2, product 01.100)
+        const char* expected; // FItemNumber|FItemName|FProductName|FModel|FQtyDecimal|FPPBOMQtyMust|
+                              // FPPBOMAuxQtyMust|FWIPQty|FPPBOMStockQty|FAuxConsumeQty
+    };
+    const Case cases[] = {
+        {"an item carrying the order line", "(61, 2, 1001, 2, 502, 10, 371, 1, 5, 3, 0, 0, 2, 0)",
+         "03.502|螺栓|齿轮箱|M8|0|5|5|2|3|0"},
+        {"an item without the order line", "(61, 2, 1001, 0, 502, 10, 371, 1, 5, 3, 0, 0, 2, 0)",
+         "03.502|螺栓|齿轮箱|M8|0|0|0|0|0|0"},
+        {"a material that is no item", "(61, 2, 1001, 2, 999, 10, 371, 1, 5, 3, 0, 0, 2, 0)",
+         "||||0|0|0|0|0|0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Exec(std::string("INSERT INTO PPBOMEntry (FInterID, FEntryID, FICMOInterID, FOrderEntryID, "
+                         "FItemID, FUnitID, FMaterielType, FQtyScrap, FQtyMust, FStockQty, "
+                         "FDiscardQty, FQtyConsume, FWIPQty, FQtySupply) VALUES ") +
+             c.line);
+        std::vector<Row> added;
+        for (const Row& r : Run(*Criteria(), true)) {
+            if (Cell(r.at("FSumSort")) == "0" && Cell(r.at("FPPBOMInterID")) == "61" &&
+                Cell(r.at("FPPBomEntryId")) == "2") {
+                added.push_back(r);
+            }
+        }
+        EXPECT_EQ(Lines(added, {"FItemNumber", "FItemName", "FProductName", "FModel", "FQtyDecimal",
+                                "FPPBOMQtyMust", "FPPBOMAuxQtyMust", "FWIPQty", "FPPBOMStockQty",
+                                "FAuxConsumeQty"}),
+                  std::vector<std::string>{c.expected});
+    }
+}
+
 // No chosen order: no rows at all, not even a total.
 TEST_F(Rpt415BatchTest, NoOrdersGiveNoRows) {
     auto criteria = Criteria();
