@@ -1,5 +1,6 @@
 // The least a report run with a filter dialog can cost: a process that loads Qt Widgets, opens
-// an offscreen application, builds one dialog with a line edit, fills it and exits.
+// an application on the platform a run without a screen uses ("minimal", as the host does),
+// builds one dialog with a line edit, fills it and exits.
 // report_bench times it beside the reports' start-to-exit runs as the floor they stand on.
 #include <QApplication>
 #include <QDialog>
@@ -7,6 +8,7 @@
 #include <QVBoxLayout>
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "minimal");
     QApplication app(argc, argv);
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);

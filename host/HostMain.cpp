@@ -5,6 +5,7 @@
 #include "host/ReportOutput.h"
 #include "host/ReportRun.h"
 #include "host/ResultWindow.h"
+#include "host/UnseenStyle.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Automation.h"
@@ -42,28 +43,41 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 }
 
 // Without a screen nothing of the run is drawn: its windows are shown, laid out, activated and
-// driven as on a screen, but their paint events end here, which spares drawing every label and
-// the font files drawing text would load.
+// driven as on a screen, but their paint events end here, and so do the exposures and update
+// requests that would fill each window's backing image, which spares drawing every label.
 class NoPainting : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        return event->type() == QEvent::Paint || QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::Paint:
+        case QEvent::Expose:
+        case QEvent::UpdateRequest:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
     }
 };
 
-// A QApplication for the dialogs and windows; without --gui it draws nowhere.
+// A QApplication for the dialogs and windows. Without --gui it draws nowhere: on the "minimal"
+// platform, which reads no font configuration and loads no font files (text is measured in
+// plain boxes), in a style that reads no icon images.
 std::unique_ptr<QApplication> EnsureApplication(bool gui) {
     if (QApplication::instance()) {
         return nullptr;
     }
     if (!gui) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", "minimal");
         qInstallMessageHandler(QuietMessages);
     }
     static int argc = 1;
     static char name[] = "norvshop";
     static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    if (!gui) {
+        QApplication::setStyle(new UnseenStyle);
+    }
+    return application;
 }
 
 void WriteFormat(const ReportRun::Outcome& outcome, const std::string& format,

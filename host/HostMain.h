@@ -6,7 +6,7 @@
 
 // `args` are the words after the program name. Returns the exit status: 0 the report ran,
 // 1 it did not, 2 a wrong command line, an unknown ProgID or an unknown dialog control.
-// Makes a QApplication when there is none (offscreen unless --gui).
+// Makes a QApplication when there is none (drawing nowhere unless --gui).
 int HostMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Registers every class the host reaches by ProgID (idempotent).

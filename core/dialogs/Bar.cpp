@@ -3,6 +3,7 @@
 #include "core/dialogs/clsPass.h"
 #include "core/dialogs/frmProgBar.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/ui/UnseenWindows.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -109,7 +110,9 @@ void Bar::HideProgBar() {
 
 void Bar::RunWork(const std::function<void()>& work) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!m_frm || !app || QThread::currentThread() != app->thread()) {
+    // A window nobody sees has nothing to animate: the work then runs in place too, which
+    // spares the worker thread and the hand-overs between the two.
+    if (!m_frm || !app || QThread::currentThread() != app->thread() || UnseenWindows::Active()) {
         work();
         return;
     }
