@@ -50,9 +50,8 @@ CREATE TABLE #Data (FSumSort int DEFAULT 0 NULL,FDeptID int NULL,FICMOInterID in
  FQtyDecimal int DEFAULT 0 NULL,FInfoKey int NULL)
 -- every plan line of the chosen task orders beside the live consumption entries of its order and
 -- line (a left join: entries without a plan line never count), with the entry's source bill,
--- maker, quantity and note and the plan bill's number and quantities; consumption recorded from
--- an unapproved product receipt counts only once stock moves on saving; the material's common
--- unit is its production unit
+-- maker, quantity and note and the plan bill's number and quantities (the receipt's approval is
+-- weighed below); the material's common unit is its production unit
 INSERT INTO #Data (FDeptID,FICMOInterID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
  FConsumeInterID,FConsumeEntryID,FSourceInterID,FSourceEntryID,FSourceBillNo,FSourceTranType,
  FBillerId,FBillerName,FNote,FPPBOMBillNo,FConsumeQty,FQtyDecimal,FPPBOMQtyMust,
@@ -69,8 +68,7 @@ SELECT icmo.FWorkShop,
  t11.FSourceBillNo,
  CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceTranType END,
  t11.FBillerID,u.FName,t11.FNote,pp.FBillNo,
- CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
-  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,
+ CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FQtyConsume END,
  mat.FQtyDecimal,
  ISNULL(ppe.FQtyMust,0),
  ROUND(ISNULL(ppe.FQtyMust,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
@@ -82,8 +80,7 @@ SELECT icmo.FWorkShop,
  ROUND(ISNULL(ppe.FQtySupply,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
  ISNULL(ppe.FDiscardQty,0),
  ROUND(ISNULL(ppe.FDiscardQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
- ROUND(ISNULL(CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
-  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,0)
+ ROUND(ISNULL(CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FQtyConsume END,0)
   /(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0))
 FROM ICMO icmo INNER JOIN PPBom pp ON pp.FICMOInterID = icmo.FInterID
 INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
@@ -100,10 +97,6 @@ LEFT JOIN
  AND pp.FInterID = t11.FPPBOMInterID AND ppe.FEntryID = t11.FPPBOMEntryID
 /*{itemFilter}*/
 LEFT JOIN t_User u ON t11.FBillerID = u.FUserID
-LEFT JOIN ICStockBillEntry sbe ON t11.FSourceTranType = 2 AND t11.FSourceInterID > 0
- AND sbe.FInterID = t11.FSourceInterID AND sbe.FEntryID = t11.FSourceEntryID
- AND sbe.FICMOInterID = t11.FICMOInterID
-LEFT JOIN ICStockBill sb ON sb.FInterID = sbe.FInterID AND sb.FCancelLation = 0
 LEFT JOIN t_ICItem mat
  ON mat.FItemID = CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END
 LEFT JOIN t_MeasureUnit unitItemCU ON unitItemCU.FMeasureUnitID = mat.FProductUnitID
@@ -252,6 +245,22 @@ INNER JOIN PPBomEntry p1
  ON p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
  AND t1.FPPBomEntryID = p1.FEntryID AND p1.FMaterielType = 374
 WHERE v1.FSourceInterID > 0
+-- rows from a product receipt: the finished quantity is the receipt line's; consumption recorded
+-- from a live receipt line of the row's own order counts 0 while the receipt is unapproved and
+-- stock moves on saving, and otherwise counts whole (empty as 0). One pass over the receipt lines
+-- for both, once the rows are made, so that the rows' insert holds no receipt line.
+UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0),
+ v1.FConsumeQty = CASE WHEN v1.FSourceInterID > 0 AND v2.FICMOInterID = v1.FICMOInterID
+   AND sb.FInterID IS NOT NULL
+  THEN CASE WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(v1.FConsumeQty,0) END
+  ELSE v1.FConsumeQty END,
+ v1.FAuxConsumeQty = CASE WHEN v1.FSourceInterID > 0 AND v2.FICMOInterID = v1.FICMOInterID
+   AND sb.FInterID IS NOT NULL AND @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0
+  THEN 0 ELSE v1.FAuxConsumeQty END
+FROM #Data v1 INNER JOIN ICStockBillEntry v2 ON v1.FSourceInterID = v2.FInterID
+ AND v1.FSourceEntryID = v2.FEntryID
+LEFT JOIN ICStockBill sb ON sb.FInterID = v2.FInterID AND sb.FCancelLation = 0
+WHERE v1.FSourceTranType = 2
 -- the order, workshop and total rows with their labels and figures
 CREATE TABLE #Sum (FSumKey int IDENTITY(1,1),FDeptID int NULL,FDeptName varchar(255) NULL,
  FDeptType smallint DEFAULT 0 NULL,FICMOInterID int NULL,FICMOBillNo varchar(300) NULL,
@@ -280,10 +289,6 @@ FROM #Sum v1 INNER JOIN ICMO icmo ON v1.FICMOInterID = icmo.FInterID
 LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmo.FItemID
 LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FProductUnitID
 -- the finished quantity of each detail row from its source bill
-UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
-FROM #Data v1 INNER JOIN ICStockBillEntry v2 ON v1.FSourceInterID = v2.FInterID
- AND v1.FSourceEntryID = v2.FEntryID
-WHERE v1.FSourceTranType = 2
 UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQtyFinish,0)
 FROM #Data v1 INNER JOIN ICMORptEntry v2 ON v1.FSourceInterID = v2.FInterID
  AND v1.FSourceEntryID = v2.FEntryID
