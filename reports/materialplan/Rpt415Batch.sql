@@ -411,6 +411,7 @@ SELECT FSumSort,FICMOInterID,FProductID,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAux
  FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,NULL,NULL,FAuxFinishQty,FFinishQty,FAuxConsumeQty,
  FConsumeQty,FAuxSupplyQty,FSupplyQty,FQtyDecimal,FSumKey
 FROM #Sum
+DROP TABLE #Sum
 UPDATE #Data SET FSourceEntryID = NULL WHERE FSourceEntryID = 0
 -- the sort keys and fixed values of each kind of row
 CREATE TABLE #Kind (FSumSort int NULL,FRow int DEFAULT 0,FDeptType smallint DEFAULT 0 NULL,
@@ -452,7 +453,6 @@ LEFT JOIN t_User u ON u.FUserID = con.FBillerID
 LEFT JOIN #TranType tt ON tt.FSourceTranType = v.FSourceTranType
 ORDER BY k.FDataType, i.FDeptID, k.FDeptType, v.FICMOInterID, v.FSumSort, v.FPPBomEntryID,
  v.FSourceInterID, v.FSourceEntryID
-DROP TABLE #Sum
 DROP TABLE #Info
 DROP TABLE #Kind
 DROP TABLE #Item
