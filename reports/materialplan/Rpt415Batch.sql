@@ -381,27 +381,50 @@ SELECT /*{label}*/'总计',SUM(ISNULL(FPlanQty,0)),SUM(ISNULL(FPlanQtyCU,0)),SUM
 FROM #Sum WHERE FSumSort = 101 HAVING COUNT(*) > 0
 -- the workshop and labels of the rows: a detail row's from its order and the order's product, a
 -- sum row's from #Sum
-CREATE TABLE #Info (FInfoKey int NULL,FSumSort int NULL,FDeptID int NULL,FDeptName varchar(255) NULL,
+CREATE TABLE #Label (FInfoKey int NULL,FSumSort int NULL,FDeptID int NULL,FICMOInterID int NULL,
+ FDeptName varchar(255) NULL,
  FICMOBillNo varchar(300) NULL,FCheckStatus varchar(128) NULL,FPlanQty decimal(28,10) DEFAULT 0 NULL,
  FPlanQtyCU decimal(28,10) DEFAULT 0 NULL,FProductQtyDecimal int DEFAULT 0 NULL,
  FProductName varchar(255) NULL,FProductNumber varchar(255) NULL,FProductModel varchar(255) NULL,
  FProductUnitID int NULL,FProductUnitName varchar(128) NULL,FProductCUUnitID int NULL,
  FProductCUUnitName varchar(128) NULL)
-INSERT INTO #Info (FInfoKey,FSumSort,FDeptID,FDeptName,FICMOBillNo,FCheckStatus,FPlanQty,FPlanQtyCU,
- FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,FProductUnitName,
- FProductCUUnitID,FProductCUUnitName)
-SELECT icmo.FInterID,0,icmo.FWorkShop,dep.FName,icmo.FBillNo,icmo.FStatus,icmo.FQty,
+INSERT INTO #Label (FInfoKey,FSumSort,FDeptID,FICMOInterID,FDeptName,FICMOBillNo,FCheckStatus,FPlanQty,
+ FPlanQtyCU,FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,
+ FProductUnitName,FProductCUUnitID,FProductCUUnitName)
+SELECT icmo.FInterID,0,icmo.FWorkShop,icmo.FInterID,dep.FName,icmo.FBillNo,icmo.FStatus,icmo.FQty,
  ROUND(icmo.FQty/(CASE WHEN ISNULL(itemProd.FCUCoefficient,0)=0 THEN 1 ELSE itemProd.FCUCoefficient END),ISNULL(itemProd.FQtyDecimal,0)),
  itemProd.FQtyDecimal,itemProd.FName,itemProd.FNumber,itemProd.FModel,itemProd.FUnitID,
  itemProd.FUnitName,itemProd.FCUUnitID,itemProd.FCUUnitName
 FROM (SELECT DISTINCT FICMOInterID FROM #Data) ids INNER JOIN ICMO icmo ON icmo.FInterID = ids.FICMOInterID
 LEFT JOIN #Item itemProd ON itemProd.FItemID = icmo.FItemID
 LEFT JOIN t_Department dep ON dep.FItemID = icmo.FWorkShop
-UPDATE #Info SET FCheckStatus = CASE FCheckStatus WHEN '0' THEN /*{label}*/'计划' WHEN '3' THEN /*{label}*/'结案'
+UPDATE #Label SET FCheckStatus = CASE FCheckStatus WHEN '0' THEN /*{label}*/'计划' WHEN '3' THEN /*{label}*/'结案'
  WHEN '5' THEN /*{label}*/'确认' ELSE /*{label}*/'下达' END
-INSERT INTO #Info (FInfoKey,FSumSort,FDeptID,FDeptName,FICMOBillNo,FPlanQty,FPlanQtyCU,
+INSERT INTO #Label (FInfoKey,FSumSort,FDeptID,FICMOInterID,FDeptName,FICMOBillNo,FPlanQty,FPlanQtyCU,
  FProductQtyDecimal)
-SELECT FSumKey,FSumSort,FDeptID,FDeptName,FICMOBillNo,FPlanQty,FPlanQtyCU,FProductQtyDecimal FROM #Sum
+SELECT FSumKey,FSumSort,FDeptID,FICMOInterID,FDeptName,FICMOBillNo,FPlanQty,FPlanQtyCU,
+ FProductQtyDecimal
+FROM #Sum
+-- the labels again, numbered in the order of the rows they label: the kind's total flag, the
+-- workshop, the kind's workshop flag, the order and the kind are the first keys of the final
+-- select's order and lie with the label, so that the final select sorts on this number and the
+-- three keys of the row
+CREATE TABLE #Info (FSortKey int IDENTITY(1,1),FInfoKey int NULL,FSumSort int NULL,FDeptID int NULL,
+ FDeptName varchar(255) NULL,FICMOBillNo varchar(300) NULL,FCheckStatus varchar(128) NULL,
+ FPlanQty decimal(28,10) DEFAULT 0 NULL,FPlanQtyCU decimal(28,10) DEFAULT 0 NULL,
+ FProductQtyDecimal int DEFAULT 0 NULL,FProductName varchar(255) NULL,FProductNumber varchar(255) NULL,
+ FProductModel varchar(255) NULL,FProductUnitID int NULL,FProductUnitName varchar(128) NULL,
+ FProductCUUnitID int NULL,FProductCUUnitName varchar(128) NULL)
+INSERT INTO #Info (FInfoKey,FSumSort,FDeptID,FDeptName,FICMOBillNo,FCheckStatus,FPlanQty,FPlanQtyCU,
+ FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,FProductUnitName,
+ FProductCUUnitID,FProductCUUnitName)
+SELECT FInfoKey,FSumSort,FDeptID,FDeptName,FICMOBillNo,FCheckStatus,FPlanQty,FPlanQtyCU,
+ FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,FProductUnitName,
+ FProductCUUnitID,FProductCUUnitName
+FROM #Label
+ORDER BY CASE WHEN FSumSort = 102 THEN 1 ELSE 0 END, FDeptID, CASE WHEN FSumSort = 101 THEN 1 ELSE 0 END,
+ FICMOInterID, FSumSort
+DROP TABLE #Label
 UPDATE #Data SET FInfoKey = FICMOInterID
 -- the sum rows among the rows, in the order they were made; they show no work in process
 INSERT INTO #Data (FSumSort,FICMOInterID,FProductID,FPPBOMAuxQtyMust,FPPBOMQtyMust,
@@ -413,7 +436,7 @@ SELECT FSumSort,FICMOInterID,FProductID,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAux
 FROM #Sum
 DROP TABLE #Sum
 UPDATE #Data SET FSourceEntryID = NULL WHERE FSourceEntryID = 0
--- the sort keys and fixed values of each kind of row
+-- the fixed values of each kind of row (its total and workshop flags as #Info orders them)
 CREATE TABLE #Kind (FSumSort int NULL,FRow int DEFAULT 0,FDeptType smallint DEFAULT 0 NULL,
  FICMOEntryID int DEFAULT 0 NULL,FICMOType int DEFAULT 0 NULL,FDataType int DEFAULT 0 NULL,
  FMrpClosed int DEFAULT 0 NULL)
@@ -451,8 +474,7 @@ LEFT JOIN PPBom pp ON pp.FInterID = v.FPPBOMInterID
 LEFT JOIN ICShop_ItemConsume con ON con.FInterID = v.FConsumeInterID
 LEFT JOIN t_User u ON u.FUserID = con.FBillerID
 LEFT JOIN #TranType tt ON tt.FSourceTranType = v.FSourceTranType
-ORDER BY k.FDataType, i.FDeptID, k.FDeptType, v.FICMOInterID, v.FSumSort, v.FPPBomEntryID,
- v.FSourceInterID, v.FSourceEntryID
+ORDER BY i.FSortKey, v.FPPBomEntryID, v.FSourceInterID, v.FSourceEntryID
 DROP TABLE #Info
 DROP TABLE #Kind
 DROP TABLE #Item
