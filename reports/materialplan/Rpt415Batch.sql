@@ -436,6 +436,14 @@ SELECT FSumSort,FICMOInterID,FProductID,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAux
 FROM #Sum
 DROP TABLE #Sum
 UPDATE #Data SET FSourceEntryID = NULL WHERE FSourceEntryID = 0
+-- the source bill, maker and source type name of every live consumption record
+CREATE TABLE #Con (FInterID int NULL,FSourceBillNo varchar(300) NULL,FBillerId int NULL,
+ FBillerName varchar(128) NULL,FTranTypeName varchar(128) NULL)
+INSERT INTO #Con (FInterID,FSourceBillNo,FBillerId,FBillerName,FTranTypeName)
+SELECT con.FInterID,con.FSourceBillNo,con.FBillerID,u.FName,tt.FTranTypeName
+FROM ICShop_ItemConsume con LEFT JOIN t_User u ON u.FUserID = con.FBillerID
+LEFT JOIN #TranType tt ON tt.FSourceTranType = con.FSourceTranType
+WHERE con.FCancellation = 0
 -- the fixed values of each kind of row (its total and workshop flags as #Info orders them)
 CREATE TABLE #Kind (FSumSort int NULL,FRow int DEFAULT 0,FDeptType smallint DEFAULT 0 NULL,
  FICMOEntryID int DEFAULT 0 NULL,FICMOType int DEFAULT 0 NULL,FDataType int DEFAULT 0 NULL,
@@ -445,7 +453,7 @@ INSERT INTO #Kind (FSumSort) VALUES (100)
 INSERT INTO #Kind (FSumSort,FDeptType) VALUES (101,1)
 INSERT INTO #Kind (FSumSort,FDataType) VALUES (102,1)
 -- the rows: every column as it lies in #Data or in a table looked up by a key of the row (the
--- plan bill's number, the consumption record's source bill and maker, the type's name)
+-- plan bill's number; the consumption record's source bill, maker and type name)
 SELECT k.FRow AS FRow,i.FDeptID AS FDeptID,i.FDeptName AS FDeptName,k.FDeptType AS FDeptType,
  v.FICMOInterID AS FICMOInterID,i.FICMOBillNo AS FICMOBillNo,k.FICMOEntryID AS FICMOEntryID,
  i.FCheckStatus AS FCheckStatus,v.FPPBOMInterID AS FPPBOMInterID,pp.FBillNo AS FPPBOMBillNo,
@@ -459,23 +467,22 @@ SELECT k.FRow AS FRow,i.FDeptID AS FDeptID,i.FDeptName AS FDeptName,k.FDeptType 
  v.FPPBOMQtyMust AS FPPBOMQtyMust,v.FPPBOMAuxStockQty AS FPPBOMAuxStockQty,
  v.FPPBOMStockQty AS FPPBOMStockQty,v.FPPBOMAuxScrapQty AS FPPBOMAuxScrapQty,
  v.FPPBOMScrapQty AS FPPBOMScrapQty,v.FAuxWIPQty AS FAuxWIPQty,v.FWIPQty AS FWIPQty,
- v.FSourceTranType AS FSourceTranType,tt.FTranTypeName AS FTranTypeName,
- v.FSourceInterID AS FSourceInterID,con.FSourceBillNo AS FSourceBillNo,
+ v.FSourceTranType AS FSourceTranType,c.FTranTypeName AS FTranTypeName,
+ v.FSourceInterID AS FSourceInterID,c.FSourceBillNo AS FSourceBillNo,
  v.FSourceEntryID AS FSourceEntryID,v.FAuxFinishQty AS FAuxFinishQty,v.FFinishQty AS FFinishQty,
  v.FConsumeInterID AS FConsumeInterID,v.FConsumeEntryID AS FConsumeEntryID,
  v.FAuxConsumeQty AS FAuxConsumeQty,v.FConsumeQty AS FConsumeQty,v.FAuxSupplyQty AS FAuxSupplyQty,
- v.FSupplyQty AS FSupplyQty,v.FNote AS FNote,v.FSumSort AS FSumSort,con.FBillerId AS FBillerId,
- u.FName AS FBillerName,v.FQtyDecimal AS FQtyDecimal,k.FDataType AS FDataType,
+ v.FSupplyQty AS FSupplyQty,v.FNote AS FNote,v.FSumSort AS FSumSort,c.FBillerId AS FBillerId,
+ c.FBillerName AS FBillerName,v.FQtyDecimal AS FQtyDecimal,k.FDataType AS FDataType,
  k.FICMOType AS FICMOType,i.FProductQtyDecimal AS FProductQtyDecimal,k.FMrpClosed AS FMrpClosed
 FROM #Data v INNER JOIN #Kind k ON k.FSumSort = v.FSumSort
 LEFT JOIN #Info i ON i.FInfoKey = v.FInfoKey AND i.FSumSort = v.FSumSort
 LEFT JOIN #Item mat ON mat.FItemID = v.FItemID
 LEFT JOIN PPBom pp ON pp.FInterID = v.FPPBOMInterID
-LEFT JOIN ICShop_ItemConsume con ON con.FInterID = v.FConsumeInterID
-LEFT JOIN t_User u ON u.FUserID = con.FBillerID
-LEFT JOIN #TranType tt ON tt.FSourceTranType = v.FSourceTranType
+LEFT JOIN #Con c ON c.FInterID = v.FConsumeInterID
 ORDER BY i.FSortKey, v.FPPBomEntryID, v.FSourceInterID, v.FSourceEntryID
 DROP TABLE #Info
+DROP TABLE #Con
 DROP TABLE #Kind
 DROP TABLE #Item
 --{module subc}
