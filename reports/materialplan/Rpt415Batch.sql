@@ -405,20 +405,24 @@ INSERT INTO #Label (FInfoKey,FSumSort,FDeptID,FICMOInterID,FDeptName,FICMOBillNo
 SELECT FSumKey,FSumSort,FDeptID,FICMOInterID,FDeptName,FICMOBillNo,FPlanQty,FPlanQtyCU,
  FProductQtyDecimal
 FROM #Sum
--- the labels again, numbered in the order of the rows they label: the kind's total flag, the
--- workshop, the kind's workshop flag, the order and the kind are the first keys of the final
--- select's order and lie with the label, so that the final select sorts on this number and the
--- three keys of the row
-CREATE TABLE #Info (FSortKey int IDENTITY(1,1),FInfoKey int NULL,FSumSort int NULL,FDeptID int NULL,
+-- the labels again, with the fixed values of the row's kind (the total row's FDataType and the
+-- workshop rows' FDeptType 1), numbered in the order of the rows they label: the total flag, the
+-- workshop, the workshop flag, the order and the kind are the first keys of the final select's
+-- order and lie with the label, so that the final select sorts on this number and the three keys
+-- of the row
+CREATE TABLE #Info (FSortKey int IDENTITY(1,1),FInfoKey int NULL,FSumSort int NULL,FRow int DEFAULT 0,
+ FDeptType smallint DEFAULT 0 NULL,FICMOEntryID int DEFAULT 0 NULL,FICMOType int DEFAULT 0 NULL,
+ FDataType int DEFAULT 0 NULL,FMrpClosed int DEFAULT 0 NULL,FDeptID int NULL,
  FDeptName varchar(255) NULL,FICMOBillNo varchar(300) NULL,FCheckStatus varchar(128) NULL,
  FPlanQty decimal(28,10) DEFAULT 0 NULL,FPlanQtyCU decimal(28,10) DEFAULT 0 NULL,
  FProductQtyDecimal int DEFAULT 0 NULL,FProductName varchar(255) NULL,FProductNumber varchar(255) NULL,
  FProductModel varchar(255) NULL,FProductUnitID int NULL,FProductUnitName varchar(128) NULL,
  FProductCUUnitID int NULL,FProductCUUnitName varchar(128) NULL)
-INSERT INTO #Info (FInfoKey,FSumSort,FDeptID,FDeptName,FICMOBillNo,FCheckStatus,FPlanQty,FPlanQtyCU,
- FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,FProductUnitName,
- FProductCUUnitID,FProductCUUnitName)
-SELECT FInfoKey,FSumSort,FDeptID,FDeptName,FICMOBillNo,FCheckStatus,FPlanQty,FPlanQtyCU,
+INSERT INTO #Info (FInfoKey,FSumSort,FDeptType,FDataType,FDeptID,FDeptName,FICMOBillNo,FCheckStatus,
+ FPlanQty,FPlanQtyCU,FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,
+ FProductUnitName,FProductCUUnitID,FProductCUUnitName)
+SELECT FInfoKey,FSumSort,CASE WHEN FSumSort = 101 THEN 1 ELSE 0 END,
+ CASE WHEN FSumSort = 102 THEN 1 ELSE 0 END,FDeptID,FDeptName,FICMOBillNo,FCheckStatus,FPlanQty,FPlanQtyCU,
  FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,FProductUnitName,
  FProductCUUnitID,FProductCUUnitName
 FROM #Label
@@ -444,18 +448,10 @@ SELECT con.FInterID,con.FSourceBillNo,con.FBillerID,u.FName,tt.FTranTypeName
 FROM ICShop_ItemConsume con LEFT JOIN t_User u ON u.FUserID = con.FBillerID
 LEFT JOIN #TranType tt ON tt.FSourceTranType = con.FSourceTranType
 WHERE con.FCancellation = 0
--- the fixed values of each kind of row (its total and workshop flags as #Info orders them)
-CREATE TABLE #Kind (FSumSort int NULL,FRow int DEFAULT 0,FDeptType smallint DEFAULT 0 NULL,
- FICMOEntryID int DEFAULT 0 NULL,FICMOType int DEFAULT 0 NULL,FDataType int DEFAULT 0 NULL,
- FMrpClosed int DEFAULT 0 NULL)
-INSERT INTO #Kind (FSumSort) VALUES (0)
-INSERT INTO #Kind (FSumSort) VALUES (100)
-INSERT INTO #Kind (FSumSort,FDeptType) VALUES (101,1)
-INSERT INTO #Kind (FSumSort,FDataType) VALUES (102,1)
 -- the rows: every column as it lies in #Data or in a table looked up by a key of the row (the
 -- plan bill's number; the consumption record's source bill, maker and type name)
-SELECT k.FRow AS FRow,i.FDeptID AS FDeptID,i.FDeptName AS FDeptName,k.FDeptType AS FDeptType,
- v.FICMOInterID AS FICMOInterID,i.FICMOBillNo AS FICMOBillNo,k.FICMOEntryID AS FICMOEntryID,
+SELECT i.FRow AS FRow,i.FDeptID AS FDeptID,i.FDeptName AS FDeptName,i.FDeptType AS FDeptType,
+ v.FICMOInterID AS FICMOInterID,i.FICMOBillNo AS FICMOBillNo,i.FICMOEntryID AS FICMOEntryID,
  i.FCheckStatus AS FCheckStatus,v.FPPBOMInterID AS FPPBOMInterID,pp.FBillNo AS FPPBOMBillNo,
  v.FItemID AS FItemId,mat.FName AS FItemName,mat.FNumber AS FItemNumber,mat.FModel AS FModel,
  v.FPPBomEntryID AS FPPBomEntryId,mat.FUnitID AS FUnitID,mat.FUnitName AS FUnitName,
@@ -473,17 +469,15 @@ SELECT k.FRow AS FRow,i.FDeptID AS FDeptID,i.FDeptName AS FDeptName,k.FDeptType 
  v.FConsumeInterID AS FConsumeInterID,v.FConsumeEntryID AS FConsumeEntryID,
  v.FAuxConsumeQty AS FAuxConsumeQty,v.FConsumeQty AS FConsumeQty,v.FAuxSupplyQty AS FAuxSupplyQty,
  v.FSupplyQty AS FSupplyQty,v.FNote AS FNote,v.FSumSort AS FSumSort,c.FBillerId AS FBillerId,
- c.FBillerName AS FBillerName,v.FQtyDecimal AS FQtyDecimal,k.FDataType AS FDataType,
- k.FICMOType AS FICMOType,i.FProductQtyDecimal AS FProductQtyDecimal,k.FMrpClosed AS FMrpClosed
-FROM #Data v INNER JOIN #Kind k ON k.FSumSort = v.FSumSort
-LEFT JOIN #Info i ON i.FInfoKey = v.FInfoKey AND i.FSumSort = v.FSumSort
+ c.FBillerName AS FBillerName,v.FQtyDecimal AS FQtyDecimal,i.FDataType AS FDataType,
+ i.FICMOType AS FICMOType,i.FProductQtyDecimal AS FProductQtyDecimal,i.FMrpClosed AS FMrpClosed
+FROM #Data v LEFT JOIN #Info i ON i.FInfoKey = v.FInfoKey AND i.FSumSort = v.FSumSort
 LEFT JOIN #Item mat ON mat.FItemID = v.FItemID
 LEFT JOIN PPBom pp ON pp.FInterID = v.FPPBOMInterID
 LEFT JOIN #Con c ON c.FInterID = v.FConsumeInterID
 ORDER BY i.FSortKey, v.FPPBomEntryID, v.FSourceInterID, v.FSourceEntryID
 DROP TABLE #Info
 DROP TABLE #Con
-DROP TABLE #Kind
 DROP TABLE #Item
 --{module subc}
 /*
