@@ -48,9 +48,9 @@ CREATE TABLE #Data (FSumSort int DEFAULT 0 NULL,FICMOInterID int NULL,
  FAuxSupplyQty decimal(28,10) DEFAULT 0 NULL,FSupplyQty decimal(28,10) DEFAULT 0 NULL,
  FQtyDecimal int DEFAULT 0 NULL,FInfoKey int NULL)
 -- every plan line of the chosen task orders beside the live consumption entries of its order and
--- line (a left join: entries without a plan line never count), with the entry's source bill,
--- maker, quantity and note and the plan bill's number and quantities (the receipt's approval is
--- weighed below); the material's common unit is its production unit
+-- line (a left join: entries without a plan line never count), with the entry's source, quantity
+-- and note and the plan line's quantities (the receipt's approval is weighed below); the
+-- material's common unit is its production unit
 INSERT INTO #Data (FICMOInterID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
  FConsumeInterID,FConsumeEntryID,FSourceInterID,FSourceEntryID,FSourceTranType,FNote,FConsumeQty,FQtyDecimal,FPPBOMQtyMust,
  FPPBOMAuxQtyMust,FWIPQty,FAuxWIPQty,FPPBOMStockQty,FPPBOMAuxStockQty,FSupplyQty,FAuxSupplyQty,FPPBOMScrapQty,FPPBOMAuxScrapQty,
