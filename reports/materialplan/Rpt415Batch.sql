@@ -31,15 +31,14 @@ SET @_UseShortNumber = 1
 SELECT @_UPDATEWHENSAVE = FValue FROM t_SystemProfile WHERE FCategory = 'IC' AND FKey = 'UPSTOCKWHENSAVE'
 --{module task}
 -- task orders: the rows of the report, narrow: keys, the consumption entry's own values and the
--- figures of each row; the material's names, codes and units (#Item) and the labels of the row
--- (#Info: a detail row's are its order's and product's, a sum row's those of its #Sum row, by
--- FInfoKey) are looked up by the final select.
-CREATE TABLE #Data (FSumSort int DEFAULT 0 NULL,FDeptID int NULL,FICMOInterID int NULL,
+-- figures of each row; the material's names, codes and units (#Item), the workshop and labels of
+-- the row (#Info: a detail row's are its order's and product's, a sum row's those of its #Sum row,
+-- by FInfoKey), the plan bill's number, the consumption record's source bill and maker and the
+-- source type's name are looked up by the final select.
+CREATE TABLE #Data (FSumSort int DEFAULT 0 NULL,FICMOInterID int NULL,
  FPPBomEntryId int NULL,FSourceInterID int DEFAULT 0 NULL,FSourceEntryID int DEFAULT 0 NULL,
  FPPBOMInterID int NULL,FItemId int NULL,FProductId int NULL,FSourceTranType int DEFAULT 0 NULL,
- FSourceBillNo varchar(300) NULL,FConsumeInterID int DEFAULT 0 NULL,FConsumeEntryID int DEFAULT 0 NULL,
- FBillerId int NULL,FBillerName varchar(128) NULL,FNote varchar(255) NULL,
- FPPBOMBillNo varchar(300) NULL,FTranTypeName varchar(128) NULL,
+ FConsumeInterID int DEFAULT 0 NULL,FConsumeEntryID int DEFAULT 0 NULL,FNote varchar(255) NULL,
  FPPBOMAuxQtyMust decimal(28,10) DEFAULT 0 NULL,FPPBOMQtyMust decimal(28,10) DEFAULT 0 NULL,
  FPPBOMAuxStockQty decimal(28,10) DEFAULT 0 NULL,FPPBOMStockQty decimal(28,10) DEFAULT 0 NULL,
  FPPBOMAuxScrapQty decimal(28,10) DEFAULT 0 NULL,FPPBOMScrapQty decimal(28,10) DEFAULT 0 NULL,
@@ -49,28 +48,23 @@ CREATE TABLE #Data (FSumSort int DEFAULT 0 NULL,FDeptID int NULL,FICMOInterID in
  FAuxSupplyQty decimal(28,10) DEFAULT 0 NULL,FSupplyQty decimal(28,10) DEFAULT 0 NULL,
  FQtyDecimal int DEFAULT 0 NULL,FInfoKey int NULL)
 -- every plan line of the chosen task orders beside the live consumption entries of its order and
--- line (a left join: entries without a plan line never count), with the entry's source bill,
--- maker, quantity and note and the plan bill's number and quantities; consumption recorded from
--- an unapproved product receipt counts only once stock moves on saving; the material's common
--- unit is its production unit
-INSERT INTO #Data (FDeptID,FICMOInterID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
- FConsumeInterID,FConsumeEntryID,FSourceInterID,FSourceEntryID,FSourceBillNo,FSourceTranType,
- FBillerId,FBillerName,FNote,FPPBOMBillNo,FConsumeQty,FQtyDecimal,FPPBOMQtyMust,
+-- line (a left join: entries without a plan line never count), with the entry's source, quantity
+-- and note and the plan line's quantities (the receipt's approval is weighed below); the
+-- material's common unit is its production unit
+INSERT INTO #Data (FICMOInterID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
+ FConsumeInterID,FConsumeEntryID,FSourceInterID,FSourceEntryID,FSourceTranType,FNote,FConsumeQty,FQtyDecimal,FPPBOMQtyMust,
  FPPBOMAuxQtyMust,FWIPQty,FAuxWIPQty,FPPBOMStockQty,FPPBOMAuxStockQty,FSupplyQty,FAuxSupplyQty,FPPBOMScrapQty,FPPBOMAuxScrapQty,
  FAuxConsumeQty)
-SELECT icmo.FWorkShop,
- CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOInterID ELSE icmo.FInterID END,
+SELECT CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FICMOInterID ELSE icmo.FInterID END,
  pp.FInterID,ppe.FEntryID,
  CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FProductID ELSE icmo.FItemID END,
  CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END,
  t11.FInterID,t11.FEntryID,
  CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceInterID END,
  CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceEntryID END,
- t11.FSourceBillNo,
  CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FSourceTranType END,
- t11.FBillerID,u.FName,t11.FNote,pp.FBillNo,
- CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
-  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,
+ t11.FNote,
+ CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FQtyConsume END,
  mat.FQtyDecimal,
  ISNULL(ppe.FQtyMust,0),
  ROUND(ISNULL(ppe.FQtyMust,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
@@ -82,8 +76,7 @@ SELECT icmo.FWorkShop,
  ROUND(ISNULL(ppe.FQtySupply,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
  ISNULL(ppe.FDiscardQty,0),
  ROUND(ISNULL(ppe.FDiscardQty,0)/(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0)),
- ROUND(ISNULL(CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
-  WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,0)
+ ROUND(ISNULL(CASE WHEN t11.FInterID IS NULL THEN 0 ELSE t11.FQtyConsume END,0)
   /(CASE WHEN ISNULL(unitItemCU.FCoefficient,0)=0 THEN 1 ELSE unitItemCU.FCoefficient END),ISNULL(mat.FQtyDecimal,0))
 FROM ICMO icmo INNER JOIN PPBom pp ON pp.FICMOInterID = icmo.FInterID
 INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
@@ -91,19 +84,14 @@ INNER JOIN PPBomEntry ppe ON pp.FInterID = ppe.FInterID
 /*{itemJoin yes:LEFT JOIN t_ICItem item ON ppe.FItemID = item.FItemID}*//*{itemJoin no:}*/
 /*{deptJoin yes:LEFT JOIN t_Department dep ON dep.FItemID = icmo.FWorkShop}*//*{deptJoin no:}*/
 LEFT JOIN
- (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceBillNO,con.FSourceTranType,
-   con.FBillerId,con.FICMOInterID,con.FPPBOMInterID,con.FItemID AS FProductID,cone.FEntryID,
+ (SELECT con.FInterID,con.FSourceInterID,con.FSourceEntryID,con.FSourceTranType,
+   con.FICMOInterID,con.FPPBOMInterID,con.FItemID AS FProductID,cone.FEntryID,
    cone.FQtyConsume,cone.FNote,cone.FItemID,cone.FPPBomEntryID
   FROM ICShop_ItemConsume con INNER JOIN ICShop_ItemConsumeEntry cone ON con.FInterID = cone.FInterID
   WHERE con.FCancellation = 0) t11
  ON icmo.FInterID = t11.FICMOInterID
  AND pp.FInterID = t11.FPPBOMInterID AND ppe.FEntryID = t11.FPPBOMEntryID
 /*{itemFilter}*/
-LEFT JOIN t_User u ON t11.FBillerID = u.FUserID
-LEFT JOIN ICStockBillEntry sbe ON t11.FSourceTranType = 2 AND t11.FSourceInterID > 0
- AND sbe.FInterID = t11.FSourceInterID AND sbe.FEntryID = t11.FSourceEntryID
- AND sbe.FICMOInterID = t11.FICMOInterID
-LEFT JOIN ICStockBill sb ON sb.FInterID = sbe.FInterID AND sb.FCancelLation = 0
 LEFT JOIN t_ICItem mat
  ON mat.FItemID = CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END
 LEFT JOIN t_MeasureUnit unitItemCU ON unitItemCU.FMeasureUnitID = mat.FProductUnitID
@@ -262,9 +250,6 @@ FROM (SELECT DISTINCT FSourceTranType FROM #Data
 INNER JOIN ICClassType t1
  ON t1.FID = CASE WHEN v1.FSourceTranType < 10000 THEN -v1.FSourceTranType ELSE v1.FSourceTranType END
 --{module task}
--- the names of the source bill types
-UPDATE v1 SET v1.FTranTypeName = tt.FTranTypeName
-FROM #Data v1 INNER JOIN #TranType tt ON tt.FSourceTranType = v1.FSourceTranType
 -- graded products hold no work in process: rows whose source is the graded receipt line itself
 UPDATE v1 SET v1.FWIPQty = 0,v1.FAuxWIPQty = 0
 FROM #Data v1 INNER JOIN ICStockBillEntry t1 ON v1.FSourceInterID = t1.FInterID
@@ -274,6 +259,22 @@ INNER JOIN PPBomEntry p1
  ON p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
  AND t1.FPPBomEntryID = p1.FEntryID AND p1.FMaterielType = 374
 WHERE v1.FSourceInterID > 0
+-- rows from a product receipt: the finished quantity is the receipt line's; consumption recorded
+-- from a live receipt line of the row's own order counts 0 while the receipt is unapproved and
+-- stock moves on saving, and otherwise counts whole (empty as 0). One pass over the receipt lines
+-- for both, once the rows are made, so that the rows' insert holds no receipt line.
+UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0),
+ v1.FConsumeQty = CASE WHEN v1.FSourceInterID > 0 AND v2.FICMOInterID = v1.FICMOInterID
+   AND sb.FInterID IS NOT NULL
+  THEN CASE WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(v1.FConsumeQty,0) END
+  ELSE v1.FConsumeQty END,
+ v1.FAuxConsumeQty = CASE WHEN v1.FSourceInterID > 0 AND v2.FICMOInterID = v1.FICMOInterID
+   AND sb.FInterID IS NOT NULL AND @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0
+  THEN 0 ELSE v1.FAuxConsumeQty END
+FROM #Data v1 INNER JOIN ICStockBillEntry v2 ON v1.FSourceInterID = v2.FInterID
+ AND v1.FSourceEntryID = v2.FEntryID
+LEFT JOIN ICStockBill sb ON sb.FInterID = v2.FInterID AND sb.FCancelLation = 0
+WHERE v1.FSourceTranType = 2
 -- the order, workshop and total rows with their labels and figures
 CREATE TABLE #Sum (FSumKey int IDENTITY(1,1),FDeptID int NULL,FDeptName varchar(255) NULL,
  FDeptType smallint DEFAULT 0 NULL,FICMOInterID int NULL,FICMOBillNo varchar(300) NULL,
@@ -289,10 +290,11 @@ CREATE TABLE #Sum (FSumKey int IDENTITY(1,1),FDeptID int NULL,FDeptName varchar(
 -- one row per workshop, order and product, with the largest decimal places of product and material
 INSERT INTO #Sum (FDeptID,FICMOInterID,FProductID,FAuxConsumeQty,FConsumeQty,FSumSort,
  FProductQtyDecimal,FQtyDecimal)
-SELECT v.FDeptID,v.FICMOInterID,v.FProductID,SUM(ISNULL(v.FAuxConsumeQty,0)),SUM(ISNULL(v.FConsumeQty,0)),
- 100,MAX(prod.FQtyDecimal),MAX(v.FQtyDecimal)
-FROM #Data v LEFT JOIN #Item prod ON prod.FItemID = v.FProductID
-GROUP BY v.FDeptID,v.FICMOInterID,v.FProductID
+SELECT icmo.FWorkShop,v.FICMOInterID,v.FProductID,SUM(ISNULL(v.FAuxConsumeQty,0)),
+ SUM(ISNULL(v.FConsumeQty,0)),100,MAX(prod.FQtyDecimal),MAX(v.FQtyDecimal)
+FROM #Data v INNER JOIN ICMO icmo ON icmo.FInterID = v.FICMOInterID
+LEFT JOIN #Item prod ON prod.FItemID = v.FProductID
+GROUP BY icmo.FWorkShop,v.FICMOInterID,v.FProductID
 -- planned quantity and order number of the order rows; the common unit is the product's production unit
 UPDATE v1 SET v1.FPlanQty = icmo.FQty,
  v1.FPlanQtyCU = ROUND(icmo.FQty/(CASE WHEN ISNULL(unitProdCU.FCoefficient,0)=0 THEN 1 ELSE unitProdCU.FCoefficient END),ISNULL(itemProd.FQtyDecimal,0)),
@@ -302,10 +304,6 @@ FROM #Sum v1 INNER JOIN ICMO icmo ON v1.FICMOInterID = icmo.FInterID
 LEFT JOIN t_ICItem itemProd ON itemProd.FItemID = icmo.FItemID
 LEFT JOIN t_MeasureUnit unitProdCU ON unitProdCU.FMeasureUnitID = itemProd.FProductUnitID
 -- the finished quantity of each detail row from its source bill
-UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
-FROM #Data v1 INNER JOIN ICStockBillEntry v2 ON v1.FSourceInterID = v2.FInterID
- AND v1.FSourceEntryID = v2.FEntryID
-WHERE v1.FSourceTranType = 2
 UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQtyFinish,0)
 FROM #Data v1 INNER JOIN ICMORptEntry v2 ON v1.FSourceInterID = v2.FInterID
  AND v1.FSourceEntryID = v2.FEntryID
@@ -403,50 +401,80 @@ SELECT /*{label}*/'总计',SUM(ISNULL(FPlanQty,0)),SUM(ISNULL(FPlanQtyCU,0)),SUM
  SUM(ISNULL(FFinishQty,0)),SUM(ISNULL(FAuxConsumeQty,0)),SUM(ISNULL(FConsumeQty,0)),102,1,
  MAX(FProductQtyDecimal),MAX(FQtyDecimal)
 FROM #Sum WHERE FSumSort = 101 HAVING COUNT(*) > 0
--- the labels of the rows: a detail row's from its order and the order's product, a sum row's
--- from #Sum
-CREATE TABLE #Info (FInfoKey int NULL,FSumSort int NULL,FDeptName varchar(255) NULL,
+-- the workshop and labels of the rows: a detail row's from its order and the order's product, a
+-- sum row's from #Sum
+CREATE TABLE #Label (FInfoKey int NULL,FSumSort int NULL,FDeptID int NULL,FICMOInterID int NULL,
+ FDeptName varchar(255) NULL,
  FICMOBillNo varchar(300) NULL,FCheckStatus varchar(128) NULL,FPlanQty decimal(28,10) DEFAULT 0 NULL,
  FPlanQtyCU decimal(28,10) DEFAULT 0 NULL,FProductQtyDecimal int DEFAULT 0 NULL,
  FProductName varchar(255) NULL,FProductNumber varchar(255) NULL,FProductModel varchar(255) NULL,
  FProductUnitID int NULL,FProductUnitName varchar(128) NULL,FProductCUUnitID int NULL,
  FProductCUUnitName varchar(128) NULL)
-INSERT INTO #Info (FInfoKey,FSumSort,FDeptName,FICMOBillNo,FCheckStatus,FPlanQty,FPlanQtyCU,
- FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,FProductUnitName,
- FProductCUUnitID,FProductCUUnitName)
-SELECT icmo.FInterID,0,dep.FName,icmo.FBillNo,icmo.FStatus,icmo.FQty,
+INSERT INTO #Label (FInfoKey,FSumSort,FDeptID,FICMOInterID,FDeptName,FICMOBillNo,FCheckStatus,FPlanQty,
+ FPlanQtyCU,FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,
+ FProductUnitName,FProductCUUnitID,FProductCUUnitName)
+SELECT icmo.FInterID,0,icmo.FWorkShop,icmo.FInterID,dep.FName,icmo.FBillNo,icmo.FStatus,icmo.FQty,
  ROUND(icmo.FQty/(CASE WHEN ISNULL(itemProd.FCUCoefficient,0)=0 THEN 1 ELSE itemProd.FCUCoefficient END),ISNULL(itemProd.FQtyDecimal,0)),
  itemProd.FQtyDecimal,itemProd.FName,itemProd.FNumber,itemProd.FModel,itemProd.FUnitID,
  itemProd.FUnitName,itemProd.FCUUnitID,itemProd.FCUUnitName
 FROM (SELECT DISTINCT FICMOInterID FROM #Data) ids INNER JOIN ICMO icmo ON icmo.FInterID = ids.FICMOInterID
 LEFT JOIN #Item itemProd ON itemProd.FItemID = icmo.FItemID
 LEFT JOIN t_Department dep ON dep.FItemID = icmo.FWorkShop
-UPDATE #Info SET FCheckStatus = CASE FCheckStatus WHEN '0' THEN /*{label}*/'计划' WHEN '3' THEN /*{label}*/'结案'
+UPDATE #Label SET FCheckStatus = CASE FCheckStatus WHEN '0' THEN /*{label}*/'计划' WHEN '3' THEN /*{label}*/'结案'
  WHEN '5' THEN /*{label}*/'确认' ELSE /*{label}*/'下达' END
-INSERT INTO #Info (FInfoKey,FSumSort,FDeptName,FICMOBillNo,FPlanQty,FPlanQtyCU,FProductQtyDecimal)
-SELECT FSumKey,FSumSort,FDeptName,FICMOBillNo,FPlanQty,FPlanQtyCU,FProductQtyDecimal FROM #Sum
+INSERT INTO #Label (FInfoKey,FSumSort,FDeptID,FICMOInterID,FDeptName,FICMOBillNo,FPlanQty,FPlanQtyCU,
+ FProductQtyDecimal)
+SELECT FSumKey,FSumSort,FDeptID,FICMOInterID,FDeptName,FICMOBillNo,FPlanQty,FPlanQtyCU,
+ FProductQtyDecimal
+FROM #Sum
+-- the labels again, with the fixed values of the row's kind (the total row's FDataType and the
+-- workshop rows' FDeptType 1), numbered in the order of the rows they label: the total flag, the
+-- workshop, the workshop flag, the order and the kind are the first keys of the final select's
+-- order and lie with the label, so that the final select sorts on this number and the three keys
+-- of the row
+CREATE TABLE #Info (FSortKey int IDENTITY(1,1),FInfoKey int NULL,FSumSort int NULL,FRow int DEFAULT 0,
+ FDeptType smallint DEFAULT 0 NULL,FICMOEntryID int DEFAULT 0 NULL,FICMOType int DEFAULT 0 NULL,
+ FDataType int DEFAULT 0 NULL,FMrpClosed int DEFAULT 0 NULL,FDeptID int NULL,
+ FDeptName varchar(255) NULL,FICMOBillNo varchar(300) NULL,FCheckStatus varchar(128) NULL,
+ FPlanQty decimal(28,10) DEFAULT 0 NULL,FPlanQtyCU decimal(28,10) DEFAULT 0 NULL,
+ FProductQtyDecimal int DEFAULT 0 NULL,FProductName varchar(255) NULL,FProductNumber varchar(255) NULL,
+ FProductModel varchar(255) NULL,FProductUnitID int NULL,FProductUnitName varchar(128) NULL,
+ FProductCUUnitID int NULL,FProductCUUnitName varchar(128) NULL)
+INSERT INTO #Info (FInfoKey,FSumSort,FDeptType,FDataType,FDeptID,FDeptName,FICMOBillNo,FCheckStatus,
+ FPlanQty,FPlanQtyCU,FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,
+ FProductUnitName,FProductCUUnitID,FProductCUUnitName)
+SELECT FInfoKey,FSumSort,CASE WHEN FSumSort = 101 THEN 1 ELSE 0 END,
+ CASE WHEN FSumSort = 102 THEN 1 ELSE 0 END,FDeptID,FDeptName,FICMOBillNo,FCheckStatus,FPlanQty,FPlanQtyCU,
+ FProductQtyDecimal,FProductName,FProductNumber,FProductModel,FProductUnitID,FProductUnitName,
+ FProductCUUnitID,FProductCUUnitName
+FROM #Label
+ORDER BY CASE WHEN FSumSort = 102 THEN 1 ELSE 0 END, FDeptID, CASE WHEN FSumSort = 101 THEN 1 ELSE 0 END,
+ FICMOInterID, FSumSort
+DROP TABLE #Label
 UPDATE #Data SET FInfoKey = FICMOInterID
 -- the sum rows among the rows, in the order they were made; they show no work in process
-INSERT INTO #Data (FSumSort,FDeptID,FICMOInterID,FProductID,FPPBOMAuxQtyMust,FPPBOMQtyMust,
+INSERT INTO #Data (FSumSort,FICMOInterID,FProductID,FPPBOMAuxQtyMust,FPPBOMQtyMust,
  FPPBOMAuxStockQty,FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,FAuxWIPQty,FWIPQty,FAuxFinishQty,
  FFinishQty,FAuxConsumeQty,FConsumeQty,FAuxSupplyQty,FSupplyQty,FQtyDecimal,FInfoKey)
-SELECT FSumSort,FDeptID,FICMOInterID,FProductID,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAuxStockQty,
+SELECT FSumSort,FICMOInterID,FProductID,FPPBOMAuxQtyMust,FPPBOMQtyMust,FPPBOMAuxStockQty,
  FPPBOMStockQty,FPPBOMAuxScrapQty,FPPBOMScrapQty,NULL,NULL,FAuxFinishQty,FFinishQty,FAuxConsumeQty,
  FConsumeQty,FAuxSupplyQty,FSupplyQty,FQtyDecimal,FSumKey
 FROM #Sum
+DROP TABLE #Sum
 UPDATE #Data SET FSourceEntryID = NULL WHERE FSourceEntryID = 0
--- the sort keys and fixed values of each kind of row
-CREATE TABLE #Kind (FSumSort int NULL,FRow int DEFAULT 0,FDeptType smallint DEFAULT 0 NULL,
- FICMOEntryID int DEFAULT 0 NULL,FICMOType int DEFAULT 0 NULL,FDataType int DEFAULT 0 NULL,
- FMrpClosed int DEFAULT 0 NULL)
-INSERT INTO #Kind (FSumSort) VALUES (0)
-INSERT INTO #Kind (FSumSort) VALUES (100)
-INSERT INTO #Kind (FSumSort,FDeptType) VALUES (101,1)
-INSERT INTO #Kind (FSumSort,FDataType) VALUES (102,1)
--- the rows: every column as it lies in #Data or in a table looked up by a key of the row
-SELECT k.FRow AS FRow,v.FDeptID AS FDeptID,i.FDeptName AS FDeptName,k.FDeptType AS FDeptType,
- v.FICMOInterID AS FICMOInterID,i.FICMOBillNo AS FICMOBillNo,k.FICMOEntryID AS FICMOEntryID,
- i.FCheckStatus AS FCheckStatus,v.FPPBOMInterID AS FPPBOMInterID,v.FPPBOMBillNo AS FPPBOMBillNo,
+-- the source bill, maker and source type name of every live consumption record
+CREATE TABLE #Con (FInterID int NULL,FSourceBillNo varchar(300) NULL,FBillerId int NULL,
+ FBillerName varchar(128) NULL,FTranTypeName varchar(128) NULL)
+INSERT INTO #Con (FInterID,FSourceBillNo,FBillerId,FBillerName,FTranTypeName)
+SELECT con.FInterID,con.FSourceBillNo,con.FBillerID,u.FName,tt.FTranTypeName
+FROM ICShop_ItemConsume con LEFT JOIN t_User u ON u.FUserID = con.FBillerID
+LEFT JOIN #TranType tt ON tt.FSourceTranType = con.FSourceTranType
+WHERE con.FCancellation = 0
+-- the rows: every column as it lies in #Data or in a table looked up by a key of the row (the
+-- plan bill's number; the consumption record's source bill, maker and type name)
+SELECT i.FRow AS FRow,i.FDeptID AS FDeptID,i.FDeptName AS FDeptName,i.FDeptType AS FDeptType,
+ v.FICMOInterID AS FICMOInterID,i.FICMOBillNo AS FICMOBillNo,i.FICMOEntryID AS FICMOEntryID,
+ i.FCheckStatus AS FCheckStatus,v.FPPBOMInterID AS FPPBOMInterID,pp.FBillNo AS FPPBOMBillNo,
  v.FItemID AS FItemId,mat.FName AS FItemName,mat.FNumber AS FItemNumber,mat.FModel AS FModel,
  v.FPPBomEntryID AS FPPBomEntryId,mat.FUnitID AS FUnitID,mat.FUnitName AS FUnitName,
  mat.FCUUnitID AS FCUUnitID,mat.FCUUnitName AS FCUUnitName,v.FProductID AS FProductId,
@@ -457,22 +485,21 @@ SELECT k.FRow AS FRow,v.FDeptID AS FDeptID,i.FDeptName AS FDeptName,k.FDeptType 
  v.FPPBOMQtyMust AS FPPBOMQtyMust,v.FPPBOMAuxStockQty AS FPPBOMAuxStockQty,
  v.FPPBOMStockQty AS FPPBOMStockQty,v.FPPBOMAuxScrapQty AS FPPBOMAuxScrapQty,
  v.FPPBOMScrapQty AS FPPBOMScrapQty,v.FAuxWIPQty AS FAuxWIPQty,v.FWIPQty AS FWIPQty,
- v.FSourceTranType AS FSourceTranType,v.FTranTypeName AS FTranTypeName,
- v.FSourceInterID AS FSourceInterID,v.FSourceBillNo AS FSourceBillNo,
+ v.FSourceTranType AS FSourceTranType,c.FTranTypeName AS FTranTypeName,
+ v.FSourceInterID AS FSourceInterID,c.FSourceBillNo AS FSourceBillNo,
  v.FSourceEntryID AS FSourceEntryID,v.FAuxFinishQty AS FAuxFinishQty,v.FFinishQty AS FFinishQty,
  v.FConsumeInterID AS FConsumeInterID,v.FConsumeEntryID AS FConsumeEntryID,
  v.FAuxConsumeQty AS FAuxConsumeQty,v.FConsumeQty AS FConsumeQty,v.FAuxSupplyQty AS FAuxSupplyQty,
- v.FSupplyQty AS FSupplyQty,v.FNote AS FNote,v.FSumSort AS FSumSort,v.FBillerId AS FBillerId,
- v.FBillerName AS FBillerName,v.FQtyDecimal AS FQtyDecimal,k.FDataType AS FDataType,
- k.FICMOType AS FICMOType,i.FProductQtyDecimal AS FProductQtyDecimal,k.FMrpClosed AS FMrpClosed
-FROM #Data v INNER JOIN #Kind k ON k.FSumSort = v.FSumSort
-LEFT JOIN #Info i ON i.FInfoKey = v.FInfoKey AND i.FSumSort = v.FSumSort
+ v.FSupplyQty AS FSupplyQty,v.FNote AS FNote,v.FSumSort AS FSumSort,c.FBillerId AS FBillerId,
+ c.FBillerName AS FBillerName,v.FQtyDecimal AS FQtyDecimal,i.FDataType AS FDataType,
+ i.FICMOType AS FICMOType,i.FProductQtyDecimal AS FProductQtyDecimal,i.FMrpClosed AS FMrpClosed
+FROM #Data v LEFT JOIN #Info i ON i.FInfoKey = v.FInfoKey AND i.FSumSort = v.FSumSort
 LEFT JOIN #Item mat ON mat.FItemID = v.FItemID
-ORDER BY k.FDataType, v.FDeptID, k.FDeptType, v.FICMOInterID, v.FSumSort, v.FPPBomEntryID,
- v.FSourceInterID, v.FSourceEntryID
-DROP TABLE #Sum
+LEFT JOIN PPBom pp ON pp.FInterID = v.FPPBOMInterID
+LEFT JOIN #Con c ON c.FInterID = v.FConsumeInterID
+ORDER BY i.FSortKey, v.FPPBomEntryID, v.FSourceInterID, v.FSourceEntryID
 DROP TABLE #Info
-DROP TABLE #Kind
+DROP TABLE #Con
 DROP TABLE #Item
 --{module subc}
 /*
