@@ -6,12 +6,21 @@ namespace {
 const Variant kEmpty;
 }
 
+void DispatchObject::EnsureMembers() const {
+    if (m_membersPending) {
+        m_membersPending = false;
+        const_cast<DispatchObject*>(this)->DefineMembers();
+    }
+}
+
 DispatchObject::Member* DispatchObject::FindMember(const std::string& name) {
+    EnsureMembers();
     auto it = m_index.find(UpperAscii(name));
     return it == m_index.end() ? nullptr : &m_members[it->second];
 }
 
 const DispatchObject::Member* DispatchObject::FindMember(const std::string& name) const {
+    EnsureMembers();
     auto it = m_index.find(UpperAscii(name));
     return it == m_index.end() ? nullptr : &m_members[it->second];
 }
@@ -70,6 +79,7 @@ void DispatchObject::DefineIndexedProperty(const std::string& name, IndexedGette
 }
 
 Variant DispatchObject::Invoke(const std::string& member, CallKind kind, VariantArgs& args) {
+    EnsureMembers();
     const std::string& name = member.empty() ? m_sDefaultMember : member;
     Member* m = name.empty() ? nullptr : FindMember(name);
     if (!m) {
@@ -156,6 +166,7 @@ bool DispatchObject::HasMember(const std::string& member) const {
 }
 
 std::vector<std::string> DispatchObject::MemberNames() const {
+    EnsureMembers();
     std::vector<std::string> names;
     names.reserve(m_members.size());
     for (const Member& m : m_members) {

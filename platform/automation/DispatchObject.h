@@ -37,7 +37,10 @@ public:
 
     bool HasMember(const std::string& member) const;
     std::vector<std::string> MemberNames() const; // in definition order
-    const std::string& DefaultMember() const { return m_sDefaultMember; }
+    const std::string& DefaultMember() const {
+        EnsureMembers();
+        return m_sDefaultMember;
+    }
 
     // The class name shown in messages (TypeName); subclasses give theirs.
     virtual std::string ClassName() const { return "Object"; }
@@ -65,6 +68,11 @@ protected:
     void DefineIndexedProperty(const std::string& name, IndexedGetterFn get,
                                IndexedLetterFn let = {}, IndexedLetterFn set = {});
     void SetDefaultMember(const std::string& name) { m_sDefaultMember = name; }
+    // For a class made in great numbers whose members are seldom called by name: its
+    // constructor calls DefineMembersLater(), and DefineMembers() registers the members on
+    // the first call by name.
+    void DefineMembersLater() { m_membersPending = true; }
+    virtual void DefineMembers() {}
 
 private:
     struct Member {
@@ -77,8 +85,10 @@ private:
     Member* FindMember(const std::string& name);
     const Member* FindMember(const std::string& name) const;
     Member& AddMember(const std::string& name);
+    void EnsureMembers() const;
 
     std::vector<Member> m_members;
     std::unordered_map<std::string, size_t> m_index; // upper-case name -> position
     std::string m_sDefaultMember;
+    mutable bool m_membersPending = false;
 };

@@ -2,7 +2,12 @@
 
 #include "platform/automation/AutomationError.h"
 
+// A report's filter holds thousands of these: members are registered on first use.
 NamedValues::NamedValues() {
+    DefineMembersLater();
+}
+
+void NamedValues::DefineMembers() {
     DefineIndexedProperty(
         "Value",
         [this](VariantArgs& index) {

@@ -34,6 +34,9 @@ public:
     // The value as text: Empty and Null as "", anything else by Variant::ToString.
     std::string Text(const std::string& key) const;
 
+protected:
+    void DefineMembers() override;
+
 private:
     struct Entry {
         std::string key;
