@@ -68,6 +68,17 @@ TEST(NamedValuesTest, DefaultMemberValueByName) {
     EXPECT_EQ(Caught([&] { CallByName(obj, "", CallKind::PropertyGet); }).Number(), 450);
 }
 
+TEST(NamedValuesTest, AFreshCollectionShowsItsMembersBeforeAnyCall) {
+    // Each entry point that reads the members by name finds them, whichever comes first.
+    EXPECT_EQ(NamedValues().DefaultMember(), "Value");
+    EXPECT_TRUE(NamedValues().HasMember("exists"));
+    const std::vector<std::string> names = NamedValues().MemberNames();
+    EXPECT_EQ(names, (std::vector<std::string>{"Value", "GetValue", "Add", "Remove", "Exists",
+                                                "Clear", "Count"}));
+    ObjectRef obj = std::make_shared<NamedValues>();
+    EXPECT_EQ(CallByName(obj, "Count", CallKind::PropertyGet), Variant(0));
+}
+
 TEST(ItemListTest, NumberedFromOne) {
     ItemList list;
     EXPECT_EQ(list.Count(), 0);
