@@ -400,10 +400,7 @@ std::string Answer(const std::string& batch, bool native, bool threads) {
     std::string answers[3];
     try {
         // A batch that reads the clock can see it tick between the paths: it is tried again.
-        std::string upper = batch;
-        for (char& c : upper) {
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
+        const std::string upper = Upper(batch);
         const bool clock = upper.find("GETDATE") != std::string::npos ||
                            upper.find("SYSDATETIME") != std::string::npos ||
                            upper.find("CURRENT_TIMESTAMP") != std::string::npos;

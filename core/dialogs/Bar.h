@@ -35,9 +35,10 @@ public:
     void Unload();
     // Runs `work` on a worker thread while the open window keeps painting (its animation
     // moves); returns when the work is done and raises its error again. Without an open window,
-    // away from the window's thread or when windows are unseen the work runs in place. User input waits meanwhile, as
-    // it does while the window is up. The work leaves the window alone (its messages are set
-    // before and after); message boxes it asks for are shown on the window's thread.
+    // away from the window's thread or when windows are unseen the work runs in place. User
+    // input waits meanwhile, as it does while the window is up. The work leaves the window alone
+    // (its messages are set before and after); message boxes it asks for are shown on the
+    // window's thread.
     void RunWork(const std::function<void()>& work);
 
     // Whether a window is open (between Show and Unload).

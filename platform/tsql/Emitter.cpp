@@ -736,19 +736,24 @@ bool MayRaise(const std::string& sql) {
                        [&](const char* f) { return sql.find(f) != std::string::npos; });
 }
 
+// Whether the value is a column of a table of the FROM, as it stands, not an expression of it.
+bool IsPlainColumn(const Typed& column) {
+    return !column.rowsTable.empty() &&
+           column.sql == column.rowsAlias + Catalog::Quote(column.columnName);
+}
+
 } // namespace
 
 void Emitter::KeepAsFilter(Typed& column, const Typed& key) {
-    if (column.rowsTable.empty() || column.sql != column.rowsAlias + Quote(column.columnName) ||
-        !MayRaise(key.sql)) {
+    if (!IsPlainColumn(column) || !MayRaise(key.sql)) {
         return;
     }
     column.sql = "(+" + column.sql + ")";
 }
 
 void Emitter::GuardJoinKey(Typed& key, const Typed& column) {
-    if (column.rowsTable.empty() || column.sql != column.rowsAlias + Quote(column.columnName) ||
-        !key.rowsTable.empty() || key.sql.find(column.rowsAlias) != std::string::npos) {
+    if (!IsPlainColumn(column) || !key.rowsTable.empty() ||
+        key.sql.find(column.rowsAlias) != std::string::npos) {
         return;
     }
     if (MayRaise(key.sql)) {
