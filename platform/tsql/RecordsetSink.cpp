@@ -150,7 +150,8 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
                 list.clear();
             }
             // The column written, its full segments take their compact form where they can.
-            ParallelRows::RunTasks(store.SegmentCount(), [&](size_t s) { store.Seal(c, s); });
+            ParallelRows::RunTasks(store.SegmentCount(), base + count,
+                                   [&](size_t s) { store.Seal(c, s); });
             if (g.release) {
                 bool readLater = false;
                 for (size_t d = c + 1; d < width; ++d) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/tsql/native/ParallelRows.h"
@@ -67,6 +68,41 @@ TEST_F(ParallelRowsTest, FewRowsStayOnOneThread) {
     EXPECT_EQ(ParallelRows::Threads(ParallelRows::Threshold() - 1), 1u);
     EXPECT_GE(ParallelRows::Threads(ParallelRows::Threshold()), 1u);
     EXPECT_LE(ParallelRows::Threads(size_t{1} << 30), 8u);
+}
+
+TEST_F(ParallelRowsTest, TasksOverFewRowsRunHereInOrder) {
+    // Below the threshold every task runs on the calling thread, in order; from it on, each
+    // task still runs once. Either way tasks 3 and 6 fail and task 3's error comes out.
+    ParallelRows::SetThreshold(1000);
+    for (size_t rows : {999u, 1000u}) {
+        std::vector<std::atomic<int>> runs(10);
+        std::vector<size_t> order;
+        std::atomic<bool> elsewhere{false};
+        const std::thread::id here = std::this_thread::get_id();
+        try {
+            ParallelRows::RunTasks(10, rows, [&](size_t task) {
+                ++runs[task];
+                if (std::this_thread::get_id() != here) {
+                    elsewhere = true;
+                } else {
+                    order.push_back(task);
+                }
+                if (task == 3 || task == 6) {
+                    throw std::runtime_error("task " + std::to_string(task));
+                }
+            });
+            FAIL() << "no error over " << rows << " rows";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "task 3") << rows << " rows";
+        }
+        for (size_t t = 0; t < runs.size(); ++t) {
+            EXPECT_EQ(runs[t].load(), 1) << "task " << t << " over " << rows << " rows";
+        }
+        if (rows < ParallelRows::Threshold()) {
+            EXPECT_FALSE(elsewhere.load());
+            EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+        }
+    }
 }
 
 } // namespace

@@ -138,6 +138,11 @@ size_t ParallelRows::Threads(size_t rows) {
 }
 
 void ParallelRows::RunTasks(size_t count, const std::function<void(size_t task)>& task) {
+    RunTasks(count, SIZE_MAX, task);
+}
+
+void ParallelRows::RunTasks(size_t count, size_t rows,
+                            const std::function<void(size_t task)>& task) {
     std::vector<std::exception_ptr> errors(count);
     auto run = [&](size_t i) {
         try {
@@ -148,7 +153,7 @@ void ParallelRows::RunTasks(size_t count, const std::function<void(size_t task)>
     };
     // As many threads as the machine runs at once, each taking the next task.
     std::atomic<size_t> next{0};
-    OnThreads(std::min(count, Threads(SIZE_MAX)), [&](size_t) {
+    OnThreads(std::min(count, Threads(rows)), [&](size_t) {
         for (size_t i = next++; i < count; i = next++) {
             run(i);
         }

@@ -28,6 +28,9 @@ public:
     // Runs task(0) ... task(count-1), each once, on as many threads as the machine runs at
     // once (errors as for rows: the first failed task's is raised).
     static void RunTasks(size_t count, const std::function<void(size_t task)>& task);
+    // The same for tasks that together go over `rows` rows: below the threshold they are run
+    // here, one after the other, since waking the threads would cost more than they save.
+    static void RunTasks(size_t count, size_t rows, const std::function<void(size_t task)>& task);
 
     // Rows below which one thread does the work (tests lower it to run small tables apart).
     static size_t Threshold();

@@ -119,7 +119,7 @@ void Relation::AppendRows(size_t rows) {
 void Relation::AppendColumnData(const std::vector<PoolVector<uint8_t>>& kinds,
                                 const std::vector<PoolVector<uint64_t>>& bits) {
     const size_t rows = kinds.empty() ? 0 : kinds[0].size();
-    ParallelRows::RunTasks(m_data.size(), [&](size_t c) {
+    ParallelRows::RunTasks(m_data.size(), rows, [&](size_t c) {
         m_data[c].kinds.insert(m_data[c].kinds.end(), kinds[c].begin(), kinds[c].end());
         m_data[c].bits.insert(m_data[c].bits.end(), bits[c].begin(), bits[c].end());
     });
