@@ -208,7 +208,6 @@ void TableReader::ReadStretch(sqlite3* db, const std::string& sql,
 
 std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamResolver& params,
                                             const std::shared_ptr<TextDictionary>& dictionary) {
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, kMaxReaders);
     // A small table is read on the session's connection without opening the readers (each
     // would read the file's schema first): its rowid span, asked on that connection, tells.
     {
@@ -221,6 +220,9 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
             return nullptr;
         }
     }
+    // Asked once: the system reads it from a file each time.
+    static const size_t threads =
+        std::clamp<size_t>(std::thread::hardware_concurrency(), 2, kMaxReaders);
     // Changes of the session not yet committed are seen on its own connection only.
     if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE || !Open(threads)) {
         return nullptr;
