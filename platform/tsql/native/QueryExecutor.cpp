@@ -1568,6 +1568,12 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
             partRow[stretch] = std::move(outRow);
         },
         parallel);
+    // The keys and their table are done with: their memory serves the tuples made below.
+    table = KeyTable(width);
+    RawPoolVector<Key>().swap(tableKeys);
+    RawPoolVector<Key>().swap(probeKeys);
+    RawPoolVector<uint8_t>().swap(tableOk);
+    RawPoolVector<uint8_t>().swap(probeOk);
     Concatenate(partTuple, pairTuple);
     Concatenate(partRow, pairRow);
     PoolVector<uint32_t> placed; // pair numbers in the order of the result
