@@ -14,6 +14,13 @@
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
+// Freed blocks at least this large keep their pages only while the free ranges that may hold
+// pages stay under kResidentFree: past that, a freed block's pages go back to the system at
+// once (the range stays free). Large arrays that grow (a table's columns copied into larger
+// blocks) leave ranges a later block of their size may not fit; kept whole, they would add
+// to the process's memory as much as the arrays alive.
+constexpr size_t kDiscardBlock = size_t{16} << 20;
+constexpr size_t kResidentFree = size_t{256} << 20;
 // Address space taken once for all large blocks; a page costs memory only once touched.
 constexpr size_t kMaxRegionBytes = size_t{64} << 30;
 // The region's size: kMaxRegionBytes, or less under a limit on the address space.
@@ -31,6 +38,7 @@ struct Pool {
     std::map<size_t, size_t> free;
     size_t top = 0; // the region's part ever handed out
     size_t freeBytes = 0;
+    size_t residentFree = 0; // of freeBytes, those that may still hold pages (about)
     int users = 0;
 };
 
@@ -111,6 +119,7 @@ bool Take(Pool& pool, size_t size, size_t& offset) {
                 pool.free.emplace(offset + size, rest);
             }
             pool.freeBytes -= size;
+            pool.residentFree -= std::min(pool.residentFree, size);
             return true;
         }
     }
@@ -127,6 +136,7 @@ bool Take(Pool& pool, size_t size, size_t& offset) {
     }
     if (start < pool.top) {
         pool.freeBytes -= pool.top - start;
+        pool.residentFree -= std::min(pool.residentFree, pool.top - start);
         pool.free.erase(start);
     }
     offset = start;
@@ -194,8 +204,11 @@ void MemoryPool::Free(void* p, size_t bytes) {
         std::lock_guard<std::mutex> lock(pool.mutex);
         if (InRegion(pool, p)) {
             const size_t offset = static_cast<size_t>(static_cast<char*>(p) - pool.base);
-            if (pool.users == 0) {
+            if (pool.users == 0 ||
+                (size >= kDiscardBlock && pool.residentFree + size > kResidentFree)) {
                 Discard(pool, offset, size);
+            } else {
+                pool.residentFree += size;
             }
             Give(pool, offset, size);
             return;
@@ -219,6 +232,7 @@ void MemoryPool::Release() {
     for (const auto& [offset, length] : pool.free) {
         Discard(pool, offset, length);
     }
+    pool.residentFree = 0;
 }
 
 size_t MemoryPool::KeptBytes() {

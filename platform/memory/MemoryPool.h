@@ -5,8 +5,9 @@
 // after another. Large blocks therefore come from one reserved stretch of address space, in
 // huge pages: a freed block is merged with its free neighbours and the lowest free range that
 // fits serves the next array, whatever its size, so the pages touched stay about as many as
-// the arrays alive at once. While no user of the pool (a session running in memory) is left,
-// freed pages go back to the system.
+// the arrays alive at once. Freed ranges keep their pages up to a bound (a block of tens of
+// megabytes freed past it gives its pages back at once), and while no user of the pool (a
+// session running in memory) is left, all freed pages go back to the system.
 #include <cstddef>
 #include <new>
 #include <utility>

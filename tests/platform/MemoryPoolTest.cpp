@@ -78,6 +78,43 @@ TEST(MemoryPoolTest, FreedNeighboursMergeAndServeOneLargerBlock) {
     MemoryPool::Free(guard, kMiB);
 }
 
+// The pages of this process held in memory, in bytes.
+size_t ResidentBytes() {
+    size_t pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%zu %zu", &pages, &resident) != 2) {
+        resident = 0;
+    }
+    if (statm) {
+        std::fclose(statm);
+    }
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(MemoryPoolTest, LargeFreedBlocksBeyondWhatIsKeptGiveTheirPagesBack) {
+    // Two large blocks written through and freed: the pool keeps a bounded amount of freed
+    // memory in pages (less than both), so the process holds at least one block's pages less;
+    // the range stays usable and reads as a fresh block.
+    PoolUser user;
+    const size_t size = 160 * kMiB;
+    const long page = sysconf(_SC_PAGESIZE);
+    char* a = static_cast<char*>(MemoryPool::Allocate(size));
+    char* b = static_cast<char*>(MemoryPool::Allocate(size));
+    for (size_t at = 0; at < size; at += static_cast<size_t>(page)) {
+        a[at] = 1;
+        b[at] = 1;
+    }
+    const size_t before = ResidentBytes();
+    MemoryPool::Free(a, size);
+    MemoryPool::Free(b, size);
+    const size_t after = ResidentBytes();
+    EXPECT_GE(before, after + size - 8 * kMiB) << before << " then " << after;
+    char* c = static_cast<char*>(MemoryPool::Allocate(size));
+    c[0] = c[size - 1] = 7;
+    EXPECT_EQ(c[0] + c[size - 1], 14);
+    MemoryPool::Free(c, size);
+}
+
 TEST(MemoryPoolTest, BlocksKeepTheirBytesThroughAnyOrderOfUse) {
     // Random sizes (small ones from the heap, large ones from the pool) allocated and freed in
     // random order, each filled with its own byte: a block given twice or merged wrongly shows

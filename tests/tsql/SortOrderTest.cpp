@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -46,6 +48,71 @@ TEST(SortOrderTest, SortingOnThreadsKeepsTiesInTheirOrder) {
         EXPECT_EQ(std::vector<uint32_t>(rows.begin(), rows.end()), expected) << count << " rows";
     }
     ParallelRows::SetThreshold(saved);
+}
+
+// Whole-number keys sort by value, NULL first (last descending), ties in their first order,
+// whatever the span of the values: within 32 bits, at its edge and past it.
+TEST(SortOrderTest, WholeNumbersOfAnySpanSortByValue) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const struct {
+        const char* what;
+        int64_t low, high;
+    } spans[] = {
+        {"small", -3, 4},
+        {"just within 32 bits", 0, int64_t{UINT32_MAX} - 1},
+        {"32 bits", 0, int64_t{UINT32_MAX}},
+        {"past 32 bits", -1, int64_t{UINT32_MAX}},
+        {"the whole range", kMin, kMax},
+    };
+    auto dictionary = std::make_shared<TextDictionary>();
+    for (const auto& span : spans) {
+        for (bool desc : {false, true}) {
+            // The ends, their neighbours, the middle and NULLs, each more than once.
+            const int64_t mid = span.low + (span.high - span.low) / 2;
+            const std::vector<int64_t> picks = {span.high, span.low,     mid, span.low + 1,
+                                                span.high, span.high - 1, mid, span.low};
+            std::vector<SortKey> keys(1);
+            keys[0].desc = desc;
+            std::vector<bool> null;
+            for (size_t i = 0; i < picks.size() + 3; ++i) {
+                null.push_back(i % 4 == 1);
+                keys[0].values.push_back(null.back() ? SqlValue::Null()
+                                                     : SqlValue::Int(picks[i % picks.size()]));
+            }
+            const size_t count = null.size();
+            PoolVector<uint32_t> rows = SortOrder::Of(keys, count, *dictionary);
+            std::vector<uint32_t> expected(count);
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](uint32_t x, uint32_t y) {
+                if (null[x] || null[y]) {
+                    return desc ? !null[x] && null[y] : null[x] && !null[y];
+                }
+                const int64_t a = keys[0].values[x].i, b = keys[0].values[y].i;
+                return desc ? a > b : a < b;
+            });
+            EXPECT_EQ(std::vector<uint32_t>(rows.begin(), rows.end()), expected)
+                << span.what << (desc ? " descending" : " ascending");
+        }
+    }
+}
+
+// A rowid key sorts by the rows' numbers, a missing row (the null side of a join) first.
+TEST(SortOrderTest, RowidKeySortsByRowMissingRowsFirst) {
+    auto dictionary = std::make_shared<TextDictionary>();
+    const std::vector<uint32_t> of = {7, kNoRow, 0, 3, kNoRow, 7, 1};
+    for (bool desc : {false, true}) {
+        std::vector<SortKey> keys(1);
+        keys[0].rowIds = true;
+        keys[0].rows = of.data();
+        keys[0].rowCount = of.size();
+        keys[0].desc = desc;
+        PoolVector<uint32_t> rows = SortOrder::Of(keys, of.size(), *dictionary);
+        const std::vector<uint32_t> expected =
+            desc ? std::vector<uint32_t>{0, 5, 3, 6, 2, 1, 4} : std::vector<uint32_t>{1, 4, 2, 6, 3, 0, 5};
+        EXPECT_EQ(std::vector<uint32_t>(rows.begin(), rows.end()), expected)
+            << (desc ? "descending" : "ascending");
+    }
 }
 
 } // namespace

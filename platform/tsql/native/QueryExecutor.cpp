@@ -1568,6 +1568,12 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
             partRow[stretch] = std::move(outRow);
         },
         parallel);
+    // The keys and their table are done with: their memory serves the tuples made below.
+    table = KeyTable(width);
+    RawPoolVector<Key>().swap(tableKeys);
+    RawPoolVector<Key>().swap(probeKeys);
+    RawPoolVector<uint8_t>().swap(tableOk);
+    RawPoolVector<uint8_t>().swap(probeOk);
     Concatenate(partTuple, pairTuple);
     Concatenate(partRow, pairRow);
     PoolVector<uint32_t> placed; // pair numbers in the order of the result
@@ -2288,15 +2294,15 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
         };
         if (!order.empty()) {
             // A key that is a column is read where it lies, through the rows of its source in
-            // tuple order: a value per row and key would take many times the memory of the
-            // rows sorted.
+            // tuple order, and a rowid is the row number there: a value per row and key would
+            // take many times the memory of the rows sorted.
             std::vector<PoolVector<uint32_t>> rowsOfSlot(slots);
             std::vector<bool> evaluated(order.size(), true);
             for (size_t k = 0; k < order.size(); ++k) {
                 const BoundExpr& e = order[k].position >= 0
                                          ? *outputs[static_cast<size_t>(order[k].position)]
                                          : *order[k].expr;
-                if (e.op != ExprOp::Column) {
+                if (e.op != ExprOp::Column && e.op != ExprOp::RowId) {
                     continue;
                 }
                 PoolVector<uint32_t>& r = rowsOfSlot[e.source];
@@ -2306,8 +2312,12 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                         r[t] = plan.RowOf(e.source, t);
                     }
                 }
-                sortKeys[k].relation = plan.Slots()[e.source];
-                sortKeys[k].column = e.column;
+                if (e.op == ExprOp::RowId) {
+                    sortKeys[k].rowIds = true;
+                } else {
+                    sortKeys[k].relation = plan.Slots()[e.source];
+                    sortKeys[k].column = e.column;
+                }
                 sortKeys[k].rows = r.data();
                 sortKeys[k].rowCount = tuples;
                 evaluated[k] = false;

@@ -10,13 +10,20 @@ namespace tsql::native {
 
 namespace {
 
-// A key column made quick to compare: class 0 NULL, 1 number, 2 text; `rank` the whole
-// number or the text's rank when the column is all of one kind, else the values themselves.
+// A key column made quick to compare, when it is all of one kind: each row's code in `codes`,
+// 0 for NULL, else one more than the text's rank or the whole number's distance from the
+// least; whole numbers spanning 2^32 or more keep their class in `cls` (0 NULL, 1 number)
+// and the number in `rank`. A column of mixed kinds compares the values themselves. A rowid
+// key compares its rows' numbers where they lie (kNoRow, NULL, first).
 struct Prepared {
-    enum class Mode { Integers, Texts, Values } mode = Mode::Values;
+    enum class Mode { Integers, Values, Codes, Rows } mode = Mode::Values;
     PoolVector<int64_t> rank;
     PoolVector<uint8_t> cls;
+    PoolVector<uint32_t> codes;
     const SortKey* key = nullptr;
+
+    // The code of a row in mode Rows: kNoRow wraps round to 0.
+    uint32_t RowCode(uint32_t row) const { return key->rows[row] + 1u; }
 };
 
 // A stable sort; many rows are sorted in stretches on several threads, then merged pairwise
@@ -66,19 +73,41 @@ template <class Less> void StableSort(PoolVector<uint32_t>& rows, const Less& le
 Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
     Prepared p;
     p.key = &key;
-    bool integers = true, texts = true;
+    if (key.rowIds) {
+        p.mode = Prepared::Mode::Rows;
+        return p;
+    }
+    bool integers = true, texts = true, any = false;
+    int64_t least = 0, most = 0;
     for (size_t i = 0; i < count; ++i) {
         const SqlValue v = key.At(i);
         integers = integers && (v.kind == SqlValue::Kind::Integer || v.IsNull());
         texts = texts && (v.kind == SqlValue::Kind::Text || v.IsNull());
+        if (v.kind == SqlValue::Kind::Integer) {
+            least = any ? std::min(least, v.i) : v.i;
+            most = any ? std::max(most, v.i) : v.i;
+            any = true;
+        }
     }
     if (!integers && !texts) {
         return p;
     }
-    p.rank.resize(count);
-    p.cls.resize(count);
     if (integers) {
+        if (static_cast<uint64_t>(most) - static_cast<uint64_t>(least) < UINT32_MAX) {
+            p.mode = Prepared::Mode::Codes;
+            p.codes.resize(count);
+            for (size_t i = 0; i < count; ++i) {
+                const SqlValue v = key.At(i);
+                p.codes[i] = v.IsNull() ? 0
+                                        : static_cast<uint32_t>(static_cast<uint64_t>(v.i) -
+                                                                static_cast<uint64_t>(least)) +
+                                              1;
+            }
+            return p;
+        }
         p.mode = Prepared::Mode::Integers;
+        p.rank.resize(count);
+        p.cls.resize(count);
         for (size_t i = 0; i < count; ++i) {
             const SqlValue v = key.At(i);
             p.cls[i] = v.IsNull() ? 0 : 1;
@@ -86,7 +115,6 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
         }
         return p;
     }
-    p.mode = Prepared::Mode::Texts;
     PoolVector<uint32_t> ids;
     for (size_t i = 0; i < count; ++i) {
         const SqlValue v = key.At(i);
@@ -101,18 +129,21 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
         return ExprEvaluator::Compare(text(a), text(b), key.collation) < 0;
     });
     PoolVector<uint32_t> rankOf(dictionary.Size() + 1, 0);
-    int64_t current = 0;
+    uint32_t current = 0;
     for (size_t i = 0; i < ids.size(); ++i) {
         if (i > 0 && ExprEvaluator::Compare(text(ids[i - 1]), text(ids[i]), key.collation) != 0) {
             ++current;
         }
-        rankOf[ids[i]] = static_cast<uint32_t>(current);
+        rankOf[ids[i]] = current;
     }
+    // Fewer distinct texts than rows: their ranks always fit a code.
+    p.mode = Prepared::Mode::Codes;
+    p.codes.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const SqlValue v = key.At(i);
-        p.cls[i] = v.IsNull() ? 0 : 2;
-        p.rank[i] =
-            v.IsNull() ? 0 : rankOf[v.i > 0 ? static_cast<uint32_t>(v.i) : dictionary.Intern(v.s)];
+        p.codes[i] =
+            v.IsNull() ? 0
+                       : rankOf[v.i > 0 ? static_cast<uint32_t>(v.i) : dictionary.Intern(v.s)] + 1;
     }
     return p;
 }
@@ -132,7 +163,12 @@ void SortOrder::Sort(const std::vector<SortKey>& keys, PoolVector<uint32_t>& row
     auto less = [&](uint32_t a, uint32_t b) {
         for (const Prepared& p : prepared) {
             int c;
-            if (p.mode == Prepared::Mode::Values) {
+            if (p.mode == Prepared::Mode::Codes) {
+                c = p.codes[a] < p.codes[b] ? -1 : p.codes[a] > p.codes[b] ? 1 : 0;
+            } else if (p.mode == Prepared::Mode::Rows) {
+                const uint32_t x = p.RowCode(a), y = p.RowCode(b);
+                c = x < y ? -1 : x > y ? 1 : 0;
+            } else if (p.mode == Prepared::Mode::Values) {
                 c = ExprEvaluator::Compare(p.key->At(a), p.key->At(b), p.key->collation);
             } else if (p.cls[a] != p.cls[b]) {
                 c = p.cls[a] < p.cls[b] ? -1 : 1;

@@ -20,13 +20,19 @@ struct SortKey {
     size_t column = 0;
     const uint32_t* rows = nullptr;
     size_t rowCount = 0;
+    // In place of `values`, when set (with `rows`, no relation): the rowid of each row of a
+    // relation held in memory, its row number plus one (NULL for kNoRow).
+    bool rowIds = false;
     Collation collation = Collation::Binary;
     bool desc = false;
 
     size_t Count() const {
-        return relation ? (rows ? rowCount : relation->RowCount()) : values.size();
+        return relation || rowIds ? (rows ? rowCount : relation->RowCount()) : values.size();
     }
     SqlValue At(size_t row) const {
+        if (rowIds) {
+            return rows[row] == kNoRow ? SqlValue() : SqlValue::Int(int64_t{rows[row]} + 1);
+        }
         if (!relation) {
             return values[row];
         }
