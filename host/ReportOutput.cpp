@@ -71,7 +71,11 @@ std::string Centre(const std::string& text, int width) {
 
 // A CSV field appended: quoted, quotes doubled, when it holds a comma, quote or line break.
 void AppendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    bool plain = true;
+    for (const char c : text) { // one pass, with no library call per byte
+        plain &= c != ',' && c != '"' && c != '\r' && c != '\n';
+    }
+    if (plain) {
         out += text;
         return;
     }
