@@ -71,7 +71,11 @@ std::string Centre(const std::string& text, int width) {
 
 // A CSV field appended: quoted, quotes doubled, when it holds a comma, quote or line break.
 void AppendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    bool plain = true;
+    for (const char c : text) { // one pass, with no library call per byte
+        plain &= c != ',' && c != '"' && c != '\r' && c != '\n';
+    }
+    if (plain) {
         out += text;
         return;
     }
@@ -378,52 +382,65 @@ void ReportOutput::WriteTable(const ReportSnapshot& report, std::ostream& out) {
 
 void ReportOutput::WriteCsv(const ReportSnapshot& report, std::ostream& out) {
     const ReportSnapshot::Rows rows = report.ReadRows();
-    // Row after row into one buffer, written in large pieces; the common cells (texts, whole
-    // numbers, doubles) straight from the recordset's cells, with no Variant or string each.
+    // Row after row into one buffer, written in large pieces. The cells are read a block of
+    // rows at a time, a field at a time (the recordset keeps them by field), and written from
+    // their kind and value as stored, with no Variant or string each.
     std::string buffer;
     constexpr size_t kFlush = size_t{1} << 16;
     buffer.reserve(kFlush + 4096);
-    for (size_t i = 0; i < rows.fields.size(); ++i) {
+    const size_t width = rows.fields.size();
+    for (size_t i = 0; i < width; ++i) {
         if (i) {
             buffer += ',';
         }
         AppendCsvField(buffer, rows.fields[i]);
     }
     buffer += "\r\n";
+    constexpr size_t kBlock = 128;
+    std::vector<RecordsetCell> cells(width * kBlock);
     char number[32];
-    for (size_t r = 0; r < rows.size(); ++r) {
-        rows.Seek(r);
-        const Recordset& rs = *rows.rs;
-        for (size_t i = 0; i < rows.fields.size(); ++i) {
-            if (i) {
-                buffer += ',';
-            }
-            switch (rs.CellKind(i)) {
-            case VarType::Empty:
-            case VarType::Null:
-                break;
-            case VarType::String:
-                AppendCsvField(buffer, rs.CellText(i));
-                break;
-            case VarType::Double: {
-                const double value = rs.Value(i).ToDouble();
-                buffer.append(number, FormatDouble(value, number));
-                break;
-            }
-            case VarType::Integer:
-            case VarType::Long: {
-                const long value = rs.Value(i).ToLong();
-                buffer.append(number, std::to_chars(number, number + sizeof number, value).ptr);
-                break;
-            }
-            default:
-                AppendCsvField(buffer, PlainText(rs.Value(i)));
-            }
+    for (size_t first = 0; first < rows.size(); first += kBlock) {
+        const size_t count = std::min(kBlock, rows.size() - first);
+        for (size_t i = 0; i < width; ++i) {
+            rows.rs->ReadCells(i, first, count, &cells[i * kBlock]);
         }
-        buffer += "\r\n";
-        if (buffer.size() >= kFlush) {
-            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            buffer.clear();
+        for (size_t r = 0; r < count; ++r) {
+            for (size_t i = 0; i < width; ++i) {
+                if (i) {
+                    buffer += ',';
+                }
+                const RecordsetCell& cell = cells[i * kBlock + r];
+                switch (cell.type) {
+                case VarType::Empty:
+                case VarType::Null:
+                    break;
+                case VarType::String:
+                    AppendCsvField(buffer, cell.s);
+                    break;
+                case VarType::Double:
+                    buffer.append(number, FormatDouble(cell.d, number));
+                    break;
+                case VarType::Integer:
+                    buffer.append(number, std::to_chars(number, number + sizeof number, cell.i16).ptr);
+                    break;
+                case VarType::Long:
+                    buffer.append(number, std::to_chars(number, number + sizeof number, cell.i32).ptr);
+                    break;
+                case VarType::Boolean:
+                    AppendCsvField(buffer, PlainText(Variant(cell.b)));
+                    break;
+                case VarType::Date:
+                    AppendCsvField(buffer, PlainText(Variant::FromDate(cell.d)));
+                    break;
+                default:
+                    break;
+                }
+            }
+            buffer += "\r\n";
+            if (buffer.size() >= kFlush) {
+                out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                buffer.clear();
+            }
         }
     }
     out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));

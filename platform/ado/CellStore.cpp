@@ -554,6 +554,48 @@ std::string_view CellStore::Text(size_t row, size_t field) const {
     return TextOf(payload);
 }
 
+void CellStore::ToCell(uint8_t kind, uint64_t payload, RecordsetCell& out) const {
+    out.type = static_cast<VarType>(kind);
+    switch (out.type) {
+    case VarType::Boolean:
+        out.b = payload != 0;
+        break;
+    case VarType::Integer:
+        out.i16 = static_cast<int16_t>(static_cast<uint16_t>(payload));
+        break;
+    case VarType::Long:
+        out.i32 = static_cast<int32_t>(static_cast<uint32_t>(payload));
+        break;
+    case VarType::Double:
+    case VarType::Date:
+        out.d = std::bit_cast<double>(payload);
+        break;
+    case VarType::String:
+        out.s = TextOf(payload);
+        break;
+    default:
+        break;
+    }
+}
+
+void CellStore::ReadColumn(size_t field, size_t row, size_t count, RecordsetCell* out) const {
+    const Column& c = m_columns[field];
+    while (count > 0) {
+        const Place p = PlaceOf(row);
+        const Segment& s = c.segments[p.segment];
+        const size_t n = std::min(count, SegmentRows(p.segment) - p.offset);
+        for (size_t k = 0; k < n; ++k) {
+            uint8_t kind;
+            uint64_t payload;
+            CellOf(s, p.offset + k, kind, payload);
+            ToCell(kind, payload, out[k]);
+        }
+        row += n;
+        count -= n;
+        out += n;
+    }
+}
+
 CellStore::RowImage CellStore::SaveRow(size_t row) const {
     const Place p = PlaceOf(row);
     RowImage image;

@@ -96,6 +96,17 @@ public:
     }
     // The text of a String cell, without a copy.
     std::string_view Text(size_t row, size_t field) const;
+    // The cells of a field in `count` rows from `row` on, as the kind and value each was given
+    // (texts as views of the store's bytes, valid until it changes): a column read a run of
+    // rows at a time, for readers of many rows.
+    void ReadColumn(size_t field, size_t row, size_t count, RecordsetCell* out) const;
+    void ReadCell(size_t row, size_t field, RecordsetCell& out) const {
+        const Place p = PlaceOf(row);
+        uint8_t kind;
+        uint64_t payload;
+        CellOf(m_columns[field].segments[p.segment], p.offset, kind, payload);
+        ToCell(kind, payload, out);
+    }
 
     RowImage SaveRow(size_t row) const;
     void RestoreRow(size_t row, const RowImage& image);
@@ -201,6 +212,7 @@ private:
     uint64_t StoreText(std::string_view text);
     void NextArenaSegment(size_t need);
     std::string_view TextOf(uint64_t payload) const;
+    void ToCell(uint8_t kind, uint64_t payload, RecordsetCell& out) const;
 
     std::vector<uint64_t> m_keyedTexts; // by text number: payload + 1, 0 = not stored yet
     size_t m_width = 0;

@@ -453,6 +453,25 @@ std::string_view Recordset::CellText(size_t index) const {
     return d.cells.Text(d.CurrentRow(), index);
 }
 
+void Recordset::ReadCells(size_t index, size_t first, size_t count, RecordsetCell* out) const {
+    const RecordsetData& d = *m_data;
+    d.RequireOpen();
+    if (index >= d.fields.size()) {
+        RaiseError(ErrorNumber::ItemNotFound);
+    }
+    if (first > static_cast<size_t>(d.VisibleCount()) ||
+        count > static_cast<size_t>(d.VisibleCount()) - first) {
+        RaiseError(ErrorNumber::NoCurrentRecord);
+    }
+    if (!d.filtered) {
+        d.cells.ReadColumn(index, first, count, out);
+        return;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        d.cells.ReadCell(d.visible[first + k], index, out[k]);
+    }
+}
+
 void Recordset::SetValue(size_t index, const Variant& value) {
     m_fields->Item(index)->SetValue(value);
 }

@@ -76,6 +76,11 @@ public:
     // text of a String cell without a copy (valid until the recordset changes).
     VarType CellKind(size_t index) const;
     std::string_view CellText(size_t index) const;
+    // The cells of a field in `count` visible rows from `first` on (0-based, in the cursor's
+    // order), read in place without moving the cursor: for writers of many rows, a block of
+    // rows a field at a time. Texts are views valid until the recordset changes. Raises 3021
+    // when the rows run past the last.
+    void ReadCells(size_t index, size_t first, size_t count, RecordsetCell* out) const;
 
 private:
     std::shared_ptr<RecordsetData> m_data;

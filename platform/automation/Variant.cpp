@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <ostream>
 
@@ -465,13 +466,95 @@ bool IsNumericText(std::string_view text) {
     return ParseNumber(text, v);
 }
 
+namespace {
+
+// The layout of "%.15G" for a normal (not subnormal) value whose shortest round-trip digits
+// number at most 15: those digits are then the ones "%.15G" rounds to, since a normal double's
+// step is far finer than that of 15 significant digits. Returns 0 when the digits are more
+// (the caller rounds them itself).
+size_t FormatShortDouble(double value, char (&out)[32]) {
+    char sci[32];
+    const char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) {
+        ++p;
+    }
+    // "d[.ddd]e±XX": the digits without the point, and the exponent.
+    char digits[20];
+    size_t n = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.') {
+            if (n == 15) {
+                return 0;
+            }
+            digits[n++] = *p;
+        }
+    }
+    while (n > 1 && digits[n - 1] == '0') {
+        --n;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    char* o = out;
+    if (negative) {
+        *o++ = '-';
+    }
+    if (exponent < -4 || exponent >= 15) {
+        *o++ = digits[0];
+        if (n > 1) {
+            *o++ = '.';
+            std::memcpy(o, digits + 1, n - 1);
+            o += n - 1;
+        }
+        *o++ = 'E';
+        *o++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) {
+            *o++ = '0';
+        }
+        o = std::to_chars(o, out + sizeof out, magnitude).ptr;
+    } else if (exponent < 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int k = -1; k > exponent; --k) {
+            *o++ = '0';
+        }
+        std::memcpy(o, digits, n);
+        o += n;
+    } else {
+        const size_t whole = static_cast<size_t>(exponent) + 1;
+        for (size_t k = 0; k < whole; ++k) {
+            *o++ = k < n ? digits[k] : '0';
+        }
+        if (n > whole) {
+            *o++ = '.';
+            std::memcpy(o, digits + whole, n - whole);
+            o += n - whole;
+        }
+    }
+    return static_cast<size_t>(o - out);
+}
+
+} // namespace
+
 size_t FormatDouble(double value, char (&out)[32]) {
     if (value == 0) {
         out[0] = '0';
         return 1;
     }
     // The bytes of "%.15G": 15 significant digits, trailing zeros dropped, at least two
-    // exponent digits as the runtime writes them ("1E+16", "1.5E-05"), letters upper-case;
+    // exponent digits as the runtime writes them ("1E+16", "1.5E-05"), letters upper-case.
+    // Most values written are whole numbers or have few digits: those take a short way.
+    if (std::abs(value) < 1e15 && std::isnormal(value)) {
+        if (value == std::trunc(value)) {
+            return static_cast<size_t>(
+                std::to_chars(out, out + sizeof out, static_cast<long long>(value)).ptr - out);
+        }
+        if (const size_t length = FormatShortDouble(value, out)) {
+            return length;
+        }
+    }
     // to_chars gives the same digits as printf without its cost per number.
     const auto end = std::to_chars(out, out + sizeof out, value, std::chars_format::general, 15).ptr;
     for (char* p = out; p < end; ++p) {

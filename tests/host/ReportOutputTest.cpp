@@ -162,6 +162,30 @@ TEST(ReportOutput, CsvWritesEveryKindOfCellOfTheVisibleRows) {
                          ",,2147483647,-1.5E-05,False\r\n");
 }
 
+// Rows over several of the blocks the writer reads at a time, through a filter.
+TEST(ReportOutput, CsvWritesManyRowsInOrder) {
+    ReportSnapshot report;
+    report.rs = std::make_shared<Recordset>();
+    report.rs->Fields().Append("FName", FieldType::Text, 40);
+    report.rs->Fields().Append("FRow", FieldType::Integer);
+    report.rs->Fields().Append("FQty", FieldType::Double);
+    report.rs->Open();
+    for (int r = 0; r < 700; ++r) {
+        report.rs->AppendRow({Variant("n" + std::to_string(r)), Variant(r), Variant(r / 4.0)});
+    }
+    report.rs->SetFilter("FRow <> 3");
+    std::ostringstream out;
+    ReportOutput::WriteCsv(report, out);
+    std::string expected = "FName,FRow,FQty\r\n";
+    for (int r = 0; r < 700; ++r) {
+        if (r != 3) {
+            expected += "n" + std::to_string(r) + "," + std::to_string(r) + "," +
+                        FormatDouble(r / 4.0) + "\r\n";
+        }
+    }
+    EXPECT_EQ(out.str(), expected);
+}
+
 TEST(ReportOutput, JsonCarriesTitleHeaderPropertyRowsAndResult) {
     ReportSnapshot report = Sample();
     Property::SetTools(*report.property, {{"iFilter", true}});

@@ -656,6 +656,25 @@ void ExpectRowsAsWritten(const CellStore& store, size_t rows) {
             }
         }
     }
+    // The same cells read a column at a time, in runs that cross the segments' ends.
+    std::vector<RecordsetCell> run(1009);
+    for (size_t f = 0; f < kSealedWidth; ++f) {
+        for (size_t first = 0; first < rows; first += run.size()) {
+            const size_t count = std::min(run.size(), rows - first);
+            store.ReadColumn(f, first, count, run.data());
+            for (size_t k = 0; k < count; ++k) {
+                const RecordsetCell want = kSealedColumns[f].cell(first + k);
+                const RecordsetCell& got = run[k];
+                ASSERT_EQ(got.type, want.type) << kSealedColumns[f].name << " row " << first + k;
+                if (want.type == VarType::String) {
+                    ASSERT_EQ(got.s, want.s) << kSealedColumns[f].name << " row " << first + k;
+                } else if (want.type != VarType::Null && want.type != VarType::Empty) {
+                    ASSERT_EQ(ValueOfCell(got), ValueOfCell(want))
+                        << kSealedColumns[f].name << " row " << first + k;
+                }
+            }
+        }
+    }
 }
 
 // Rows past the doubling segments, over several full ones, and a last one partly filled.
@@ -770,6 +789,18 @@ TEST(RecordsetTest, FilterReadsAppendedCells) {
     EXPECT_EQ(rs->RecordCount(), 2);
     rs->MoveLast();
     EXPECT_EQ(rs->Value("FText"), Variant("washer"));
+    // Cells read in blocks go through the filter too, and leave the cursor where it is.
+    RecordsetCell texts[2];
+    rs->ReadCells(0, 0, 2, texts);
+    EXPECT_EQ(texts[0].s, "BOLT");
+    EXPECT_EQ(texts[1].s, "washer");
+    RecordsetCell qty;
+    rs->ReadCells(3, 1, 1, &qty);
+    EXPECT_EQ(qty.type, VarType::Double);
+    EXPECT_EQ(qty.d, 4.5);
+    EXPECT_EQ(rs->Value("FText"), Variant("washer"));
+    EXPECT_EQ(ErrorOf([&] { rs->ReadCells(0, 1, 2, texts); }), ErrorNumber::NoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rs->ReadCells(7, 0, 1, texts); }), ErrorNumber::ItemNotFound);
 }
 
 } // namespace

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -99,6 +103,32 @@ TEST(VariantTest, FormatDoubleHasTheBytesOfPrintf) {
         EXPECT_EQ(std::string(buffer, FormatDouble(v, buffer)), expected);
     }
     EXPECT_EQ(FormatDouble(-0.0), "0");
+}
+
+// The same on many values of the kinds reports hold (whole numbers, quantities of a few
+// decimals, quotients, values near the ends of the fixed form) and on random bit patterns.
+TEST(VariantTest, FormatDoubleMatchesPrintfOnManyValues) {
+    std::mt19937_64 random(20261215);
+    std::vector<double> values;
+    const double scales[] = {1, 10, 100, 1e4, 1e-4, 1e-5, 1e14, 1e15, 1e16, 1e-300, 1e300};
+    for (int i = 0; i < 20000; ++i) {
+        const double whole = static_cast<double>(random() % 2000000) - 1000000;
+        const double scale = scales[random() % std::size(scales)];
+        values.push_back(whole * scale);
+        values.push_back(whole / 1000 * scale);
+        values.push_back(whole / 7 * scale);
+        values.push_back(std::round(whole / 7 * 1e6) / 1e6);
+        values.push_back(std::bit_cast<double>(random()));
+    }
+    for (double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15G", v);
+        if (v == 0) {
+            std::snprintf(expected, sizeof expected, "0");
+        }
+        char buffer[32];
+        ASSERT_EQ(std::string(buffer, FormatDouble(v, buffer)), expected) << v;
+    }
 }
 
 TEST(VariantTest, ToStringFollowsTheRuntime) {
