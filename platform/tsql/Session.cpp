@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -1133,7 +1134,10 @@ void Session::RefuseTooDeep(const std::string& sql) {
         depth += c == '(' ? 1 : c == ')' ? -1 : 0;
         deepest = std::max(deepest, depth);
     }
-    if (deepest <= 12 && sql.size() <= 4000) {
+    // Nesting in SQLite's expression trees comes of parentheses, operators and keywords, not of
+    // list items: a long text of few of them (a list of thousands of literals) is as safe as a
+    // short one, and is not prepared for the test (a prepare of such a list is costly).
+    if (deepest <= 12 && (sql.size() <= 4000 || FewOperatorsAndWords(sql))) {
         return;
     }
     // A text kept prepared was taken by SQLite's parser before; one that is taken now is kept
@@ -1152,6 +1156,25 @@ void Session::RefuseTooDeep(const std::string& sql) {
     if (IsDepthMessage(sqlite3_errmsg(m_db))) {
         RaiseTooDeep();
     }
+}
+
+bool Session::FewOperatorsAndWords(const std::string& sql) {
+    // Each word (a keyword, a name, also inside a literal) and each operator character counts;
+    // a run of letters, digits and underscores is one word.
+    constexpr int kMost = 1000;
+    int count = 0;
+    bool inWord = false;
+    for (char c : sql) {
+        const bool wordPart = std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+                              static_cast<unsigned char>(c) >= 0x80;
+        const bool wordStart = wordPart && !inWord && !std::isdigit(static_cast<unsigned char>(c));
+        const bool op = c != '\0' && std::strchr("+-*/%<>=!|&~^", c) != nullptr;
+        if ((wordStart || op) && ++count > kMost) {
+            return false;
+        }
+        inWord = wordPart && (inWord || wordStart);
+    }
+    return true;
 }
 
 bool Session::IsDepthMessage(const std::string& message) {
