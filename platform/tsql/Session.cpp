@@ -28,14 +28,6 @@ namespace tsql {
 
 namespace {
 
-// A statement's undo copy (the pages it changes, kept until it ends) stays in memory up to
-// 8 MiB instead of going to a temporary file after 64 KiB: a batch of many small updates of its
-// temp tables would otherwise write each changed page to that file, statement after statement.
-// SQLite takes this only before it starts, hence at program start; where it has started
-// already, the default stays.
-[[maybe_unused]] const int g_statementJournalSpill =
-    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 << 20);
-
 [[noreturn]] void RaiseCannotOpen(const std::string& path, const std::string& message) {
     RaiseSql(4060, "Cannot open database \"" + path + "\" requested by the login. " + message);
 }
