@@ -1152,8 +1152,9 @@ void Session::RefuseTooDeep(const std::string& sql) {
 
 bool Session::FewOperatorsAndWords(const std::string& sql) {
     // Each word (a keyword, a name, also inside a literal) and each operator character counts;
-    // a run of letters, digits and underscores is one word.
-    constexpr int kMost = 1000;
+    // a run of letters, digits and underscores is one word. With the 12 parentheses at most,
+    // the bound stays below SQLite's expression depth of 1,000.
+    constexpr int kMost = 900;
     int count = 0;
     bool inWord = false;
     for (char c : sql) {
