@@ -1151,13 +1151,27 @@ void Session::RefuseTooDeep(const std::string& sql) {
 }
 
 bool Session::FewOperatorsAndWords(const std::string& sql) {
-    // Each word (a keyword, a name, also inside a literal) and each operator character counts;
-    // a run of letters, digits and underscores is one word. With the 12 parentheses at most,
-    // the bound stays below SQLite's expression depth of 1,000.
+    // Each word (a keyword, a name) and each operator character counts; a run of letters,
+    // digits and underscores is one word, a "quoted" name one word; what a 'literal' holds
+    // counts for nothing. With the 12 parentheses at most, the bound stays below SQLite's
+    // expression depth of 1,000.
     constexpr int kMost = 900;
     int count = 0;
     bool inWord = false;
+    char quote = 0; // the quote character of the literal or name being read
     for (char c : sql) {
+        if (quote) {
+            quote = c == quote ? 0 : quote; // a doubled quote ends and starts again
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            inWord = false;
+            if (c == '"' && ++count > kMost) {
+                return false;
+            }
+            continue;
+        }
         const bool wordPart = std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
                               static_cast<unsigned char>(c) >= 0x80;
         const bool wordStart = wordPart && !inWord && !std::isdigit(static_cast<unsigned char>(c));

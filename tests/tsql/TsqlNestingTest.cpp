@@ -120,6 +120,17 @@ std::vector<Batch> Batches() {
          table + "SELECT COUNT(*) AS n FROM #t WHERE FName NOT IN (" +
              Chain("'x'", ", ", 12000, [](int i) { return "'a" + std::to_string(i) + "'"; }) + ")",
          "n\n3"},
+        {"1000 rows of texts holding operators and words",
+         "CREATE TABLE #v (FID int, FText varchar(40))\n"
+         "INSERT INTO #v (FID, FText) VALUES " +
+             Chain("(0, 'a+b AND NOT c')", ", ", 999,
+                   [](int i) {
+                       return "(" + std::to_string(i + 1) + ", 'it''s -x OR y" +
+                              std::to_string(i) + "')";
+                   }) +
+             "\nSELECT COUNT(*) AS n, SUM(LEN(FText)) AS c FROM #v"
+             " WHERE FText LIKE '%OR%' OR FID = 0",
+         "n,c\n1000,14888"},
         {"a long list beside parentheses past SQLite's parser",
          table + "SELECT " + Repeat("(FID + ", 90) + "1" + Repeat(")", 90) +
              " AS v FROM #t WHERE FID IN (" +
