@@ -192,6 +192,59 @@ struct Case {
 // Rpt542 and Rpt544 take lists of orders: the first orders of the database by internal id.
 #define FIRST_ORDERS(N) "SELECT FInterID FROM ICMO ORDER BY FInterID LIMIT " N
 
+// Rpt542: the planned orders among the first 2,000 in priority order (ord: n numbers them; plan
+// is the planned quantity in the base unit, pten ten to the product's decimals), their bills
+// expanded to the last level (assemblies with a bill of their own stand for their lines, usages
+// kept to 10 decimals), the component rows of every order (rw: summed per level, usage type
+// and scrap, as the report's rows), the free stock of every component (on hand outside the
+// reject stores less locked, never below zero), then one recursion step per order and phase:
+// phase 0 takes the kit from the free stock left (st, a JSON object by item): the least that a
+// component allows (its free stock over its usage in the order, cut to the product's decimals;
+// nothing without free stock; the plan when unused), never above the plan, cut to the product's
+// decimals; phase 1 hands out each component row's usage times the kit, rounded to the
+// component's decimals, never leaving the stock below zero.
+#define RPT542_KITS                                                                                \
+    "WITH RECURSIVE ord AS (SELECT row_number() OVER "                                             \
+    "(ORDER BY m.FQty DESC, m.FPlanCommitDate, m.FInterID) AS n, m.FInterID AS id, "               \
+    "m.FItemID AS item, m.FBomInterID AS bom, m.FBillNo AS bill, m.FQty AS qty, m.FUnitID AS unit, " \
+    "coalesce((SELECT round(m.FQty*u.FCoefficient, i.FQtyDecimal) FROM t_MeasureUnit u, t_ICItem i " \
+    "WHERE u.FMeasureUnitID=m.FUnitID AND i.FItemID=m.FItemID), 0) AS plan, "                      \
+    "CAST('1e'||coalesce((SELECT i.FQtyDecimal FROM t_ICItem i WHERE i.FItemID=m.FItemID), 0) "    \
+    "AS REAL) AS pten FROM ICMO m WHERE m.FStatus=0 AND m.FInterID IN (" FIRST_ORDERS("2000") ")), " \
+    "bom(obj, item, pid, need, lvl, itype, scrap, mtype, bomid) AS ("                              \
+    "SELECT o.id, o.item, 0, 1.0, 0, 1, 0, 'COM', CASE WHEN o.bom>0 THEN o.bom ELSE "              \
+    "coalesce((SELECT min(b0.FInterID) FROM ICBOM b0 WHERE b0.FItemID=o.item "                     \
+    "AND b0.FUseStatus=1072), 0) END FROM ord o "                                                  \
+    "UNION ALL SELECT p.obj, c.FItemID, p.item, "                                                  \
+    "round(p.need*c.FQty*(1+c.FScrap/100.0)/b.FQty, 10), p.lvl+1, "                                \
+    "(SELECT CASE WHEN i.FErpClsID=1 THEN 0 ELSE 1 END FROM t_ICItem i WHERE i.FItemID=c.FItemID), " \
+    "c.FScrap, coalesce((SELECT sm.FID FROM t_SubMessage sm WHERE sm.FInterID=c.FMaterielType "    \
+    "AND sm.FParentID=173), ''), coalesce((SELECT min(b0.FInterID) FROM ICBOM b0 "                 \
+    "WHERE b0.FItemID=c.FItemID AND b0.FUseStatus=1072), 0) "                                      \
+    "FROM bom p JOIN ICBOM b ON b.FInterID=p.bomid JOIN ICBOMChild c ON c.FInterID=b.FInterID "    \
+    "WHERE p.bomid>0 AND b.FQty<>0 AND p.lvl<30), "                                                \
+    "rw AS (SELECT o.n, b.item, sum(b.need) AS need FROM bom b JOIN ord o ON o.id=b.obj "          \
+    "WHERE b.pid>0 AND b.bomid=0 AND b.mtype='COM' GROUP BY o.n, b.item, b.lvl, b.itype, b.scrap), " \
+    "com AS (SELECT n, item, sum(need) AS needsum, json_group_array(need) AS needs FROM rw "        \
+    "GROUP BY n, item), "                                                                          \
+    "inv AS (SELECT it.FItemID AS item, CAST('1e'||it.FQtyDecimal AS REAL) AS ten, "               \
+    "max(coalesce((SELECT sum(v.FQty) FROM ICInventory v JOIN t_Stock s ON s.FItemID=v.FStockID "  \
+    "WHERE v.FItemID=it.FItemID AND s.FProperty<>12), 0) - coalesce((SELECT sum(l.FQty) "          \
+    "FROM t_LockStock l WHERE l.FItemID=it.FItemID), 0), 0) AS free "                              \
+    "FROM t_ICItem it WHERE it.FItemID IN (SELECT item FROM com)), "                               \
+    "kit(n, phase, st, k) AS (SELECT 1, 0, (SELECT json_group_object(item, free) FROM inv), NULL " \
+    "UNION ALL SELECT CASE WHEN phase=0 THEN n ELSE n+1 END, 1-phase, "                            \
+    "CASE WHEN phase=0 THEN st ELSE json_patch(st, (SELECT json_group_object(c.item, "             \
+    "round(max(json_extract(st, '$.\"'||c.item||'\"') - (SELECT sum(round(j.value*k*i.ten)/i.ten) " \
+    "FROM json_each(c.needs) j), 0), 10)) FROM com c JOIN inv i ON i.item=c.item "                 \
+    "WHERE c.n=kit.n)) END, "                                                                      \
+    "CASE WHEN phase=0 THEN (SELECT CAST(round(coalesce((SELECT min(CASE "                         \
+    "WHEN c.needsum<=0 THEN o.plan WHEN json_extract(st, '$.\"'||c.item||'\"')>0 THEN "           \
+    "min(o.plan, round(CAST(round((json_extract(st, '$.\"'||c.item||'\"')*1.0/c.needsum+1e-9)"    \
+    "*o.pten, 6) AS INTEGER)/o.pten, 10)) ELSE min(o.plan, 0) END) FROM com c WHERE c.n=o.n), 0)" \
+    "*o.pten, 6) AS INTEGER)/o.pten FROM ord o WHERE o.n=kit.n) ELSE k END "                       \
+    "FROM kit WHERE n <= (SELECT count(*) FROM ord)) "
+
 // Rpt544: each listed task order traced back through the planned-order relations, one step per
 // level (the orders reached at one level counted once), down to the planned orders without
 // relations; a task order made from no planned order but from a sales order line counts once.
@@ -455,20 +508,22 @@ std::vector<Case> Cases() {
          "sum(CASE WHEN w.reason='BF''06' THEN w.cu END), sum(w.qty), sum(w.cu) "
          "FROM (" RPT447_ENTRIES ") w JOIN t_ICItem c ON c.FItemID=w.item "
          "GROUP BY w.item ORDER BY c.FNumber"},
-        // The planned orders among the first 2,000 orders; the kit quantities hand the stock
-        // out order after order (each order's kit bounds what it takes), which one SQLite
-        // statement does not do: compared are the orders and their planned quantities.
+        // The planned orders among the first 2,000 orders with their kit quantities: the free
+        // stock handed out order after order (RPT542_KITS).
         {"Rpt542", "NorvShopRpt.Rpt542", {"--subid", "CJ", "--set", "vaSpreadBills={list}"}, "",
-         {"FPlanQty", "FPlanQtyBase", "FCUPlanQty"},
-         "SELECT m.FBillNo, m.FQty, m.FQty*coalesce(u.FCoefficient,1)/coalesce(b.FCoefficient,1), "
+         {"FPlanQty", "FPlanQtyBase", "FCUPlanQty", "FAuxAvaQty", "FAuxAvaQtyBase", "FCUAuxAvaQty"},
+         RPT542_KITS
+         "SELECT o.bill, o.qty, o.qty*coalesce(u.FCoefficient,1)/coalesce(b.FCoefficient,1), "
          "CASE WHEN p.FProductUnitID=0 THEN 0 "
-         "ELSE m.FQty*coalesce(u.FCoefficient,1)/coalesce(cu.FCoefficient,1) END "
-         "FROM ICMO m JOIN t_ICItem p ON p.FItemID=m.FItemID "
-         "LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID=m.FUnitID "
+         "ELSE o.qty*coalesce(u.FCoefficient,1)/coalesce(cu.FCoefficient,1) END, "
+         "k.k*coalesce(b.FCoefficient,1)/coalesce(u.FCoefficient,1), k.k, "
+         "CASE WHEN p.FProductUnitID=0 THEN 0 "
+         "ELSE k.k*coalesce(b.FCoefficient,1)/coalesce(cu.FCoefficient,1) END "
+         "FROM ord o JOIN kit k ON k.n=o.n AND k.phase=1 JOIN t_ICItem p ON p.FItemID=o.item "
+         "LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID=o.unit "
          "LEFT JOIN t_MeasureUnit b ON b.FMeasureUnitID=p.FUnitID "
          "LEFT JOIN t_MeasureUnit cu ON cu.FMeasureUnitID=p.FProductUnitID "
-         "WHERE m.FStatus=0 AND m.FInterID IN (" FIRST_ORDERS("2000") ") "
-         "ORDER BY m.FQty DESC, m.FPlanCommitDate, m.FInterID",
+         "ORDER BY o.n",
          "SELECT FBillNo FROM ICMO WHERE FInterID IN (" FIRST_ORDERS("2000") ") ORDER BY FInterID",
          "MAResultDetail16394"},
         // The first 10,000 task orders traced to their origins.

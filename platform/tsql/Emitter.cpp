@@ -432,18 +432,23 @@ Typed Emitter::EmitTyped(const Expr& e, Scope& scope) {
     }
     case ExprKind::InList: {
         Typed v = EmitExpr(*e.args[0], scope);
+        // A list may hold thousands of literals: each item is emitted once and changed in place.
         std::vector<Typed> items;
+        items.reserve(e.args.size() - 1);
         SqlType common = v.type;
+        size_t length = 0;
         for (size_t i = 1; i < e.args.size(); ++i) {
             items.push_back(EmitExpr(*e.args[i], scope));
             common = Common(common, items.back().type);
+            length += items.back().sql.size() + 2;
         }
         if (v.type.kind == TypeKind::Text && common.IsNumeric()) {
             v = ToNumberFor(v, common);
         }
         std::string list;
+        list.reserve(length);
         for (size_t i = 0; i < items.size(); ++i) {
-            Typed item = items[i];
+            Typed& item = items[i];
             if (v.type.kind == TypeKind::Date && item.type.kind == TypeKind::Text) {
                 item = ToDate(item);
             } else if (v.type.IsNumeric() && item.type.kind == TypeKind::Text) {
@@ -451,7 +456,10 @@ Typed Emitter::EmitTyped(const Expr& e, Scope& scope) {
             }
             // SQLite works out a whole list it looks up by; each row tries the items in turn.
             KeepAsFilter(v, item);
-            list += (i ? ", " : "") + item.sql;
+            if (i) {
+                list += ", ";
+            }
+            list += item.sql;
         }
         std::string sql = "(" + (v.type.kind == TypeKind::Text ? Collated(v) : v.sql) +
                           (e.negated ? " NOT IN (" : " IN (") + list + "))";

@@ -27,6 +27,9 @@ std::string Upper(const std::string& s) {
 
 std::vector<Token> Lexer::Tokenize(const std::string& text) {
     std::vector<Token> tokens;
+    // About one token in five or six bytes of a batch: a long list of literals grows the vector
+    // once or twice, not a dozen times.
+    tokens.reserve(text.size() / 6 + 16);
     size_t i = 0;
     int line = 1;
     const size_t n = text.size();

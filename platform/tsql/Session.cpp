@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -1125,7 +1126,10 @@ void Session::RefuseTooDeep(const std::string& sql) {
         depth += c == '(' ? 1 : c == ')' ? -1 : 0;
         deepest = std::max(deepest, depth);
     }
-    if (deepest <= 12 && sql.size() <= 4000) {
+    // Nesting in SQLite's expression trees comes of parentheses, operators and keywords, not of
+    // list items: a long text of few of them (a list of thousands of literals) is as safe as a
+    // short one, and is not prepared for the test (a prepare of such a list is costly).
+    if (deepest <= 12 && (sql.size() <= 4000 || FewOperatorsAndWords(sql))) {
         return;
     }
     // A text kept prepared was taken by SQLite's parser before; one that is taken now is kept
@@ -1144,6 +1148,40 @@ void Session::RefuseTooDeep(const std::string& sql) {
     if (IsDepthMessage(sqlite3_errmsg(m_db))) {
         RaiseTooDeep();
     }
+}
+
+bool Session::FewOperatorsAndWords(const std::string& sql) {
+    // Each word (a keyword, a name) and each operator character counts; a run of letters,
+    // digits and underscores is one word, a "quoted" name one word; what a 'literal' holds
+    // counts for nothing. With the 12 parentheses at most, the bound stays below SQLite's
+    // expression depth of 1,000.
+    constexpr int kMost = 900;
+    int count = 0;
+    bool inWord = false;
+    char quote = 0; // the quote character of the literal or name being read
+    for (char c : sql) {
+        if (quote) {
+            quote = c == quote ? 0 : quote; // a doubled quote ends and starts again
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            inWord = false;
+            if (c == '"' && ++count > kMost) {
+                return false;
+            }
+            continue;
+        }
+        const bool wordPart = std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+                              static_cast<unsigned char>(c) >= 0x80;
+        const bool wordStart = wordPart && !inWord && !std::isdigit(static_cast<unsigned char>(c));
+        const bool op = c != '\0' && std::strchr("+-*/%<>=!|&~^", c) != nullptr;
+        if ((wordStart || op) && ++count > kMost) {
+            return false;
+        }
+        inWord = wordPart && (inWord || wordStart);
+    }
+    return true;
 }
 
 bool Session::IsDepthMessage(const std::string& message) {

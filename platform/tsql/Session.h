@@ -136,6 +136,7 @@ private:
     [[noreturn]] void RaiseFromSqlite(const std::string& context);
     void RefuseTooDeep(const std::string& sql);
     static bool IsDepthMessage(const std::string& message);
+    static bool FewOperatorsAndWords(const std::string& sql);
     [[noreturn]] static void RaiseTooDeep();
     void PrepareIdentity(const TableInfo& table);
     void SchemaChanged();

@@ -112,6 +112,35 @@ std::vector<Batch> Batches() {
         {"5000 conditions joined by OR",
          table + "SELECT COUNT(*) AS n FROM #t WHERE " + Chain("FID = 1", " OR ", 5000, idTerm),
          "n\n2"},
+        {"a list of 12000 literals",
+         table + "SELECT COUNT(*) AS n FROM #t WHERE FID IN (" +
+             Chain("0", ", ", 12000, [](int i) { return std::to_string(i + 1); }) + ")",
+         "n\n3"},
+        {"a list of 12000 texts, not in it",
+         table + "SELECT COUNT(*) AS n FROM #t WHERE FName NOT IN (" +
+             Chain("'x'", ", ", 12000, [](int i) { return "'a" + std::to_string(i) + "'"; }) + ")",
+         "n\n3"},
+        {"1000 rows of texts holding operators and words",
+         "CREATE TABLE #v (FID int, FText varchar(40))\n"
+         "INSERT INTO #v (FID, FText) VALUES " +
+             Chain("(0, 'a+b AND NOT c')", ", ", 999,
+                   [](int i) {
+                       return "(" + std::to_string(i + 1) + ", 'it''s -x OR y" +
+                              std::to_string(i) + "')";
+                   }) +
+             "\nSELECT COUNT(*) AS n, SUM(LEN(FText)) AS c FROM #v"
+             " WHERE FText LIKE '%OR%' OR FID = 0",
+         "n,c\n1000,14888"},
+        {"a long list beside parentheses past SQLite's parser",
+         table + "SELECT " + Repeat("(FID + ", 90) + "1" + Repeat(")", 90) +
+             " AS v FROM #t WHERE FID IN (" +
+             Chain("0", ", ", 3000, [](int i) { return std::to_string(i + 1); }) + ")",
+         "error 191"},
+        {"a long list beside 1500 words",
+         table + "SELECT COUNT(*) AS n FROM #t WHERE " +
+             Chain("FID > 0", " AND ", 1500, [](int) { return "FID > 0"; }) + " AND FID IN (" +
+             Chain("0", ", ", 3000, [](int i) { return std::to_string(i + 1); }) + ")",
+         "n\n3"},
         {"a condition of IF with 2000 terms",
          "DECLARE @i int\nSET @i = 5\nIF " +
              Chain("@i > 0", " AND ", 2000, [](int) { return "@i < 10"; }) +

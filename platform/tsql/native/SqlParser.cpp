@@ -164,6 +164,9 @@ void SqlParser::Refuse() {
 std::vector<SqlParser::Token> SqlParser::Tokenize(const std::string& sql) {
     std::vector<Token> tokens;
     const size_t n = sql.size();
+    // About one token in five or six bytes: a long list of literals grows the vector once or
+    // twice, not a dozen times.
+    tokens.reserve(n / 6 + 16);
     auto at = [&](size_t i) { return i < n ? sql[i] : '\0'; };
     size_t i = 0;
     while (i < n) {
