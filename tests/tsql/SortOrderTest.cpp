@@ -69,7 +69,8 @@ TEST(SortOrderTest, WholeNumbersOfAnySpanSortByValue) {
     for (const auto& span : spans) {
         for (bool desc : {false, true}) {
             // The ends, their neighbours, the middle and NULLs, each more than once.
-            const int64_t mid = span.low + (span.high - span.low) / 2;
+            // Halved apart, so that the whole range does not overflow.
+            const int64_t mid = span.low / 2 + span.high / 2;
             const std::vector<int64_t> picks = {span.high, span.low,     mid, span.low + 1,
                                                 span.high, span.high - 1, mid, span.low};
             std::vector<SortKey> keys(1);
