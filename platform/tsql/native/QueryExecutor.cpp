@@ -1411,6 +1411,18 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
             parallel);
         Concatenate(parts, candidates);
     }
+    // A left join's other ON conditions are evaluated below only on the rows its own ones
+    // kept; SQLite goes through the ON conditions in its own order and may evaluate one on a
+    // row they drop. Where such a condition may raise, SQLite decides.
+    if (left && (candidates.size() < unitRows || !unit.pushed.empty())) {
+        for (const auto* list : {&keys, &residue}) {
+            for (const Condition* c : *list) {
+                if (MayRaise(*c->bound)) {
+                    throw Unsupported("an ON condition that may raise, beside one that drops rows");
+                }
+            }
+        }
+    }
     if (!first && candidates.empty()) {
         pairNone(left);
         return;
