@@ -739,7 +739,7 @@ namespace {
 bool MayRaise(const std::string& sql) {
     static const char* const kRaising[] = {
         "t_int(", "t_num(",  "t_ck(",  "t_fck(",     "t_nz(",      "t_dec(", "t_flt(",
-        "t_bit(", "t_date(", "t_add(", "t_datestr(", "t_dateadd(", "SELECT "};
+        "t_bit(", "t_date(", "t_add(", "t_datestr(", "t_dateadd(", "t_days(", "SELECT "};
     return std::any_of(std::begin(kRaising), std::end(kRaising),
                        [&](const char* f) { return sql.find(f) != std::string::npos; });
 }
@@ -1044,6 +1044,9 @@ Typed Emitter::Convert(const Typed& v, const SqlType& to, int style, bool store)
             return Make("t_int(" + RangeChecked(v.sql, to, from == TypeKind::Float ? 2 : 3) + ")",
                         target);
         }
+        if (from == TypeKind::Date) {
+            return Make(RangeChecked("t_days(" + v.sql + ", 1)", to, to.small ? 1 : 0), target);
+        }
         return Make(RangeChecked("t_int(" + v.sql + ")", to, to.small ? 1 : 0), target);
     case TypeKind::Bit:
         if (from == TypeKind::Bit) {
@@ -1076,6 +1079,9 @@ Typed Emitter::Convert(const Typed& v, const SqlType& to, int style, bool store)
         }
         if (from == TypeKind::Int || from == TypeKind::Bit || from == TypeKind::Decimal) {
             return Make("CAST(" + v.sql + " AS REAL)", target);
+        }
+        if (from == TypeKind::Date) {
+            return Make("t_days(" + v.sql + ", 0)", target);
         }
         return Make("t_flt(" + v.sql + ")", target);
     case TypeKind::Text: {

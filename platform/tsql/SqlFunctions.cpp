@@ -344,6 +344,29 @@ SqlValue FnFlt(FunctionContext&, const SqlValue* args, int) {
     return RealResult(d);
 }
 
+// t_days(date, whole): a datetime as a number, days since 1900-01-01 as SQL Server counts them:
+// whole (1) the day, rounded up from noon on; else (0) with the part of the day in its ticks of
+// 1/300 s.
+SqlValue FnDays(FunctionContext&, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    if (v.IsNull()) {
+        return v;
+    }
+    DateParts p;
+    if (!ValueToDate(v, p)) {
+        DateFailed();
+    }
+    constexpr int64_t kDayMs = 86400000;
+    constexpr int64_t kDayTicks = 300 * 86400;
+    const int64_t ms = SqlText::ToMilliseconds(p) - SqlText::DaysFromCivil(1900, 1, 1) * kDayMs;
+    const int64_t days = ms >= 0 ? ms / kDayMs : -((-ms + kDayMs - 1) / kDayMs);
+    const int64_t ticks = ((ms - days * kDayMs) * 3 + 5) / 10; // .003 is one tick, .007 two
+    if (IntOf(args[1]) != 0) {
+        return SqlValue::Int(days + (ticks * 2 >= kDayTicks ? 1 : 0));
+    }
+    return RealResult(static_cast<double>(days) + static_cast<double>(ticks) / kDayTicks);
+}
+
 // The integer types by their width in bits, as t_ck names them.
 const char* IntegerTypeName(int bits) {
     switch (bits) {
@@ -1562,6 +1585,7 @@ constexpr Definition kFunctions[] = {
     Define<FnBit>("t_bit", 1, false),
     Define<FnNum>("t_num", 1, false),
     Define<FnFlt>("t_flt", 1, false),
+    Define<FnDays>("t_days", 2, false),
     Define<FnDec>("t_dec", 2, false),
     Define<FnDec>("t_dec", 4, false),
     Define<FnCk>("t_ck", 2, false),
