@@ -103,6 +103,7 @@ const std::vector<FunctionCases> kCases = {
     {"t_bit", {Join({kAny, {T("TRUE"), T(" 0.0 ")}})}},
     {"t_num", {kAny}},
     {"t_flt", {kAny}},
+    {"t_days", {kDates, {I(0), I(1)}}},
     {"t_dec", {kAny, {N, I(0), I(2), I(-1), R(1.9), T("3")}}},
     {"t_dec",
      {Join({kAny, {I(99999), I(100000), R(999.995), R(-999.994), T("1000")}}),
