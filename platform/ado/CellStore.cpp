@@ -517,25 +517,23 @@ std::string_view CellStore::TextOf(uint64_t payload) const {
 }
 
 Variant CellStore::Value(size_t row, size_t field) const {
-    const Place p = PlaceOf(row);
-    uint8_t kind;
-    uint64_t payload;
-    CellOf(m_columns[field].segments[p.segment], p.offset, kind, payload);
-    switch (static_cast<VarType>(kind)) {
+    RecordsetCell cell;
+    ReadCell(row, field, cell);
+    switch (cell.type) {
     case VarType::Empty:
         return Variant();
     case VarType::Boolean:
-        return Variant(payload != 0);
+        return Variant(cell.b);
     case VarType::Integer:
-        return Variant(static_cast<int16_t>(static_cast<uint16_t>(payload)));
+        return Variant(cell.i16);
     case VarType::Long:
-        return Variant(static_cast<int32_t>(static_cast<uint32_t>(payload)));
+        return Variant(cell.i32);
     case VarType::Double:
-        return Variant(std::bit_cast<double>(payload));
+        return Variant(cell.d);
     case VarType::Date:
-        return Variant::FromDate(std::bit_cast<double>(payload));
+        return Variant::FromDate(cell.d);
     case VarType::String:
-        return Variant(TextOf(payload));
+        return Variant(cell.s);
     default:
         return Variant::Null();
     }
