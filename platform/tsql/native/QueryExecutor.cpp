@@ -1466,6 +1466,33 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
                 KeyRaisesNowhere(*joinedSide[k], *comparisons[k], keySlots);
             }
         }
+        // The same holds for the other conditions between this table and the rows joined so
+        // far (`i.g <> s.t`): they are evaluated afterwards, on the joined pairs only.
+        for (Condition& c : m_conditions) {
+            if (c.pushed || c.applied || c.leftSlot >= 0 || Within(c.slots, unitSlots) ||
+                Within(c.slots, m_joined) || !Within(c.slots, both) || !MayRaise(*c.bound) ||
+                std::find(keys.begin(), keys.end(), &c) != keys.end()) {
+                continue;
+            }
+            const BoundExpr& b = *c.bound;
+            if (b.op != ExprOp::Compare) {
+                throw Unsupported("a condition between tables that may raise");
+            }
+            for (const BoundExprPtr& side : b.args) {
+                if (!MayRaise(*side)) {
+                    continue;
+                }
+                const auto sideSlots = SlotsOf(*side, count);
+                if (!Any(sideSlots)) {
+                    continue;
+                }
+                if (Within(sideSlots, m_joined) && !Within(m_joined, sideSlots)) {
+                    KeyRaisesNowhere(*side, b, sideSlots);
+                } else if (!Within(sideSlots, m_joined) && !Within(sideSlots, unitSlots)) {
+                    throw Unsupported("a condition between tables that may raise");
+                }
+            }
+        }
     }
     const size_t tuples = m_count;
     std::vector<size_t> joinedList;
