@@ -27,6 +27,7 @@
 // of the database, DIR/demo-N.writable.db, and what each run added is taken out after it.
 #include "platform/tsql/TextCollation.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -1173,6 +1174,16 @@ fs::path WritableCopy(const Settings& s, const fs::path& db) {
     if (!fresh) {
         const fs::path partial = copy.string() + ".part";
         fs::copy_file(db, partial, fs::copy_options::overwrite_existing);
+        // Written to disk now: otherwise the first commit of the first timed run waits for the
+        // whole copy to be written out (seconds at a million orders).
+        const int fd = open(partial.c_str(), O_RDWR);
+        const bool synced = fd >= 0 && fsync(fd) == 0;
+        if (fd >= 0) {
+            close(fd);
+        }
+        if (!synced) {
+            throw std::runtime_error("cannot write " + partial.string() + " to disk");
+        }
         fs::rename(partial, copy);
     }
     return copy;
