@@ -12,10 +12,11 @@
 // default); a child that runs out of it is reported "over the cap".
 //
 //   report_bench [--data DIR] [--db PATH | --orders N] [--runs N] [--case TEXT]
-//                [--cap-gib N] [--no-startup]
+//                [--cap-gib N] [--no-startup] [--keep-csv DIR]
 //   report_bench --scale [--orders N,N,...] [--data DIR] [--runs N] [--case TEXT]
 //
-// The first run of a case writes the CSV that is checked, the others write to /dev/null. Unless
+// The first run of a case writes the CSV that is checked (kept in DIR as <case name>.csv with
+// --keep-csv, to compare one build's output with another's), the others write to /dev/null. Unless
 // --no-startup, every case is then timed from start to exit on a 300-order database, beside
 // `norvshop list` and a program that only shows one Qt Widgets dialog (qt_dialog_floor).
 // Demo databases are made once with `norvshop demo create DIR/demo-N.db --orders N` and reused
@@ -1014,6 +1015,7 @@ struct Settings {
     int runs = 3;
     unsigned long long capBytes = 8ULL << 30;
     std::vector<std::string> only; // case name parts; empty for every case
+    fs::path keepCsv;              // where each case's checked CSV is kept; empty: not kept
 };
 
 bool Chosen(const Settings& s, const Case& c) {
@@ -1231,6 +1233,13 @@ CaseResult MeasureCase(const Settings& s, size_t index, const Case& c, const fs:
             }
         }
         if (keep) {
+            if (!s.keepCsv.empty() && rep.ok) {
+                std::string file = c.name;
+                std::replace(file.begin(), file.end(), ' ', '_');
+                std::replace(file.begin(), file.end(), ',', '_');
+                fs::copy_file(csv, s.keepCsv / (file + ".csv"),
+                              fs::copy_options::overwrite_existing);
+            }
             fs::remove(csv);
         }
         reports.push_back(std::move(rep));
@@ -1440,7 +1449,7 @@ std::vector<long> NumberList(const std::string& text) {
 
 const char* const kUsage =
     "usage: report_bench [--data DIR] [--db PATH | --orders N] [--runs N] [--case TEXT]...\n"
-    "                    [--cap-gib N] [--no-startup]\n"
+    "                    [--cap-gib N] [--no-startup] [--keep-csv DIR]\n"
     "       report_bench --scale [--orders N,N,...] [--data DIR] [--runs N] [--case TEXT]...\n";
 
 } // namespace
@@ -1489,6 +1498,9 @@ int main(int argc, char** argv) {
                 scale = true;
             } else if (arg == "--no-startup") {
                 startup = false;
+            } else if (arg == "--keep-csv") {
+                s.keepCsv = value();
+                fs::create_directories(s.keepCsv);
             } else {
                 throw std::runtime_error("unknown option " + arg);
             }
