@@ -22,6 +22,9 @@ namespace {
 // At most this many connections read at once.
 constexpr size_t kMaxReaders = 8;
 
+// The parameter of a keyed read's keys; "$" begins no name of the statements' own parameters.
+const std::string kKeysParam = "$norv_keys";
+
 struct Statement {
     sqlite3_stmt* st = nullptr;
     Statement(sqlite3* db, const std::string& sql) {
@@ -525,18 +528,25 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
         steps != 1 || plan != "scan " + Catalog::Lower(request.alias)) {
         return nullptr;
     }
-    std::string list;
-    list.reserve(keys.size() * 8);
+    // The keys go in as one parameter, a JSON array of whole numbers: as thousands of literals
+    // the statement would be parsed twice over (for its plan, then for the read).
+    std::string list = "[";
+    list.reserve(keys.size() * 8 + 2);
     for (size_t i = 0; i < keys.size(); ++i) {
         list += (i ? "," : "") + std::to_string(keys[i]);
     }
+    list += "]";
+    const ParamResolver withKeys = [&](const std::string& name) {
+        return name == kKeysParam ? SqlValue::Text(list) : params(name);
+    };
     // The rowid first, to put the rows in rowid order here: asked to order them, SQLite
     // would rather scan the table.
     const std::string sql = "SELECT " + alias + ".rowid, " + request.columns + " FROM main." +
                             Catalog::Quote(request.table) + " AS " + alias + " WHERE " + alias +
-                            "." + Catalog::Quote(keyColumn) + " IN (" + list + ")" + where;
+                            "." + Catalog::Quote(keyColumn) + " IN (SELECT value FROM json_each(" +
+                            kKeysParam + "))" + where;
     // The keys are looked up in an index (or by rowid), not found by a scan.
-    if (!Plan(m_db, sql, params, plan, steps, values) ||
+    if (!Plan(m_db, sql, withKeys, plan, steps, values) ||
         (!keys.empty() &&
          plan.rfind("search " + Catalog::Lower(request.alias) + " using ", 0) != 0)) {
         return nullptr;
