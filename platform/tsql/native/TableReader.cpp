@@ -499,7 +499,7 @@ std::unique_ptr<Relation> TableReader::Assemble(
 
 int64_t TableReader::KeyedLimit(const std::string& table) {
     int64_t low = 0, high = 0;
-    if (!RowidRange(m_db, table, low, high) || high - low < kMinimumRows) {
+    if (!RowidRange(m_db, table, low, high) || high - low < kKeyedMinimumRows) {
         return 0;
     }
     return (high - low + 1) / kKeyedShare;
@@ -509,7 +509,7 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
     const Request& request, const std::string& keyColumn, const std::vector<int64_t>& keys,
     const ParamResolver& params, const std::shared_ptr<TextDictionary>& dictionary) {
     int64_t low = 0, high = 0;
-    if (!RowidRange(m_db, request.table, low, high) || high - low < kMinimumRows ||
+    if (!RowidRange(m_db, request.table, low, high) || high - low < kKeyedMinimumRows ||
         static_cast<int64_t>(keys.size()) > (high - low + 1) / kKeyedShare) {
         return nullptr;
     }
