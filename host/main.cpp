@@ -1,6 +1,7 @@
 // norvshop: the report host. Creates a report by its ProgID, runs it and prints the result.
 #include "demo/DemoCommand.h"
 #include "host/HostMain.h"
+#include "platform/memory/HeapPages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    HeapPages::Prepare();
     int status = 0;
     if (argc >= 2 && std::string(argv[1]) == "demo") {
         status = RunDemoCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,

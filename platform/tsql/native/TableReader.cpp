@@ -22,6 +22,9 @@ namespace {
 // At most this many connections read at once.
 constexpr size_t kMaxReaders = 8;
 
+// The parameter of a keyed read's keys; "$" begins no name of the statements' own parameters.
+const std::string kKeysParam = "$norv_keys";
+
 struct Statement {
     sqlite3_stmt* st = nullptr;
     Statement(sqlite3* db, const std::string& sql) {
@@ -208,23 +211,51 @@ void TableReader::ReadStretch(sqlite3* db, const std::string& sql,
 
 std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamResolver& params,
                                             const std::shared_ptr<TextDictionary>& dictionary) {
-    // A small table is read on the session's connection without opening the readers (each
-    // would read the file's schema first): its rowid span, asked on that connection, tells.
+    // Changes of the session not yet committed are seen on its own connection only.
+    if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE) {
+        return nullptr;
+    }
+    // Whether the read goes in stretches is asked on the session's connection, before the
+    // readers are opened (each would read the file's schema first): not for a small table,
+    // nor for a read SQLite would do otherwise than by one scan or through an index for many
+    // of its rows.
+    const std::string table = "main." + Catalog::Quote(request.table);
+    const std::string alias = Catalog::Quote(request.alias);
+    int64_t low = 0, high = 0;
+    if (!RowidRange(m_db, request.table, low, high) || high - low < kMinimumRows) {
+        return nullptr;
+    }
+    std::string select = "SELECT " + request.columns + " FROM " + table + " AS " + alias;
+    std::vector<std::pair<std::string, SqlValue>> values;
+    // The key columns of the index one read would go through; none when it scans the table.
+    std::vector<IndexKey> order;
     {
-        Statement span(m_db, "SELECT (SELECT max(rowid) FROM main." +
-                                 Catalog::Quote(request.table) + ") - (SELECT min(rowid) FROM main." +
-                                 Catalog::Quote(request.table) + ")");
-        if (span.st && sqlite3_step(span.st) == SQLITE_ROW &&
-            sqlite3_column_type(span.st, 0) == SQLITE_INTEGER &&
-            sqlite3_column_int64(span.st, 0) < kMinimumRows) {
+        // Read stretch by stretch where one read scans the table in rowid order, or goes
+        // through an index for many of its rows: the rows are then put in the index's order.
+        const std::string where =
+            request.conditions.empty() ? "" : " WHERE " + request.conditions;
+        std::string plan;
+        int steps = 0;
+        if (!Plan(m_db, select + where, params, plan, steps, values) || steps != 1) {
             return nullptr;
+        }
+        if (plan != "scan " + Catalog::Lower(request.alias)) {
+            if (!IndexOrder(m_db, request, plan, order) ||
+                FewRows(m_db, "SELECT 1 FROM " + table + " AS " + alias + where, values,
+                        (high - low + 1) / kIndexedShare)) {
+                return nullptr;
+            }
+            std::string keys;
+            for (const IndexKey& key : order) {
+                keys += ", " + alias + "." + Catalog::Quote(key.column);
+            }
+            select = "SELECT " + request.columns + keys + " FROM " + table + " AS " + alias;
         }
     }
     // Asked once: the system reads it from a file each time.
     static const size_t threads =
         std::clamp<size_t>(std::thread::hardware_concurrency(), 2, kMaxReaders);
-    // Changes of the session not yet committed are seen on its own connection only.
-    if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE || !Open(threads)) {
+    if (!Open(threads)) {
         return nullptr;
     }
     sqlite3* first = m_readers[0];
@@ -249,38 +280,9 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
             return nullptr;
         }
     }
-    const std::string table = "main." + Catalog::Quote(request.table);
-    const std::string alias = Catalog::Quote(request.alias);
-    int64_t low = 0, high = 0;
+    // The rowids of the state the readers see.
     if (!RowidRange(first, request.table, low, high) || high - low < kMinimumRows) {
         return nullptr;
-    }
-    std::string select = "SELECT " + request.columns + " FROM " + table + " AS " + alias;
-    std::vector<std::pair<std::string, SqlValue>> values;
-    // The key columns of the index one read would go through; none when it scans the table.
-    std::vector<IndexKey> order;
-    {
-        // Read stretch by stretch where one read scans the table in rowid order, or goes
-        // through an index for many of its rows: the rows are then put in the index's order.
-        const std::string where =
-            request.conditions.empty() ? "" : " WHERE " + request.conditions;
-        std::string plan;
-        int steps = 0;
-        if (!Plan(first, select + where, params, plan, steps, values) || steps != 1) {
-            return nullptr;
-        }
-        if (plan != "scan " + Catalog::Lower(request.alias)) {
-            if (!IndexOrder(first, request, plan, order) ||
-                FewRows(first, "SELECT 1 FROM " + table + " AS " + alias + where, values,
-                        (high - low + 1) / kIndexedShare)) {
-                return nullptr;
-            }
-            std::string keys;
-            for (const IndexKey& key : order) {
-                keys += ", " + alias + "." + Catalog::Quote(key.column);
-            }
-            select = "SELECT " + request.columns + keys + " FROM " + table + " AS " + alias;
-        }
     }
     // More stretches than connections, so that one slow stretch does not hold the others up.
     const size_t count = threads * 4;
@@ -497,7 +499,7 @@ std::unique_ptr<Relation> TableReader::Assemble(
 
 int64_t TableReader::KeyedLimit(const std::string& table) {
     int64_t low = 0, high = 0;
-    if (!RowidRange(m_db, table, low, high) || high - low < kMinimumRows) {
+    if (!RowidRange(m_db, table, low, high) || high - low < kKeyedMinimumRows) {
         return 0;
     }
     return (high - low + 1) / kKeyedShare;
@@ -507,7 +509,7 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
     const Request& request, const std::string& keyColumn, const std::vector<int64_t>& keys,
     const ParamResolver& params, const std::shared_ptr<TextDictionary>& dictionary) {
     int64_t low = 0, high = 0;
-    if (!RowidRange(m_db, request.table, low, high) || high - low < kMinimumRows ||
+    if (!RowidRange(m_db, request.table, low, high) || high - low < kKeyedMinimumRows ||
         static_cast<int64_t>(keys.size()) > (high - low + 1) / kKeyedShare) {
         return nullptr;
     }
@@ -525,18 +527,25 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
         steps != 1 || plan != "scan " + Catalog::Lower(request.alias)) {
         return nullptr;
     }
-    std::string list;
-    list.reserve(keys.size() * 8);
+    // The keys go in as one parameter, a JSON array of whole numbers: as thousands of literals
+    // the statement would be parsed twice over (for its plan, then for the read).
+    std::string list = "[";
+    list.reserve(keys.size() * 8 + 2);
     for (size_t i = 0; i < keys.size(); ++i) {
         list += (i ? "," : "") + std::to_string(keys[i]);
     }
+    list += "]";
+    const ParamResolver withKeys = [&](const std::string& name) {
+        return name == kKeysParam ? SqlValue::Text(list) : params(name);
+    };
     // The rowid first, to put the rows in rowid order here: asked to order them, SQLite
     // would rather scan the table.
     const std::string sql = "SELECT " + alias + ".rowid, " + request.columns + " FROM main." +
                             Catalog::Quote(request.table) + " AS " + alias + " WHERE " + alias +
-                            "." + Catalog::Quote(keyColumn) + " IN (" + list + ")" + where;
+                            "." + Catalog::Quote(keyColumn) + " IN (SELECT value FROM json_each(" +
+                            kKeysParam + "))" + where;
     // The keys are looked up in an index (or by rowid), not found by a scan.
-    if (!Plan(m_db, sql, params, plan, steps, values) ||
+    if (!Plan(m_db, sql, withKeys, plan, steps, values) ||
         (!keys.empty() &&
          plan.rfind("search " + Catalog::Lower(request.alias) + " using ", 0) != 0)) {
         return nullptr;

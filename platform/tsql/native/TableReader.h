@@ -58,6 +58,8 @@ public:
                                         const std::shared_ptr<TextDictionary>& dictionary);
     // A keyed read is tried while the keys are at most this share of the table's rows.
     static constexpr int64_t kKeyedShare = 8;
+    // Tables with fewer rowids than this are read whole rather than by keys.
+    static constexpr int64_t kKeyedMinimumRows = 10000;
     // At most how many keys a keyed read of the table takes (0: none is tried).
     int64_t KeyedLimit(const std::string& table);
 
