@@ -245,13 +245,14 @@ INNER JOIN ICClassType t1
  ON t1.FID = CASE WHEN v1.FSourceTranType < 10000 THEN -v1.FSourceTranType ELSE v1.FSourceTranType END
 --{module task}
 -- graded products hold no work in process: rows whose source is the graded receipt line itself
+-- (the graded plan lines of the rows' orders first, for they are few against the rows)
 UPDATE v1 SET v1.FWIPQty = 0,v1.FAuxWIPQty = 0
-FROM #Data v1 INNER JOIN ICStockBillEntry t1 ON v1.FSourceInterID = t1.FInterID
+FROM #Data v1 INNER JOIN PPBomEntry p1 ON p1.FICMOInterID = v1.FICMOInterID AND p1.FMaterielType = 374
+INNER JOIN ICStockBillEntry t1 ON v1.FSourceInterID = t1.FInterID
  AND v1.FSourceEntryID = t1.FEntryID AND t1.FPPBomEntryID > 0
  AND v1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
-INNER JOIN PPBomEntry p1
- ON p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
- AND t1.FPPBomEntryID = p1.FEntryID AND p1.FMaterielType = 374
+ AND p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
+ AND t1.FPPBomEntryID = p1.FEntryID
 WHERE v1.FSourceInterID > 0
 -- rows from a product receipt: the finished quantity is the receipt line's; consumption recorded
 -- from a live receipt line of the row's own order counts 0 while the receipt is unapproved and
