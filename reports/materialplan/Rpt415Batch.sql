@@ -138,7 +138,9 @@ CREATE TABLE #Data (FRow int DEFAULT 0,FDeptID int NULL,FDeptName varchar(255) N
 -- receipt of the order line counts only once stock moves on saving. With them, read in the same
 -- pass: names, codes and units of product and material (common units are the purchase units)
 -- and the plan line's quantities, those of a plan line without an order line counting 0; a row
--- whose product or material is no item keeps these empty (0 for quantities and decimals).
+-- whose product or material is no item keeps these empty (0 for quantities and decimals): the
+-- two items are joined only as a pair, each when the other is an item (matRef tells whether the
+-- material is), so that an absent item of the pair leaves both empty.
 INSERT INTO #Data (FDeptID,FICMOInterID,FICMOEntryID,FPPBOMInterID,FPPBomEntryID,FProductID,FItemID,
  FICMOBillNo,FPPBOMBillNo,FCheckStatus,FMrpClosed,FConsumeInterID,FConsumeEntryID,FSourceInterID,
  FSourceEntryID,FSourceBillNo,FSourceTranType,FBillerId,FBillerName,FNote,FConsumeQty,
@@ -161,40 +163,30 @@ SELECT icmo.FSupplyID,
  t11.FBillerID,u.FName,t11.FNote,
  CASE WHEN t11.FInterID IS NULL THEN 0 WHEN sb.FInterID IS NULL THEN t11.FQtyConsume
   WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0 THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE prodItem.FName END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE prodItem.FModel END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE prodItem.FQtyDecimal END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL
-  WHEN @_UseShortNumber = 1 THEN prodItem.FShortNumber ELSE prodItem.FNumber END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE prodItem.FUnitID END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE prodUnit.FName END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE prodUnitCU.FMeasureUnitID END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE prodUnitCU.FName END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE matItem.FName END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE matItem.FModel END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE matItem.FQtyDecimal END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL
-  WHEN @_UseShortNumber = 1 THEN matItem.FShortNumber ELSE matItem.FNumber END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE matItem.FUnitID END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE matUnit.FName END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE matUnitCU.FMeasureUnitID END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN NULL ELSE matUnitCU.FName END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FQtyMust END,0) END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FQtyMust END,0)
+ prodItem.FName,prodItem.FModel,
+ CASE WHEN prodItem.FItemID IS NULL THEN 0 ELSE prodItem.FQtyDecimal END,
+ CASE WHEN @_UseShortNumber = 1 THEN prodItem.FShortNumber ELSE prodItem.FNumber END,
+ prodItem.FUnitID,prodUnit.FName,prodUnitCU.FMeasureUnitID,prodUnitCU.FName,
+ matItem.FName,matItem.FModel,
+ CASE WHEN matItem.FItemID IS NULL THEN 0 ELSE matItem.FQtyDecimal END,
+ CASE WHEN @_UseShortNumber = 1 THEN matItem.FShortNumber ELSE matItem.FNumber END,
+ matItem.FUnitID,matUnit.FName,matUnitCU.FMeasureUnitID,matUnitCU.FName,
+ CASE WHEN matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FQtyMust END,0) END,
+ CASE WHEN matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FQtyMust END,0)
   /(CASE WHEN ISNULL(matUnitCU.FCoefficient,0)=0 THEN 1 ELSE matUnitCU.FCoefficient END),matItem.FQtyDecimal) END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FWIPQty END,0) END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FWIPQty END,0)
+ CASE WHEN matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FWIPQty END,0) END,
+ CASE WHEN matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FWIPQty END,0)
   /(CASE WHEN ISNULL(matUnitCU.FCoefficient,0)=0 THEN 1 ELSE matUnitCU.FCoefficient END),matItem.FQtyDecimal) END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FStockQty END,0) END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FStockQty END,0)
+ CASE WHEN matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FStockQty END,0) END,
+ CASE WHEN matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FStockQty END,0)
   /(CASE WHEN ISNULL(matUnitCU.FCoefficient,0)=0 THEN 1 ELSE matUnitCU.FCoefficient END),matItem.FQtyDecimal) END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FQtySupply END,0) END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FQtySupply END,0)
+ CASE WHEN matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FQtySupply END,0) END,
+ CASE WHEN matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FQtySupply END,0)
   /(CASE WHEN ISNULL(matUnitCU.FCoefficient,0)=0 THEN 1 ELSE matUnitCU.FCoefficient END),matItem.FQtyDecimal) END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FDiscardQty END,0) END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FDiscardQty END,0)
+ CASE WHEN matItem.FItemID IS NULL THEN 0 ELSE ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FDiscardQty END,0) END,
+ CASE WHEN matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN ppe.FOrderEntryID>0 THEN ppe.FDiscardQty END,0)
   /(CASE WHEN ISNULL(matUnitCU.FCoefficient,0)=0 THEN 1 ELSE matUnitCU.FCoefficient END),matItem.FQtyDecimal) END,
- CASE WHEN prodItem.FItemID IS NULL OR matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN t11.FInterID IS NULL THEN 0
+ CASE WHEN matItem.FItemID IS NULL THEN 0 ELSE ROUND(ISNULL(CASE WHEN t11.FInterID IS NULL THEN 0
   WHEN sb.FInterID IS NULL THEN t11.FQtyConsume WHEN @_UPDATEWHENSAVE = 0 AND ISNULL(sb.FStatus,0) = 0
   THEN 0 ELSE ISNULL(t11.FQtyConsume,0) END,0)/(CASE WHEN ISNULL(matUnitCU.FCoefficient,0)=0 THEN 1 ELSE matUnitCU.FCoefficient END),matItem.FQtyDecimal) END
 FROM ICSubContract icmo INNER JOIN ICSubContractEntry icmoEntry ON icmo.FInterID = icmoEntry.FInterID
@@ -218,10 +210,12 @@ LEFT JOIN ICStockBillEntry sbe ON t11.FSourceTranType = 5 AND t11.FSourceInterID
  AND sbe.FInterID = t11.FSourceInterID AND sbe.FEntryID = t11.FSourceEntryID
  AND sbe.FOrderInterID = t11.FICMOInterID AND sbe.FOrderEntryID = t11.FICMOEntryID
 LEFT JOIN ICStockBill sb ON sb.FInterID = sbe.FInterID AND sb.FCancelLation = 0
+LEFT JOIN t_ICItem matRef
+ ON matRef.FItemID = CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END
 LEFT JOIN t_ICItem prodItem
  ON prodItem.FItemID = CASE WHEN ISNULL(pp.FInterID,0)=0 THEN t11.FProductID ELSE icmoEntry.FItemID END
-LEFT JOIN t_ICItem matItem
- ON matItem.FItemID = CASE WHEN t11.FInterID IS NULL AND ISNULL(pp.FInterID,0)<>0 THEN ppe.FItemID ELSE t11.FItemID END
+ AND matRef.FItemID IS NOT NULL
+LEFT JOIN t_ICItem matItem ON matItem.FItemID = matRef.FItemID AND prodItem.FItemID IS NOT NULL
 LEFT JOIN t_MeasureUnit prodUnit ON prodUnit.FMeasureUnitID = prodItem.FUnitID
 LEFT JOIN t_MeasureUnit matUnit ON matUnit.FMeasureUnitID = matItem.FUnitID
 LEFT JOIN t_MeasureUnit prodUnitCU ON prodUnitCU.FMeasureUnitID = prodItem.FOrderUnitID
@@ -251,13 +245,14 @@ INNER JOIN ICClassType t1
  ON t1.FID = CASE WHEN v1.FSourceTranType < 10000 THEN -v1.FSourceTranType ELSE v1.FSourceTranType END
 --{module task}
 -- graded products hold no work in process: rows whose source is the graded receipt line itself
+-- (the graded plan lines of the rows' orders first, for they are few against the rows)
 UPDATE v1 SET v1.FWIPQty = 0,v1.FAuxWIPQty = 0
-FROM #Data v1 INNER JOIN ICStockBillEntry t1 ON v1.FSourceInterID = t1.FInterID
+FROM #Data v1 INNER JOIN PPBomEntry p1 ON p1.FICMOInterID = v1.FICMOInterID AND p1.FMaterielType = 374
+INNER JOIN ICStockBillEntry t1 ON v1.FSourceInterID = t1.FInterID
  AND v1.FSourceEntryID = t1.FEntryID AND t1.FPPBomEntryID > 0
  AND v1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
-INNER JOIN PPBomEntry p1
- ON p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
- AND t1.FPPBomEntryID = p1.FEntryID AND p1.FMaterielType = 374
+ AND p1.FICMOInterID = CASE WHEN t1.FSourceTranType = 1007105 THEN t1.FOrderInterID ELSE t1.FICMOInterID END
+ AND t1.FPPBomEntryID = p1.FEntryID
 WHERE v1.FSourceInterID > 0
 -- rows from a product receipt: the finished quantity is the receipt line's; consumption recorded
 -- from a live receipt line of the row's own order counts 0 while the receipt is unapproved and
@@ -323,14 +318,15 @@ FROM #Data v1 INNER JOIN SHProcRpt v2 ON v1.FSourceInterID = v2.FInterID
  AND v1.FSourceEntryID = v2.FEntryID
 WHERE v1.FSourceTranType = 1002520
 -- a graded product's receipt line counts in the order's unit, per unit of its plan line's usage
--- (the receipt lines of the report's orders are those joined to the orders' distinct ids)
+-- (the receipt lines of the report's orders are those joined to the orders' distinct ids; the
+-- graded plan lines, few, are found first)
 UPDATE v1 SET v1.FFinishQty = ISNULL(v2.FQty,0)
 FROM #Data v1 INNER JOIN
  (SELECT t1.FICMOInterID,t1.FInterID,t1.FEntryID,
    (t1.FQty/(CASE WHEN ISNULL(p1.FQtyScrap,0)=0 THEN 1 ELSE p1.FQtyScrap END))*ISNULL(unit.FCoefficient,1) AS FQty
-  FROM (SELECT DISTINCT FICMOInterID FROM #DATA) ids
-  INNER JOIN ICStockBillEntry t1 ON ids.FICMOInterID = t1.FICMOInterID
-  INNER JOIN PPBomEntry p1 ON t1.FICMOInterID = p1.FICMOInterID AND t1.FPPBomEntryID = p1.FEntryID
+  FROM PPBomEntry p1
+  INNER JOIN ICStockBillEntry t1 ON t1.FICMOInterID = p1.FICMOInterID AND t1.FPPBomEntryID = p1.FEntryID
+  INNER JOIN (SELECT DISTINCT FICMOInterID FROM #DATA) ids ON ids.FICMOInterID = t1.FICMOInterID
   INNER JOIN ICMO icmo ON icmo.FInterID = t1.FICMOInterID
   INNER JOIN ICStockBill t11 ON t1.FInterID = t11.FInterID AND t11.FCancelLation = 0
   LEFT JOIN t_MeasureUnit unit ON unit.FMeasureUnitID = icmo.FUnitID

@@ -50,6 +50,12 @@ protected:
             "i % 5, 120000 - i FROM n;"
             "DELETE FROM t_Big WHERE FID % 13 = 0;"
             "INSERT INTO t_Small VALUES (1), (2);"
+            // Enough rows for a keyed read of as many keys as are shared out among connections.
+            "CREATE TABLE t_Many (FID int, FRef int, FNo varchar(20) COLLATE TSQL, FQty float);"
+            "CREATE INDEX ix_Many_Ref ON t_Many (FRef);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 270000) "
+            "INSERT INTO t_Many SELECT i, i % 90000, 'm' || (i % 50000), i * 0.5 FROM n;"
+            "DELETE FROM t_Many WHERE FID % 17 = 0;"
             "COMMIT;";
         ASSERT_EQ(sqlite3_exec(db, make, nullptr, nullptr, nullptr), SQLITE_OK)
             << sqlite3_errmsg(db);
@@ -214,6 +220,41 @@ TEST_F(TableReaderTest, KeyedReadGivesTheWholeReadsRowsOfTheKeysInItsOrder) {
                            c.column + " IN (" + list + ")" +
                            (*c.conditions ? std::string(" AND (") + c.conditions + ")" : ""),
                        *read);
+    }
+}
+
+// Keys enough to be shared out among several connections: each row of the keys once, in the
+// whole read's order, texts new to the dictionary numbered alike whichever connection read them;
+// with a change of the session not yet committed, the rows as the session sees them.
+TEST_F(TableReaderTest, KeyedReadOfManyKeysGivesTheWholeReadsRowsInItsOrder) {
+    std::vector<int64_t> keys;
+    std::string list;
+    for (int64_t k = 0; k < static_cast<int64_t>(TableReader::kParallelKeys) + 200; ++k) {
+        keys.push_back(k * 2);
+        list += (list.empty() ? "" : ",") + std::to_string(k * 2);
+    }
+    ASSERT_LE(static_cast<int64_t>(keys.size()), 270000 / TableReader::kKeyedShare);
+    m_dictionary->Intern("m4");
+    m_dictionary->Intern("m40000");
+    const std::string columns = "\"b\".\"FID\", \"b\".\"FNo\", \"b\".\"FQty\"";
+    const std::string whole =
+        "SELECT " + columns + " FROM main.t_Many AS b NOT INDEXED WHERE b.FRef IN (" + list + ")";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "committed");
+        if (changed) {
+            ASSERT_EQ(sqlite3_exec(m_db, "BEGIN; UPDATE t_Many SET FQty = -1 WHERE FRef = 4;",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        }
+        TableReader reader(m_db);
+        std::unique_ptr<Relation> read = reader.ReadKeyed(
+            {"t_Many", "b", columns, ""}, "FRef", keys,
+            [](const std::string&) { return SqlValue(); }, m_dictionary);
+        ASSERT_TRUE(read);
+        ExpectSameRows(whole, *read);
+        if (changed) {
+            ASSERT_EQ(sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
     }
 }
 

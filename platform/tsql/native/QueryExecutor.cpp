@@ -2794,7 +2794,8 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
 
     // DISTINCT keeps the first of equal rows. The rows kept are found by their hash in a table of
     // row numbers and compared cell by cell: no copy of their keys is made, which for a wide
-    // row takes several times the memory of the rows themselves.
+    // row takes several times the memory of the rows themselves. The hashes are worked out
+    // first, on several threads; the rows are then gone through in order.
     PoolVector<uint32_t> sequence(out->RowCount());
     std::iota(sequence.begin(), sequence.end(), 0);
     if (core.distinct) {
@@ -2811,11 +2812,41 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                 k[c] = MakeKey(out->Get(c, r), out->Column(c).collation, dict);
             }
         };
+        // The rows' hashes on several threads; a row with a text the dictionary has not
+        // numbered (or folded) yet is hashed here afterwards, where texts may be added.
+        const size_t rows = sequence.size();
+        PoolVector<uint64_t> hashes(rows);
+        PoolVector<uint8_t> later(rows, 0);
+        ParallelRows::Run(rows, [&](size_t, size_t first, size_t last) {
+            std::vector<Key> mine(width);
+            for (size_t r = first; r < last; ++r) {
+                bool known = true;
+                for (size_t c = 0; c < width && known; ++c) {
+                    const SqlValue v = out->Get(c, r);
+                    const Collation collation = out->Column(c).collation;
+                    if (v.kind != SqlValue::Kind::Text) {
+                        mine[c] = MakeKey(v, collation, dict);
+                    } else {
+                        known = KnownTextKey(v, collation, dict, mine[c]);
+                    }
+                }
+                if (known) {
+                    hashes[r] = KeyTable::HashOf(mine.data(), width);
+                } else {
+                    later[r] = 1;
+                }
+            }
+        });
+        for (size_t r = 0; r < rows; ++r) {
+            if (later[r]) {
+                keyOf(static_cast<uint32_t>(r), key);
+                hashes[r] = KeyTable::HashOf(key.data(), width);
+            }
+        }
         constexpr uint64_t kRowBits = 0xFFFFFFFFull;
         PoolVector<uint32_t> kept;
         for (uint32_t r : sequence) {
-            keyOf(r, key);
-            const uint64_t h = KeyTable::HashOf(key.data(), width);
+            const uint64_t h = hashes[r];
             const uint64_t tag = h & ~kRowBits;
             for (size_t i = h & mask;; i = (i + 1) & mask) {
                 const uint64_t slot = seen[i];
@@ -2825,6 +2856,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                     break;
                 }
                 if ((slot & ~kRowBits) == tag) {
+                    keyOf(r, key);
                     keyOf(static_cast<uint32_t>((slot & kRowBits) - 1), other);
                     if (key == other) {
                         break; // equal to a row kept before

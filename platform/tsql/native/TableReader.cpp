@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <numeric>
 #include <sys/stat.h>
 #include <thread>
 
@@ -87,6 +86,7 @@ struct TableReader::Stretch {
                                             // (kNewText: in `texts`)
     std::vector<std::string_view> texts;
     TextArena arena;
+    std::vector<TextArena> arenas; // those of the reads a keyed read put together
     bool ok = false;
 };
 
@@ -145,6 +145,39 @@ bool TableReader::Open(size_t count) {
         TextCollation::Register(r);
         BusyWait::Install(r);
         m_readers.push_back(r);
+    }
+    return true;
+}
+
+size_t TableReader::Threads() {
+    // Asked once: the system reads it from a file each time.
+    static const size_t threads =
+        std::clamp<size_t>(std::thread::hardware_concurrency(), 2, kMaxReaders);
+    return threads;
+}
+
+TableReader::Snapshot::~Snapshot() {
+    for (size_t i = 0; i < begun; ++i) {
+        sqlite3_exec(readers[i], "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+bool TableReader::BeginSnapshot(size_t count, Snapshot& snapshot) {
+    // Changes of the session not yet committed are seen on its own connection only.
+    if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE || !Open(count)) {
+        return false;
+    }
+    // All connections read one state of the file: each holds its read lock from before the
+    // next one takes its own until all are done, so no change can be committed in between.
+    for (sqlite3* r : m_readers) {
+        if (sqlite3_exec(r, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return false;
+        }
+        ++snapshot.begun;
+        if (sqlite3_exec(r, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
+            return false;
+        }
     }
     return true;
 }
@@ -252,34 +285,12 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
             select = "SELECT " + request.columns + keys + " FROM " + table + " AS " + alias;
         }
     }
-    // Asked once: the system reads it from a file each time.
-    static const size_t threads =
-        std::clamp<size_t>(std::thread::hardware_concurrency(), 2, kMaxReaders);
-    if (!Open(threads)) {
+    const size_t threads = Threads();
+    Snapshot snapshot{m_readers};
+    if (!BeginSnapshot(threads, snapshot)) {
         return nullptr;
     }
     sqlite3* first = m_readers[0];
-    // All connections read one state of the file: each holds its read lock from before the
-    // next one takes its own until all are done, so no change can be committed in between.
-    struct Snapshot {
-        std::vector<sqlite3*>& readers;
-        size_t begun = 0;
-        ~Snapshot() {
-            for (size_t i = 0; i < begun; ++i) {
-                sqlite3_exec(readers[i], "COMMIT", nullptr, nullptr, nullptr);
-            }
-        }
-    } snapshot{m_readers};
-    for (sqlite3* r : m_readers) {
-        if (sqlite3_exec(r, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            return nullptr;
-        }
-        ++snapshot.begun;
-        if (sqlite3_exec(r, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) !=
-            SQLITE_OK) {
-            return nullptr;
-        }
-    }
     // The rowids of the state the readers see.
     if (!RowidRange(first, request.table, low, high) || high - low < kMinimumRows) {
         return nullptr;
@@ -529,14 +540,16 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
     }
     // The keys go in as one parameter, a JSON array of whole numbers: as thousands of literals
     // the statement would be parsed twice over (for its plan, then for the read).
-    std::string list = "[";
-    list.reserve(keys.size() * 8 + 2);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        list += (i ? "," : "") + std::to_string(keys[i]);
-    }
-    list += "]";
-    const ParamResolver withKeys = [&](const std::string& name) {
-        return name == kKeysParam ? SqlValue::Text(list) : params(name);
+    auto listOf = [&](size_t begin, size_t end) {
+        std::string list = "[";
+        list.reserve((end - begin) * 8 + 2);
+        for (size_t i = begin; i < end; ++i) {
+            if (i > begin) {
+                list += ',';
+            }
+            list += std::to_string(keys[i]);
+        }
+        return list + "]";
     };
     // The rowid first, to put the rows in rowid order here: asked to order them, SQLite
     // would rather scan the table.
@@ -544,43 +557,103 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
                             Catalog::Quote(request.table) + " AS " + alias + " WHERE " + alias +
                             "." + Catalog::Quote(keyColumn) + " IN (SELECT value FROM json_each(" +
                             kKeysParam + "))" + where;
+    // Many keys are looked up on several connections at once, each a run of them (the keys
+    // are distinct, so no row comes twice); few on the session's connection.
+    const size_t threads = Threads();
+    Snapshot snapshot{m_readers};
+    const bool parallel = keys.size() >= kParallelKeys && BeginSnapshot(threads, snapshot);
+    std::vector<Stretch> reads(parallel ? threads * 4 : 1);
+    auto beginOf = [&](size_t i) { return keys.size() * i / reads.size(); };
+    const std::string firstList = listOf(0, beginOf(1));
+    const ParamResolver withKeys = [&](const std::string& name) {
+        return name == kKeysParam ? SqlValue::Text(firstList) : params(name);
+    };
+    // Each read's parameters: its own run of keys.
+    auto valuesOf = [&](size_t i) {
+        std::vector<std::pair<std::string, SqlValue>> own = values;
+        for (auto& [name, value] : own) {
+            if (name == kKeysParam) {
+                value = SqlValue::Text(listOf(beginOf(i), beginOf(i + 1)));
+            }
+        }
+        return own;
+    };
     // The keys are looked up in an index (or by rowid), not found by a scan.
     if (!Plan(m_db, sql, withKeys, plan, steps, values) ||
         (!keys.empty() &&
          plan.rfind("search " + Catalog::Lower(request.alias) + " using ", 0) != 0)) {
         return nullptr;
     }
-    Stretch read;
-    read.first = 0;
-    read.last = -1; // no room reserved ahead: the rows are few
-    ReadStretch(m_db, sql, values, *dictionary, read);
-    if (!read.ok || read.kinds.empty()) {
-        return nullptr;
+    for (Stretch& read : reads) {
+        read.first = 0;
+        read.last = -1; // no room reserved ahead: the rows are few
     }
-    const size_t rows = read.kinds[0].size();
-    std::vector<uint32_t> order(rows);
-    std::iota(order.begin(), order.end(), 0);
-    const auto& rowids = read.bits[0];
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return static_cast<int64_t>(rowids[a]) < static_cast<int64_t>(rowids[b]);
-    });
+    if (parallel) {
+        std::atomic<size_t> next{0};
+        auto work = [&](sqlite3* db) {
+            for (size_t i = next++; i < reads.size(); i = next++) {
+                ReadStretch(db, sql, valuesOf(i), *dictionary, reads[i]);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (size_t t = 1; t < threads; ++t) {
+            pool.emplace_back(work, m_readers[t]);
+        }
+        work(m_readers[0]);
+        for (std::thread& t : pool) {
+            t.join();
+        }
+    } else {
+        ReadStretch(m_db, sql, values, *dictionary, reads[0]);
+    }
+    // The reads' rows as one run in rowid order; texts new to the dictionary keep their
+    // read's number, shifted past those of the reads before it.
+    size_t rows = 0;
+    size_t width = 0;
+    for (const Stretch& read : reads) {
+        if (!read.ok || read.kinds.empty()) {
+            return nullptr;
+        }
+        rows += read.kinds[0].size();
+        width = read.kinds.size();
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> order; // read, row
+    order.reserve(rows);
+    for (size_t i = 0; i < reads.size(); ++i) {
+        for (size_t r = 0; r < reads[i].kinds[0].size(); ++r) {
+            order.emplace_back(static_cast<uint32_t>(i), static_cast<uint32_t>(r));
+        }
+    }
+    auto rowidOf = [&](const std::pair<uint32_t, uint32_t>& at) {
+        return static_cast<int64_t>(reads[at.first].bits[0][at.second]);
+    };
+    std::sort(order.begin(), order.end(),
+              [&](const auto& a, const auto& b) { return rowidOf(a) < rowidOf(b); });
+    std::vector<size_t> textBase(reads.size(), 0);
+    for (size_t i = 1; i < reads.size(); ++i) {
+        textBase[i] = textBase[i - 1] + reads[i - 1].texts.size();
+    }
     std::vector<Stretch> sorted(1);
     Stretch& out = sorted[0];
     out.ok = true;
-    out.kinds.resize(read.kinds.size() - 1);
-    out.bits.resize(read.kinds.size() - 1);
-    for (size_t c = 1; c < read.kinds.size(); ++c) {
+    out.kinds.resize(width - 1);
+    out.bits.resize(width - 1);
+    for (size_t c = 1; c < width; ++c) {
         auto& kinds = out.kinds[c - 1];
         auto& bits = out.bits[c - 1];
         kinds.resize(rows);
         bits.resize(rows);
         for (size_t r = 0; r < rows; ++r) {
-            kinds[r] = read.kinds[c][order[r]];
-            bits[r] = read.bits[c][order[r]];
+            const Stretch& read = reads[order[r].first];
+            kinds[r] = read.kinds[c][order[r].second];
+            bits[r] = read.bits[c][order[r].second] +
+                      (kinds[r] == kNewText ? textBase[order[r].first] : 0);
         }
     }
-    out.texts = std::move(read.texts);
-    out.arena = std::move(read.arena);
+    for (Stretch& read : reads) {
+        out.texts.insert(out.texts.end(), read.texts.begin(), read.texts.end());
+        out.arenas.push_back(std::move(read.arena));
+    }
     return Assemble(m_db, select, sorted, dictionary);
 }
 

@@ -47,8 +47,9 @@ public:
                                    const std::shared_ptr<TextDictionary>& dictionary);
 
     // The rows of "SELECT columns FROM main.table AS alias WHERE conditions" whose column
-    // `keyColumn` (of integer affinity) is one of `keys`, read on the session's connection
-    // through an index on that column, in the order a scan of the table gives them: the rows
+    // `keyColumn` (of integer affinity) is one of `keys`, read through an index on that column
+    // (on the session's connection, or shared out among the readers when the keys are many),
+    // in the order a scan of the table gives them: the rows
     // the whole read gives that have those keys. nullptr when the whole read is to be done
     // instead: a small table, keys not few against its rows, no scan in rowid order for the
     // whole read, or no index that serves the keys.
@@ -62,6 +63,9 @@ public:
     static constexpr int64_t kKeyedMinimumRows = 10000;
     // At most how many keys a keyed read of the table takes (0: none is tried).
     int64_t KeyedLimit(const std::string& table);
+
+    // A keyed read of at least this many keys is shared out among several connections.
+    static constexpr size_t kParallelKeys = 32768;
 
     // A read through an index is done in stretches while at least this share of the
     // table's rows would be looked up through it (one lookup costs about as much as
@@ -99,6 +103,17 @@ private:
                                               std::vector<Stretch>& stretches,
                                               const std::shared_ptr<TextDictionary>& dictionary);
 
+    // The connections that read at once.
+    static size_t Threads();
+    // The readers whose read transactions BeginSnapshot began: ended when it goes.
+    struct Snapshot {
+        std::vector<sqlite3*>& readers;
+        size_t begun = 0;
+        ~Snapshot();
+    };
+    // Opens `count` readers and begins a read on each, all on one state of the file; false
+    // when they cannot read (the session changed the file in a transaction not committed).
+    bool BeginSnapshot(size_t count, Snapshot& snapshot);
     bool Open(size_t count);
     // Texts the dictionary holds get their numbers there and then (it is only read while
     // the stretches are read); the others are numbered afterwards.
