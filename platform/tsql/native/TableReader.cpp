@@ -563,17 +563,19 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
     Snapshot snapshot{m_readers};
     const bool parallel = keys.size() >= kParallelKeys && BeginSnapshot(threads, snapshot);
     std::vector<Stretch> reads(parallel ? threads * 4 : 1);
-    auto beginOf = [&](size_t i) { return keys.size() * i / reads.size(); };
-    const std::string firstList = listOf(0, beginOf(1));
+    // Each read's run of keys (the parameter's text is read where it lies).
+    std::vector<std::string> lists(reads.size());
+    for (size_t i = 0; i < reads.size(); ++i) {
+        lists[i] = listOf(keys.size() * i / reads.size(), keys.size() * (i + 1) / reads.size());
+    }
     const ParamResolver withKeys = [&](const std::string& name) {
-        return name == kKeysParam ? SqlValue::Text(firstList) : params(name);
+        return name == kKeysParam ? SqlValue::Text(lists[0]) : params(name);
     };
-    // Each read's parameters: its own run of keys.
     auto valuesOf = [&](size_t i) {
         std::vector<std::pair<std::string, SqlValue>> own = values;
         for (auto& [name, value] : own) {
             if (name == kKeysParam) {
-                value = SqlValue::Text(listOf(beginOf(i), beginOf(i + 1)));
+                value = SqlValue::Text(lists[i]);
             }
         }
         return own;
