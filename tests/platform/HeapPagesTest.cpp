@@ -74,6 +74,9 @@ bool MappingOf(uintptr_t address, size_t& size, bool& huge) {
 
 // In a process of its own: the heap is prepared before anything else has grown it.
 TEST(HeapPagesTest, SmallBlocksComeFromAMarkedStretchKeptWhenFreed) {
+    if (access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0) {
+        GTEST_SKIP() << "the system has no transparent huge pages";
+    }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(PrepareAndAllocate(), ::testing::ExitedWithCode(0), "");
 }
