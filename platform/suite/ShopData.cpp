@@ -128,6 +128,24 @@ ShopData::ShopData() {
     });
     DefineMethod("GetCycleStartDay", [](VariantArgs& args) {
         RequireArgs(args, 4);
+        // One query where both cycles are there (a report asks once per column); otherwise
+        // the two steps below tell which one is missing.
+        const std::string name = DataConnection::Quote(args[1].ToString());
+        const std::string date = DateLiteral(args[3]);
+        const long offset = args[2].ToLong();
+        Variant found;
+        try {
+            found = FirstValue(Run(
+                args, "SELECT c.FStartDate FROM t_WoCycle c WHERE c.FCycleName = " + name +
+                          " AND c.FSeqID = (SELECT TOP 1 h.FSeqID FROM t_WoCycle h"
+                          " WHERE h.FCycleName = " + name + " AND h.FStartDate <= " + date +
+                          " AND h.FEndDate >= " + date + ") + " + std::to_string(offset)));
+        } catch (const AutomationError&) {
+            found = Variant(); // e.g. a sequence past the int range: the steps below tell
+        }
+        if (!found.IsEmpty() && !found.IsNull()) {
+            return Variant::FromDate(DateOf(found));
+        }
         const long seq = CycleSeq(args, args[1], args[3]) + args[2].ToLong();
         const Variant v =
             FirstValue(Run(args, "SELECT FStartDate FROM t_WoCycle WHERE FCycleName = " +

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +237,21 @@ TEST_F(SuiteData, MiddleTierSettingsPeriodsLevelsAndCycles) {
     const Variant first = CallOn("NorvMShopRpt.data", "GetCycleStartDay",
                                  {ctx, cycle, Variant(int32_t(1)), Variant("2026-10-14")});
     EXPECT_EQ(FormatDateYMD(first.ToDate()), "2026-10-19"); // the Monday of the next week
+    EXPECT_EQ(FormatDateYMD(CallOn("NorvMShopRpt.data", "GetCycleStartDay",
+                                   {ctx, cycle, Variant(int32_t(0)), Variant("2026-10-14")})
+                                .ToDate()),
+              "2026-10-12");
+    // no cycle holds the date, no cycle lies that far on, a sequence past the int range
+    for (const auto& [name, offset, date] :
+         {std::tuple{"无此周期", 0, "2026-10-14"}, std::tuple{"周", 100000, "2026-10-14"},
+          std::tuple{"周", 2147483647, "2026-10-14"}}) {
+        EXPECT_EQ(ErrorOf([&] {
+                      CallOn("NorvMShopRpt.data", "GetCycleStartDay",
+                             {ctx, Variant(name), Variant(int32_t(offset)), Variant(date)});
+                  }),
+                  ErrorNumber::InvalidProcedureCall)
+            << name << " " << offset;
+    }
     EXPECT_EQ(ErrorOf([&] {
                   CallOn("NorvMShopRpt.data", "GetCycleSeqID",
                          {ctx, Variant("无此周期"), Variant("2026-10-14")});
