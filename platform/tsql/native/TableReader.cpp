@@ -557,6 +557,16 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
                             Catalog::Quote(request.table) + " AS " + alias + " WHERE " + alias +
                             "." + Catalog::Quote(keyColumn) + " IN (SELECT value FROM json_each(" +
                             kKeysParam + "))" + where;
+    // The keys are looked up in an index (or by rowid), not found by a scan. The plan does
+    // not depend on the keys' values, which each read binds below.
+    const ParamResolver noKeys = [&](const std::string& name) {
+        return name == kKeysParam ? SqlValue() : params(name);
+    };
+    if (!Plan(m_db, sql, noKeys, plan, steps, values) ||
+        (!keys.empty() &&
+         plan.rfind("search " + Catalog::Lower(request.alias) + " using ", 0) != 0)) {
+        return nullptr;
+    }
     // Many keys are looked up on several connections at once, each a run of them (the keys
     // are distinct, so no row comes twice); few on the session's connection.
     const size_t threads = Threads();
@@ -568,9 +578,6 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
     for (size_t i = 0; i < reads.size(); ++i) {
         lists[i] = listOf(keys.size() * i / reads.size(), keys.size() * (i + 1) / reads.size());
     }
-    const ParamResolver withKeys = [&](const std::string& name) {
-        return name == kKeysParam ? SqlValue::Text(lists[0]) : params(name);
-    };
     auto valuesOf = [&](size_t i) {
         std::vector<std::pair<std::string, SqlValue>> own = values;
         for (auto& [name, value] : own) {
@@ -580,12 +587,6 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
         }
         return own;
     };
-    // The keys are looked up in an index (or by rowid), not found by a scan.
-    if (!Plan(m_db, sql, withKeys, plan, steps, values) ||
-        (!keys.empty() &&
-         plan.rfind("search " + Catalog::Lower(request.alias) + " using ", 0) != 0)) {
-        return nullptr;
-    }
     for (Stretch& read : reads) {
         read.first = 0;
         read.last = -1; // no room reserved ahead: the rows are few
@@ -606,7 +607,7 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
             t.join();
         }
     } else {
-        ReadStretch(m_db, sql, values, *dictionary, reads[0]);
+        ReadStretch(m_db, sql, valuesOf(0), *dictionary, reads[0]);
     }
     // The reads' rows as one run in rowid order; texts new to the dictionary keep their
     // read's number, shifted past those of the reads before it.
