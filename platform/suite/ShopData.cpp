@@ -44,11 +44,16 @@ std::string DateLiteral(const Variant& value) {
     return "'" + ymd.substr(0, 4) + ymd.substr(5, 2) + ymd.substr(8, 2) + "'";
 }
 
+// The condition on t_WoCycle of the planning cycle `cycle` that holds `date`.
+std::string HoldsDate(const Variant& cycle, const Variant& date) {
+    const std::string day = DateLiteral(date);
+    return "FCycleName = " + DataConnection::Quote(cycle.ToString()) + " AND FStartDate <= " +
+           day + " AND FEndDate >= " + day;
+}
+
 long CycleSeq(const VariantArgs& args, const Variant& cycle, const Variant& date) {
-    const Variant seq = FirstValue(Run(args, "SELECT FSeqID FROM t_WoCycle WHERE FCycleName = " +
-                                                 DataConnection::Quote(cycle.ToString()) +
-                                                 " AND FStartDate <= " + DateLiteral(date) +
-                                                 " AND FEndDate >= " + DateLiteral(date)));
+    const Variant seq =
+        FirstValue(Run(args, "SELECT FSeqID FROM t_WoCycle WHERE " + HoldsDate(cycle, date)));
     if (seq.IsEmpty() || seq.IsNull()) {
         RaiseError(ErrorNumber::InvalidProcedureCall,
                    "No planning cycle \"" + cycle.ToString() + "\" holds " +
@@ -131,25 +136,22 @@ ShopData::ShopData() {
         // One query where both cycles are there (a report asks once per column); otherwise
         // the two steps below tell which one is missing.
         const std::string name = DataConnection::Quote(args[1].ToString());
-        const std::string date = DateLiteral(args[3]);
         const long offset = args[2].ToLong();
         Variant found;
         try {
             found = FirstValue(Run(
-                args, "SELECT c.FStartDate FROM t_WoCycle c WHERE c.FCycleName = " + name +
-                          " AND c.FSeqID = (SELECT TOP 1 h.FSeqID FROM t_WoCycle h"
-                          " WHERE h.FCycleName = " + name + " AND h.FStartDate <= " + date +
-                          " AND h.FEndDate >= " + date + ") + " + std::to_string(offset)));
+                args, "SELECT FStartDate FROM t_WoCycle WHERE FCycleName = " + name +
+                          " AND FSeqID = (SELECT TOP 1 FSeqID FROM t_WoCycle WHERE " +
+                          HoldsDate(args[1], args[3]) + ") + " + std::to_string(offset)));
         } catch (const AutomationError&) {
             found = Variant(); // e.g. a sequence past the int range: the steps below tell
         }
         if (!found.IsEmpty() && !found.IsNull()) {
             return Variant::FromDate(DateOf(found));
         }
-        const long seq = CycleSeq(args, args[1], args[3]) + args[2].ToLong();
+        const long seq = CycleSeq(args, args[1], args[3]) + offset;
         const Variant v =
-            FirstValue(Run(args, "SELECT FStartDate FROM t_WoCycle WHERE FCycleName = " +
-                                     DataConnection::Quote(args[1].ToString()) +
+            FirstValue(Run(args, "SELECT FStartDate FROM t_WoCycle WHERE FCycleName = " + name +
                                      " AND FSeqID = " + std::to_string(seq)));
         if (v.IsEmpty() || v.IsNull()) {
             RaiseError(ErrorNumber::InvalidProcedureCall,
