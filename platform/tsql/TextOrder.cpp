@@ -2,8 +2,7 @@
 
 #include <iconv.h>
 
-#include <mutex>
-#include <vector>
+#include <atomic>
 
 namespace tsql {
 
@@ -11,41 +10,54 @@ namespace {
 
 // Sort rank of a character of the Basic Multilingual Plane under the Chinese collation: its
 // GBK code, which orders the common characters by pinyin; characters outside GBK after them.
-const std::vector<uint32_t>& ChineseRanks() {
-    static std::vector<uint32_t> ranks;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ranks.resize(0x10000);
-        iconv_t cd = iconv_open("GBK", "UTF-32LE");
-        for (uint32_t cp = 0; cp < 0x10000; ++cp) {
-            ranks[cp] = 0x10000 + cp;
-            if (cp < 0x80 || cd == reinterpret_cast<iconv_t>(-1) || (cp >= 0xD800 && cp < 0xE000)) {
-                continue;
-            }
-            unsigned char in[4] = {static_cast<unsigned char>(cp & 0xFF),
-                                   static_cast<unsigned char>((cp >> 8) & 0xFF), 0, 0};
-            unsigned char out[8];
-            char* pin = reinterpret_cast<char*>(in);
-            char* pout = reinterpret_cast<char*>(out);
-            size_t inLeft = 4, outLeft = sizeof out;
-            if (iconv(cd, &pin, &inLeft, &pout, &outLeft) != static_cast<size_t>(-1) &&
-                sizeof out - outLeft == 2) {
-                ranks[cp] = static_cast<uint32_t>(out[0]) << 8 | out[1];
-            }
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+// Each character's rank is looked up the first time it is compared (a run compares few of the
+// 65,536), each thread with a converter of its own; 0 marks one not looked up yet, as no rank
+// is 0. Threads that look up the same character store the same rank.
+std::atomic<uint32_t> g_ranks[0x10000];
+
+class GbkConverter {
+public:
+    GbkConverter() : m_cd(iconv_open("GBK", "UTF-32LE")) {}
+    ~GbkConverter() {
+        if (m_cd != reinterpret_cast<iconv_t>(-1)) {
+            iconv_close(m_cd);
         }
-        if (cd != reinterpret_cast<iconv_t>(-1)) {
-            iconv_close(cd);
+    }
+    GbkConverter(const GbkConverter&) = delete;
+    GbkConverter& operator=(const GbkConverter&) = delete;
+
+    uint32_t Rank(uint32_t cp) {
+        if (cp < 0x80 || m_cd == reinterpret_cast<iconv_t>(-1) || (cp >= 0xD800 && cp < 0xE000)) {
+            return 0x10000 + cp;
         }
-    });
-    return ranks;
-}
+        unsigned char in[4] = {static_cast<unsigned char>(cp & 0xFF),
+                               static_cast<unsigned char>((cp >> 8) & 0xFF), 0, 0};
+        unsigned char out[8];
+        char* pin = reinterpret_cast<char*>(in);
+        char* pout = reinterpret_cast<char*>(out);
+        size_t inLeft = 4, outLeft = sizeof out;
+        const bool converted = iconv(m_cd, &pin, &inLeft, &pout, &outLeft) !=
+                                   static_cast<size_t>(-1) &&
+                               sizeof out - outLeft == 2;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        return converted ? static_cast<uint32_t>(out[0]) << 8 | out[1] : 0x10000 + cp;
+    }
+
+private:
+    iconv_t m_cd;
+};
 
 uint32_t RankOf(uint32_t cp) {
-    if (cp < 0x10000) {
-        return ChineseRanks()[cp];
+    if (cp >= 0x10000) {
+        return 0x10000 + cp;
     }
-    return 0x10000 + cp;
+    uint32_t rank = g_ranks[cp].load(std::memory_order_relaxed);
+    if (rank == 0) {
+        thread_local GbkConverter converter;
+        rank = converter.Rank(cp);
+        g_ranks[cp].store(rank, std::memory_order_relaxed);
+    }
+    return rank;
 }
 
 // Whole characters from the given offsets on, letters compared in lower case.
