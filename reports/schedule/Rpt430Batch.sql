@@ -94,11 +94,19 @@ BEGIN
   EXEC(@sql)
   SET @iLevel = @iLevel + 1
 END
+-- the cycle columns, many to an ALTER TABLE (each one rewrites the table's definition, however
+-- many columns it adds), as many as the statement's text holds
 SET @iCol = @StartCycleSeq
+SET @sql = ''
 WHILE @iCol <= @EndCycleSeq
 BEGIN
-  SET @sql = 'ALTER TABLE #t2 ADD F' + CONVERT(varchar(10), @iCol) + ' decimal(28,10)'
-  EXEC(@sql)
+  SET @sql = @sql + ', F' + CONVERT(varchar(10), @iCol) + ' decimal(28,10)'
+  IF LEN(@sql) > 7000 OR @iCol = @EndCycleSeq
+  BEGIN
+    SET @sql = 'ALTER TABLE #t2 ADD ' + SUBSTRING(@sql, 3, 8000)
+    EXEC(@sql)
+    SET @sql = ''
+  END
   SET @iCol = @iCol + 1
 END
 
