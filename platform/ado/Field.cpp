@@ -60,6 +60,11 @@ long FieldTypeCode(FieldType type) {
 
 Field::Field(std::shared_ptr<RecordsetData> data, size_t index)
     : m_data(std::move(data)), m_index(index) {
+    // Members callable by name are registered on the first such call.
+    DefineMembersLater();
+}
+
+void Field::DefineMembers() {
     DefineProperty("Name", [this] { return Variant(Name()); });
     DefineProperty("Type", [this] { return Variant(static_cast<int32_t>(FieldTypeCode(Type()))); });
     DefineProperty("DefinedSize", [this] { return Variant(static_cast<int32_t>(DefinedSize())); });

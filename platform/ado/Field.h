@@ -37,6 +37,7 @@ public:
     void SetValue(const Variant& value);
 
 private:
+    void DefineMembers() override;
     std::shared_ptr<RecordsetData> m_data;
     size_t m_index;
 };

@@ -4,6 +4,11 @@
 #include "platform/automation/AutomationError.h"
 
 Fields::Fields(std::shared_ptr<RecordsetData> data) : m_data(std::move(data)) {
+    // Members callable by name are registered on the first such call.
+    DefineMembersLater();
+}
+
+void Fields::DefineMembers() {
     DefineProperty("Count", [this] { return Variant(static_cast<int32_t>(Count())); });
     DefineIndexedProperty(
         "Item",

@@ -29,6 +29,7 @@ public:
                                  int precision = 0, int scale = 0);
 
 private:
+    void DefineMembers() override;
     void AppendField(const std::string& name, FieldType type, long definedSize, int precision,
                      int scale, bool allowDuplicate);
 

@@ -114,6 +114,12 @@ std::vector<FilterTerm> ParseFilter(const RecordsetData& d, const std::string& t
 
 Recordset::Recordset()
     : m_data(std::make_shared<RecordsetData>()), m_fields(std::make_shared<::Fields>(m_data)) {
+    // Most recordsets are only read through their fields: the members callable by name are
+    // registered on the first such call.
+    DefineMembersLater();
+}
+
+void Recordset::DefineMembers() {
     DefineIndexedProperty(
         "Fields",
         [this](VariantArgs& index) -> Variant {

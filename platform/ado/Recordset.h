@@ -83,6 +83,7 @@ public:
     void ReadCells(size_t index, size_t first, size_t count, RecordsetCell* out) const;
 
 private:
+    void DefineMembers() override;
     std::shared_ptr<RecordsetData> m_data;
     std::shared_ptr<::Fields> m_fields;
 };
