@@ -707,14 +707,31 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
             // not name the table as one to move into SQLite.
             sqlName = "\"temp\"." + Catalog::Quote(name);
         }
-        for (const auto& def : s.columnDefs) {
-            if (t.FindColumn(def.name) >= 0) {
+        // Every name is checked before any column is added, those of the statement among
+        // themselves too.
+        for (size_t i = 0; i < s.columnDefs.size(); ++i) {
+            const std::string& added = s.columnDefs[i].name;
+            bool twice = t.FindColumn(added) >= 0;
+            for (size_t j = 0; j < i && !twice; ++j) {
+                twice = Catalog::Lower(s.columnDefs[j].name) == Catalog::Lower(added);
+            }
+            if (twice) {
                 RaiseSql(2705, "Column names in each table must be unique. Column name '" +
-                                   def.name + "' in table '" + s.table +
+                                   added + "' in table '" + s.table +
                                    "' is specified more than once.");
             }
+        }
+        const bool rowsInMemory = temp && m_native->NativeTable("temp", name);
+        for (const auto& def : s.columnDefs) {
             ExecSql("ALTER TABLE " + sqlName + " ADD COLUMN " + emitter.EmitColumnDef(def),
                     nullptr);
+            // A column that takes nulls starts null on the rows already there, its default
+            // being for rows inserted from now on. (A table whose rows stay in memory has
+            // none when a column with a default is added.)
+            if (def.defaultValue && !def.notNull && !def.type.identity && !rowsInMemory) {
+                ExecSql("UPDATE " + sqlName + " SET " + Catalog::Quote(def.name) + " = NULL",
+                        nullptr);
+            }
         }
         SchemaChanged();
         if (temp) {
