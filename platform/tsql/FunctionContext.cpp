@@ -21,6 +21,12 @@ std::string_view FunctionContext::KeepCopy(std::string_view text) {
     if (text.empty()) {
         return std::string_view("", 0);
     }
+    if (kInlineSize - m_inlineUsed >= text.size()) {
+        char* at = m_inline + m_inlineUsed;
+        std::memcpy(at, text.data(), text.size());
+        m_inlineUsed += text.size();
+        return std::string_view(at, text.size());
+    }
     if (m_chunks.empty() || kChunkSize - m_used < text.size()) {
         if (!m_chunks.empty()) {
             ++m_chunk;
@@ -37,6 +43,7 @@ std::string_view FunctionContext::KeepCopy(std::string_view text) {
 }
 
 void FunctionContext::Clear() {
+    m_inlineUsed = 0;
     m_chunk = 0;
     m_used = 0;
     m_long.clear();

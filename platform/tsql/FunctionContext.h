@@ -31,12 +31,17 @@ public:
     void Clear();
 
 private:
-    // Short texts are copied into chunks, allocated on first use and reused after Clear(),
-    // so that a steady stream of calls allocates nothing. Long texts keep their own string.
+    // Short texts are copied into the context itself while they fit (a context made for one
+    // call then allocates nothing), then into chunks, allocated on first use and reused after
+    // Clear(), so that a steady stream of calls allocates nothing. Long texts keep their own
+    // string.
+    static constexpr size_t kInlineSize = 128;
     static constexpr size_t kChunkSize = 4096;
     static constexpr size_t kLongText = 512;
 
     SessionState* m_state;
+    size_t m_inlineUsed = 0;
+    char m_inline[kInlineSize];
     std::vector<std::unique_ptr<char[]>> m_chunks;
     size_t m_chunk = 0; // the chunk being filled
     size_t m_used = 0;  // bytes used in it

@@ -21,6 +21,7 @@
 #include "platform/tsql/SqlText.h"
 #include "platform/tsql/TextOrder.h"
 #include "platform/tsql/TsqlError.h"
+#include "platform/tsql/native/ExprEvaluator.h"
 
 namespace tsql {
 
@@ -1644,6 +1645,20 @@ constexpr bool ArgumentsFit() {
 }
 static_assert(ArgumentsFit(), "CallFromSqlite holds at most kMaxArgs arguments");
 
+// SQLite's round(x, digits), argument for argument, with the value rounded by the native
+// engine's copy of SQLite's arithmetic: SQLite's own goes through a formatted print and a
+// parse, and the emitted decimal arithmetic rounds nearly every figure it computes.
+void SqliteRound(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        return; // NULL
+    }
+    const int digits = std::clamp(sqlite3_value_int(argv[1]), 0, 30);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        return;
+    }
+    sqlite3_result_double(ctx, native::ExprEvaluator::Round(sqlite3_value_double(argv[0]), digits));
+}
+
 int Collate(void*, int na, const void* a, int nb, const void* b) {
     return SqlFunctions::CompareText(static_cast<const char*>(a), na, static_cast<const char*>(b),
                                      nb);
@@ -1738,6 +1753,9 @@ void SqlFunctions::Register(sqlite3* db, SessionState* state) {
         sqlite3_create_function_v2(db, d.name, d.argc, flags, state, d.sqlite, nullptr, nullptr,
                                    nullptr);
     }
+    sqlite3_create_function_v2(db, "round", 2,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               SqliteRound, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(db, "TSQL", SQLITE_UTF8, nullptr, Collate, nullptr);
 }
 

@@ -76,9 +76,49 @@ bool ParseMonthNameDate(std::string_view s, DateParts& out) {
     return true;
 }
 
+// The stored form "YYYY-MM-DD HH:MM:SS.fff" (or its first ten characters), which nearly every
+// date read from a table has, read without the general parse. False for any other text.
+bool ParseStoredDate(std::string_view s, DateParts& out) {
+    static constexpr char kForm[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (s.size() != 23 && s.size() != 10) {
+        return false;
+    }
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (kForm[i] == 'd' ? static_cast<unsigned>(s[i] - '0') > 9 : s[i] != kForm[i]) {
+            return false;
+        }
+    }
+    auto number = [&](size_t at, size_t digits) {
+        int v = 0;
+        for (size_t i = at; i < at + digits; ++i) {
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    DateParts r;
+    r.year = number(0, 4);
+    r.month = number(5, 2);
+    r.day = number(8, 2);
+    if (s.size() == 23) {
+        r.hour = number(11, 2);
+        r.minute = number(14, 2);
+        r.second = number(17, 2);
+        r.millisecond = number(20, 3);
+    }
+    if (r.month < 1 || r.month > 12 || r.day < 1 || r.year < 1753 ||
+        r.day > DaysInMonth(r.year, r.month) || r.hour > 23 || r.minute > 59 || r.second > 59) {
+        return false;
+    }
+    out = r;
+    return true;
+}
+
 } // namespace
 
 bool SqlText::ParseDate(std::string_view text, DateParts& p) {
+    if (ParseStoredDate(text, p)) {
+        return true;
+    }
     size_t b = 0, e = text.size();
     while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) {
         ++b;

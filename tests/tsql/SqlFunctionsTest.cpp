@@ -477,6 +477,85 @@ TEST(SqlFunctions, EveryRegisteredFunctionIsFoundNativelyAndTested) {
     EXPECT_EQ(tested, registered);
 }
 
+// The round(x, digits) Register gives SQLite in place of its own: the same result, type and
+// bits for every kind of argument.
+TEST(SqlFunctions, RegisteredRoundGivesSqlitesOwnRound) {
+    sqlite3* plain = nullptr;
+    sqlite3* registered = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &plain), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(":memory:", &registered), SQLITE_OK);
+    tsql::SessionState state;
+    SqlFunctions::Register(registered, &state);
+    sqlite3_stmt* expected = nullptr;
+    sqlite3_stmt* actual = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(plain, "SELECT round(?1, ?2)", -1, &expected, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(registered, "SELECT round(?1, ?2)", -1, &actual, nullptr),
+              SQLITE_OK);
+    auto bind = [](sqlite3_stmt* st, int at, const SqlValue& v) {
+        switch (v.kind) {
+        case SqlValue::Kind::Integer:
+            sqlite3_bind_int64(st, at, v.i);
+            break;
+        case SqlValue::Kind::Real:
+            sqlite3_bind_double(st, at, v.r);
+            break;
+        case SqlValue::Kind::Text:
+            sqlite3_bind_text(st, at, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+            break;
+        default:
+            sqlite3_bind_null(st, at);
+        }
+    };
+    const Values values =
+        Join({kNumbers,
+              kNumberTexts,
+              {N, T(""), T("abc"), R(0.5), R(-0.5), R(2.675), R(1.005), R(4503599627370497.0),
+               R(-4503599627370495.5), R(1e300), I(INT64_MAX), I(INT64_MIN), I(4503599627370497)}});
+    const Values digits = {
+        N,     I(0),  I(1),   I(2),   I(6),   I(10),           I(15),           I(30),
+        I(31), I(-2), R(2.7), T("3"), T("x"), I(4294967298LL), I(-4294967295LL)};
+    for (const Values& args : Combinations({values, digits})) {
+        for (sqlite3_stmt* st : {expected, actual}) {
+            sqlite3_reset(st);
+            bind(st, 1, args[0]);
+            bind(st, 2, args[1]);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        }
+        const std::string call = CallText("round", args);
+        ASSERT_EQ(sqlite3_column_type(actual, 0), sqlite3_column_type(expected, 0)) << call;
+        const double e = sqlite3_column_double(expected, 0);
+        const double a = sqlite3_column_double(actual, 0);
+        EXPECT_EQ(std::memcmp(&e, &a, sizeof e), 0) << call << ": " << e << " vs " << a;
+    }
+    sqlite3_finalize(expected);
+    sqlite3_finalize(actual);
+    sqlite3_close(plain);
+    sqlite3_close(registered);
+}
+
+// A date in the stored form (read without the general parse) gives what the same text read
+// by the general parse gives: blanks around it send it there.
+TEST(SqlFunctions, StoredDateFormReadsAsTheGeneralParseReadsIt) {
+    const char* const texts[] = {
+        "2026-02-28 00:00:00.000", "2024-02-29 23:59:59.999", "1753-01-01 00:00:00.000",
+        "9999-12-31 12:30:45.500", "2026-03-09",              "2000-12-31",
+        "2023-02-29 00:00:00.000", "2024-13-01 00:00:00.000", "2024-00-10 00:00:00.000",
+        "2024-01-00",              "1752-12-31 00:00:00.000", "2024-01-01 24:00:00.000",
+        "2024-01-01 00:60:00.000", "2024-01-01 00:00:60.000", "2024-01-01T00:00:00.000",
+        "2024/01/01 00:00:00.000", "2024-01-01 00:00:00,000", "2024-1a-01",
+        "20240101 00:00:00.00000", "2024-01-01 0:00:00.0000"};
+    for (const char* text : texts) {
+        tsql::DateParts fast, general;
+        const bool fastOk = tsql::SqlText::ParseDate(text, fast);
+        const bool generalOk = tsql::SqlText::ParseDate(" " + std::string(text) + " ", general);
+        ASSERT_EQ(fastOk, generalOk) << text;
+        if (fastOk) {
+            EXPECT_EQ(tsql::SqlText::ToMilliseconds(fast), tsql::SqlText::ToMilliseconds(general))
+                << text;
+        }
+    }
+}
+
 TEST(SqlFunctions, FindNativeKnowsOnlyRegisteredNamesAndCounts) {
     const std::pair<const char*, int> absent[] = {
         {"t_nz", 2}, {"t_str", 1}, {"t_str", 5}, {"t_getdate", 1}, {"nz", 1}, {"abs", 1}, {"", 0}};
