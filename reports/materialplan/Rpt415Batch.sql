@@ -519,12 +519,10 @@ SELECT FDeptID,FICMOInterID,FICMOEntryID,FProductID,SUM(ISNULL(FAuxConsumeQty,0)
  SUM(ISNULL(FConsumeQty,0)),100,MAX(FProductQtyDecimal),MAX(FQtyDecimal)
 FROM #Data GROUP BY FDeptID,FICMOInterID,FICMOEntryID,FProductID
 -- planned and received quantity of the order line; the common unit is the product's purchase unit
+-- (the product's code and the order's number are set on every row further down)
 UPDATE v1 SET v1.FPlanQty = icmoEntry.FQty,
  v1.FPlanQtyCU = ROUND(icmoEntry.FQty/(CASE WHEN ISNULL(unitProdCU.FCoefficient,0)=0 THEN 1 ELSE unitProdCU.FCoefficient END),ISNULL(itemProd.FQtyDecimal,0)),
- v1.FFinishQty = icmoEntry.FStockQty,
- v1.FProductNumber = CASE WHEN @_UseShortNumber = 1 THEN itemProd.FShortNumber ELSE itemProd.FNumber END
-  + CASE WHEN v1.FSumSort = 100 THEN '(' + /*{label}*/'小计' + ')' ELSE '' END,
- v1.FProductQtyDecimal = itemProd.FQtyDecimal,v1.FICMOBillNO = icmo.FBillNo
+ v1.FFinishQty = icmoEntry.FStockQty,v1.FProductQtyDecimal = itemProd.FQtyDecimal
 FROM #Data v1 INNER JOIN ICSubContract icmo ON v1.FICMOInterID = icmo.FInterID
 INNER JOIN ICSubContractEntry icmoEntry ON icmoEntry.FInterID = icmo.FInterID
  AND v1.FICMOEntryID = icmoEntry.FEntryID AND v1.FProductID = icmoEntry.FItemID

@@ -278,6 +278,54 @@ TEST_F(TableReaderTest, KeyedReadLeftToTheWholeReadWhereItWouldNotServe) {
     EXPECT_TRUE(keyed("t_Big", "FRef", {1, 2}, ""));
 }
 
+// Column data a read puts together: taken over by a relation with neither rows nor room for
+// them, copied after the rows (or into the room) of one that has them; the rows are the same.
+TEST(RelationColumnData, AppendedAfterAnyRowsHeldWhetherTakenOverOrCopied) {
+    struct Case {
+        const char* name;
+        size_t heldRows;
+        size_t room;
+    };
+    const Case cases[] = {{"empty", 0, 0}, {"room made", 0, 4096}, {"rows held", 2, 0},
+                          {"rows held and room", 3, 8192}};
+    constexpr size_t kGiven = 1000; // past the pool's small-block size for the bits
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Relation relation(std::make_shared<TextDictionary>());
+        relation.AddColumn(tsql::native::ColumnDesc{});
+        relation.AddColumn(tsql::native::ColumnDesc{});
+        relation.Reserve(c.room);
+        for (size_t r = 0; r < c.heldRows; ++r) {
+            const SqlValue values[] = {SqlValue::Int(-1 - static_cast<int64_t>(r)), SqlValue()};
+            relation.AppendValues(values);
+        }
+        std::vector<RawPoolVector<uint8_t>> kinds(2);
+        std::vector<RawPoolVector<uint64_t>> bits(2);
+        for (size_t r = 0; r < kGiven; ++r) {
+            kinds[0].push_back(static_cast<uint8_t>(SqlValue::Kind::Integer));
+            bits[0].push_back(r * 3);
+            kinds[1].push_back(static_cast<uint8_t>(r % 2 ? SqlValue::Kind::Null
+                                                          : SqlValue::Kind::Integer));
+            bits[1].push_back(r % 2 ? 0 : r);
+        }
+        relation.AppendColumnData(kinds, bits);
+        ASSERT_EQ(relation.RowCount(), c.heldRows + kGiven);
+        for (size_t r = 0; r < c.heldRows; ++r) {
+            EXPECT_EQ(relation.Get(0, r).i, -1 - static_cast<int64_t>(r));
+            EXPECT_EQ(relation.Get(1, r).kind, SqlValue::Kind::Null);
+        }
+        for (size_t r = 0; r < kGiven; ++r) {
+            const size_t at = c.heldRows + r;
+            ASSERT_EQ(relation.Get(0, at).i, static_cast<int64_t>(r * 3)) << "row " << r;
+            if (r % 2) {
+                ASSERT_EQ(relation.Get(1, at).kind, SqlValue::Kind::Null) << "row " << r;
+            } else {
+                ASSERT_EQ(relation.Get(1, at).i, static_cast<int64_t>(r)) << "row " << r;
+            }
+        }
+    }
+}
+
 TEST(TableReaderMemory, ADatabaseInMemoryIsReadOnItsOwnConnection) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);

@@ -116,12 +116,18 @@ void Relation::AppendRows(size_t rows) {
     AppendNulls(rows, nullptr);
 }
 
-void Relation::AppendColumnData(const std::vector<PoolVector<uint8_t>>& kinds,
-                                const std::vector<PoolVector<uint64_t>>& bits) {
+void Relation::AppendColumnData(std::vector<RawPoolVector<uint8_t>>& kinds,
+                                std::vector<RawPoolVector<uint64_t>>& bits) {
     const size_t rows = kinds.empty() ? 0 : kinds[0].size();
     ParallelRows::RunTasks(m_data.size(), rows, [&](size_t c) {
-        m_data[c].kinds.insert(m_data[c].kinds.end(), kinds[c].begin(), kinds[c].end());
-        m_data[c].bits.insert(m_data[c].bits.end(), bits[c].begin(), bits[c].end());
+        Cells& cells = m_data[c];
+        if (cells.bits.empty() && cells.bits.capacity() < rows) {
+            cells.kinds = std::move(kinds[c]);
+            cells.bits = std::move(bits[c]);
+            return;
+        }
+        cells.kinds.insert(cells.kinds.end(), kinds[c].begin(), kinds[c].end());
+        cells.bits.insert(cells.bits.end(), bits[c].begin(), bits[c].end());
     });
     m_rows += rows;
 }

@@ -92,9 +92,11 @@ public:
     // the other relation may be left empty.
     void AppendFrom(Relation& other);
     // Appends rows given column by column, `kinds[c]` and `bits[c]` as many for every column
-    // (a text's bits its number in this relation's dictionary).
-    void AppendColumnData(const std::vector<PoolVector<uint8_t>>& kinds,
-                          const std::vector<PoolVector<uint64_t>>& bits);
+    // (a text's bits its number in this relation's dictionary). A column with no rows and no
+    // room made for them takes the given arrays over (they are left empty) rather than copy
+    // them into fresh memory.
+    void AppendColumnData(std::vector<RawPoolVector<uint8_t>>& kinds,
+                          std::vector<RawPoolVector<uint64_t>>& bits);
     // Appends `rows` rows and sets a column of them to one value (stored as it is).
     void FillColumn(size_t column, size_t first, size_t rows, const SqlValue& v);
     // Frees the cells of a column: the relation is not to be read again, only cleared.

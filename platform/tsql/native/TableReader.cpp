@@ -81,8 +81,8 @@ constexpr uint8_t kNewText = 0xFF;
 
 struct TableReader::Stretch {
     int64_t first = 0, last = 0; // rowids
-    std::vector<PoolVector<uint8_t>> kinds;
-    std::vector<PoolVector<uint64_t>> bits; // a text: its number in the dictionary
+    std::vector<RawPoolVector<uint8_t>> kinds;
+    std::vector<RawPoolVector<uint64_t>> bits; // a text: its number in the dictionary
                                             // (kNewText: in `texts`)
     std::vector<std::string_view> texts;
     TextArena arena;
@@ -486,7 +486,10 @@ std::unique_ptr<Relation> TableReader::Assemble(
             out->AddColumn(d);
         }
     }
-    out->Reserve(rows);
+    // Several stretches are copied into room made for all; one is taken over as it is.
+    if (stretches.size() > 1) {
+        out->Reserve(rows);
+    }
     const uint8_t text = static_cast<uint8_t>(SqlValue::Kind::Text);
     for (Stretch& s : stretches) {
         if (s.kinds.size() != out->ColumnCount()) {
@@ -632,6 +635,10 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
     };
     std::sort(order.begin(), order.end(),
               [&](const auto& a, const auto& b) { return rowidOf(a) < rowidOf(b); });
+    for (Stretch& read : reads) {
+        read.kinds[0] = {};
+        read.bits[0] = {};
+    }
     std::vector<size_t> textBase(reads.size(), 0);
     for (size_t i = 1; i < reads.size(); ++i) {
         textBase[i] = textBase[i - 1] + reads[i - 1].texts.size();
@@ -651,6 +658,11 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
             kinds[r] = read.kinds[c][order[r].second];
             bits[r] = read.bits[c][order[r].second] +
                       (kinds[r] == kNewText ? textBase[order[r].first] : 0);
+        }
+        // The reads' column is done with: its room serves the next column.
+        for (Stretch& read : reads) {
+            read.kinds[c] = {};
+            read.bits[c] = {};
         }
     }
     for (Stretch& read : reads) {

@@ -64,8 +64,10 @@ public:
     // At most how many keys a keyed read of the table takes (0: none is tried).
     int64_t KeyedLimit(const std::string& table);
 
-    // A keyed read of at least this many keys is shared out among several connections.
-    static constexpr size_t kParallelKeys = 32768;
+    // A keyed read of at least this many keys is shared out among several connections (ten
+    // thousand keys of a report's orders find some tens of thousands of rows: tens of
+    // milliseconds on one connection).
+    static constexpr size_t kParallelKeys = 8192;
 
     // A read through an index is done in stretches while at least this share of the
     // table's rows would be looked up through it (one lookup costs about as much as
