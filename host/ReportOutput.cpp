@@ -10,7 +10,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <ostream>
+#include <thread>
 
 namespace {
 
@@ -189,6 +191,56 @@ bool IsNumericKind(const Variant& value) {
         return true;
     default:
         return false;
+    }
+}
+
+// The CSV lines of rows [first, last) appended to `out`. The cells are read a block of rows at a
+// time, a field at a time (the recordset keeps them by field), and written from their kind and
+// value as stored, with no Variant or string each.
+void AppendCsvRows(const ReportSnapshot::Rows& rows, size_t first, size_t last, std::string& out) {
+    const size_t width = rows.fields.size();
+    constexpr size_t kBlock = 128;
+    std::vector<RecordsetCell> cells(width * kBlock);
+    char number[32];
+    for (size_t from = first; from < last; from += kBlock) {
+        const size_t count = std::min(kBlock, last - from);
+        for (size_t i = 0; i < width; ++i) {
+            rows.rs->ReadCells(i, from, count, &cells[i * kBlock]);
+        }
+        for (size_t r = 0; r < count; ++r) {
+            for (size_t i = 0; i < width; ++i) {
+                if (i) {
+                    out += ',';
+                }
+                const RecordsetCell& cell = cells[i * kBlock + r];
+                switch (cell.type) {
+                case VarType::Empty:
+                case VarType::Null:
+                    break;
+                case VarType::String:
+                    AppendCsvField(out, cell.s);
+                    break;
+                case VarType::Double:
+                    out.append(number, FormatDouble(cell.d, number));
+                    break;
+                case VarType::Integer:
+                    out.append(number, std::to_chars(number, number + sizeof number, cell.i16).ptr);
+                    break;
+                case VarType::Long:
+                    out.append(number, std::to_chars(number, number + sizeof number, cell.i32).ptr);
+                    break;
+                case VarType::Boolean:
+                    AppendCsvField(out, ReportOutput::PlainText(Variant(cell.b)));
+                    break;
+                case VarType::Date:
+                    AppendCsvField(out, ReportOutput::PlainText(Variant::FromDate(cell.d)));
+                    break;
+                default:
+                    break;
+                }
+            }
+            out += "\r\n";
+        }
     }
 }
 
@@ -382,68 +434,45 @@ void ReportOutput::WriteTable(const ReportSnapshot& report, std::ostream& out) {
 
 void ReportOutput::WriteCsv(const ReportSnapshot& report, std::ostream& out) {
     const ReportSnapshot::Rows rows = report.ReadRows();
-    // Row after row into one buffer, written in large pieces. The cells are read a block of
-    // rows at a time, a field at a time (the recordset keeps them by field), and written from
-    // their kind and value as stored, with no Variant or string each.
-    std::string buffer;
-    constexpr size_t kFlush = size_t{1} << 16;
-    buffer.reserve(kFlush + 4096);
+    std::string header;
     const size_t width = rows.fields.size();
     for (size_t i = 0; i < width; ++i) {
         if (i) {
-            buffer += ',';
+            header += ',';
         }
-        AppendCsvField(buffer, rows.fields[i]);
+        AppendCsvField(header, rows.fields[i]);
     }
-    buffer += "\r\n";
-    constexpr size_t kBlock = 128;
-    std::vector<RecordsetCell> cells(width * kBlock);
-    char number[32];
-    for (size_t first = 0; first < rows.size(); first += kBlock) {
-        const size_t count = std::min(kBlock, rows.size() - first);
-        for (size_t i = 0; i < width; ++i) {
-            rows.rs->ReadCells(i, first, count, &cells[i * kBlock]);
-        }
-        for (size_t r = 0; r < count; ++r) {
-            for (size_t i = 0; i < width; ++i) {
-                if (i) {
-                    buffer += ',';
-                }
-                const RecordsetCell& cell = cells[i * kBlock + r];
-                switch (cell.type) {
-                case VarType::Empty:
-                case VarType::Null:
-                    break;
-                case VarType::String:
-                    AppendCsvField(buffer, cell.s);
-                    break;
-                case VarType::Double:
-                    buffer.append(number, FormatDouble(cell.d, number));
-                    break;
-                case VarType::Integer:
-                    buffer.append(number, std::to_chars(number, number + sizeof number, cell.i16).ptr);
-                    break;
-                case VarType::Long:
-                    buffer.append(number, std::to_chars(number, number + sizeof number, cell.i32).ptr);
-                    break;
-                case VarType::Boolean:
-                    AppendCsvField(buffer, PlainText(Variant(cell.b)));
-                    break;
-                case VarType::Date:
-                    AppendCsvField(buffer, PlainText(Variant::FromDate(cell.d)));
-                    break;
-                default:
-                    break;
-                }
+    header += "\r\n";
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    // The rows are made into text in pieces, a round of pieces at once on as many threads
+    // (the recordset is only read), and written in their order: making the text is most of
+    // the time a result of many rows takes, and only one round is held at a time.
+    constexpr size_t kPiece = 2048;
+    const size_t total = rows.size();
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::string> pieces(threads);
+    for (size_t first = 0; first < total; first += kPiece * threads) {
+        const size_t count = std::min(threads, (total - first + kPiece - 1) / kPiece);
+        auto make = [&](size_t p) {
+            const size_t from = first + p * kPiece;
+            pieces[p].clear();
+            AppendCsvRows(rows, from, std::min(total, from + kPiece), pieces[p]);
+        };
+        {
+            // Their destructors wait for the pieces still being made, should this one fail.
+            std::vector<std::future<void>> others;
+            for (size_t p = 1; p < count; ++p) {
+                others.push_back(std::async(std::launch::async, make, p));
             }
-            buffer += "\r\n";
-            if (buffer.size() >= kFlush) {
-                out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-                buffer.clear();
+            make(0);
+            for (std::future<void>& piece : others) {
+                piece.get();
             }
         }
+        for (size_t p = 0; p < count; ++p) {
+            out.write(pieces[p].data(), static_cast<std::streamsize>(pieces[p].size()));
+        }
     }
-    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
 void ReportOutput::WriteJson(const ReportSnapshot& report, std::ostream& out) {

@@ -117,6 +117,7 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
             std::string text;
         };
         std::vector<std::vector<MadeText>> made(threads);
+        std::vector<size_t> sealing; // columns written, not yet sealed
         for (size_t c = 0; c < width; ++c) {
             store.PrepareColumn(c);
             const native::GatheredColumn& g = cells[c];
@@ -149,9 +150,19 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
                 }
                 list.clear();
             }
-            // The column written, its full segments take their compact form where they can.
-            ParallelRows::RunTasks(store.SegmentCount(), base + count,
-                                   [&](size_t s) { store.Seal(c, s); });
+            // The columns written take their compact form where they can, a few columns at a
+            // time: a column's largest segment takes most of the sealing, and those of
+            // several columns are sealed side by side (largest first), while at most that many
+            // columns are held in full form.
+            sealing.push_back(c);
+            if (sealing.size() == threads || c + 1 == width) {
+                const size_t segments = store.SegmentCount();
+                const size_t columns = sealing.size();
+                ParallelRows::RunTasks(columns * segments, base + count, [&](size_t t) {
+                    store.Seal(sealing[t % columns], segments - 1 - t / columns);
+                });
+                sealing.clear();
+            }
             if (g.release) {
                 bool readLater = false;
                 for (size_t d = c + 1; d < width; ++d) {

@@ -395,6 +395,14 @@ double RoundDecimalUncached(double value, int digits, bool truncate) {
                 return (truncate ? std::trunc(scaled) : std::round(scaled)) / p;
             }
         }
+        // A value that is the double nearest a decimal of at most `digits` places and 15
+        // digits (a sum of quantities mostly is): the text route below gives it back as it is.
+        if (std::fabs(scaled) < 9e14) {
+            const double whole = std::nearbyint(scaled);
+            if (whole / p == value) {
+                return value;
+            }
+        }
     }
     // Work on the 15-digit decimal text so that stored binary noise does not decide.
     char buf[64];

@@ -162,7 +162,8 @@ TEST(ReportOutput, CsvWritesEveryKindOfCellOfTheVisibleRows) {
                          ",,2147483647,-1.5E-05,False\r\n");
 }
 
-// Rows over several of the blocks the writer reads at a time, through a filter.
+// Rows over several of the blocks the writer reads at a time, and over more pieces than it makes
+// into text at once (on as many threads), through a filter.
 TEST(ReportOutput, CsvWritesManyRowsInOrder) {
     ReportSnapshot report;
     report.rs = std::make_shared<Recordset>();
@@ -170,14 +171,14 @@ TEST(ReportOutput, CsvWritesManyRowsInOrder) {
     report.rs->Fields().Append("FRow", FieldType::Integer);
     report.rs->Fields().Append("FQty", FieldType::Double);
     report.rs->Open();
-    for (int r = 0; r < 700; ++r) {
+    for (int r = 0; r < 40000; ++r) {
         report.rs->AppendRow({Variant("n" + std::to_string(r)), Variant(r), Variant(r / 4.0)});
     }
     report.rs->SetFilter("FRow <> 3");
     std::ostringstream out;
     ReportOutput::WriteCsv(report, out);
     std::string expected = "FName,FRow,FQty\r\n";
-    for (int r = 0; r < 700; ++r) {
+    for (int r = 0; r < 40000; ++r) {
         if (r != 3) {
             expected += "n" + std::to_string(r) + "," + std::to_string(r) + "," +
                         FormatDouble(r / 4.0) + "\r\n";

@@ -409,10 +409,11 @@ TEST(NativeExpressions, RoundGivesSqlitesRoundOnGeneratedValues) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT round(?1, ?2)", -1, &st, nullptr);
     std::mt19937_64 random(42);
-    std::uniform_int_distribution<int> digits(0, 30), shape(0, 5), decimals(0, 12);
+    std::uniform_int_distribution<int> digits(0, 30), shape(0, 6), decimals(0, 12);
     int failures = 0;
     for (int n = 0; n < 200000 && failures < 10; ++n) {
         double r;
+        int places = -1; // of the value made, where they are what it is rounded to
         switch (shape(random)) {
         case 0: // a decimal of a few places, as quantities are
             r = static_cast<double>(static_cast<int64_t>(random() % 100000000)) /
@@ -431,13 +432,24 @@ TEST(NativeExpressions, RoundGivesSqlitesRoundOnGeneratedValues) {
         case 4: // anything
             r = std::ldexp(static_cast<double>(random() >> 11), -(int)(random() % 60));
             break;
-        default: // whole numbers
+        case 5: // whole numbers
             r = static_cast<double>(static_cast<int64_t>(random() % 10000000000LL));
+            break;
+        default: { // up to 14 digits with `places` of them decimals, a few units of the last
+                   // place and hairs of a double off: the largest values and the widest
+                   // noise a decimal keeps its digits through
+            places = static_cast<int>(random() % 15);
+            const double scale = std::pow(10.0, places);
+            const double whole =
+                std::floor(std::ldexp(static_cast<double>(random() >> 11), -53) * 1e14);
+            const double noise = (static_cast<double>(random() % 2001) - 1000.0) / 10000.0;
+            r = (whole + noise) / scale;
+        }
         }
         if (random() & 1) {
             r = -r;
         }
-        const int d = digits(random);
+        const int d = places >= 0 && (random() & 1) ? places : digits(random);
         sqlite3_reset(st);
         sqlite3_bind_double(st, 1, r);
         sqlite3_bind_int(st, 2, d);

@@ -4,10 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -407,6 +410,38 @@ TEST(TsqlSqlText, NumbersInPlainDecimalAndDecimalRounding) {
     EXPECT_DOUBLE_EQ(tsql::SqlText::RoundDecimal(2.3, 2, true), 2.3);
     EXPECT_DOUBLE_EQ(tsql::SqlText::RoundDecimal(2.567, 2, true), 2.56);
     EXPECT_DOUBLE_EQ(tsql::SqlText::RoundDecimal(1234.5, -2), 1200);
+}
+
+// A decimal of a few places, as a sum of quantities is, a unit or two of the double's last
+// place off (the additions' noise), rounded to as many places or more, is that decimal, small
+// or large.
+TEST(TsqlSqlText, DecimalRoundingGivesBackTheDecimalUnderItsNoise) {
+    std::mt19937_64 random(11);
+    int failures = 0;
+    for (int n = 0; n < 200000 && failures < 10; ++n) {
+        const int places = static_cast<int>(random() % 6);
+        const auto digitsOfUnits = static_cast<int>(1 + random() % 12);
+        const auto units = static_cast<int64_t>(random() % static_cast<uint64_t>(
+                                                    std::pow(10.0, digitsOfUnits))) *
+                           (random() & 1 ? 1 : -1);
+        const double decimal = static_cast<double>(units) / std::pow(10.0, places);
+        double value = decimal;
+        const int off = static_cast<int>(random() % 5) - 2;
+        for (int k = 0; k < std::abs(off); ++k) {
+            value = std::nextafter(value, off > 0 ? HUGE_VAL : -HUGE_VAL);
+        }
+        for (const int digits : {places, places + 1, 4, 10, 15}) {
+            if (digits < places) {
+                continue;
+            }
+            const double rounded = tsql::SqlText::RoundDecimal(value, digits);
+            if (rounded != decimal) {
+                ++failures;
+                ADD_FAILURE() << std::setprecision(17) << value << " to " << digits
+                              << " places: " << rounded << ", not " << decimal;
+            }
+        }
+    }
 }
 
 TEST(TsqlSession, TargetOutsideTheFromClauseJoinsItImplicitly) {

@@ -155,6 +155,26 @@ double ExprEvaluator::Round(double r, int digits) {
     if (digits == 0) {
         return static_cast<double>(static_cast<int64_t>(r + (r < 0 ? -0.5 : 0.5)));
     }
+    // A value within a twentieth of a unit of the last place from a decimal of `digits` places
+    // (sums of quantities mostly are), small enough that the printing draws all those places:
+    // the printing gives that decimal, whatever the noise and the half unit added, so the text
+    // read back is that decimal's, which is read here the way SQLite reads it (its digits over
+    // the power of ten, in long double).
+    if (digits <= 14) {
+        static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+        const double scaled = r * powers[digits];
+        if (std::fabs(r) < powers[14 - digits]) {
+            const double whole = std::nearbyint(scaled);
+            if (std::fabs(scaled - whole) <= 0.05) {
+                if (whole == 0) {
+                    return r < 0.0 ? -0.0 : 0.0; // "-0.00...": the sign stays
+                }
+                return static_cast<double>(static_cast<long double>(whole) /
+                                           static_cast<long double>(powers[digits]));
+            }
+        }
+    }
     // The last results, by value and places: sums are rounded over and over to the same
     // places, and many of them are equal.
     struct Slot {
