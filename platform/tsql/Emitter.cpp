@@ -1,6 +1,7 @@
 #include "platform/tsql/Emitter.h"
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <climits>
 #include <map>
@@ -1718,6 +1719,43 @@ std::string Emitter::EmitTieBreak(const QuerySpec& query, Scope& scope, size_t c
     return sql;
 }
 
+std::string Emitter::ScanOrder(const QuerySpec& query, const Scope& scope) const {
+    if (!query.groupBy.empty() || query.having || query.distinct || query.rollup) {
+        return {};
+    }
+    for (const auto& item : query.items) {
+        if (item.expr && (ContainsAggregate(*item.expr) || ContainsWindow(*item.expr))) {
+            return {};
+        }
+    }
+    // Only tables joined inner, left or cross: their rows come nested in FROM order.
+    std::function<bool(const TableRef&)> plain = [&](const TableRef& ref) {
+        switch (ref.kind) {
+        case TableRef::Kind::Table:
+            return true;
+        case TableRef::Kind::Join:
+            return (ref.join == JoinKind::Inner || ref.join == JoinKind::Left ||
+                    ref.join == JoinKind::Cross) &&
+                   ref.left && ref.right && plain(*ref.left) && plain(*ref.right);
+        default:
+            return false;
+        }
+    };
+    std::string sql;
+    for (const auto& ref : query.from) {
+        if (!ref || !plain(*ref)) {
+            return {};
+        }
+    }
+    for (const Source& source : scope.sources) {
+        if (!source.table || source.table->view) {
+            return {};
+        }
+        sql += (sql.empty() ? "" : ", ") + source.sqlAlias + ".rowid";
+    }
+    return sql;
+}
+
 std::string Emitter::GroupKey(const Expr& e, Scope& scope) {
     switch (e.kind) {
     case ExprKind::Column:
@@ -1844,6 +1882,8 @@ Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
     // Its FROM, WHERE, GROUP BY and HAVING take no window; its select list and ORDER BY do.
     WindowsAllowed windows(*this, false);
     SetFor orOfOwnConditions(m_orDepth, 0); // an outer query's OR does not reach this one's terms
+    const bool written = m_writtenRows != 0;
+    SetFor notNested(m_writtenRows, 0); // a subquery's rows are not the ones written
     Scope scope;
     scope.outer = outer;
     std::string fromSql = query.from.empty() ? std::string() : EmitFrom(query.from, scope);
@@ -1879,6 +1919,11 @@ Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
     if (orderBy && !orderBy->empty()) {
         sql += EmitOrderBy(*orderBy, q.columns, &scope);
         sql += EmitTieBreak(query, scope, q.columns.size());
+    } else if (written) {
+        // SQLite's plan may read the tables in another order than the in-memory path does;
+        // rows written in that order would take other identity values and break later ties.
+        const std::string order = ScanOrder(query, scope);
+        sql += order.empty() ? std::string() : " ORDER BY " + order;
     }
     if (query.top) {
         sql += " LIMIT " + EmitTop(*query.top, scope);
@@ -2027,6 +2072,7 @@ Query Emitter::EmitSelect(const SelectStmt& select, Scope* outer, bool positiona
     if (select.parts.size() == 1) {
         return EmitQuerySpec(select.parts[0], outer, &select.orderBy, positionalNames);
     }
+    SetFor notParts(m_writtenRows, 0); // a UNION's parts give their rows in its own order
     Query q;
     for (size_t i = 0; i < select.parts.size(); ++i) {
         Query part = EmitQuerySpec(select.parts[i], outer, nullptr, positionalNames || i > 0);
@@ -2212,7 +2258,10 @@ Emitter::InsertPlan Emitter::EmitInsert(const Stmt& stmt) {
         plan.sql = sql;
         return plan;
     }
-    Query q = EmitSelect(src, nullptr, true);
+    Query q = [&] {
+        SetFor written(m_writtenRows, 1);
+        return EmitSelect(src, nullptr, true);
+    }();
     if (q.columns.size() != targets.size()) {
         RaiseSql(213, "Column name or number of supplied values does not match table definition.");
     }
@@ -2458,6 +2507,7 @@ std::vector<std::string> Emitter::EmitSelectInto(const SelectStmt& select) {
     if (m_catalog.Find(into)) {
         RaiseSql(2714, "There is already an object named '" + into + "' in the database.");
     }
+    SetFor written(m_writtenRows, 1);
     Query q = EmitSelect(copy, nullptr, true);
     std::vector<ColumnDef> defs;
     for (size_t i = 0; i < q.columns.size(); ++i) {

@@ -121,6 +121,9 @@ private:
     std::string GroupKey(const Expr& e, Scope& scope);
     // The keys after a query's ORDER BY that settle its ties the same way on every path.
     std::string EmitTieBreak(const QuerySpec& query, Scope& scope, size_t columns);
+    // The rowids of a plain query's tables in FROM order, the order the in-memory path writes
+    // its rows in; empty where the query is grouped, distinct, windowed or reads no table only.
+    std::string ScanOrder(const QuerySpec& query, const Scope& scope) const;
     std::string EmitOrderBy(const std::vector<OrderItem>& orderBy,
                             const std::vector<ColumnMeta>& columns, Scope* scope);
     std::string EmitTop(const Expr& top, Scope& scope);
@@ -189,6 +192,9 @@ private:
     bool m_windowsAllowed = false;
     int m_windowDepth = 0; // inside a window function's arguments, partition or order
     int m_orDepth = 0;     // inside an OR's terms, in the current query
+    // Set while emitting the query whose rows an INSERT or SELECT INTO writes: without an ORDER
+    // BY they are written in ScanOrder (the table's later order and identity values follow it).
+    int m_writtenRows = 0;
     // Assignment plans: collect variable-free parts as leaves.
     bool m_leafMode = false;
     std::vector<Typed>* m_leaves = nullptr;

@@ -2,9 +2,8 @@
 // and what the host wrote for it when the case was recorded: every field of every row as CSV
 // (NAME.csv) and the report as its reader sees it, name, title lines, columns and formatted
 // cells (NAME.txt). Every case runs through the real `norvshop` binary in both runner modes
-// (the native runner, and every statement sent to SQLite) and must give both byte for byte.
-// Where the SQLite mode orders rows that the report's sort leaves tied in another way, it has
-// files of its own: NAME.sqlite.csv, NAME.sqlite.txt.
+// (the native runner, and every statement sent to SQLite) and must give both byte for byte,
+// rows a report's sort leaves tied included.
 //
 // NAME.case holds, one per line:
 //   # a comment saying what the case shows
@@ -14,7 +13,7 @@
 //   --OPTION VALUE                               a host option (--subid, --set, --filter, ...)
 // To record the outputs of a new case (or after a change meant to alter a report's output),
 // run the cases with NORV_GOLDEN_RECORD=1 (scripts/record-golden.sh): they then write the files
-// instead of comparing, the SQLite mode's own only where they differ, and report as skipped.
+// from the native mode instead of comparing, and report as skipped.
 #include "demo/DemoGenerator.h"
 #include "platform/automation/Variant.h"
 #include "platform/tsql/Session.h"
@@ -309,18 +308,13 @@ TEST_P(GoldenReport, GivesTheRecordedOutput) {
         ASSERT_EQ(result.status, 0) << "norvshop failed:\n" << result.err;
 
         const fs::path file = c.base.string() + form.extension;
-        const fs::path ownFile = c.base.string() + "." + mode.name + form.extension;
         if (recording) {
             if (native) {
                 std::ofstream(file, std::ios::binary) << result.out;
-            } else if (run(kModes[0]).out != result.out) {
-                std::ofstream(ownFile, std::ios::binary) << result.out;
-            } else {
-                fs::remove(ownFile);
             }
             continue;
         }
-        const fs::path expected = !native && fs::exists(ownFile) ? ownFile : file;
+        const fs::path& expected = file;
         ASSERT_TRUE(fs::exists(expected))
             << expected << " is missing: record it with NORV_GOLDEN_RECORD=1";
         EXPECT_TRUE(result.out == ReadWholeFile(expected))
