@@ -3,6 +3,7 @@
 #include "host/ReportCells.h"
 
 #include "platform/automation/AutomationError.h"
+#include "platform/tsql/native/ParallelRows.h"
 #include "reports/frame/RecordText.h"
 #include "reports/frame/TitleLine.h"
 
@@ -10,9 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <future>
 #include <ostream>
-#include <thread>
 
 namespace {
 
@@ -444,31 +443,20 @@ void ReportOutput::WriteCsv(const ReportSnapshot& report, std::ostream& out) {
     }
     header += "\r\n";
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    // The rows are made into text in pieces, a round of pieces at once on as many threads
+    // The rows are made into text in pieces, a round of pieces at once on the runner's threads
     // (the recordset is only read), and written in their order: making the text is most of
     // the time a result of many rows takes, and only one round is held at a time.
     constexpr size_t kPiece = 2048;
     const size_t total = rows.size();
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t threads = tsql::native::ParallelRows::Threads(total);
     std::vector<std::string> pieces(threads);
     for (size_t first = 0; first < total; first += kPiece * threads) {
         const size_t count = std::min(threads, (total - first + kPiece - 1) / kPiece);
-        auto make = [&](size_t p) {
+        tsql::native::ParallelRows::RunTasks(count, [&](size_t p) {
             const size_t from = first + p * kPiece;
             pieces[p].clear();
             AppendCsvRows(rows, from, std::min(total, from + kPiece), pieces[p]);
-        };
-        {
-            // Their destructors wait for the pieces still being made, should this one fail.
-            std::vector<std::future<void>> others;
-            for (size_t p = 1; p < count; ++p) {
-                others.push_back(std::async(std::launch::async, make, p));
-            }
-            make(0);
-            for (std::future<void>& piece : others) {
-                piece.get();
-            }
-        }
+        });
         for (size_t p = 0; p < count; ++p) {
             out.write(pieces[p].data(), static_cast<std::streamsize>(pieces[p].size()));
         }
