@@ -122,7 +122,8 @@ private:
     // The keys after a query's ORDER BY that settle its ties the same way on every path.
     std::string EmitTieBreak(const QuerySpec& query, Scope& scope, size_t columns);
     // The rowids of a plain query's tables in FROM order, the order the in-memory path writes
-    // its rows in; empty where the query is grouped, distinct, windowed or reads no table only.
+    // its rows in; empty where the query is grouped, distinct or windowed, or reads anything
+    // but tables joined inner, left or cross.
     std::string ScanOrder(const QuerySpec& query, const Scope& scope) const;
     std::string EmitOrderBy(const std::vector<OrderItem>& orderBy,
                             const std::vector<ColumnMeta>& columns, Scope* scope);
