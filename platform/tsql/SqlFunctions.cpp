@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -442,6 +443,24 @@ SqlValue FnFck(FunctionContext&, const SqlValue* args, int) {
     return v;
 }
 
+// 10 to an integral power, as std::pow gives it: a precision check runs on every value a
+// decimal column takes, and the powers it asks for are few.
+double PowerOfTen(int exponent) {
+    constexpr int kLow = -64;
+    constexpr int kHigh = 64;
+    static const auto powers = [] {
+        std::array<double, kHigh - kLow + 1> table{};
+        for (int e = kLow; e <= kHigh; ++e) {
+            table[static_cast<size_t>(e - kLow)] = std::pow(10.0, e);
+        }
+        return table;
+    }();
+    if (exponent < kLow || exponent > kHigh) {
+        return std::pow(10.0, exponent);
+    }
+    return powers[static_cast<size_t>(exponent - kLow)];
+}
+
 // t_dec(x, scale [, precision, source]): rounded to the scale; integers stay as they are. With
 // a precision, a value with more integral digits than it leaves raises 8115 naming the
 // source type.
@@ -466,7 +485,7 @@ SqlValue FnDec(FunctionContext&, const SqlValue* args, int argc) {
         d = SqlText::RoundDecimal(d, scale);
     }
     }
-    if (argc > 3 && !(std::fabs(d) < std::pow(10.0, IntOf(args[2]) - scale))) {
+    if (argc > 3 && !(std::fabs(d) < PowerOfTen(IntOf(args[2]) - scale))) {
         TextArg source(args[3]);
         RaiseSql(8115, "Arithmetic overflow error converting " + std::string(source.View()) +
                            " to data type numeric.");
