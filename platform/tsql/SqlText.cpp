@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace tsql {
 
@@ -346,7 +347,11 @@ struct RoundedValue {
 };
 
 RoundedValue& RoundSlot(uint64_t bits, int digits, bool truncate) {
-    static thread_local RoundedValue slots[4096];
+    // Made on a thread's first rounding, out of the data every new thread copies.
+    static thread_local std::unique_ptr<RoundedValue[]> slots;
+    if (!slots) {
+        slots = std::make_unique<RoundedValue[]>(4096);
+    }
     uint64_t h = bits ^ (static_cast<uint64_t>(digits + 64) << 1) ^ (truncate ? 1 : 0);
     h *= 0x9e3779b97f4a7c15ULL;
     return slots[h >> 52];

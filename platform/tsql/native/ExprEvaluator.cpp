@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/tsql/SqlFunctions.h"
 #include "platform/tsql/TsqlError.h"
@@ -182,7 +183,13 @@ double ExprEvaluator::Round(double r, int digits) {
         int digits = -1;
         double result = 0;
     };
-    static thread_local Slot slots[4096];
+    // Made on a thread's first rounding: kept out of the thread's initial data, which every
+    // new thread (a reader's, say) would otherwise copy whole.
+    static thread_local std::unique_ptr<Slot[]> owned;
+    if (!owned) {
+        owned = std::make_unique<Slot[]>(4096);
+    }
+    Slot* const slots = owned.get();
     uint64_t bits;
     std::memcpy(&bits, &r, sizeof bits);
     Slot& slot = slots[((bits ^ static_cast<uint64_t>(digits)) * 0x9e3779b97f4a7c15ULL) >> 52];

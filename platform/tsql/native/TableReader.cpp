@@ -11,6 +11,7 @@
 #include "platform/tsql/BusyWait.h"
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/TextCollation.h"
+#include "platform/tsql/native/ParallelRows.h"
 #include "platform/tsql/native/SortOrder.h"
 #include "platform/tsql/native/SqliteBinding.h"
 
@@ -315,14 +316,9 @@ std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamR
             ReadStretch(db, sql, values, *dictionary, s);
         }
     };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) {
-        pool.emplace_back(work, m_readers[t]);
-    }
-    work(first);
-    for (std::thread& t : pool) {
-        t.join();
-    }
+    // One connection to each of the runner's waiting threads: a thread of its own per read
+    // would cost more to start than many reads take.
+    ParallelRows::RunTasks(threads, [&](size_t t) { work(m_readers[t]); });
     std::unique_ptr<Relation> read = Assemble(first, select, stretches, dictionary);
     if (!read || order.empty()) {
         return read;
@@ -601,14 +597,7 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
                 ReadStretch(db, sql, valuesOf(i), *dictionary, reads[i]);
             }
         };
-        std::vector<std::thread> pool;
-        for (size_t t = 1; t < threads; ++t) {
-            pool.emplace_back(work, m_readers[t]);
-        }
-        work(m_readers[0]);
-        for (std::thread& t : pool) {
-            t.join();
-        }
+        ParallelRows::RunTasks(threads, [&](size_t t) { work(m_readers[t]); });
     } else {
         ReadStretch(m_db, sql, valuesOf(0), *dictionary, reads[0]);
     }
