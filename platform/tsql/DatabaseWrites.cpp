@@ -76,6 +76,18 @@ bool Writes(const Stmt& s) {
 
 } // namespace
 
+bool DatabaseWrites::WritesItself(const Stmt& statement) {
+    switch (statement.kind) {
+    case StmtKind::Block:
+    case StmtKind::If:
+    case StmtKind::While:
+    case StmtKind::Exec:
+        return false;
+    default:
+        return Writes(statement);
+    }
+}
+
 bool DatabaseWrites::MayWrite(const std::vector<StmtPtr>& statements) {
     for (const auto& s : statements) {
         if (s && Writes(*s)) {

@@ -15,6 +15,9 @@ public:
     // alias are followed to the table), or selects INTO one. EXEC of text made at run time
     // may do anything and counts as a write; EXEC of a literal is read like the batch.
     static bool MayWrite(const std::vector<StmtPtr>& statements);
+    // The same for one statement as it runs, leaving out what it runs in turn (the body of a
+    // block, IF or WHILE, the text of an EXEC), which is asked of as it comes.
+    static bool WritesItself(const Stmt& statement);
 };
 
 } // namespace tsql

@@ -171,6 +171,16 @@ Session::Session(const std::string& path) : m_db(OpenDatabase(path)), m_catalog(
         RaiseCannotOpen(path, message);
     }
     m_native = std::make_unique<native::NativeEngine>(m_db, &m_state);
+    // A row the session changes in the file's own tables, whatever changed it, is noted: from
+    // then on until the transaction ends, other connections would not read what it reads.
+    sqlite3_update_hook(
+        m_db,
+        [](void* state, int, const char* database, const char*, sqlite3_int64) {
+            if (std::strcmp(database, "temp") != 0) {
+                static_cast<SessionState*>(state)->mainChanged = true;
+            }
+        },
+        &m_state);
     // NORV_TSQL_CHECK=1: each statement run in memory is run in SQLite too and the outcomes
     // compared (a test setting: it makes every such statement slower).
     const char* check = std::getenv("NORV_TSQL_CHECK");
@@ -241,6 +251,7 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
     // where a write is refused as it comes.)
     bool batchTransaction = false;
     if (sqlite3_get_autocommit(m_db)) {
+        m_state.mainChanged = false; // a transaction begins: nothing of it has changed yet
         batchTransaction = DatabaseWrites::MayWrite(statements) &&
                            BusyWait::BeginWrite(m_db) == SQLITE_OK;
         batchTransaction = batchTransaction ||
@@ -367,6 +378,11 @@ Session::Flow Session::ExecList(const std::vector<StmtPtr>& list, Frame& frame) 
 }
 
 Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
+    // Noted before it runs: also a change SQLite makes without telling of its rows (a table
+    // emptied at once, a table created or dropped).
+    if (DatabaseWrites::WritesItself(s)) {
+        m_state.mainChanged = true;
+    }
     switch (s.kind) {
     case StmtKind::Block:
         return ExecList(s.body, frame);

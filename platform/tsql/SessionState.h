@@ -18,6 +18,9 @@ struct IdentityCounter {
 
 struct SessionState {
     bool ansiWarnings = true;
+    // Whether the database file's own tables may have changed in the open transaction: until
+    // then other connections read what the session reads.
+    bool mainChanged = false;
     int dateFirst = 7;
     Catalog* catalog = nullptr;
     std::map<std::string, IdentityCounter> identities; // lower-case table name

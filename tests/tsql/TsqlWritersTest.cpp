@@ -3,6 +3,8 @@
 // each other.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -103,6 +105,51 @@ TEST(TsqlWriters, TwoBatchesThatReadAndThenWriteBothSucceedOneAfterTheOther) {
     EXPECT_EQ(rs->Value("c").ToLong(), 2);
     EXPECT_EQ(rs->Value("lo").ToLong(), 0);
     EXPECT_EQ(rs->Value("hi").ToLong(), 1);
+    std::filesystem::remove_all(dir);
+}
+
+// A batch that holds the write lock reads large tables on several connections until it changes
+// the file's tables; from then on it reads them on its own connection, which sees its changes
+// (made by a statement of its own or by text it runs with EXEC).
+TEST(TsqlWriters, AWritingBatchReadsItsOwnChangesOfALargeTable) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tsql_writers_big_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "big.db").string();
+    std::filesystem::remove(path);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE big (FID int, FQty int);"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 80000) INSERT INTO big SELECT i, 1 FROM n;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const char* changes[] = {
+        "UPDATE big SET FQty = 5 WHERE FID % 1000 = 0",
+        "DECLARE @s varchar(100) SET @s = 'UPDATE big SET FQty = 5 WHERE FID % 1000 = 0' "
+        "EXEC(@s)",
+    };
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        tsql::Session session(path);
+        session.Execute("UPDATE big SET FQty = 1");
+        // The first read comes before any change, the second after it.
+        const std::string batch =
+            std::string("DECLARE @t varchar(20) SET @t = 'SELECT 1' EXEC(@t) "
+                        "CREATE TABLE #a (n int, q int) "
+                        "INSERT INTO #a SELECT 0, SUM(FQty) FROM big ") +
+            change +
+            " INSERT INTO #a SELECT 1, SUM(FQty) FROM big "
+            "SELECT n, q FROM #a ORDER BY n";
+        auto rs = session.Execute(batch);
+        EXPECT_EQ(rs->Value("q").ToLong(), 80000);
+        rs->MoveNext();
+        EXPECT_EQ(rs->Value("q").ToLong(), 80000 + 80 * 4);
+    }
     std::filesystem::remove_all(dir);
 }
 

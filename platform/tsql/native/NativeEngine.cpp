@@ -202,6 +202,9 @@ struct NativeEngine::Table {
 
 NativeEngine::NativeEngine(sqlite3* db, SessionState* state)
     : m_db(db), m_reader(std::make_unique<TableReader>(db)), m_state(state) {
+    if (state) {
+        m_reader->SetMainChanged([state] { return state->mainChanged; });
+    }
     MemoryPool::Acquire();
     const char* setting = std::getenv("NORV_TSQL_NATIVE");
     if (setting && std::string(setting) == "0") {

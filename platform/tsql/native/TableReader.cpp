@@ -163,9 +163,16 @@ TableReader::Snapshot::~Snapshot() {
     }
 }
 
+bool TableReader::SessionChanged() const {
+    return sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE &&
+           (!m_mainChanged || m_mainChanged());
+}
+
 bool TableReader::BeginSnapshot(size_t count, Snapshot& snapshot) {
-    // Changes of the session not yet committed are seen on its own connection only.
-    if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE || !Open(count)) {
+    // Changes of the session not yet committed are seen on its own connection only. A write
+    // transaction that has changed nothing yet holds the file's write lock: no other program
+    // can commit meanwhile, and the other connections read the state the session reads.
+    if (SessionChanged() || !Open(count)) {
         return false;
     }
     // All connections read one state of the file: each holds its read lock from before the
@@ -246,7 +253,7 @@ void TableReader::ReadStretch(sqlite3* db, const std::string& sql,
 std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamResolver& params,
                                             const std::shared_ptr<TextDictionary>& dictionary) {
     // Changes of the session not yet committed are seen on its own connection only.
-    if (sqlite3_txn_state(m_db, "main") == SQLITE_TXN_WRITE) {
+    if (SessionChanged()) {
         return nullptr;
     }
     // Whether the read goes in stretches is asked on the session's connection, before the

@@ -34,6 +34,10 @@ public:
 
     // `db` is the session's connection.
     explicit TableReader(sqlite3* db);
+    // Tells whether the session has changed the file's own tables in its open write
+    // transaction. Without it, every write transaction counts as a change: other connections
+    // then read nothing for the session while one is open.
+    void SetMainChanged(std::function<bool()> changed) { m_mainChanged = std::move(changed); }
     ~TableReader();
     TableReader(const TableReader&) = delete;
     TableReader& operator=(const TableReader&) = delete;
@@ -116,6 +120,8 @@ private:
     // Opens `count` readers and begins a read on each, all on one state of the file; false
     // when they cannot read (the session changed the file in a transaction not committed).
     bool BeginSnapshot(size_t count, Snapshot& snapshot);
+    // Whether the session's open transaction has changed what other connections would read.
+    bool SessionChanged() const;
     bool Open(size_t count);
     // Texts the dictionary holds get their numbers there and then (it is only read while
     // the stretches are read); the others are numbered afterwards.
@@ -123,6 +129,7 @@ private:
                             const std::vector<std::pair<std::string, SqlValue>>& params,
                             const TextDictionary& dictionary, Stretch& stretch);
 
+    std::function<bool()> m_mainChanged;
     sqlite3* m_db;
     std::vector<sqlite3*> m_readers;
     bool m_broken = false; // a reader could not be opened: no further try
