@@ -379,8 +379,8 @@ Session::Flow Session::ExecList(const std::vector<StmtPtr>& list, Frame& frame) 
 
 Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
     // Noted before it runs: also a change SQLite makes without telling of its rows (a table
-    // emptied at once, a table created or dropped).
-    if (DatabaseWrites::WritesItself(s)) {
+    // emptied at once, a table created or dropped). Once noted, statements are not asked again.
+    if (!m_state.mainChanged && DatabaseWrites::WritesItself(s)) {
         m_state.mainChanged = true;
     }
     switch (s.kind) {
