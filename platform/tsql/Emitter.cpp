@@ -1,9 +1,9 @@
 #include "platform/tsql/Emitter.h"
 
 #include <algorithm>
-#include <functional>
 #include <cctype>
 #include <climits>
+#include <functional>
 #include <map>
 #include <cstdio>
 #include <cstdlib>
@@ -1741,12 +1741,12 @@ std::string Emitter::ScanOrder(const QuerySpec& query, const Scope& scope) const
             return false;
         }
     };
-    std::string sql;
     for (const auto& ref : query.from) {
         if (!ref || !plain(*ref)) {
             return {};
         }
     }
+    std::string sql;
     for (const Source& source : scope.sources) {
         if (!source.table || source.table->view) {
             return {};

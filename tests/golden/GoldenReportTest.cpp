@@ -314,12 +314,11 @@ TEST_P(GoldenReport, GivesTheRecordedOutput) {
             }
             continue;
         }
-        const fs::path& expected = file;
-        ASSERT_TRUE(fs::exists(expected))
-            << expected << " is missing: record it with NORV_GOLDEN_RECORD=1";
-        EXPECT_TRUE(result.out == ReadWholeFile(expected))
-            << c.name << " (" << mode.name << " runner) differs from " << expected << ":\n"
-            << Difference(expected, result.out, folder);
+        ASSERT_TRUE(fs::exists(file))
+            << file << " is missing: record it with NORV_GOLDEN_RECORD=1";
+        EXPECT_TRUE(result.out == ReadWholeFile(file))
+            << c.name << " (" << mode.name << " runner) differs from " << file << ":\n"
+            << Difference(file, result.out, folder);
     }
     if (recording) {
         GTEST_SKIP() << "recorded " << c.name;
