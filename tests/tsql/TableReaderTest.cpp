@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "platform/tsql/TextCollation.h"
 #include "platform/tsql/native/TableReader.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -26,10 +26,8 @@ constexpr int kRows = 120000;
 class TableReaderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("table_reader_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        s_path = (dir / "big.db").string();
+        // The process's own folder, removed when the tests end.
+        s_path = (TestProcessFolder() / "big.db").string();
         std::filesystem::remove(s_path);
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(s_path.c_str(), &db), SQLITE_OK);

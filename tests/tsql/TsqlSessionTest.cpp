@@ -23,14 +23,13 @@
 #include "platform/tsql/native/ParallelRows.h"
 #include "platform/tsql/SqlText.h"
 #include "tests/platform/ErrorOf.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
 std::string TempPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tsql_session_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto path = dir / name;
+    // The process's own folder, removed when the tests end.
+    auto path = TestProcessFolder() / name;
     std::filesystem::remove(path);
     return path.string();
 }
