@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 #include "platform/tsql/Session.h"
 #include "platform/tsql/TextCollation.h"
+#include "tests/support/TestFolder.h"
 #include "tests/tsql/SqliteRows.h"
 
 namespace {
@@ -21,10 +21,7 @@ namespace fs = std::filesystem;
 class CollationExtension : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("tsql_collation_extension_" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-        m_path = (m_dir / "collated.db").string();
+        m_path = (TestProcessFolder() / "collated.db").string();
         fs::remove(m_path);
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
@@ -48,7 +45,7 @@ protected:
     }
     void TearDown() override {
         std::error_code ec;
-        fs::remove_all(m_dir, ec);
+        fs::remove(m_path, ec);
     }
     // A plain connection: nothing of the runner registered on it.
     sqlite3* OpenPlain() {
@@ -57,7 +54,6 @@ protected:
         return db;
     }
 
-    fs::path m_dir;
     std::string m_path;
 };
 

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "platform/tsql/Session.h"
 #include "platform/tsql/TextCollation.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -41,10 +41,7 @@ TEST(TextCollation, CreateTableGetsTheCollationOnEveryTextColumn) {
 }
 
 TEST(TextCollation, PlainConnectionAndRunnerShareTheCollatedIndex) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tsql_collation_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "collated.db").string();
+    const std::string path = (TestProcessFolder() / "collated.db").string();
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -87,7 +84,6 @@ TEST(TextCollation, PlainConnectionAndRunnerShareTheCollatedIndex) {
     }
     sqlite3_finalize(st);
     EXPECT_NE(plan.find("ix_number"), std::string::npos) << plan;
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

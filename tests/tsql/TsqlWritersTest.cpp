@@ -11,12 +11,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/automation/AutomationError.h"
 #include "platform/tsql/DatabaseWrites.h"
 #include "platform/tsql/Parser.h"
 #include "platform/tsql/Session.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -58,10 +58,7 @@ TEST(TsqlWriters, BatchesThatMayWriteTheDatabaseTables) {
 // Two sessions each read a table and then add a row counted from what they read. The second
 // waits for the first to commit, so it reads the first one's row: the rows are 0 and 1.
 TEST(TsqlWriters, TwoBatchesThatReadAndThenWriteBothSucceedOneAfterTheOther) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("tsql_writers_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "writers.db").string();
+    const std::string path = (TestProcessFolder() / "writers.db").string();
     std::filesystem::remove(path);
     tsql::Session(path).Execute("CREATE TABLE ledger (n int)");
 
@@ -105,17 +102,13 @@ TEST(TsqlWriters, TwoBatchesThatReadAndThenWriteBothSucceedOneAfterTheOther) {
     EXPECT_EQ(rs->Value("c").ToLong(), 2);
     EXPECT_EQ(rs->Value("lo").ToLong(), 0);
     EXPECT_EQ(rs->Value("hi").ToLong(), 1);
-    std::filesystem::remove_all(dir);
 }
 
 // A batch that holds the write lock reads large tables on several connections until it changes
 // the file's tables; from then on it reads them on its own connection, which sees its changes
 // (made by a statement of its own or by text it runs with EXEC).
 TEST(TsqlWriters, AWritingBatchReadsItsOwnChangesOfALargeTable) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("tsql_writers_big_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "big.db").string();
+    const std::string path = (TestProcessFolder() / "big.db").string();
     std::filesystem::remove(path);
     {
         sqlite3* db = nullptr;
@@ -150,7 +143,6 @@ TEST(TsqlWriters, AWritingBatchReadsItsOwnChangesOfALargeTable) {
         rs->MoveNext();
         EXPECT_EQ(rs->Value("q").ToLong(), 80000 + 80 * 4);
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
