@@ -104,7 +104,9 @@ std::string frmFirter409Rules::TaskOrderFilter(const Module& module, int statusI
                                                const std::string& endDate) {
     std::string filter = Module::TaskOrderStatusCondition(
         " (v1.FCanCellation = 0 AND v1.FStatus IN (1,2,3)) ", statusIndex, suspendIndex);
-    filter += " AND v1.FCheckDate >='" + beginDate + "' AND v1.FcheckDate <='" + endDate + "'";
+    // The last day counts whole, as in the report's own check-date range.
+    filter += " AND v1.FCheckDate >='" + beginDate + "' AND v1.FcheckDate <=dateadd(ms,86399997,'" +
+              endDate + "')";
     // Outside the task-order modules there is no order-type condition to enclose.
     const std::string orderType = module.OrderTypeCondition();
     if (!orderType.empty()) {

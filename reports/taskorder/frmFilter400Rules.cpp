@@ -65,8 +65,9 @@ std::string frmFilter400Rules::TaskOrderFilter(const Module& module, const std::
         // Other modules: every task order of the status and date range.
         condition = "v1.FTranType = 85";
     }
+    // The last day counts whole, as in the report's own release-date range.
     return " (v1.Fstatus>0 and ( " + condition + ") ) AND v1.FCommitDate >='" + beginDate +
-           "' AND v1.FCommitDate <='" + endDate + "'";
+           "' AND v1.FCommitDate <=dateadd(ms,86399997,'" + endDate + "')";
 }
 
 std::string frmFilter400Rules::SubcontractFilter(const std::string& beginDate,

@@ -7,6 +7,9 @@
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
 #include "platform/tsql/Session.h"
+#include "reports/frame/Module.h"
+#include "reports/materialplan/frmFirter409Rules.h"
+#include "reports/taskorder/frmFilter400Rules.h"
 #include "tests/support/CriteriaRecord.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +267,29 @@ TEST_F(NamedQueries, TaskOrdersOfTheModule) {
                 Text(row, c.query == std::string("GetICMOExec") ? "FBillNo" : "FICMONumber"));
         }
         EXPECT_EQ(got, c.orders) << c.query << " " << c.module;
+    }
+}
+
+// The task-order pickers of the issue-variance and work-in-process dialogs list an order
+// released or checked late on the range's last day, as the reports themselves take it.
+TEST_F(NamedQueries, TheOrderPickersTakeTheWholeLastDay) {
+    session.Execute("UPDATE ICMO SET FCommitDate='2024-03-05 15:30', FCheckDate='2024-03-05 "
+                    "23:59:59.997' WHERE FInterID=1000");
+    std::vector<std::string> reported;
+    for (const Row& row :
+         Run("GetICMODataDiff", Criteria({{"BDate", "2024-03-05"}, {"EDate", "2024-03-05"}}))) {
+        reported.push_back(Text(row, "FICMONumber"));
+    }
+    EXPECT_EQ(reported, (std::vector<std::string>{"WORK001", "WORK001"}));
+    const std::string filters[] = {
+        frmFilter400Rules::TaskOrderFilter(Module("CJ"), "2024-03-05", "2024-03-05"),
+        frmFirter409Rules::TaskOrderFilter(Module("CJ"), 0, 0, "2024-03-05", "2024-03-05"),
+    };
+    for (const std::string& filter : filters) {
+        auto rs = session.Execute("SELECT v1.FBillNo FROM ICMO v1 WHERE" + filter);
+        ASSERT_EQ(rs->RecordCount(), 1) << filter;
+        rs->MoveFirst();
+        EXPECT_EQ(rs->Value(size_t{0}).ToString(), "WORK001") << filter;
     }
 }
 
