@@ -217,7 +217,7 @@ void AppendCsvRows(const ReportSnapshot::Rows& rows, size_t first, size_t last, 
                     AppendCsvField(out, ReportOutput::PlainText(Variant(cell.b)));
                     break;
                 case VarType::Date:
-                    AppendCsvField(out, ReportOutput::PlainText(Variant::FromDate(cell.d)));
+                    out.append(number, FormatDateTime(cell.d, number));
                     break;
                 default:
                     break;

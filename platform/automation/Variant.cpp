@@ -617,24 +617,55 @@ void SplitTime(double serial, int& hour, int& minute, int& second) {
     second = static_cast<int>(inDay % 60);
 }
 
-std::string FormatDateYMD(double serial) {
+namespace {
+
+// "YYYY-MM-DD" into `out`; its length. Digits are written by hand: a result's date columns
+// are written this way for every row, and the formatting call costs more than the date.
+size_t WriteDateYMD(double serial, char* out) {
     int y, m, d;
     SplitDate(serial, y, m, d);
+    if (y < 0 || y > 9999) {
+        return static_cast<size_t>(std::snprintf(out, 32, "%04d-%02d-%02d", y, m, d));
+    }
+    const int fields[] = {y / 100, y % 100, m, d};
+    char* o = out;
+    for (size_t i = 0; i < 4; ++i) {
+        if (i >= 2) {
+            *o++ = '-';
+        }
+        *o++ = static_cast<char>('0' + fields[i] / 10);
+        *o++ = static_cast<char>('0' + fields[i] % 10);
+    }
+    return static_cast<size_t>(o - out);
+}
+
+} // namespace
+
+std::string FormatDateYMD(double serial) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    return buf;
+    return std::string(buf, WriteDateYMD(serial, buf));
+}
+
+size_t FormatDateTime(double serial, char (&out)[32]) {
+    int h, mi, s;
+    SplitTime(serial, h, mi, s);
+    size_t length = WriteDateYMD(serial, out);
+    if (h || mi || s) {
+        char* o = out + length;
+        const int fields[] = {h, mi, s};
+        for (size_t i = 0; i < 3; ++i) {
+            *o++ = i ? ':' : ' ';
+            *o++ = static_cast<char>('0' + fields[i] / 10);
+            *o++ = static_cast<char>('0' + fields[i] % 10);
+        }
+        length = static_cast<size_t>(o - out);
+    }
+    return length;
 }
 
 std::string FormatDateTime(double serial) {
-    int h, mi, s;
-    SplitTime(serial, h, mi, s);
-    std::string text = FormatDateYMD(serial);
-    if (h || mi || s) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", h, mi, s);
-        text += buf;
-    }
-    return text;
+    char buf[32];
+    return std::string(buf, FormatDateTime(serial, buf));
 }
 
 bool TryParseDate(std::string_view text, double& serial) {

@@ -125,6 +125,8 @@ void SplitDate(double serial, int& year, int& month, int& day);
 void SplitTime(double serial, int& hour, int& minute, int& second);
 std::string FormatDateYMD(double serial);                 // "YYYY-MM-DD"
 std::string FormatDateTime(double serial);                // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS"
+// The same text written into a buffer; returns its length.
+size_t FormatDateTime(double serial, char (&out)[32]);
 bool TryParseDate(std::string_view text, double& serial); // "YYYY-MM-DD[ HH:MM[:SS]]", "YYYY/M/D"
 double ParseDate(std::string_view text); // as TryParseDate; 13 "Type mismatch" when not a date
 double NowSerial();                      // local date and time

@@ -20,6 +20,7 @@
 #include "platform/suite/WidgetObject.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/ScreenPlacement.h"
+#include "platform/ui/UnseenWindows.h"
 #include "platform/ui/UiPrompter.h"
 #include "reports/frame/Pickers.h"
 
@@ -721,6 +722,11 @@ void frmFilter542::GetCondition(const std::string& planName) {
 }
 
 void frmFilter542::FitGridColumns() {
+    // A grid nobody sees keeps the widths it was laid out with: fitting them measures every
+    // text of every row, and only the eye has a use for it.
+    if (UnseenWindows::Active()) {
+        return;
+    }
     // Widths in characters, as the grid was laid out, in the grid's font; no narrower than a
     // column's caption or its widest text, in any language.
     const int charWidth = vaSpreadBills->fontMetrics().averageCharWidth();

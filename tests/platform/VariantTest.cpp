@@ -245,6 +245,30 @@ TEST(VariantTest, TimesNearMidnightRoundToTheSecondWithinTheLastDay) {
     }
 }
 
+// Every field is written with its leading zeros, whatever the digits; the text written into a
+// buffer is the text returned.
+TEST(VariantTest, DateTextsKeepEveryFieldsWidth) {
+    const struct {
+        double serial;
+        const char* text;
+    } cases[] = {
+        {DateSerial(100, 1, 1), "0100-01-01"},
+        {DateSerial(999, 9, 9) + TimeSerial(9, 9, 9), "0999-09-09 09:09:09"},
+        {DateSerial(2010, 10, 10) + TimeSerial(10, 10, 10), "2010-10-10 10:10:10"},
+        {DateSerial(2024, 12, 31) + TimeSerial(0, 0, 1), "2024-12-31 00:00:01"},
+        {DateSerial(2024, 2, 29) + TimeSerial(23, 0, 0), "2024-02-29 23:00:00"},
+        {DateSerial(10000, 1, 1), "10000-01-01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatDateTime(c.serial), c.text);
+        char buffer[32];
+        EXPECT_EQ(std::string(buffer, FormatDateTime(c.serial, buffer)), c.text);
+        const std::string text = c.text;
+        EXPECT_EQ(FormatDateYMD(c.serial), text.substr(0, text.find(' ')));
+    }
+}
+
 TEST(VariantTest, RoundDecimalWorksOnTheWrittenValue) {
     EXPECT_DOUBLE_EQ(RoundDecimal(2.675, 2), 2.68);  // 2.675 is 2.67499999... in binary
     EXPECT_DOUBLE_EQ(RoundDecimal(2.665, 2), 2.66);  // half to even
