@@ -103,6 +103,15 @@ public:
     }
 
 protected:
+    // A long stretch goes to the file as it is, after what is held, without a copy.
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        if (count < static_cast<std::streamsize>(m_block.size())) {
+            return std::streambuf::xsputn(bytes, count);
+        }
+        Drain();
+        m_file.Write(std::string_view(bytes, static_cast<size_t>(count)));
+        return count;
+    }
     int_type overflow(int_type ch) override {
         Drain();
         if (!traits_type::eq_int_type(ch, traits_type::eof())) {
