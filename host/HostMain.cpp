@@ -12,6 +12,7 @@
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/memory/MemoryPool.h"
 #include "platform/suite/CoreSupportClasses.h"
 #include "platform/suite/LanguageClasses.h"
 #include "platform/suite/ReportProfile.h"
@@ -103,6 +104,15 @@ public:
     }
 
 protected:
+    // A long stretch goes to the file as it is, after what is held, without a copy.
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        if (count < static_cast<std::streamsize>(m_block.size())) {
+            return std::streambuf::xsputn(bytes, count);
+        }
+        Drain();
+        m_file.Write(std::string_view(bytes, static_cast<size_t>(count)));
+        return count;
+    }
     int_type overflow(int_type ch) override {
         Drain();
         if (!traits_type::eq_int_type(ch, traits_type::eof())) {
@@ -155,6 +165,26 @@ void WriteOutput(const ReportRun::Outcome& outcome, const HostCommandLine& line,
     }
 }
 
+// Holds the memory pool as a user while it lives.
+class PoolUser {
+public:
+    explicit PoolUser(bool use) : m_use(use) {
+        if (m_use) {
+            MemoryPool::Acquire();
+        }
+    }
+    ~PoolUser() {
+        if (m_use) {
+            MemoryPool::Release();
+        }
+    }
+    PoolUser(const PoolUser&) = delete;
+    PoolUser& operator=(const PoolUser&) = delete;
+
+private:
+    bool m_use;
+};
+
 // Before the run: the output may not go onto a file the run reads or keeps. The message,
 // in the context's language, or "" when the output may go where it is meant to.
 std::string RefusedOutput(const HostCommandLine& line, const std::string& context,
@@ -200,6 +230,11 @@ int Run(const HostCommandLine& line, std::ostream& out, std::ostream& err) {
         previousUnseen = UnseenWindows::Set(true);
         QCoreApplication::instance()->installEventFilter(&noPainting);
     }
+    // A run without a window ends the process: what it frees at its end (the result's
+    // memory) stays with the pool, a user of it, and goes back to the system in a few large
+    // ranges once the outcome is gone, rather than block by block, each at the cost of every
+    // processor the run's threads used being told.
+    const PoolUser poolUser(!line.gui);
     ReportRun::Outcome outcome = ReportRun::Run(line);
     if (!line.gui) {
         QCoreApplication::instance()->removeEventFilter(&noPainting);

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -55,24 +56,39 @@ std::string Centre(const std::string& text, int width) {
            std::string(static_cast<size_t>(fill - fill / 2), ' ');
 }
 
-// A CSV field appended: quoted, quotes doubled, when it holds a comma, quote or line break.
-void AppendCsvField(std::string& out, std::string_view text) {
+// The most bytes a text takes as a CSV field.
+constexpr size_t CsvFieldBound(size_t length) {
+    return 2 * length + 2;
+}
+
+// A CSV field written at `at` (CsvFieldBound bytes of room): quoted, quotes doubled, when it
+// holds a comma, quote or line break. Returns where it ends.
+char* PutCsvField(char* at, std::string_view text) {
     bool plain = true;
     for (const char c : text) { // one pass, with no library call per byte
         plain &= c != ',' && c != '"' && c != '\r' && c != '\n';
     }
     if (plain) {
-        out += text;
-        return;
+        if (!text.empty()) {
+            std::memcpy(at, text.data(), text.size());
+        }
+        return at + text.size();
     }
-    out += '"';
+    *at++ = '"';
     for (char c : text) {
         if (c == '"') {
-            out += '"';
+            *at++ = '"';
         }
-        out += c;
+        *at++ = c;
     }
-    out += '"';
+    *at++ = '"';
+    return at;
+}
+
+void AppendCsvField(std::string& out, std::string_view text) {
+    const size_t used = out.size();
+    out.resize(used + CsvFieldBound(text.size()));
+    out.resize(static_cast<size_t>(PutCsvField(out.data() + used, text) - out.data()));
 }
 
 std::string JsonString(const std::string& text) {
@@ -178,14 +194,33 @@ bool IsNumericKind(const Variant& value) {
     }
 }
 
+// CSV text made in a buffer that only grows, so that it is written through a pointer with no
+// check per byte: bytes [0, used) are the text.
+struct CsvPiece {
+    std::string bytes;
+    size_t used = 0;
+};
+
 // The CSV lines of rows [first, last) appended to `out`. The cells are read a block of rows at a
 // time, a field at a time (the recordset keeps them by field), and written from their kind and
 // value as stored, with no Variant or string each.
-void AppendCsvRows(const ReportSnapshot::Rows& rows, size_t first, size_t last, std::string& out) {
+void AppendCsvRows(const ReportSnapshot::Rows& rows, size_t first, size_t last, CsvPiece& out) {
     const size_t width = rows.fields.size();
     constexpr size_t kBlock = 128;
+    constexpr size_t kNumber = 32; // FormatDouble's and to_chars' room
     std::vector<RecordsetCell> cells(width * kBlock);
-    char number[32];
+    std::string text;
+    char* at = out.bytes.data() + out.used;
+    char* end = out.bytes.data() + out.bytes.size();
+    // Room for `n` more bytes at `at`.
+    auto room = [&](size_t n) {
+        if (static_cast<size_t>(end - at) < n) {
+            const size_t used = static_cast<size_t>(at - out.bytes.data());
+            out.bytes.resize(std::max(out.bytes.size() * 2, used + n + 4096));
+            at = out.bytes.data() + used;
+            end = out.bytes.data() + out.bytes.size();
+        }
+    };
     for (size_t from = first; from < last; from += kBlock) {
         const size_t count = std::min(kBlock, last - from);
         for (size_t i = 0; i < width; ++i) {
@@ -193,39 +228,53 @@ void AppendCsvRows(const ReportSnapshot::Rows& rows, size_t first, size_t last, 
         }
         for (size_t r = 0; r < count; ++r) {
             for (size_t i = 0; i < width; ++i) {
-                if (i) {
-                    out += ',';
-                }
                 const RecordsetCell& cell = cells[i * kBlock + r];
+                switch (cell.type) {
+                case VarType::String:
+                    room(1 + CsvFieldBound(cell.s.size()));
+                    break;
+                case VarType::Boolean:
+                    text = ReportOutput::PlainText(Variant(cell.b));
+                    room(1 + CsvFieldBound(text.size()));
+                    break;
+                default:
+                    room(1 + kNumber);
+                }
+                if (i) {
+                    *at++ = ',';
+                }
                 switch (cell.type) {
                 case VarType::Empty:
                 case VarType::Null:
                     break;
                 case VarType::String:
-                    AppendCsvField(out, cell.s);
+                    at = PutCsvField(at, cell.s);
                     break;
                 case VarType::Double:
-                    out.append(number, FormatDouble(cell.d, number));
+                    at += FormatDouble(cell.d, *reinterpret_cast<char(*)[kNumber]>(at));
                     break;
                 case VarType::Integer:
-                    out.append(number, std::to_chars(number, number + sizeof number, cell.i16).ptr);
+                    at = std::to_chars(at, at + kNumber, cell.i16).ptr;
                     break;
                 case VarType::Long:
-                    out.append(number, std::to_chars(number, number + sizeof number, cell.i32).ptr);
+                    at = std::to_chars(at, at + kNumber, cell.i32).ptr;
                     break;
                 case VarType::Boolean:
-                    AppendCsvField(out, ReportOutput::PlainText(Variant(cell.b)));
+                    at = PutCsvField(at, text);
                     break;
                 case VarType::Date:
-                    out.append(number, FormatDateTime(cell.d, number));
+                    at += FormatDateTime(cell.d, *reinterpret_cast<char(*)[kNumber]>(at));
                     break;
                 default:
                     break;
                 }
             }
-            out += "\r\n";
+            room(2);
+            *at++ = '\r';
+            *at++ = '\n';
         }
     }
+    out.used = static_cast<size_t>(at - out.bytes.data());
 }
 
 } // namespace
@@ -445,22 +494,37 @@ void ReportOutput::WriteCsv(const ReportSnapshot& report, std::ostream& out) {
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
     // The rows are made into text in pieces, a round of pieces at once on the runner's threads
     // (the recordset is only read), and written in their order: making the text is most of
-    // the time a result of many rows takes, and only one round is held at a time.
+    // the time a result of many rows takes. A round is written while the next one is made (one
+    // task writes the round before, the others make this one), so that two rounds are held at
+    // a time.
     constexpr size_t kPiece = 2048;
     const size_t total = rows.size();
     const size_t threads = tsql::native::ParallelRows::Threads(total);
-    std::vector<std::string> pieces(threads);
-    for (size_t first = 0; first < total; first += kPiece * threads) {
-        const size_t count = std::min(threads, (total - first + kPiece - 1) / kPiece);
-        tsql::native::ParallelRows::RunTasks(count, [&](size_t p) {
-            const size_t from = first + p * kPiece;
-            pieces[p].clear();
-            AppendCsvRows(rows, from, std::min(total, from + kPiece), pieces[p]);
-        });
+    std::vector<CsvPiece> pieces[2] = {std::vector<CsvPiece>(threads),
+                                       std::vector<CsvPiece>(threads)};
+    auto write = [&](const std::vector<CsvPiece>& round, size_t count) {
         for (size_t p = 0; p < count; ++p) {
-            out.write(pieces[p].data(), static_cast<std::streamsize>(pieces[p].size()));
+            out.write(round[p].bytes.data(), static_cast<std::streamsize>(round[p].used));
         }
+    };
+    size_t round = 0;
+    size_t previous = 0; // pieces of the round before, made and not yet written
+    for (size_t first = 0; first < total; first += kPiece * threads, ++round) {
+        const size_t count = std::min(threads, (total - first + kPiece - 1) / kPiece);
+        std::vector<CsvPiece>& made = pieces[round % 2];
+        const std::vector<CsvPiece>& before = pieces[(round + 1) % 2];
+        tsql::native::ParallelRows::RunTasks(count + 1, total, [&](size_t task) {
+            if (task == 0) {
+                write(before, previous);
+                return;
+            }
+            const size_t from = first + (task - 1) * kPiece;
+            made[task - 1].used = 0;
+            AppendCsvRows(rows, from, std::min(total, from + kPiece), made[task - 1]);
+        });
+        previous = count;
     }
+    write(pieces[(round + 1) % 2], previous);
 }
 
 void ReportOutput::WriteJson(const ReportSnapshot& report, std::ostream& out) {

@@ -249,9 +249,16 @@ struct DistinctTable {
     uint32_t current = 0;
 };
 
+// Every bit of the cell mixed into the low bits the table takes: a Double's payload often has
+// its low 40 bits clear (720, 0.5), and a multiply alone would put such numbers on a few
+// slots, to be found by long probes.
 inline size_t HashCell(uint8_t kind, uint64_t payload) {
-    uint64_t h = (payload ^ (uint64_t{kind} << 56)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h ^ (h >> 29));
+    uint64_t h = payload ^ (uint64_t{kind} << 56);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return static_cast<size_t>(h ^ (h >> 33));
 }
 
 } // namespace
@@ -565,11 +572,31 @@ void CellStore::ReadColumn(size_t field, size_t row, size_t count, RecordsetCell
         const Place p = PlaceOf(row);
         const Segment& s = c.segments[p.segment];
         const size_t n = std::min(count, SegmentRows(p.segment) - p.offset);
-        for (size_t k = 0; k < n; ++k) {
-            uint8_t kind;
-            uint64_t payload;
-            CellOf(s, p.offset + k, kind, payload);
-            ToCell(kind, payload, out[k]);
+        // The segment's form chosen once for its run of rows, not per cell.
+        switch (s.form) {
+        case Form::Full:
+            for (size_t k = 0; k < n; ++k) {
+                ToCell(s.kinds[p.offset + k], s.payloads[p.offset + k], out[k]);
+            }
+            break;
+        case Form::Constant:
+            ToCell(s.distinctKinds[0], s.distinctPayloads[0], out[0]);
+            std::fill(out + 1, out + n, out[0]);
+            break;
+        case Form::Byte: {
+            const uint8_t* codes = s.codes.get() + p.offset;
+            for (size_t k = 0; k < n; ++k) {
+                ToCell(s.distinctKinds[codes[k]], s.distinctPayloads[codes[k]], out[k]);
+            }
+            break;
+        }
+        case Form::Short: {
+            const uint16_t* codes = reinterpret_cast<const uint16_t*>(s.codes.get()) + p.offset;
+            for (size_t k = 0; k < n; ++k) {
+                ToCell(s.distinctKinds[codes[k]], s.distinctPayloads[codes[k]], out[k]);
+            }
+            break;
+        }
         }
         row += n;
         count -= n;

@@ -208,6 +208,14 @@ void FileReplacement::Write(std::string_view bytes) {
             RaiseWriteError(m_sTarget, err);
         }
         bytes.remove_prefix(static_cast<size_t>(n));
+        m_written += static_cast<uint64_t>(n);
+    }
+    // A large file is sent to disk as it is written, a stretch at a time, so that Commit's
+    // flush (which makes it durable, and reports what failed) finds most of it there already.
+    if (!m_bInPlace && m_written - m_started >= kWriteBehind) {
+        ::sync_file_range(m_fd, static_cast<off_t>(m_started),
+                          static_cast<off_t>(m_written - m_started), SYNC_FILE_RANGE_WRITE);
+        m_started = m_written;
     }
 }
 

@@ -10,6 +10,7 @@
 // that a writer of the same file removes those that a process killed while writing left.
 // Failures raise 61 "Disk full" (no space left, or the quota) or 75 "Path/File access
 // error", with the path and the system's reason in the description.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -52,4 +53,8 @@ private:
     bool m_bKeepMode = false; // the target exists: its permissions pass to the new file
     unsigned m_mode = 0;
     bool m_bDone = false;
+    // Bytes written, and how far the system was asked to put them on disk (see Write).
+    uint64_t m_written = 0;
+    uint64_t m_started = 0;
+    static constexpr uint64_t kWriteBehind = uint64_t{8} << 20;
 };

@@ -4,6 +4,7 @@
 #include "host/HostContext.h"
 #include "host/HostMain.h"
 #include "platform/files/IniStore.h"
+#include "platform/memory/MemoryPool.h"
 #include "reports/frame/FilterForm.h"
 #include "reports/frame/ReportClasses.h"
 #include "tests/frame/FrameStandIns.h"
@@ -99,6 +100,16 @@ TEST_F(HostRun, WithNeitherTheRememberedCriteriaAreAccepted) {
     Profiles().schemes[{7203, "默认方案"}] = {{"BItem", "D01"}};
     EXPECT_EQ(Run({"NorvShopRpt.RptHostTest", "--report-id", "7203"}), 0) << err.str();
     EXPECT_EQ(LastReport()->Criteria()->Value("BItem"), Variant("D01"));
+}
+
+// A run without a window holds the memory pool only while it runs, whatever its outcome: a
+// large block freed afterwards goes back to the system, none is kept.
+TEST_F(HostRun, ARunLeavesTheMemoryPoolWithoutAUser) {
+    EXPECT_EQ(Run({"NorvShopRpt.RptHostTest", "--set", "txtItem(0)=P01"}), 0) << err.str();
+    EXPECT_NE(Run({"NorvShopRpt.RptHostFail", "--set", "txtItem(0)=P01"}), 0);
+    const size_t bytes = size_t{4} << 20;
+    MemoryPool::Free(MemoryPool::Allocate(bytes), bytes);
+    EXPECT_EQ(MemoryPool::KeptBytes(), 0u);
 }
 
 // Counts the paint events that get as far as the application's earlier filters.

@@ -128,14 +128,19 @@ TEST(ReportOutput, CsvHasEveryFieldInRecordsetOrder) {
 TEST(ReportOutput, CsvQuotesWhatNeedsIt) {
     ReportSnapshot report;
     report.rs = std::make_shared<Recordset>();
-    report.rs->Fields().Append("FName", FieldType::Text, 40);
+    report.rs->Fields().Append("FName", FieldType::Text, 10000);
     report.rs->Fields().Append("FDate", FieldType::Date);
     report.rs->Open();
     report.rs->AppendRow({Variant("a,\"b\""), Variant::FromDate(DateSerial(2026, 3, 4))});
     report.rs->AppendRow({Variant::Null(), Variant::Null()});
+    // A text of quotes only, longer than the room the writer starts with: twice its length
+    // and two more.
+    const std::string quotes(10000, '"');
+    report.rs->AppendRow({Variant(quotes), Variant::Null()});
     std::ostringstream out;
     ReportOutput::WriteCsv(report, out);
-    EXPECT_EQ(out.str(), "FName,FDate\r\n\"a,\"\"b\"\"\",2026-03-04\r\n,\r\n");
+    EXPECT_EQ(out.str(), "FName,FDate\r\n\"a,\"\"b\"\"\",2026-03-04\r\n,\r\n\"" +
+                             std::string(20000, '"') + "\",\r\n");
 }
 
 // Every kind of cell as its text, and only the rows the recordset's filter shows.

@@ -588,6 +588,13 @@ const SealedColumn kSealedColumns[] = {
     {"NULL among numbers",
      [](size_t r) { return r % 10 == 3 ? RecordsetCell{} : LongCell(static_cast<int32_t>(r % 3)); }},
     {"thousands of numbers", [](size_t r) { return LongCell(static_cast<int32_t>(r / 16)); }},
+    {"thousands of whole doubles", // payloads whose low bits are all clear
+     [](size_t r) {
+         RecordsetCell c;
+         c.type = VarType::Double;
+         c.d = static_cast<double>(r / 16 % 3000) * 8;
+         return c;
+     }},
     {"all distinct doubles",
      [](size_t r) {
          RecordsetCell c;
