@@ -249,9 +249,16 @@ struct DistinctTable {
     uint32_t current = 0;
 };
 
+// Every bit of the cell reaches the low bits the table's slot is taken from: the payload of a
+// round Double (100.0, 2.5) has its low bits all zero, and a plain product would put all of
+// them in one slot, to be probed past one by one.
 inline size_t HashCell(uint8_t kind, uint64_t payload) {
-    uint64_t h = (payload ^ (uint64_t{kind} << 56)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h ^ (h >> 29));
+    uint64_t h = payload ^ (uint64_t{kind} << 56);
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebull;
+    return static_cast<size_t>(h ^ (h >> 31));
 }
 
 } // namespace
