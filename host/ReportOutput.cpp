@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -178,6 +179,64 @@ bool IsNumericKind(const Variant& value) {
     }
 }
 
+// Bytes appended to a string in place: room is made before a field is written, so that a cell
+// costs one check and a copy instead of a string's bookkeeping for each byte or piece.
+class CsvWriter {
+public:
+    explicit CsvWriter(std::string& out) : m_out(out), m_used(out.size()) {}
+    ~CsvWriter() { m_out.resize(m_used); }
+    CsvWriter(const CsvWriter&) = delete;
+    CsvWriter& operator=(const CsvWriter&) = delete;
+
+    // Where `n` bytes may be written next.
+    char* Room(size_t n) {
+        if (m_out.size() - m_used < n) {
+            m_out.resize(std::max(m_out.size() * 2, m_used + n + 4096));
+        }
+        return m_out.data() + m_used;
+    }
+    // The bytes up to `end` (in the room made last) are written.
+    void Done(const char* end) { m_used = static_cast<size_t>(end - m_out.data()); }
+
+    void Byte(char c) {
+        char* at = Room(1);
+        *at = c;
+        Done(at + 1);
+    }
+    void Bytes(std::string_view text) {
+        char* at = Room(text.size());
+        if (!text.empty()) {
+            std::memcpy(at, text.data(), text.size());
+        }
+        Done(at + text.size());
+    }
+    // A field as AppendCsvField writes it.
+    void Field(std::string_view text) {
+        bool plain = true;
+        for (const char c : text) {
+            plain &= c != ',' && c != '"' && c != '\r' && c != '\n';
+        }
+        if (plain) {
+            Bytes(text);
+            return;
+        }
+        char* at = Room(text.size() * 2 + 2);
+        *at++ = '"';
+        for (const char c : text) {
+            if (c == '"') {
+                *at++ = '"';
+            }
+            *at++ = c;
+        }
+        *at++ = '"';
+        Done(at);
+    }
+
+private:
+    std::string& m_out;
+    size_t m_used;
+};
+
 // The CSV lines of rows [first, last) appended to `out`. The cells are read a block of rows at a
 // time, a field at a time (the recordset keeps them by field), and written from their kind and
 // value as stored, with no Variant or string each.
@@ -186,6 +245,7 @@ void AppendCsvRows(const ReportSnapshot::Rows& rows, size_t first, size_t last, 
     constexpr size_t kBlock = 128;
     std::vector<RecordsetCell> cells(width * kBlock);
     char number[32];
+    CsvWriter writer(out);
     for (size_t from = first; from < last; from += kBlock) {
         const size_t count = std::min(kBlock, last - from);
         for (size_t i = 0; i < width; ++i) {
@@ -194,7 +254,7 @@ void AppendCsvRows(const ReportSnapshot::Rows& rows, size_t first, size_t last, 
         for (size_t r = 0; r < count; ++r) {
             for (size_t i = 0; i < width; ++i) {
                 if (i) {
-                    out += ',';
+                    writer.Byte(',');
                 }
                 const RecordsetCell& cell = cells[i * kBlock + r];
                 switch (cell.type) {
@@ -202,28 +262,32 @@ void AppendCsvRows(const ReportSnapshot::Rows& rows, size_t first, size_t last, 
                 case VarType::Null:
                     break;
                 case VarType::String:
-                    AppendCsvField(out, cell.s);
+                    writer.Field(cell.s);
                     break;
                 case VarType::Double:
-                    out.append(number, FormatDouble(cell.d, number));
+                    writer.Bytes(std::string_view(number, FormatDouble(cell.d, number)));
                     break;
-                case VarType::Integer:
-                    out.append(number, std::to_chars(number, number + sizeof number, cell.i16).ptr);
+                case VarType::Integer: {
+                    char* at = writer.Room(8);
+                    writer.Done(std::to_chars(at, at + 8, cell.i16).ptr);
                     break;
-                case VarType::Long:
-                    out.append(number, std::to_chars(number, number + sizeof number, cell.i32).ptr);
+                }
+                case VarType::Long: {
+                    char* at = writer.Room(16);
+                    writer.Done(std::to_chars(at, at + 16, cell.i32).ptr);
                     break;
+                }
                 case VarType::Boolean:
-                    AppendCsvField(out, ReportOutput::PlainText(Variant(cell.b)));
+                    writer.Field(ReportOutput::PlainText(Variant(cell.b)));
                     break;
                 case VarType::Date:
-                    AppendCsvField(out, ReportOutput::PlainText(Variant::FromDate(cell.d)));
+                    writer.Field(ReportOutput::PlainText(Variant::FromDate(cell.d)));
                     break;
                 default:
                     break;
                 }
             }
-            out += "\r\n";
+            writer.Bytes("\r\n");
         }
     }
 }
