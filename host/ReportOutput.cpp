@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -56,13 +57,37 @@ std::string Centre(const std::string& text, int width) {
            std::string(static_cast<size_t>(fill - fill / 2), ' ');
 }
 
+// Whether a text holds a comma, quote or line break (a CSV field that is quoted): eight bytes
+// at a time, each of the four looked for as a zero byte of the word xor-ed with it.
+bool NeedsQuotes(std::string_view text) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    auto holds = [](uint64_t word, unsigned char c) {
+        const uint64_t x = word ^ (kOnes * c);
+        return (x - kOnes) & ~x & kHigh; // not zero exactly when a byte of x is zero
+    };
+    const char* p = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        if (holds(word, ',') | holds(word, '"') | holds(word, '\r') | holds(word, '\n')) {
+            return true;
+        }
+    }
+    for (; i < n; ++i) {
+        const char c = p[i];
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A CSV field appended: quoted, quotes doubled, when it holds a comma, quote or line break.
 void AppendCsvField(std::string& out, std::string_view text) {
-    bool plain = true;
-    for (const char c : text) { // one pass, with no library call per byte
-        plain &= c != ',' && c != '"' && c != '\r' && c != '\n';
-    }
-    if (plain) {
+    if (!NeedsQuotes(text)) {
         out += text;
         return;
     }
@@ -212,11 +237,7 @@ public:
     }
     // A field as AppendCsvField writes it.
     void Field(std::string_view text) {
-        bool plain = true;
-        for (const char c : text) {
-            plain &= c != ',' && c != '"' && c != '\r' && c != '\n';
-        }
-        if (plain) {
+        if (!NeedsQuotes(text)) {
             Bytes(text);
             return;
         }
