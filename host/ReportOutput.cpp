@@ -530,21 +530,33 @@ void ReportOutput::WriteCsv(const ReportSnapshot& report, std::ostream& out) {
     out.write(header.data(), static_cast<std::streamsize>(header.size()));
     // The rows are made into text in pieces, a round of pieces at once on the runner's threads
     // (the recordset is only read), and written in their order: making the text is most of
-    // the time a result of many rows takes, and only one round is held at a time.
-    constexpr size_t kPiece = 2048;
+    // the time a result of many rows takes. Several pieces a thread in a round, so that a
+    // thread done early takes another; and the round made before is written meanwhile, by one
+    // task of the round, so that no thread waits for the writing. Two rounds are held at a time.
+    constexpr size_t kPiece = 1024;
     const size_t total = rows.size();
     const size_t threads = tsql::native::ParallelRows::Threads(total);
-    std::vector<std::string> pieces(threads);
-    for (size_t first = 0; first < total; first += kPiece * threads) {
-        const size_t count = std::min(threads, (total - first + kPiece - 1) / kPiece);
-        tsql::native::ParallelRows::RunTasks(count, [&](size_t p) {
+    const size_t perRound = threads > 1 ? threads * 4 : 1;
+    std::vector<std::string> making(perRound), writing(perRound);
+    size_t toWrite = 0; // pieces of the round before
+    for (size_t first = 0; first < total || toWrite > 0; first += kPiece * perRound) {
+        const size_t count =
+            first < total ? std::min(perRound, (total - first + kPiece - 1) / kPiece) : 0;
+        const size_t writer = toWrite > 0 ? 1 : 0;
+        tsql::native::ParallelRows::RunTasks(count + writer, [&](size_t t) {
+            if (t < writer) {
+                for (size_t p = 0; p < toWrite; ++p) {
+                    out.write(writing[p].data(), static_cast<std::streamsize>(writing[p].size()));
+                }
+                return;
+            }
+            const size_t p = t - writer;
             const size_t from = first + p * kPiece;
-            pieces[p].clear();
-            AppendCsvRows(rows, from, std::min(total, from + kPiece), pieces[p]);
+            making[p].clear();
+            AppendCsvRows(rows, from, std::min(total, from + kPiece), making[p]);
         });
-        for (size_t p = 0; p < count; ++p) {
-            out.write(pieces[p].data(), static_cast<std::streamsize>(pieces[p].size()));
-        }
+        std::swap(making, writing);
+        toWrite = count;
     }
 }
 
