@@ -85,20 +85,63 @@ bool NeedsQuotes(std::string_view text) {
     return false;
 }
 
+// Bytes appended to a string in place: room is made before a field is written, so that a cell
+// costs one check and a copy instead of a string's bookkeeping for each byte or piece.
+class CsvWriter {
+public:
+    explicit CsvWriter(std::string& out) : m_out(out), m_used(out.size()) {}
+    ~CsvWriter() { m_out.resize(m_used); }
+    CsvWriter(const CsvWriter&) = delete;
+    CsvWriter& operator=(const CsvWriter&) = delete;
+
+    // Where `n` bytes may be written next.
+    char* Room(size_t n) {
+        if (m_out.size() - m_used < n) {
+            m_out.resize(std::max(m_out.size() * 2, m_used + n + 4096));
+        }
+        return m_out.data() + m_used;
+    }
+    // The bytes up to `end` (in the room made last) are written.
+    void Done(const char* end) { m_used = static_cast<size_t>(end - m_out.data()); }
+
+    void Byte(char c) {
+        char* at = Room(1);
+        *at = c;
+        Done(at + 1);
+    }
+    void Bytes(std::string_view text) {
+        char* at = Room(text.size());
+        if (!text.empty()) {
+            std::memcpy(at, text.data(), text.size());
+        }
+        Done(at + text.size());
+    }
+    // A field: quoted, quotes doubled, when it holds a comma, quote or line break.
+    void Field(std::string_view text) {
+        if (!NeedsQuotes(text)) {
+            Bytes(text);
+            return;
+        }
+        char* at = Room(text.size() * 2 + 2);
+        *at++ = '"';
+        for (const char c : text) {
+            if (c == '"') {
+                *at++ = '"';
+            }
+            *at++ = c;
+        }
+        *at++ = '"';
+        Done(at);
+    }
+
+private:
+    std::string& m_out;
+    size_t m_used;
+};
+
 // A CSV field appended: quoted, quotes doubled, when it holds a comma, quote or line break.
 void AppendCsvField(std::string& out, std::string_view text) {
-    if (!NeedsQuotes(text)) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (char c : text) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
+    CsvWriter(out).Field(text);
 }
 
 std::string JsonString(const std::string& text) {
@@ -203,60 +246,6 @@ bool IsNumericKind(const Variant& value) {
         return false;
     }
 }
-
-// Bytes appended to a string in place: room is made before a field is written, so that a cell
-// costs one check and a copy instead of a string's bookkeeping for each byte or piece.
-class CsvWriter {
-public:
-    explicit CsvWriter(std::string& out) : m_out(out), m_used(out.size()) {}
-    ~CsvWriter() { m_out.resize(m_used); }
-    CsvWriter(const CsvWriter&) = delete;
-    CsvWriter& operator=(const CsvWriter&) = delete;
-
-    // Where `n` bytes may be written next.
-    char* Room(size_t n) {
-        if (m_out.size() - m_used < n) {
-            m_out.resize(std::max(m_out.size() * 2, m_used + n + 4096));
-        }
-        return m_out.data() + m_used;
-    }
-    // The bytes up to `end` (in the room made last) are written.
-    void Done(const char* end) { m_used = static_cast<size_t>(end - m_out.data()); }
-
-    void Byte(char c) {
-        char* at = Room(1);
-        *at = c;
-        Done(at + 1);
-    }
-    void Bytes(std::string_view text) {
-        char* at = Room(text.size());
-        if (!text.empty()) {
-            std::memcpy(at, text.data(), text.size());
-        }
-        Done(at + text.size());
-    }
-    // A field as AppendCsvField writes it.
-    void Field(std::string_view text) {
-        if (!NeedsQuotes(text)) {
-            Bytes(text);
-            return;
-        }
-        char* at = Room(text.size() * 2 + 2);
-        *at++ = '"';
-        for (const char c : text) {
-            if (c == '"') {
-                *at++ = '"';
-            }
-            *at++ = c;
-        }
-        *at++ = '"';
-        Done(at);
-    }
-
-private:
-    std::string& m_out;
-    size_t m_used;
-};
 
 // The CSV lines of rows [first, last) appended to `out`. The cells are read a block of rows at a
 // time, a field at a time (the recordset keeps them by field), and written from their kind and
