@@ -76,6 +76,11 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
         std::vector<std::vector<uint32_t>> keys(threads);
         const size_t known = width > 0 ? cells[0].relation->Dictionary().Size() + 1 : 0;
         std::vector<std::vector<bool>> listedBy(threads); // by a thread already
+        // A column whose source holds no text at all is not looked through.
+        std::vector<bool> texts(width);
+        for (size_t c = 0; c < width; ++c) {
+            texts[c] = cells[c].relation->HoldsText(cells[c].column);
+        }
         ParallelRows::Run(count, [&](size_t thread, size_t first, size_t last) {
             std::vector<bool>& listed = listedBy[thread];
             listed.resize(known);
@@ -83,6 +88,9 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
             // threads writing to neighbours slow each other down.
             std::vector<uint32_t> found;
             for (size_t c = 0; c < width; ++c) {
+                if (!texts[c]) {
+                    continue;
+                }
                 const native::GatheredColumn& g = cells[c];
                 for (size_t r = first; r < last; ++r) {
                     const uint32_t row = g.rows[r];
@@ -122,6 +130,7 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
             store.PrepareColumn(c);
             const native::GatheredColumn& g = cells[c];
             const SqlType& type = columns[c].type;
+            const bool textsAsThey = texts[c] && type.kind != TypeKind::Date;
             ParallelRows::Run(count, [&](size_t thread, size_t first, size_t last) {
                 std::string scratch;
                 std::vector<MadeText> mine; // handed over at the end (see above)
@@ -129,8 +138,19 @@ void RecordsetSink::Gathered(const std::vector<native::GatheredColumn>& cells, s
                     const CellStore::ColumnCells at = store.Stretch(c, base + r);
                     const size_t n = std::min(at.count, last - r);
                     for (size_t i = 0; i < n; ++i, ++r) {
-                        const RecordsetCell cell = ResultValue::ToCell(g.Get(r), type, scratch);
                         uint64_t payload = 0;
+                        // A text of the dictionary, stored above, goes in as it is (a date
+                        // column reads its texts as dates).
+                        if (textsAsThey && g.rows[r] != native::kNoRow &&
+                            g.relation->KindAt(g.column, g.rows[r]) == SqlValue::Kind::Text) {
+                            const uint64_t key = g.relation->BitsAt(g.column, g.rows[r]);
+                            if (key > 0 && key <= UINT32_MAX &&
+                                store.KeyedText(static_cast<uint32_t>(key), payload)) {
+                                CellStore::PutTextPayload(at.kinds + i, at.payloads + i, payload);
+                                continue;
+                            }
+                        }
+                        const RecordsetCell cell = ResultValue::ToCell(g.Get(r), type, scratch);
                         if (cell.type != VarType::String) {
                             CellStore::PutPlain(at.kinds + i, at.payloads + i, cell);
                         } else if (cell.textKey && store.KeyedText(cell.textKey, payload)) {

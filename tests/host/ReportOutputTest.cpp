@@ -143,6 +143,36 @@ TEST(ReportOutput, CsvQuotesWhatNeedsIt) {
                              std::string(20000, '"') + "\",\r\n");
 }
 
+// Texts longer than a word the writer checks at once: a byte that needs quotes is found at any
+// place, and bytes near those (and those of UTF-8 texts) leave a field plain.
+TEST(ReportOutput, CsvQuotesLongTextsByEveryByte) {
+    const std::string plain = "+-!#\x0b\x0c\x0e\x1f 数量-小计 0.5+1";
+    std::vector<std::pair<std::string, std::string>> cases = {{plain, plain}, {"", ""}};
+    for (const char special : {',', '"', '\r', '\n'}) {
+        for (size_t at = 0; at < 18; ++at) {
+            std::string text = "abcdefghijklmnopq";
+            text.insert(at, 1, special);
+            std::string quoted = "\"";
+            for (const char c : text) {
+                quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            }
+            cases.emplace_back(text, quoted + "\"");
+        }
+    }
+    ReportSnapshot report;
+    report.rs = std::make_shared<Recordset>();
+    report.rs->Fields().Append("FName", FieldType::Text, 80);
+    report.rs->Open();
+    std::string expected = "FName\r\n";
+    for (const auto& [text, field] : cases) {
+        report.rs->AppendRow({Variant(text)});
+        expected += field + "\r\n";
+    }
+    std::ostringstream out;
+    ReportOutput::WriteCsv(report, out);
+    EXPECT_EQ(out.str(), expected);
+}
+
 // Every kind of cell as its text, and only the rows the recordset's filter shows.
 TEST(ReportOutput, CsvWritesEveryKindOfCellOfTheVisibleRows) {
     ReportSnapshot report;

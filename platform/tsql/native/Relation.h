@@ -132,6 +132,13 @@ public:
         return static_cast<SqlValue::Kind>(m_data[column].kinds[row]);
     }
     uint64_t BitsAt(size_t column, size_t row) const { return m_data[column].bits[row]; }
+    // Whether any cell of a column is a text.
+    bool HoldsText(size_t column) const {
+        const Cells& c = m_data[column];
+        return m_rows > 0 &&
+               std::memchr(c.kinds.data(), static_cast<int>(SqlValue::Kind::Text), m_rows) !=
+                   nullptr;
+    }
     // Stores a value as it is (no affinity); a text without a number is added to the
     // dictionary.
     void Set(size_t column, size_t row, const SqlValue& v) {
