@@ -39,21 +39,28 @@ if [ "${NORV_SANITIZERS:-0}" != 1 ]; then
     exit 0
 fi
 supp="$PWD/scripts/sanitizers"
-sanitized_tests() { # FOLDER SANITIZERS LABELS PROGRAM...
+sanitized_tests() { # FOLDER SANITIZERS LABELS [CTEST OPTION...] -- PROGRAM...
     local folder="$1" sanitizers="$2" labels="$3"
     shift 3
+    local options=()
+    while [ "$1" != "--" ]; do options+=("$1"); shift; done
+    shift
     cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORV_SANITIZE="$sanitizers" \
         -DCMAKE_UNITY_BUILD=ON -DNORV_TEST_SHARDS=4 "${launcher[@]}" >/dev/null
     cmake --build "$folder" -j"$jobs" --target "$@" tsqlrun
     (cd "$folder" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 1200 \
-        -L "^($labels)\$")
+        "${options[@]}" -L "^($labels)\$")
 }
+# A shard of the AddressSanitizer run is run once more when it fails: LeakSanitizer's own tracer,
+# which stops every thread for the leak check at exit, now and then crashes ("Tracer caught
+# signal 11") after every test of the shard has passed. A fault that fails twice still fails.
 ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1" \
 LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-    sanitized_tests build-asan address,undefined 'tsql|reports|host' test_tsql test_reports test_host
+    sanitized_tests build-asan address,undefined 'tsql|reports|host' \
+    --repeat until-pass:2 -- test_tsql test_reports test_host
 # ThreadSanitizer leaves out the reports' tests: their databases are below the sizes the runner
 # spreads over threads, so they run on one thread; the runner's own tests run every case on
 # threads too.
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp" \
-    sanitized_tests build-tsan thread 'tsql|host' test_tsql test_host
+    sanitized_tests build-tsan thread 'tsql|host' -- test_tsql test_host
