@@ -572,31 +572,11 @@ void CellStore::ReadColumn(size_t field, size_t row, size_t count, RecordsetCell
         const Place p = PlaceOf(row);
         const Segment& s = c.segments[p.segment];
         const size_t n = std::min(count, SegmentRows(p.segment) - p.offset);
-        // The segment's form chosen once for its run of rows, not per cell.
-        switch (s.form) {
-        case Form::Full:
-            for (size_t k = 0; k < n; ++k) {
-                ToCell(s.kinds[p.offset + k], s.payloads[p.offset + k], out[k]);
-            }
-            break;
-        case Form::Constant:
-            ToCell(s.distinctKinds[0], s.distinctPayloads[0], out[0]);
-            std::fill(out + 1, out + n, out[0]);
-            break;
-        case Form::Byte: {
-            const uint8_t* codes = s.codes.get() + p.offset;
-            for (size_t k = 0; k < n; ++k) {
-                ToCell(s.distinctKinds[codes[k]], s.distinctPayloads[codes[k]], out[k]);
-            }
-            break;
-        }
-        case Form::Short: {
-            const uint16_t* codes = reinterpret_cast<const uint16_t*>(s.codes.get()) + p.offset;
-            for (size_t k = 0; k < n; ++k) {
-                ToCell(s.distinctKinds[codes[k]], s.distinctPayloads[codes[k]], out[k]);
-            }
-            break;
-        }
+        for (size_t k = 0; k < n; ++k) {
+            uint8_t kind;
+            uint64_t payload;
+            CellOf(s, p.offset + k, kind, payload);
+            ToCell(kind, payload, out[k]);
         }
         row += n;
         count -= n;
