@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -202,7 +203,12 @@ size_t ParallelRows::Processors() {
 }
 
 size_t ParallelRows::Threads(size_t rows) {
-    if (rows < Threshold()) {
+    return Threads(rows, 1);
+}
+
+size_t ParallelRows::Threads(size_t rows, size_t weight) {
+    const size_t work = weight > 1 && rows > SIZE_MAX / weight ? SIZE_MAX : rows * weight;
+    if (work < Threshold()) {
         return 1;
     }
     return std::clamp<size_t>(std::min(Processors(), rows), 1, 8);
@@ -236,27 +242,30 @@ void ParallelRows::RunTasks(size_t count, size_t rows,
     }
 }
 
-size_t ParallelRows::Stretches(size_t rows) {
-    const size_t threads = Threads(rows);
+size_t ParallelRows::Stretches(size_t rows, size_t weight) {
+    const size_t threads = Threads(rows, weight);
     // More stretches than threads, so that a slow stretch does not hold the others up.
     return threads <= 1 ? 1 : std::min(rows, threads * 8);
 }
 
-void ParallelRows::Run(size_t rows, const Work& work) {
-    Run(rows, NumberedWork([&](size_t thread, size_t, size_t first, size_t last) {
-        work(thread, first, last);
-    }));
+void ParallelRows::Run(size_t rows, const Work& work, size_t weight) {
+    Run(
+        rows,
+        NumberedWork([&](size_t thread, size_t, size_t first, size_t last) {
+            work(thread, first, last);
+        }),
+        true, weight);
 }
 
-void ParallelRows::Run(size_t rows, const NumberedWork& work, bool parallel) {
-    const size_t threads = parallel ? Threads(rows) : 1;
+void ParallelRows::Run(size_t rows, const NumberedWork& work, bool parallel, size_t weight) {
+    const size_t threads = parallel ? Threads(rows, weight) : 1;
     if (threads <= 1) {
         if (rows > 0) {
             work(0, 0, 0, rows);
         }
         return;
     }
-    const size_t count = Stretches(rows);
+    const size_t count = Stretches(rows, weight);
     std::vector<std::exception_ptr> errors(count);
     std::atomic<size_t> next{0};
     std::atomic<size_t> failed{count}; // the first stretch known to have failed

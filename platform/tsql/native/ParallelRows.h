@@ -22,10 +22,14 @@ public:
     // The threads `rows` rows are spread over: one below the threshold, else as many as the
     // processors, at most eight.
     static size_t Threads(size_t rows);
-    static void Run(size_t rows, const Work& work);
-    static size_t Stretches(size_t rows);
+    // The same for rows that each take `weight` times the usual work (a row of many costly
+    // cells): the threshold is met by rows * weight.
+    static size_t Threads(size_t rows, size_t weight);
+    static void Run(size_t rows, const Work& work, size_t weight = 1);
+    static size_t Stretches(size_t rows, size_t weight = 1);
     // With `parallel` false, one stretch on the calling thread.
-    static void Run(size_t rows, const NumberedWork& work, bool parallel = true);
+    static void Run(size_t rows, const NumberedWork& work, bool parallel = true,
+                    size_t weight = 1);
 
     // Runs task(0) ... task(count-1), each once, on as many threads as the machine runs at
     // once (errors as for rows: the first failed task's is raised).

@@ -1142,14 +1142,16 @@ struct TextToKey {
     }
 };
 
-// The group keys of every tuple of a plan, one per expression, on several threads.
+// The group keys of every tuple of a plan, one per expression, on several threads (`weight`:
+// the work of a tuple, as ParallelRows counts it).
 void RowKeys(const JoinPlan& plan, const std::vector<BoundExprPtr>& exprs,
              const std::vector<Collation>& collations, ThreadEvaluators& evals,
-             TextDictionary& dict, const SqlValue* params, RawPoolVector<Key>& out) {
+             TextDictionary& dict, const SqlValue* params, RawPoolVector<Key>& out,
+             size_t weight = 1) {
     const size_t n = plan.TupleCount();
     const size_t width = exprs.size();
     out.resize(n * width); // each written below, or not read (a row with a NULL part)
-    std::vector<std::vector<TextToKey>> later(ParallelRows::Stretches(n));
+    std::vector<std::vector<TextToKey>> later(ParallelRows::Stretches(n, weight));
     ParallelRows::Run(n, [&](size_t thread, size_t stretch, size_t first, size_t last) {
         ExprEvaluator& eval = evals[thread];
         OwnRow ownRow(plan.Slots(), plan.SlotCount(), params);
@@ -1170,7 +1172,7 @@ void RowKeys(const JoinPlan& plan, const std::vector<BoundExprPtr>& exprs,
             evals.Clear(thread);
         }
         later[stretch] = std::move(mine);
-    });
+    }, true, weight);
     for (const auto& list : later) {
         for (const TextToKey& l : list) {
             out[l.at] = l.Make(collations[l.at % width], dict);
@@ -2562,7 +2564,10 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
         };
         // Texts of new minimums and maximums found on the threads, until the rows are made.
         std::vector<std::deque<std::string>> kept;
-        bool parallel = width > 0 && seenCount == 0 && ParallelRows::Threads(tuples) > 1;
+        // A tuple's work counted as its keys and aggregates: a few thousand tuples of several
+        // sums are worth the threads.
+        const size_t weight = width + aggCount;
+        bool parallel = width > 0 && seenCount == 0 && ParallelRows::Threads(tuples, weight) > 1;
         for (const auto& g : groupKeys) {
             parallel = parallel && ExprEvaluator::ThreadSafe(*g);
         }
@@ -2575,7 +2580,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             // thread.
             ThreadEvaluators evals(m_ctx.functions);
             RawPoolVector<Key> keys;
-            RowKeys(plan, groupKeys, keyCollations, evals, dict, er.params, keys);
+            RowKeys(plan, groupKeys, keyCollations, evals, dict, er.params, keys, weight);
             // The groups found on several threads, each taking the keys of one share of the
             // hashes; then numbered in the order of their first tuples, as one pass would.
             PoolVector<uint64_t> hashes(tuples);
@@ -2583,8 +2588,8 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                 for (size_t t = first; t < last; ++t) {
                     hashes[t] = KeyTable::HashOf(&keys[t * width], width);
                 }
-            });
-            const size_t shares = ParallelRows::Threads(tuples);
+            }, weight);
+            const size_t shares = ParallelRows::Threads(tuples, weight);
             auto shareOf = [&](size_t t) { return static_cast<size_t>(hashes[t] >> 56) % shares; };
             PoolVector<uint32_t> local(tuples);   // the tuple's group within its share
             PoolVector<uint8_t> opens(tuples, 0); // whether the tuple is its group's first
@@ -2626,7 +2631,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                 for (size_t t = first; t < last; ++t) {
                     groupOf[t] = numberOf[shareOf(t)][local[t]];
                 }
-            });
+            }, weight);
             const size_t groupCount = shownTuple.size();
             accumulators.resize(groupCount * aggCount);
             bests.resize(groupCount * bestCount);
@@ -2636,7 +2641,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                 groupValues[k].values.resize(groupCount);
             }
             std::vector<std::vector<std::pair<size_t, std::string>>> newTexts(
-                ParallelRows::Stretches(groupCount));
+                ParallelRows::Stretches(groupCount, weight));
             ParallelRows::Run(groupCount, [&](size_t thread, size_t stretch, size_t first,
                                               size_t last) {
                 ExprEvaluator& ev = evals[thread];
@@ -2657,7 +2662,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                     evals.Clear(thread);
                 }
                 newTexts[stretch] = std::move(made);
-            });
+            }, true, weight);
             for (const auto& list : newTexts) {
                 for (const auto& [at, text] : list) {
                     groupValues[at % width].values[at / width] =
@@ -2666,7 +2671,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
             }
             // Groups in blocks, so that threads do not write next to each other; each thread
             // goes through all tuples for the groups of its part.
-            const size_t parts = ParallelRows::Threads(tuples);
+            const size_t parts = ParallelRows::Threads(tuples, weight);
             const size_t block = std::clamp<size_t>(groupCount / (parts * 4), 1, 64);
             kept.resize(parts);
             std::vector<std::exception_ptr> errors(parts);
@@ -2773,7 +2778,9 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                 std::string text;
             };
             ThreadEvaluators evals(m_ctx.functions);
-            std::vector<std::vector<MadeText>> made(ParallelRows::Stretches(n));
+            // A row's work counted as its cells and aggregates.
+            const size_t rowWeight = width + aggCount + order.size();
+            std::vector<std::vector<MadeText>> made(ParallelRows::Stretches(n, rowWeight));
             ParallelRows::Run(n, [&](size_t thread, size_t stretch, size_t first, size_t last) {
                 ExprEvaluator& ev = evals[thread];
                 std::vector<SqlValue> done(aggCount);
@@ -2810,7 +2817,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                     evals.Clear(thread);
                 }
                 made[stretch] = std::move(texts);
-            });
+            }, true, rowWeight);
             for (const auto& list : made) {
                 for (const MadeText& m : list) {
                     const SqlValue v = Interned(SqlValue::Text(m.text), dict);
