@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -2232,6 +2233,66 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
     if (limit && SqliteConvert::ToInt64(eval.Eval(*limit, er)) == 0) {
         return out; // SQLite reads no row under LIMIT 0: nothing it could fail on
     }
+    // The rows of `n` tuples, in that order, made column by column: a plain column is copied
+    // cell to cell, the rest evaluated (on several threads when the columns allow).
+    auto makeRows = [&](const uint32_t* tupleOf, size_t n) {
+        out->AppendRows(n);
+        std::vector<size_t> evaluated;
+        for (size_t c = 0; c < outputs.size(); ++c) {
+            const BoundExpr& e = *outputs[c];
+            if (e.op != ExprOp::Column) {
+                evaluated.push_back(c);
+                continue;
+            }
+            const Relation& from = *plan.Slots()[e.source];
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t r = plan.RowOf(e.source, tupleOf[i]);
+                if (r != kNoRow) {
+                    out->CopyCell(c, i, from, e.column, r);
+                }
+            }
+        }
+        if (!evaluated.empty()) {
+            // On several threads when the columns allow; a text made here is added to the
+            // dictionary afterwards, on this thread.
+            bool parallel = true;
+            for (size_t c : evaluated) {
+                parallel = parallel && ExprEvaluator::ThreadSafe(*outputs[c]);
+            }
+            ThreadEvaluators evals(m_ctx.functions);
+            std::vector<std::vector<std::pair<size_t, std::string>>> made(
+                ParallelRows::Stretches(n));
+            const size_t width = outputs.size();
+            ParallelRows::Run(
+                n,
+                [&](size_t thread, size_t stretch, size_t firstRow, size_t lastRow) {
+                    ExprEvaluator& ev = evals[thread];
+                    OwnRow ownRow(er.sources, slots, er.params);
+                    std::vector<uint32_t>& mine = ownRow.rows;
+                    EvalRow& r = ownRow.eval;
+                    std::vector<std::pair<size_t, std::string>> texts;
+                    for (size_t i = firstRow; i < lastRow; ++i) {
+                        plan.RowsOf(tupleOf[i], mine.data());
+                        for (size_t c : evaluated) {
+                            const SqlValue v = ev.Eval(*outputs[c], r);
+                            if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
+                                texts.emplace_back(i * width + c, std::string(v.s));
+                            } else {
+                                out->Set(c, i, v);
+                            }
+                        }
+                        evals.Clear(thread);
+                    }
+                    made[stretch] = std::move(texts);
+                },
+                parallel);
+            for (const auto& list : made) {
+                for (const auto& [at, text] : list) {
+                    out->Set(at % width, at / width, SqlValue::Text(text));
+                }
+            }
+        }
+    };
     const size_t tuples = plan.TupleCount();
     if (!grouped && !core.distinct) {
         // Rows straight from the tuples: sorted first on their keys, then made once, in order.
@@ -2288,63 +2349,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                 return std::move(out);
             }
             // Made column by column: a plain column is copied cell to cell, the rest evaluated.
-            const size_t n = last - first;
-            out->AppendRows(n);
-            std::vector<size_t> evaluated;
-            for (size_t c = 0; c < outputs.size(); ++c) {
-                const BoundExpr& e = *outputs[c];
-                if (e.op != ExprOp::Column) {
-                    evaluated.push_back(c);
-                    continue;
-                }
-                const Relation& from = *plan.Slots()[e.source];
-                for (size_t i = 0; i < n; ++i) {
-                    const uint32_t r = plan.RowOf(e.source, sequence[first + i]);
-                    if (r != kNoRow) {
-                        out->CopyCell(c, i, from, e.column, r);
-                    }
-                }
-            }
-            if (!evaluated.empty()) {
-                // On several threads when the columns allow; a text made here is added to the
-                // dictionary afterwards, on this thread.
-                bool parallel = true;
-                for (size_t c : evaluated) {
-                    parallel = parallel && ExprEvaluator::ThreadSafe(*outputs[c]);
-                }
-                ThreadEvaluators evals(m_ctx.functions);
-                std::vector<std::vector<std::pair<size_t, std::string>>> made(
-                    ParallelRows::Stretches(n));
-                const size_t width = outputs.size();
-                ParallelRows::Run(
-                    n,
-                    [&](size_t thread, size_t stretch, size_t firstRow, size_t lastRow) {
-                        ExprEvaluator& ev = evals[thread];
-                        OwnRow ownRow(er.sources, slots, er.params);
-                        std::vector<uint32_t>& mine = ownRow.rows;
-                        EvalRow& r = ownRow.eval;
-                        std::vector<std::pair<size_t, std::string>> texts;
-                        for (size_t i = firstRow; i < lastRow; ++i) {
-                            plan.RowsOf(sequence[first + i], mine.data());
-                            for (size_t c : evaluated) {
-                                const SqlValue v = ev.Eval(*outputs[c], r);
-                                if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
-                                    texts.emplace_back(i * width + c, std::string(v.s));
-                                } else {
-                                    out->Set(c, i, v);
-                                }
-                            }
-                            evals.Clear(thread);
-                        }
-                        made[stretch] = std::move(texts);
-                    },
-                    parallel);
-                for (const auto& list : made) {
-                    for (const auto& [at, text] : list) {
-                        out->Set(at % width, at / width, SqlValue::Text(text));
-                    }
-                }
-            }
+            makeRows(sequence.data() + first, last - first);
             return std::move(out);
         };
         // Raises the error SQLite meets first when a row fails. Without a LIMIT, SQLite makes
@@ -2471,7 +2476,12 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
         return makeSortedRows();
     }
 
-    if (!grouped) {
+    if (!grouped && order.empty()) {
+        // DISTINCT: every tuple's row, in tuple order.
+        PoolVector<uint32_t> all(tuples);
+        std::iota(all.begin(), all.end(), 0);
+        makeRows(all.data(), tuples);
+    } else if (!grouped) {
         for (size_t t = 0; t < tuples; ++t) {
             plan.RowsOf(t, rows.data());
             emit();
@@ -2872,13 +2882,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
     std::iota(sequence.begin(), sequence.end(), 0);
     if (core.distinct) {
         const size_t width = out->ColumnCount();
-        size_t slots = 1024;
-        while (slots < sequence.size() * 2) {
-            slots *= 2;
-        }
-        const size_t mask = slots - 1;
-        PoolVector<uint64_t> seen(slots, 0); // the hash's high half, and the row + 1
-        std::vector<Key> key(width), other(width);
+        std::vector<Key> key(width);
         auto keyOf = [&](uint32_t r, std::vector<Key>& k) {
             for (size_t c = 0; c < width; ++c) {
                 k[c] = MakeKey(out->Get(c, r), out->Column(c).collation, dict);
@@ -2915,25 +2919,80 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                 hashes[r] = KeyTable::HashOf(key.data(), width);
             }
         }
+        // Equal rows have equal hashes: the rows are shared out by their hash, each share gone
+        // through in order by one thread with a table of its own, and a row kept when no row
+        // before it in its share equals it. On the threads a row's keys are made only from
+        // texts the dictionary has numbered (and folded) already, as the hashes left them;
+        // were one not, the rows are gone through again here.
         constexpr uint64_t kRowBits = 0xFFFFFFFFull;
-        PoolVector<uint32_t> kept;
-        for (uint32_t r : sequence) {
-            const uint64_t h = hashes[r];
-            const uint64_t tag = h & ~kRowBits;
-            for (size_t i = h & mask;; i = (i + 1) & mask) {
-                const uint64_t slot = seen[i];
-                if (slot == 0) {
-                    seen[i] = tag | (uint64_t{r} + 1);
-                    kept.push_back(r);
-                    break;
+        PoolVector<uint8_t> keep(rows, 0);
+        auto deduplicate = [&](size_t share, size_t shares, bool here) {
+            size_t slots = 1024;
+            while (slots < rows / shares * 2 + 2) {
+                slots *= 2;
+            }
+            const size_t mask = slots - 1;
+            PoolVector<uint64_t> seen(slots, 0); // the hash's high half, and the row + 1
+            std::vector<Key> mine(width), other(width);
+            auto keysOf = [&](uint32_t r, std::vector<Key>& k) {
+                if (here) {
+                    keyOf(r, k);
+                    return true;
                 }
-                if ((slot & ~kRowBits) == tag) {
-                    keyOf(r, key);
-                    keyOf(static_cast<uint32_t>((slot & kRowBits) - 1), other);
-                    if (key == other) {
-                        break; // equal to a row kept before
+                for (size_t c = 0; c < width; ++c) {
+                    const SqlValue v = out->Get(c, r);
+                    const Collation collation = out->Column(c).collation;
+                    if (v.kind != SqlValue::Kind::Text) {
+                        k[c] = MakeKey(v, collation, dict);
+                    } else if (!KnownTextKey(v, collation, dict, k[c])) {
+                        return false;
                     }
                 }
+                return true;
+            };
+            for (uint32_t r = 0; r < rows; ++r) {
+                const uint64_t h = hashes[r];
+                if (shares > 1 && (h >> 56) % shares != share) {
+                    continue;
+                }
+                const uint64_t tag = h & ~kRowBits;
+                for (size_t i = h & mask;; i = (i + 1) & mask) {
+                    const uint64_t slot = seen[i];
+                    if (slot == 0) {
+                        seen[i] = tag | (uint64_t{r} + 1);
+                        keep[r] = 1;
+                        break;
+                    }
+                    if ((slot & ~kRowBits) == tag) {
+                        if (!keysOf(r, mine) ||
+                            !keysOf(static_cast<uint32_t>((slot & kRowBits) - 1), other)) {
+                            return false;
+                        }
+                        if (mine == other) {
+                            break; // equal to a row kept before
+                        }
+                    }
+                }
+            }
+            return true;
+        };
+        const size_t shares = ParallelRows::Threads(rows, width);
+        std::atomic<bool> done{true};
+        if (shares > 1) {
+            ParallelRows::RunTasks(shares, [&](size_t share) {
+                if (!deduplicate(share, shares, false)) {
+                    done = false;
+                }
+            });
+        }
+        if (shares <= 1 || !done) {
+            std::fill(keep.begin(), keep.end(), 0);
+            deduplicate(0, 1, true);
+        }
+        PoolVector<uint32_t> kept;
+        for (uint32_t r = 0; r < rows; ++r) {
+            if (keep[r]) {
+                kept.push_back(r);
             }
         }
         sequence.swap(kept);
