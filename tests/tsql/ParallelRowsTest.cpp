@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -69,6 +70,34 @@ TEST_F(ParallelRowsTest, FewRowsStayOnOneThread) {
     EXPECT_EQ(ParallelRows::Threads(ParallelRows::Threshold() - 1), 1u);
     EXPECT_GE(ParallelRows::Threads(ParallelRows::Threshold()), 1u);
     EXPECT_LE(ParallelRows::Threads(size_t{1} << 30), 8u);
+}
+
+TEST_F(ParallelRowsTest, RowsOfHeavierWorkCountAsManyRows) {
+    ParallelRows::SetThreshold(1000);
+    struct Case {
+        size_t rows, weight;
+        bool asManyAsThreshold; // else one thread
+    };
+    for (const Case& c : std::vector<Case>{{999, 1, false},
+                                           {249, 4, false},
+                                           {250, 4, true},
+                                           {2, 500, true},
+                                           {SIZE_MAX / 2, 4, true}}) {
+        const size_t expected = c.asManyAsThreshold ? ParallelRows::Threads(1000) : 1u;
+        EXPECT_EQ(ParallelRows::Threads(c.rows, c.weight), expected)
+            << c.rows << " rows of weight " << c.weight;
+        EXPECT_EQ(ParallelRows::Stretches(c.rows, c.weight) > 1, expected > 1 && c.rows > 1);
+    }
+    // The stretches of weighted rows still cover every row once.
+    std::vector<std::atomic<int>> seen(300);
+    ParallelRows::Run(300, [&](size_t, size_t first, size_t last) {
+        for (size_t r = first; r < last; ++r) {
+            ++seen[r];
+        }
+    }, 4);
+    for (size_t r = 0; r < seen.size(); ++r) {
+        ASSERT_EQ(seen[r].load(), 1) << "row " << r;
+    }
 }
 
 TEST_F(ParallelRowsTest, APinnedProcessUsesNoMoreThreadsThanItsProcessors) {
