@@ -81,7 +81,7 @@ TEST_F(ParallelRowsTest, RowsOfHeavierWorkCountAsManyRows) {
     for (const Case& c : std::vector<Case>{{999, 1, false},
                                            {249, 4, false},
                                            {250, 4, true},
-                                           {2, 500, true},
+                                           {8, 125, true},
                                            {SIZE_MAX / 2, 4, true}}) {
         const size_t expected = c.asManyAsThreshold ? ParallelRows::Threads(1000) : 1u;
         EXPECT_EQ(ParallelRows::Threads(c.rows, c.weight), expected)
