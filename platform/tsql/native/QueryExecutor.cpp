@@ -2285,23 +2285,27 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                 }
                 return std::move(out);
             }
-            // Made column by column: a plain column is copied cell to cell, the rest evaluated.
+            // Made column by column: a plain column is copied cell to cell (a stretch of rows
+            // on each thread), the rest evaluated.
             const size_t n = last - first;
             out->AppendRows(n);
-            std::vector<size_t> evaluated;
+            std::vector<size_t> evaluated, copied;
             for (size_t c = 0; c < outputs.size(); ++c) {
-                const BoundExpr& e = *outputs[c];
-                if (e.op != ExprOp::Column) {
-                    evaluated.push_back(c);
-                    continue;
-                }
-                const Relation& from = *plan.Slots()[e.source];
-                for (size_t i = 0; i < n; ++i) {
-                    const uint32_t r = plan.RowOf(e.source, sequence[first + i]);
-                    if (r != kNoRow) {
-                        out->CopyCell(c, i, from, e.column, r);
+                (outputs[c]->op == ExprOp::Column ? copied : evaluated).push_back(c);
+            }
+            if (!copied.empty()) {
+                ParallelRows::Run(n, [&](size_t, size_t firstRow, size_t lastRow) {
+                    for (size_t c : copied) {
+                        const BoundExpr& e = *outputs[c];
+                        const Relation& from = *plan.Slots()[e.source];
+                        for (size_t i = firstRow; i < lastRow; ++i) {
+                            const uint32_t r = plan.RowOf(e.source, sequence[first + i]);
+                            if (r != kNoRow) {
+                                out->CopyCell(c, i, from, e.column, r);
+                            }
+                        }
                     }
-                }
+                });
             }
             if (!evaluated.empty()) {
                 // On several threads when the columns allow; a text made here is added to the
