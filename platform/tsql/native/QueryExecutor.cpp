@@ -1688,8 +1688,16 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
     // The joined tuples, written on several threads (the first to touch their memory).
     std::vector<RawPoolVector<uint32_t>> out(count);
     const size_t produced = pairTuple.size();
-    for (size_t s : joinedList) {
-        out[s].resize(produced);
+    // Where each tuple joined so far pairs with one row, in order (a left join looking up a
+    // name by a unique key), those tuples stay as they are: only the unit's rows are added.
+    bool kept = !fromTuples && produced == tuples;
+    for (size_t j = 0; kept && j < produced; ++j) {
+        kept = pairTuple[j] == j;
+    }
+    if (!kept) {
+        for (size_t s : joinedList) {
+            out[s].resize(produced);
+        }
     }
     for (size_t s : unit.slots) {
         out[s].resize(produced);
@@ -1697,8 +1705,10 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
     ParallelRows::Run(produced, [&](size_t, size_t firstPair, size_t lastPair) {
         for (size_t j = firstPair; j < lastPair; ++j) {
             const uint32_t i = fromTuples ? placed[j] : static_cast<uint32_t>(j);
-            for (size_t s : joinedList) {
-                out[s][j] = m_tuples[s][pairTuple[i]];
+            if (!kept) {
+                for (size_t s : joinedList) {
+                    out[s][j] = m_tuples[s][pairTuple[i]];
+                }
             }
             for (size_t s : unit.slots) {
                 out[s][j] = pairRow[i];
@@ -1706,7 +1716,7 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         }
     });
     for (size_t s = 0; s < count; ++s) {
-        if (m_joined[s] || unitSlots[s]) {
+        if ((m_joined[s] && !kept) || unitSlots[s]) {
             m_tuples[s] = std::move(out[s]);
         }
     }
