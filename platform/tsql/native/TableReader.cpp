@@ -640,7 +640,7 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
     out.ok = true;
     out.kinds.resize(width - 1);
     out.bits.resize(width - 1);
-    auto gather = [&](size_t c) {
+    for (size_t c = 1; c < width; ++c) {
         auto& kinds = out.kinds[c - 1];
         auto& bits = out.bits[c - 1];
         kinds.resize(rows);
@@ -656,14 +656,6 @@ std::unique_ptr<Relation> TableReader::ReadKeyed(
             read.kinds[c] = {};
             read.bits[c] = {};
         }
-    };
-    // Column by column; those of many rows on several threads.
-    if (rows < ParallelRows::Threshold()) {
-        for (size_t c = 1; c < width; ++c) {
-            gather(c);
-        }
-    } else {
-        ParallelRows::RunTasks(width - 1, [&](size_t i) { gather(i + 1); });
     }
     for (Stretch& read : reads) {
         out.texts.insert(out.texts.end(), read.texts.begin(), read.texts.end());
