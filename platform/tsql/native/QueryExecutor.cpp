@@ -1691,8 +1691,16 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
     // The joined tuples, written on several threads (the first to touch their memory).
     std::vector<RawPoolVector<uint32_t>> out(count);
     const size_t produced = pairTuple.size();
-    for (size_t s : joinedList) {
-        out[s].resize(produced);
+    // Where each tuple joined so far pairs with one row, in order (a left join looking up a
+    // name by a unique key), those tuples stay as they are: only the unit's rows are added.
+    bool kept = !fromTuples && produced == tuples;
+    for (size_t j = 0; kept && j < produced; ++j) {
+        kept = pairTuple[j] == j;
+    }
+    if (!kept) {
+        for (size_t s : joinedList) {
+            out[s].resize(produced);
+        }
     }
     for (size_t s : unit.slots) {
         out[s].resize(produced);
@@ -1700,8 +1708,10 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
     ParallelRows::Run(produced, [&](size_t, size_t firstPair, size_t lastPair) {
         for (size_t j = firstPair; j < lastPair; ++j) {
             const uint32_t i = fromTuples ? placed[j] : static_cast<uint32_t>(j);
-            for (size_t s : joinedList) {
-                out[s][j] = m_tuples[s][pairTuple[i]];
+            if (!kept) {
+                for (size_t s : joinedList) {
+                    out[s][j] = m_tuples[s][pairTuple[i]];
+                }
             }
             for (size_t s : unit.slots) {
                 out[s][j] = pairRow[i];
@@ -1709,7 +1719,7 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         }
     });
     for (size_t s = 0; s < count; ++s) {
-        if (m_joined[s] || unitSlots[s]) {
+        if ((m_joined[s] && !kept) || unitSlots[s]) {
             m_tuples[s] = std::move(out[s]);
         }
     }
@@ -2237,20 +2247,24 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
     // cell to cell, the rest evaluated (on several threads when the columns allow).
     auto makeRows = [&](const uint32_t* tupleOf, size_t n) {
         out->AppendRows(n);
-        std::vector<size_t> evaluated;
+        std::vector<size_t> evaluated, copied;
         for (size_t c = 0; c < outputs.size(); ++c) {
-            const BoundExpr& e = *outputs[c];
-            if (e.op != ExprOp::Column) {
-                evaluated.push_back(c);
-                continue;
-            }
-            const Relation& from = *plan.Slots()[e.source];
-            for (size_t i = 0; i < n; ++i) {
-                const uint32_t r = plan.RowOf(e.source, tupleOf[i]);
-                if (r != kNoRow) {
-                    out->CopyCell(c, i, from, e.column, r);
+            (outputs[c]->op == ExprOp::Column ? copied : evaluated).push_back(c);
+        }
+        // A plain column is copied cell to cell, a stretch of rows on each thread.
+        if (!copied.empty()) {
+            ParallelRows::Run(n, [&](size_t, size_t firstRow, size_t lastRow) {
+                for (size_t c : copied) {
+                    const BoundExpr& e = *outputs[c];
+                    const Relation& from = *plan.Slots()[e.source];
+                    for (size_t i = firstRow; i < lastRow; ++i) {
+                        const uint32_t r = plan.RowOf(e.source, tupleOf[i]);
+                        if (r != kNoRow) {
+                            out->CopyCell(c, i, from, e.column, r);
+                        }
+                    }
                 }
-            }
+            });
         }
         if (!evaluated.empty()) {
             // On several threads when the columns allow; a text made here is added to the

@@ -208,8 +208,20 @@ void Relation::AppendFrom(Relation& other) {
         m_data[c].kinds.insert(m_data[c].kinds.end(), from.kinds.begin(), from.kinds.end());
         m_data[c].bits.insert(m_data[c].bits.end(), from.bits.begin(), from.bits.end());
     };
-    // A few rows (a loop's insert) are copied here: waking the threads would cost more.
-    if (other.m_rows < ParallelRows::Threshold()) {
+    // A few rows (a loop's insert) are copied here: waking the threads would cost more, unless
+    // the columns of a large table must move to room of their own first (a few sum rows
+    // appended to a wide table of many).
+    bool moves = false;
+    if (m_rows >= ParallelRows::Threshold()) {
+        for (const Cells& cells : m_data) {
+            if (cells.kinds.size() + other.m_rows > cells.kinds.capacity() ||
+                cells.bits.size() + other.m_rows > cells.bits.capacity()) {
+                moves = true;
+                break;
+            }
+        }
+    }
+    if (other.m_rows < ParallelRows::Threshold() && !moves) {
         for (size_t c = 0; c < m_data.size(); ++c) {
             append(c);
         }
