@@ -152,17 +152,16 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
     auto idOf = [&](const SqlValue& v) {
         return v.i > 0 ? static_cast<uint32_t>(v.i) : dictionary.Find(v.s);
     };
+    // A text met is marked in the table of ranks, which then gives each of them its rank.
+    PoolVector<uint32_t> rankOf(dictionary.Size() + 1, 0);
     PoolVector<uint32_t> ids;
-    {
-        PoolVector<uint8_t> seen(dictionary.Size() + 1, 0);
-        for (size_t i = 0; i < count; ++i) {
-            const SqlValue v = key.At(i);
-            if (!v.IsNull()) {
-                const uint32_t id = idOf(v);
-                if (!seen[id]) {
-                    seen[id] = 1;
-                    ids.push_back(id);
-                }
+    for (size_t i = 0; i < count; ++i) {
+        const SqlValue v = key.At(i);
+        if (!v.IsNull()) {
+            const uint32_t id = idOf(v);
+            if (!rankOf[id]) {
+                rankOf[id] = 1;
+                ids.push_back(id);
             }
         }
     }
@@ -170,7 +169,6 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
     StableSort(ids, [&](uint32_t a, uint32_t b) {
         return ExprEvaluator::Compare(text(a), text(b), key.collation) < 0;
     });
-    PoolVector<uint32_t> rankOf(dictionary.Size() + 1, 0);
     uint32_t current = 0;
     for (size_t i = 0; i < ids.size(); ++i) {
         if (i > 0 && ExprEvaluator::Compare(text(ids[i - 1]), text(ids[i]), key.collation) != 0) {
