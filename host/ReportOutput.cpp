@@ -496,12 +496,17 @@ void ReportOutput::WriteCsv(const ReportSnapshot& report, std::ostream& out) {
     // (the recordset is only read), and written in their order: making the text is most of
     // the time a result of many rows takes. A round is written while the next one is made (one
     // task writes the round before, the others make this one), so that two rounds are held at
-    // a time.
-    constexpr size_t kPiece = 2048;
+    // a time. A round has a few pieces per thread, each taken by the next thread free: threads
+    // that go at different speeds (or one that also writes) then wait little for each other
+    // at the round's end.
+    constexpr size_t kPiece = 512;
+    constexpr size_t kPiecesPerThread = 4;
     const size_t total = rows.size();
     const size_t threads = tsql::native::ParallelRows::Threads(total);
-    std::vector<CsvPiece> pieces[2] = {std::vector<CsvPiece>(threads),
-                                       std::vector<CsvPiece>(threads)};
+    const size_t perRound = threads > 1 ? threads * kPiecesPerThread : 1;
+    const size_t piece = threads > 1 ? kPiece : kPiece * kPiecesPerThread;
+    std::vector<CsvPiece> pieces[2] = {std::vector<CsvPiece>(perRound),
+                                       std::vector<CsvPiece>(perRound)};
     auto write = [&](const std::vector<CsvPiece>& round, size_t count) {
         for (size_t p = 0; p < count; ++p) {
             out.write(round[p].bytes.data(), static_cast<std::streamsize>(round[p].used));
@@ -509,8 +514,8 @@ void ReportOutput::WriteCsv(const ReportSnapshot& report, std::ostream& out) {
     };
     size_t round = 0;
     size_t previous = 0; // pieces of the round before, made and not yet written
-    for (size_t first = 0; first < total; first += kPiece * threads, ++round) {
-        const size_t count = std::min(threads, (total - first + kPiece - 1) / kPiece);
+    for (size_t first = 0; first < total; first += piece * perRound, ++round) {
+        const size_t count = std::min(perRound, (total - first + piece - 1) / piece);
         std::vector<CsvPiece>& made = pieces[round % 2];
         const std::vector<CsvPiece>& before = pieces[(round + 1) % 2];
         tsql::native::ParallelRows::RunTasks(count + 1, total, [&](size_t task) {
@@ -518,9 +523,9 @@ void ReportOutput::WriteCsv(const ReportSnapshot& report, std::ostream& out) {
                 write(before, previous);
                 return;
             }
-            const size_t from = first + (task - 1) * kPiece;
+            const size_t from = first + (task - 1) * piece;
             made[task - 1].used = 0;
-            AppendCsvRows(rows, from, std::min(total, from + kPiece), made[task - 1]);
+            AppendCsvRows(rows, from, std::min(total, from + piece), made[task - 1]);
         });
         previous = count;
     }

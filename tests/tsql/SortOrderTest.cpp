@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/tsql/native/ExprEvaluator.h"
 #include "platform/tsql/native/ParallelRows.h"
 #include "platform/tsql/native/SortOrder.h"
 
@@ -114,6 +115,52 @@ TEST(SortOrderTest, RowidKeySortsByRowMissingRowsFirst) {
         EXPECT_EQ(std::vector<uint32_t>(rows.begin(), rows.end()), expected)
             << (desc ? "descending" : "ascending");
     }
+}
+
+// Text keys ranked on several threads sort as the values compare under the key's collation:
+// texts that compare equal (another case, trailing blanks) rank alike and keep their rows'
+// order, texts without a dictionary number are numbered on the way, NULL first.
+TEST(SortOrderTest, TextKeysOnThreadsSortByCollationTiesInTheirOrder) {
+    const size_t saved = ParallelRows::Threshold();
+    ParallelRows::SetThreshold(1);
+    const std::vector<std::string> words = {"b", "B", "a ", "a", "A", "", "ab", "中", "Ab ", "c"};
+    std::mt19937 random(11);
+    for (Collation collation : {Collation::Binary, Collation::Tsql}) {
+        for (bool desc : {false, true}) {
+            for (size_t count : {2u, 7u, 500u, 5003u}) {
+                auto dictionary = std::make_shared<TextDictionary>();
+                std::vector<SortKey> keys(1);
+                keys[0].collation = collation;
+                keys[0].desc = desc;
+                std::vector<SqlValue> values;
+                for (size_t i = 0; i < count; ++i) {
+                    const size_t pick = random() % (words.size() + 1);
+                    if (pick == words.size()) {
+                        values.push_back(SqlValue::Null());
+                        continue;
+                    }
+                    SqlValue v = SqlValue::Text(words[pick]);
+                    if (random() % 3 != 0) { // most texts carry their number, some do not
+                        v.i = dictionary->Intern(words[pick]);
+                        v.s = dictionary->Text(static_cast<uint32_t>(v.i));
+                    }
+                    values.push_back(v);
+                }
+                keys[0].values.assign(values.begin(), values.end());
+                PoolVector<uint32_t> rows = SortOrder::Of(keys, count, *dictionary);
+                std::vector<uint32_t> expected(count);
+                std::iota(expected.begin(), expected.end(), 0);
+                std::stable_sort(expected.begin(), expected.end(), [&](uint32_t x, uint32_t y) {
+                    const int c = ExprEvaluator::Compare(values[x], values[y], collation);
+                    return desc ? c > 0 : c < 0;
+                });
+                EXPECT_EQ(std::vector<uint32_t>(rows.begin(), rows.end()), expected)
+                    << count << " rows" << (desc ? " descending" : "")
+                    << (collation == Collation::Tsql ? " under the TSQL collation" : "");
+            }
+        }
+    }
+    ParallelRows::SetThreshold(saved);
 }
 
 } // namespace

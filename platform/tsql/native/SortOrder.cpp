@@ -77,15 +77,37 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
         p.mode = Prepared::Mode::Rows;
         return p;
     }
-    bool integers = true, texts = true, any = false;
+    // The kinds of the column and the span of its whole numbers, a stretch of rows per thread
+    // (only read), then put together.
+    struct Scan {
+        bool integers = true, texts = true, any = false, unnumbered = false;
+        int64_t least = 0, most = 0;
+    };
+    std::vector<Scan> scans(ParallelRows::Stretches(count));
+    ParallelRows::Run(count, [&](size_t, size_t stretch, size_t first, size_t last) {
+        Scan s;
+        for (size_t i = first; i < last; ++i) {
+            const SqlValue v = key.At(i);
+            s.integers = s.integers && (v.kind == SqlValue::Kind::Integer || v.IsNull());
+            s.texts = s.texts && (v.kind == SqlValue::Kind::Text || v.IsNull());
+            s.unnumbered = s.unnumbered || (v.kind == SqlValue::Kind::Text && v.i <= 0);
+            if (v.kind == SqlValue::Kind::Integer) {
+                s.least = s.any ? std::min(s.least, v.i) : v.i;
+                s.most = s.any ? std::max(s.most, v.i) : v.i;
+                s.any = true;
+            }
+        }
+        scans[stretch] = s;
+    });
+    bool integers = true, texts = true, any = false, unnumbered = false;
     int64_t least = 0, most = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const SqlValue v = key.At(i);
-        integers = integers && (v.kind == SqlValue::Kind::Integer || v.IsNull());
-        texts = texts && (v.kind == SqlValue::Kind::Text || v.IsNull());
-        if (v.kind == SqlValue::Kind::Integer) {
-            least = any ? std::min(least, v.i) : v.i;
-            most = any ? std::max(most, v.i) : v.i;
+    for (const Scan& s : scans) {
+        integers = integers && s.integers;
+        texts = texts && s.texts;
+        unnumbered = unnumbered || s.unnumbered;
+        if (s.any) {
+            least = any ? std::min(least, s.least) : s.least;
+            most = any ? std::max(most, s.most) : s.most;
             any = true;
         }
     }
@@ -96,13 +118,15 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
         if (static_cast<uint64_t>(most) - static_cast<uint64_t>(least) < UINT32_MAX) {
             p.mode = Prepared::Mode::Codes;
             p.codes.resize(count);
-            for (size_t i = 0; i < count; ++i) {
-                const SqlValue v = key.At(i);
-                p.codes[i] = v.IsNull() ? 0
-                                        : static_cast<uint32_t>(static_cast<uint64_t>(v.i) -
-                                                                static_cast<uint64_t>(least)) +
-                                              1;
-            }
+            ParallelRows::Run(count, [&](size_t, size_t first, size_t last) {
+                for (size_t i = first; i < last; ++i) {
+                    const SqlValue v = key.At(i);
+                    p.codes[i] = v.IsNull() ? 0
+                                            : static_cast<uint32_t>(static_cast<uint64_t>(v.i) -
+                                                                    static_cast<uint64_t>(least)) +
+                                                  1;
+                }
+            });
             return p;
         }
         p.mode = Prepared::Mode::Integers;
@@ -115,20 +139,36 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
         }
         return p;
     }
+    // Each distinct text once (texts without a number are numbered first, on this thread), in
+    // the order first met: equal texts get one rank whatever their order.
+    if (unnumbered) {
+        for (size_t i = 0; i < count; ++i) {
+            const SqlValue v = key.At(i);
+            if (v.kind == SqlValue::Kind::Text && v.i <= 0) {
+                dictionary.Intern(v.s);
+            }
+        }
+    }
+    auto idOf = [&](const SqlValue& v) {
+        return v.i > 0 ? static_cast<uint32_t>(v.i) : dictionary.Find(v.s);
+    };
+    // A text met is marked in the table of ranks, which then gives each of them its rank.
+    PoolVector<uint32_t> rankOf(dictionary.Size() + 1, 0);
     PoolVector<uint32_t> ids;
     for (size_t i = 0; i < count; ++i) {
         const SqlValue v = key.At(i);
         if (!v.IsNull()) {
-            ids.push_back(v.i > 0 ? static_cast<uint32_t>(v.i) : dictionary.Intern(v.s));
+            const uint32_t id = idOf(v);
+            if (!rankOf[id]) {
+                rankOf[id] = 1;
+                ids.push_back(id);
+            }
         }
     }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     auto text = [&](uint32_t id) { return SqlValue::Text(dictionary.Text(id)); };
     StableSort(ids, [&](uint32_t a, uint32_t b) {
         return ExprEvaluator::Compare(text(a), text(b), key.collation) < 0;
     });
-    PoolVector<uint32_t> rankOf(dictionary.Size() + 1, 0);
     uint32_t current = 0;
     for (size_t i = 0; i < ids.size(); ++i) {
         if (i > 0 && ExprEvaluator::Compare(text(ids[i - 1]), text(ids[i]), key.collation) != 0) {
@@ -136,15 +176,16 @@ Prepared Prepare(const SortKey& key, size_t count, TextDictionary& dictionary) {
         }
         rankOf[ids[i]] = current;
     }
-    // Fewer distinct texts than rows: their ranks always fit a code.
+    // Fewer distinct texts than rows: their ranks always fit a code. Every text has its number
+    // now: the threads only read.
     p.mode = Prepared::Mode::Codes;
     p.codes.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const SqlValue v = key.At(i);
-        p.codes[i] =
-            v.IsNull() ? 0
-                       : rankOf[v.i > 0 ? static_cast<uint32_t>(v.i) : dictionary.Intern(v.s)] + 1;
-    }
+    ParallelRows::Run(count, [&](size_t, size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            const SqlValue v = key.At(i);
+            p.codes[i] = v.IsNull() ? 0 : rankOf[idOf(v)] + 1;
+        }
+    });
     return p;
 }
 
