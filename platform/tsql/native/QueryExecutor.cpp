@@ -2902,6 +2902,20 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                 k[c] = MakeKey(out->Get(c, r), out->Column(c).collation, dict);
             }
         };
+        // The same as threads may make them: only from texts the dictionary has numbered (and
+        // folded) already; false when a text is not.
+        auto knownKeyOf = [&](uint32_t r, std::vector<Key>& k) {
+            for (size_t c = 0; c < width; ++c) {
+                const SqlValue v = out->Get(c, r);
+                const Collation collation = out->Column(c).collation;
+                if (v.kind != SqlValue::Kind::Text) {
+                    k[c] = MakeKey(v, collation, dict);
+                } else if (!KnownTextKey(v, collation, dict, k[c])) {
+                    return false;
+                }
+            }
+            return true;
+        };
         // The rows' hashes on several threads; a row with a text the dictionary has not
         // numbered (or folded) yet is hashed here afterwards, where texts may be added.
         const size_t rows = sequence.size();
@@ -2910,17 +2924,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
         ParallelRows::Run(rows, [&](size_t, size_t first, size_t last) {
             std::vector<Key> mine(width);
             for (size_t r = first; r < last; ++r) {
-                bool known = true;
-                for (size_t c = 0; c < width && known; ++c) {
-                    const SqlValue v = out->Get(c, r);
-                    const Collation collation = out->Column(c).collation;
-                    if (v.kind != SqlValue::Kind::Text) {
-                        mine[c] = MakeKey(v, collation, dict);
-                    } else {
-                        known = KnownTextKey(v, collation, dict, mine[c]);
-                    }
-                }
-                if (known) {
+                if (knownKeyOf(static_cast<uint32_t>(r), mine)) {
                     hashes[r] = KeyTable::HashOf(mine.data(), width);
                 } else {
                     later[r] = 1;
@@ -2953,16 +2957,7 @@ std::unique_ptr<Relation> QueryExecutor::RunCore(const SqlSelectCore& core, cons
                     keyOf(r, k);
                     return true;
                 }
-                for (size_t c = 0; c < width; ++c) {
-                    const SqlValue v = out->Get(c, r);
-                    const Collation collation = out->Column(c).collation;
-                    if (v.kind != SqlValue::Kind::Text) {
-                        k[c] = MakeKey(v, collation, dict);
-                    } else if (!KnownTextKey(v, collation, dict, k[c])) {
-                        return false;
-                    }
-                }
-                return true;
+                return knownKeyOf(r, k);
             };
             for (uint32_t r = 0; r < rows; ++r) {
                 const uint64_t h = hashes[r];
