@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -165,26 +166,6 @@ void WriteOutput(const ReportRun::Outcome& outcome, const HostCommandLine& line,
     }
 }
 
-// Holds the memory pool as a user while it lives.
-class PoolUser {
-public:
-    explicit PoolUser(bool use) : m_use(use) {
-        if (m_use) {
-            MemoryPool::Acquire();
-        }
-    }
-    ~PoolUser() {
-        if (m_use) {
-            MemoryPool::Release();
-        }
-    }
-    PoolUser(const PoolUser&) = delete;
-    PoolUser& operator=(const PoolUser&) = delete;
-
-private:
-    bool m_use;
-};
-
 // Before the run: the output may not go onto a file the run reads or keeps. The message,
 // in the context's language, or "" when the output may go where it is meant to.
 std::string RefusedOutput(const HostCommandLine& line, const std::string& context,
@@ -234,7 +215,10 @@ int Run(const HostCommandLine& line, std::ostream& out, std::ostream& err) {
     // memory) stays with the pool, a user of it, and goes back to the system in a few large
     // ranges once the outcome is gone, rather than block by block, each at the cost of every
     // processor the run's threads used being told.
-    const PoolUser poolUser(!line.gui);
+    std::optional<MemoryPool::User> poolUser;
+    if (!line.gui) {
+        poolUser.emplace();
+    }
     ReportRun::Outcome outcome = ReportRun::Run(line);
     if (!line.gui) {
         QCoreApplication::instance()->removeEventFilter(&noPainting);

@@ -30,6 +30,15 @@ public:
 
     // Bytes of freed blocks held for reuse while the pool has a user.
     static size_t KeptBytes();
+
+    // A user of the pool for as long as it lives.
+    class User {
+    public:
+        User() { Acquire(); }
+        ~User() { Release(); }
+        User(const User&) = delete;
+        User& operator=(const User&) = delete;
+    };
 };
 
 // An allocator for std::vector that takes large arrays from the pool.

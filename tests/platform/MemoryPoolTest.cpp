@@ -18,11 +18,6 @@ namespace {
 
 constexpr size_t kMiB = size_t{1} << 20;
 
-struct PoolUser {
-    PoolUser() { MemoryPool::Acquire(); }
-    ~PoolUser() { MemoryPool::Release(); }
-};
-
 // Under a limit on the address space (ulimit -v) the pool still keeps freed blocks for reuse:
 // it takes a smaller region than usual instead of none. Exits 0 when a freed block is kept.
 [[noreturn]] void FreeABlockUnderALimit() {
@@ -51,7 +46,7 @@ TEST(MemoryPoolLimitTest, FreedBlocksAreKeptUnderAnAddressSpaceLimit) {
 }
 
 TEST(MemoryPoolTest, FreedNeighboursMergeAndServeOneLargerBlock) {
-    PoolUser user;
+    MemoryPool::User user;
     // Large enough that no earlier free range can hold them: they come from the top, in a row.
     const size_t size = 256 * kMiB;
     char* a = static_cast<char*>(MemoryPool::Allocate(size));
@@ -95,7 +90,7 @@ TEST(MemoryPoolTest, LargeFreedBlocksBeyondWhatIsKeptGiveTheirPagesBack) {
     // Two large blocks written through and freed: the pool keeps a bounded amount of freed
     // memory in pages (less than both), so the process holds at least one block's pages less;
     // the range stays usable and reads as a fresh block.
-    PoolUser user;
+    MemoryPool::User user;
     const size_t size = 160 * kMiB;
     const long page = sysconf(_SC_PAGESIZE);
     char* a = static_cast<char*>(MemoryPool::Allocate(size));
@@ -119,7 +114,7 @@ TEST(MemoryPoolTest, BlocksKeepTheirBytesThroughAnyOrderOfUse) {
     // Random sizes (small ones from the heap, large ones from the pool) allocated and freed in
     // random order, each filled with its own byte: a block given twice or merged wrongly shows
     // as another block's bytes.
-    PoolUser user;
+    MemoryPool::User user;
     std::mt19937 random(7);
     struct Block {
         unsigned char* p;
@@ -158,7 +153,7 @@ TEST(MemoryPoolTest, BlocksKeepTheirBytesThroughAnyOrderOfUse) {
 }
 
 TEST(MemoryPoolTest, VectorsGrowAcrossBlocks) {
-    PoolUser user;
+    MemoryPool::User user;
     PoolVector<uint64_t> a, b;
     for (uint64_t i = 0; i < 3'000'000; ++i) {
         a.push_back(i);
