@@ -537,12 +537,14 @@ void IniStore::WriteValues(const std::string& section,
         ::unlink(tmpl.c_str());
         fail(why);
     }
-    ::close(fd);
+    // Closed (and so unlocked) once it has taken the file's place.
     if (std::rename(tmpl.c_str(), m_sFileName.c_str()) != 0) {
         const std::string why = std::strerror(errno);
         ::unlink(tmpl.c_str());
+        ::close(fd);
         fail(why);
     }
+    ::close(fd);
     std::lock_guard<std::mutex> lock(CacheMutex());
     Cache()[m_sFileName] = CachedFile{StampOf(st), file, false};
 }
