@@ -753,6 +753,80 @@ TEST_F(HostFaults, ALockedDatabaseOrAMissingTableIsTold) {
     }
 }
 
+// The default database's place holds a file that is no demo database. Every run without --db
+// reads it: an empty file is made the demo database; any other stops the run with its path
+// named, and stays as it was.
+TEST_F(HostFaults, AFileInTheDemoDatabasesPlaceIsMadeAnewWhenEmptyElseNamed) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"an empty file", [](const fs::path& path) { std::ofstream(path, std::ios::binary); }, 0,
+         ""},
+        {"a text file",
+         [](const fs::path& path) {
+             std::ofstream(path, std::ios::binary) << std::string(4096, 'x') << "\n";
+         },
+         1, " is not a demo database (file is not a database): remove the file"},
+        {"another database",
+         [](const fs::path& path) {
+             sqlite3* db = nullptr;
+             sqlite3_open(path.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE notes (a)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         1, " is not a demo database (no such table: t_SystemProfile): remove the file"},
+    };
+    const fs::path data = s_dir / "demo-place";
+    for (const Case& c : cases) {
+        fs::remove_all(data);
+        fs::create_directories(data);
+        const fs::path demo = data / "demo.db";
+        c.make(demo);
+        const std::string before = ReadWholeFile(demo);
+        const Outcome outcome =
+            Run("run NorvShopRpt.Rpt409 --subid CJ --set DtpBDate=2000-01-01 "
+                "--set DtpEDate=2099-12-31 --format csv --language EN",
+                "", "", false, data);
+        EXPECT_EQ(outcome.status, c.status) << c.name << "\n" << outcome.err;
+        if (c.status == 0) {
+            EXPECT_GT(outcome.out.size(), 1000u) << c.name; // the rows of the new demo database
+            EXPECT_GT(fs::file_size(demo), 100000u) << c.name;
+        } else {
+            EXPECT_EQ(Count(outcome.err, demo.string() + c.says), 1u) << c.name << "\n"
+                                                                       << outcome.err;
+            EXPECT_TRUE(ReadWholeFile(demo) == before) << c.name << ": the file changed";
+        }
+    }
+    fs::remove_all(data);
+}
+
+// --gui where no window can be shown: exit 1 with a message that a display is needed, in the
+// context's language, instead of the windowing system's abort.
+TEST_F(HostFaults, GuiWithoutADisplaySaysOneIsNeeded) {
+    struct Case {
+        const char* name;
+        const char* environment;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no display named", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM",
+         "norvshop: --gui needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"a display that is not there",
+         "env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=:4711 XAUTHORITY=/nonexistent",
+         "norvshop: --gui needs a display: "},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Run(Report(s_db) + " --gui --language EN", c.environment);
+        EXPECT_EQ(outcome.status, 1) << c.name << "\n" << outcome.err;
+        EXPECT_EQ(Count(outcome.err, c.says), 1u) << c.name << "\n" << outcome.err;
+        EXPECT_EQ(outcome.out, "") << c.name;
+    }
+}
+
 // Reports whose criteria only the host gives, run without any: each says, in the user's
 // language, what it needs, and no filter dialog is said to be cancelled.
 TEST_F(HostFaults, AReportWithoutItsCriteriaSaysWhatItNeeds) {
