@@ -1,6 +1,8 @@
 // The last-used criteria file as one report run uses it, with a large file: the dialog reads its
 // keys (twice, as loading and the scheme list do) and saves them on OK.
-// Usage: ini_bench [megabytes] (default 10)
+// Usage: ini_bench [megabytes] [value megabytes] (defaults 10 and 0): the file holds that many
+// megabytes of other reports' sections, and one value of the second size (text a user pasted)
+// in the report's own section, before its keys.
 //   read:        32 reads of the report's section
 //   save same:   the 16 keys saved again unchanged
 //   save two:    the 16 keys saved with two of them changed (one rewrite)
@@ -33,6 +35,7 @@ const char* const kKeys[] = {"BDate", "EDate",  "BItem",  "EItem",      "BPItem"
 
 int main(int argc, char** argv) {
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 10;
+    const double valueMegabytes = argc > 2 ? std::atof(argv[2]) : 0;
     const auto dir = std::filesystem::temp_directory_path() /
                      ("ini_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -40,6 +43,10 @@ int main(int argc, char** argv) {
     {
         std::ofstream out(file, std::ios::binary);
         out << "[NorvShopRpt166]\n";
+        if (valueMegabytes > 0) {
+            out << "Pasted=" << std::string(static_cast<size_t>(valueMegabytes * 1024 * 1024), 'v')
+                << "\n";
+        }
         for (const char* key : kKeys) {
             out << key << "=0\n";
         }

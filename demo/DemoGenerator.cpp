@@ -2198,3 +2198,44 @@ DemoSummary DemoGenerator::Create(const std::string& path) {
     }
     return summary;
 }
+
+std::string DemoGenerator::NotADemoDatabase(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return "not a file";
+    }
+    struct Connection {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        ~Connection() {
+            sqlite3_finalize(stmt);
+            sqlite3_close(db);
+        }
+    } c;
+    if (sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        return {};
+    }
+    const int rc = sqlite3_prepare_v2(c.db, "SELECT name FROM sqlite_master WHERE type = 'table'",
+                                      -1, &c.stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        return rc == SQLITE_NOTADB ? sqlite3_errmsg(c.db) : std::string();
+    }
+    std::vector<std::string> tables;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(c.stmt)) == SQLITE_ROW) {
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(c.stmt, 0)));
+    }
+    if (step != SQLITE_DONE) {
+        return step == SQLITE_NOTADB ? sqlite3_errmsg(c.db) : std::string();
+    }
+    // The settings, the users and the saved criteria: read by every run before its report.
+    for (const char* table : {"t_SystemProfile", "t_User", "ICReportProfile"}) {
+        if (std::find(tables.begin(), tables.end(), table) == tables.end()) {
+            return std::string("no such table: ") + table;
+        }
+    }
+    return {};
+}

@@ -29,6 +29,12 @@ public:
     // file that was there stays as it was and no partial file is left behind.
     DemoSummary Create(const std::string& path);
 
+    // Why the file at `path` is no demo database: SQLite's word for a file that is no database
+    // ("file is not a database"), or the first of the tables every run reads that it lacks
+    // ("no such table: ICReportProfile"). "" for a demo database, for no file, and for one
+    // that cannot be looked at now (locked, unreadable), which the run itself then reports.
+    static std::string NotADemoDatabase(const std::string& path);
+
     // The demo's users: one who holds every right, one who holds none, one with some rights
     // and row restrictions.
     static constexpr int AdminUserID = 16394;

@@ -1,5 +1,6 @@
 #include "host/HostContext.h"
 
+#include "core/MMTS.h"
 #include "demo/DemoGenerator.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
@@ -47,7 +48,24 @@ std::string HostContext::DatabasePath(const HostCommandLine& line) {
 }
 
 void HostContext::EnsureDatabase(const std::string& path, bool isDefault) {
-    if (std::filesystem::exists(path)) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        if (!isDefault) {
+            return;
+        }
+        // Every run without --db reads the default database: an empty file there (a copy or
+        // a write that failed) is made the demo database, and any other file that is none is
+        // named, so that the user knows which file stands in the way.
+        if (std::filesystem::is_regular_file(path, ec) &&
+            std::filesystem::file_size(path, ec) == 0 && !ec) {
+            DemoGenerator(DemoOptions{}).Create(path);
+            return;
+        }
+        if (const std::string why = DemoGenerator::NotADemoDatabase(path); !why.empty()) {
+            const char* text =
+                "%1 不是演示数据库（%2）：删除该文件，下次运行会新建演示数据库；或用 --db 指定数据库";
+            RaiseError(ErrorNumber::FileAccessError, FormatText(LocalizeText(text), path, why));
+        }
         return;
     }
     if (!isDefault) {

@@ -15,7 +15,8 @@ public:
 
     // The database file: --db, else the demo database in the data folder.
     static std::string DatabasePath(const HostCommandLine& line);
-    // Creates the demo database at `path` when no file is there.
+    // Creates the demo database at `path` when no file is there (with `isDefault`, also in
+    // place of an empty file); a default database that is no demo database raises, naming it.
     static void EnsureDatabase(const std::string& path, bool isDefault);
     // The context string: --context as given, else one naming the database, the demo user,
     // module "CJ" and language "CHS"; --subid, --language and --user replace their pairs.

@@ -28,10 +28,13 @@
 #include <streambuf>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,9 +67,40 @@ public:
     }
 };
 
+// --gui without a display: the message, in the context's language, and the process ends with
+// exit status 1 (Qt itself would abort it).
+[[noreturn]] void NoDisplay(const std::string& message) {
+    std::cerr << "norvshop: " << message << "\n";
+    std::cerr.flush();
+    std::_Exit(ReportRun::kExitNotOK);
+}
+
+// While the windowing system starts: its notes are held, and told only when it starts; a
+// failure to start (no display to connect to) ends the run with the first of them as reason.
+QtMessageHandler s_startHandler = nullptr;
+std::vector<std::pair<QtMsgType, std::pair<std::string, std::string>>> s_startNotes;
+
+void StartMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const std::string category = context.category ? context.category : "";
+    if (type == QtFatalMsg) {
+        std::string reason = message.toStdString();
+        for (const auto& [noteType, note] : s_startNotes) {
+            if (note.first.rfind("qt.qpa", 0) == 0) {
+                reason = note.second; // "could not connect to display :1"
+                break;
+            }
+        }
+        NoDisplay(FormatText(LocalizeText("--gui 需要图形显示：%1"),
+                             reason.substr(0, reason.find('\n'))));
+    }
+    s_startNotes.push_back({type, {category, message.toStdString()}});
+}
+
 // A QApplication for the dialogs and windows. Without --gui it draws nowhere: on the "minimal"
 // platform, which reads no font configuration and loads no font files (text is measured in
-// plain boxes), in a style that reads no icon images.
+// plain boxes), in a style that reads no icon images. With --gui a display is needed: a
+// platform left to Qt's choice needs DISPLAY or WAYLAND_DISPLAY, and any platform that cannot
+// start ends the run with its reason.
 std::unique_ptr<QApplication> EnsureApplication(bool gui) {
     if (QApplication::instance()) {
         return nullptr;
@@ -74,6 +108,13 @@ std::unique_ptr<QApplication> EnsureApplication(bool gui) {
     if (!gui) {
         qputenv("QT_QPA_PLATFORM", "minimal");
         qInstallMessageHandler(QuietMessages);
+    } else {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+            qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+            NoDisplay(LocalizeText("--gui 需要图形显示：DISPLAY 和 WAYLAND_DISPLAY 都没有设置"));
+        }
+        s_startHandler = qInstallMessageHandler(StartMessages);
     }
     static int argc = 1;
     static char name[] = "norvshop";
@@ -81,6 +122,16 @@ std::unique_ptr<QApplication> EnsureApplication(bool gui) {
     auto application = std::make_unique<QApplication>(argc, argv);
     if (!gui) {
         QApplication::setStyle(new UnseenStyle);
+    } else {
+        qInstallMessageHandler(s_startHandler);
+        for (const auto& [type, note] : s_startNotes) {
+            const QByteArray category = QByteArray::fromStdString(note.first);
+            const QMessageLogContext where(nullptr, 0, nullptr, category.constData());
+            if (s_startHandler) {
+                s_startHandler(type, where, QString::fromStdString(note.second));
+            }
+        }
+        s_startNotes.clear();
     }
     return application;
 }
@@ -288,6 +339,11 @@ int HostMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
             out << info.progId << "\t" << info.displayName << "\n";
         }
         return ReportRun::kExitOK;
+    }
+    if (line.gui) {
+        // Told in the context's language should no display be there.
+        HostContext::Publish(HostContext::Build(line, HostContext::DatabasePath(line)),
+                             HostContext::kDemoAccount);
     }
     std::unique_ptr<QApplication> application = EnsureApplication(line.gui);
     try {

@@ -5,6 +5,7 @@
 #include "platform/files/PathHelper.h"
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -25,8 +26,8 @@ std::vector<std::string> DataFolders() {
 std::vector<std::string> KeptFiles(const std::string& database) {
     std::vector<std::string> files;
     auto addDatabase = [&](const std::string& path) {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-            files.push_back(path + suffix);
+        for (std::string& file : FileIdentity::DatabaseFiles(path)) {
+            files.push_back(std::move(file));
         }
     };
     if (!database.empty() && database != ":memory:") {

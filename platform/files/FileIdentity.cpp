@@ -23,6 +23,33 @@ std::string PlaceOf(const std::string& path) {
     return ec ? absolute.lexically_normal().string() : (folder / absolute.filename()).string();
 }
 
+// Whether two paths that name nothing yet would make one file: the same name in the same
+// folder. The folders compare by identity, as a bind mount or a link shows one folder under
+// two spellings; a folder that cannot be looked at compares by its resolved spelling.
+bool SamePlace(const std::string& a, const std::string& b) {
+    const fs::path pa(a);
+    const fs::path pb(b);
+    const fs::path na = pa.filename();
+    const fs::path nb = pb.filename();
+    const auto plain = [](const fs::path& name) {
+        return !name.empty() && name != "." && name != "..";
+    };
+    if (!plain(na) || !plain(nb)) {
+        return PlaceOf(a) == PlaceOf(b);
+    }
+    if (na != nb) {
+        return false;
+    }
+    struct stat fa {};
+    struct stat fb {};
+    const std::string folderA = pa.has_parent_path() ? pa.parent_path().string() : ".";
+    const std::string folderB = pb.has_parent_path() ? pb.parent_path().string() : ".";
+    if (::stat(folderA.c_str(), &fa) == 0 && ::stat(folderB.c_str(), &fb) == 0) {
+        return fa.st_dev == fb.st_dev && fa.st_ino == fb.st_ino;
+    }
+    return PlaceOf(a) == PlaceOf(b);
+}
+
 } // namespace
 
 std::optional<std::string> FileIdentity::FinalPath(const std::string& path, int& err) {
@@ -69,7 +96,7 @@ bool FileIdentity::Same(const std::string& a, const std::string& b) {
     if (aExists && bExists) {
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     }
-    return !aExists && !bExists && PlaceOf(*fa) == PlaceOf(*fb);
+    return !aExists && !bExists && SamePlace(*fa, *fb);
 }
 
 bool FileIdentity::IsFile(int fd, const std::string& path) {
@@ -77,4 +104,17 @@ bool FileIdentity::IsFile(int fd, const std::string& path) {
     struct stat named {};
     return ::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && ::stat(path.c_str(), &named) == 0 &&
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+std::vector<std::string> FileIdentity::DatabaseFiles(const std::string& path) {
+    std::vector<std::string> files{path};
+    int err = 0;
+    const std::optional<std::string> real = FinalPath(path, err);
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        if (real && *real != path) {
+            files.push_back(*real + suffix);
+        }
+        files.push_back(path + suffix);
+    }
+    return files;
 }

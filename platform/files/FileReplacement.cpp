@@ -3,6 +3,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/files/FileIdentity.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -86,6 +87,65 @@ time_t BootTime() {
     return std::time(nullptr) - up.tv_sec;
 }
 
+// A writer holds a lock on the first byte of its temporary for as long as it writes it: every
+// process of the machine (and of others sharing the folder over the network) sees that lock,
+// whichever process ids it can see. The lock belongs to the open file, not to the process, and
+// lies far below the bytes SQLite locks when it writes the temporary as a database.
+flock FirstByte(short type) {
+    flock range{};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 1;
+    return range;
+}
+
+// Whether `fd` is still the file named `path`.
+bool Names(int fd, const std::string& path) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Takes the writer's lock on the new temporary `fd`, waiting for a remover that holds it to
+// let go. False when the temporary was removed meanwhile (it was not locked yet, and another
+// writer took it for one left behind): the writer makes another. A file system without such
+// locks leaves the temporary unlocked, told by its process id alone.
+bool LockAsWriter(int fd, const std::string& path) {
+    flock range = FirstByte(F_WRLCK);
+    while (::fcntl(fd, F_OFD_SETLKW, &range) != 0) {
+        if (errno != EINTR) {
+            return true;
+        }
+    }
+    return Names(fd, path);
+}
+
+enum class Verdict { Live, Stale, Unknown };
+
+// Whether a writer holds the lock of the temporary `path`: Stale when none does, and then, when
+// `remove`, the file is removed under a lock of the remover's own, so that no writer can take it
+// meanwhile. Unknown when the file cannot be opened or locked here.
+Verdict LockOf(const std::string& path, bool remove) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return Verdict::Unknown;
+    }
+    flock range = FirstByte(F_RDLCK);
+    Verdict verdict = Verdict::Unknown;
+    if (::fcntl(fd, F_OFD_SETLK, &range) == 0) {
+        verdict = Verdict::Stale;
+    } else if (errno == EAGAIN || errno == EACCES) {
+        verdict = Verdict::Live;
+    }
+    if (verdict == Verdict::Stale && remove && Names(fd, path)) {
+        ::unlink(path.c_str());
+    }
+    ::close(fd);
+    return verdict;
+}
+
 } // namespace
 
 int FileReplacement::CreateTemporary(const std::string& target, std::string& path) {
@@ -96,6 +156,11 @@ int FileReplacement::CreateTemporary(const std::string& target, std::string& pat
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = start + RandomSuffix() + ".tmp";
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 && !LockAsWriter(fd, path)) {
+            ::close(fd);
+            fd = -1;
+            errno = EEXIST; // taken from under it before it was locked: another name
+        }
         if (fd >= 0 || errno != EEXIST) {
             break;
         }
@@ -114,23 +179,63 @@ void FileReplacement::RemoveStaleTemporaries(const std::string& target) noexcept
         const std::string prefix = TemporaryPrefix(where);
         const fs::path folder = where.has_parent_path() ? where.parent_path() : fs::path(".");
         std::error_code ec;
-        std::vector<fs::path> stale;
-        const time_t booted = BootTime() - 60; // a minute's leeway for the clocks
+        std::vector<fs::path> temporaries;
+        std::vector<fs::path> companions; // SQLite's journals beside a temporary
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const pid_t pid = OwnerOf(it->path().filename().string(), prefix);
-            struct stat st {};
-            if (pid <= 0 || ::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-                continue;
-            }
-            // A process that has ended, or a file older than the machine's start: no writer
-            // holds it any more. (A process of another user that lives answers EPERM.)
-            const bool ended = ::kill(pid, 0) != 0 && errno == ESRCH;
-            if (ended || st.st_mtime < booted) {
-                stale.push_back(it->path());
+            const std::string name = it->path().filename().string();
+            if (OwnerOf(name, prefix) > 0) {
+                (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0 ? temporaries
+                                                                                    : companions)
+                    .push_back(it->path());
             }
         }
-        for (const fs::path& path : stale) {
-            ::unlink(path.c_str());
+        const time_t booted = BootTime() - 60; // a minute's leeway for the clocks
+        // By its process, for a temporary that cannot be locked here: a process that has ended,
+        // or a file older than the machine's start. (A process of another user that lives
+        // answers EPERM; one in another process namespace is not seen at all, hence the lock.)
+        auto ended = [&](const fs::path& path) {
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+                return false;
+            }
+            const pid_t pid = OwnerOf(path.filename().string(), prefix);
+            return (::kill(pid, 0) != 0 && errno == ESRCH) || st.st_mtime < booted;
+        };
+        std::vector<std::string> live;
+        for (const fs::path& path : temporaries) {
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+                continue;
+            }
+            // A writer's lock says it lives; without one, the file is left when its process
+            // still shows (a writer that has not taken its lock yet, or one that takes none).
+            switch (LockOf(path.string(), ended(path))) {
+            case Verdict::Live:
+                live.push_back(path.string());
+                break;
+            case Verdict::Stale:
+                if (fs::exists(path, ec)) {
+                    live.push_back(path.string());
+                }
+                break;
+            case Verdict::Unknown:
+                if (ended(path)) {
+                    ::unlink(path.c_str());
+                } else {
+                    live.push_back(path.string());
+                }
+                break;
+            }
+        }
+        // A journal goes with its temporary: kept while that is, else by its process.
+        for (const fs::path& path : companions) {
+            const std::string name = path.string();
+            const bool kept = std::any_of(live.begin(), live.end(), [&](const std::string& t) {
+                return name.size() > t.size() && name.compare(0, t.size(), t) == 0;
+            });
+            if (!kept && ended(path)) {
+                ::unlink(path.c_str());
+            }
         }
     } catch (...) {
         // Left for the next writer: removing them is no part of this write.
@@ -249,14 +354,13 @@ void FileReplacement::Commit() {
         fail(err);
     }
     ::close(fd);
-    if (::close(m_fd) != 0) {
-        m_fd = -1;
-        fail(errno);
-    }
-    m_fd = -1;
+    // The temporary stays open, and so locked, until it has taken the target's place: no other
+    // writer takes it for one left behind. Its bytes are on disk already.
     if (std::rename(m_sWork.c_str(), m_sTarget.c_str()) != 0) {
         fail(errno);
     }
+    ::close(m_fd);
+    m_fd = -1;
     m_bDone = true;
     // The rename itself on disk: the folder's entry.
     const fs::path where(m_sTarget);

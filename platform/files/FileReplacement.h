@@ -6,8 +6,10 @@
 // device such as /dev/full, a pipe) is written in place, each write checked.
 // A link is followed to its end and the file it names is written (a dangling link's target is
 // made); a loop of links is refused with the system's reason.
-// The temporary is named ".NAME.PID.RANDOM.tmp" after the target and the writing process, so
-// that a writer of the same file removes those that a process killed while writing left.
+// The temporary is named ".NAME.PID.RANDOM.tmp" after the target and the writing process, and
+// its writer holds a lock on it until it has taken the target's place, so that a writer of the
+// same file removes those that a process killed while writing left, and never one that a
+// writer still writes, even one whose process it cannot see (another process namespace).
 // Failures raise 61 "Disk full" (no space left, or the quota) or 75 "Path/File access
 // error", with the path and the system's reason in the description.
 #include <cstdint>
@@ -37,10 +39,12 @@ public:
     [[noreturn]] static void RaiseWriteError(const std::string& path, int err);
 
     // Makes a new, empty temporary for `target` in its folder, named as above, and returns its
-    // descriptor with the name in `path`; -1 with errno set when none can be made.
+    // descriptor with the name in `path`; -1 with errno set when none can be made. The
+    // descriptor holds the writer's lock: keep it open until the temporary is renamed.
     static int CreateTemporary(const std::string& target, std::string& path);
-    // Removes the temporaries of `target` (and SQLite's journal files beside them) whose
-    // process has ended or that date from before the machine last started.
+    // Removes the temporaries of `target` (and SQLite's journal files beside them) that no
+    // writer holds locked and whose process has ended (or that date from before the machine
+    // last started).
     static void RemoveStaleTemporaries(const std::string& target) noexcept;
 
 private:

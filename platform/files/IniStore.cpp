@@ -10,9 +10,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <time.h>
@@ -24,12 +26,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A section as first headed in the file: where its header stands, and the line of each of its
+// keys (the first of that name), by the key in lower case. Lines under a later header of the
+// same name belong to no section that is read.
+struct IniSection {
+    size_t header = 0;
+    std::unordered_map<std::string, size_t> keys;
+};
+
 struct IniFile {
     std::vector<std::string> lines; // without line ends
     std::string lineEnd = "\n";
     bool bom = false;
-    // Where each section's header stands (the first of its name), by the name in lower case.
-    std::unordered_map<std::string, size_t> sections;
+    // The sections by their names in lower case; indexed once per state of the file, so that
+    // reading a key looks at that key's line alone.
+    std::unordered_map<std::string, IniSection> sections;
 };
 
 // What tells one state of a file from another: a write renames a new file over the name.
@@ -48,7 +59,7 @@ FileStamp StampOf(const struct stat& st) {
 
 enum class ReadResult { Read, Missing, Failed };
 
-std::string Trim(const std::string& s) {
+std::string_view Trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) {
         ++b;
@@ -59,35 +70,28 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-// "[name]" -> name; false for other lines.
-bool SectionName(const std::string& line, std::string& name) {
-    size_t b = 0;
-    while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) {
-        ++b;
-    }
-    if (b >= line.size() || line[b] != '[') {
-        return false;
-    }
-    const std::string t = Trim(line);
-    if (t.size() < 2) {
+// "[name]" -> name; false for other lines. The name is a part of `line`.
+bool SectionName(std::string_view line, std::string_view& name) {
+    const std::string_view t = Trim(line);
+    if (t.size() < 2 || t[0] != '[') {
         return false;
     }
     const size_t close = t.rfind(']');
-    if (close == std::string::npos) {
+    if (close == std::string_view::npos) {
         return false;
     }
     name = Trim(t.substr(1, close - 1));
     return true;
 }
 
-// "key=value" -> key and raw value text; false for comments and other lines.
-bool KeyLine(const std::string& line, std::string& key, std::string& raw) {
-    const std::string t = Trim(line);
+// "key=value" -> key and raw value text, parts of `line`; false for comments and other lines.
+bool KeyLine(std::string_view line, std::string_view& key, std::string_view& raw) {
+    const std::string_view t = Trim(line);
     if (t.empty() || t[0] == ';' || t[0] == '#') {
         return false;
     }
     const size_t eq = t.find('=');
-    if (eq == std::string::npos) {
+    if (eq == std::string_view::npos) {
         return false;
     }
     key = Trim(t.substr(0, eq));
@@ -95,44 +99,43 @@ bool KeyLine(const std::string& line, std::string& key, std::string& raw) {
     return !key.empty();
 }
 
-std::string LowerName(const std::string& name) {
-    std::string lower = name;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
+// One pass over the lines: each line is looked at once, and no value is copied.
 void IndexSections(IniFile& file) {
     file.sections.clear();
-    std::string name;
+    IniSection* current = nullptr;
+    std::string_view name, key, raw;
     for (size_t i = 0; i < file.lines.size(); ++i) {
         if (SectionName(file.lines[i], name)) {
-            file.sections.emplace(LowerName(name), i);
+            const auto [it, added] = file.sections.try_emplace(LowerAscii(name));
+            if (added) {
+                it->second.header = i;
+            }
+            current = added ? &it->second : nullptr;
+        } else if (current && KeyLine(file.lines[i], key, raw)) {
+            current->keys.try_emplace(LowerAscii(key), i);
         }
     }
 }
 
-// Position of a section's header line (the first of that name), or npos.
-size_t FindSection(const IniFile& file, const std::string& section) {
-    const auto it = file.sections.find(LowerName(section));
-    return it == file.sections.end() ? std::string::npos : it->second;
+const IniSection* FindSection(const IniFile& file, const std::string& section) {
+    const auto it = file.sections.find(LowerAscii(section));
+    return it == file.sections.end() ? nullptr : &it->second;
 }
 
-// The line of `key` in the section whose header is at `header`, or npos.
-size_t FindKey(const IniFile& file, size_t header, const std::string& key, std::string& raw) {
-    std::string name, k;
-    for (size_t i = header + 1; i < file.lines.size(); ++i) {
-        if (SectionName(file.lines[i], name)) {
-            break;
-        }
-        if (KeyLine(file.lines[i], k, raw) && EqualsNoCase(k, key)) {
-            return i;
-        }
+// The line of `key` in `section`, or npos.
+size_t FindKey(const IniSection* section, const std::string& key) {
+    if (!section) {
+        return std::string::npos;
     }
-    return std::string::npos;
+    const auto it = section->keys.find(LowerAscii(key));
+    return it == section->keys.end() ? std::string::npos : it->second;
+}
+
+// The raw value text of the key line `line` of `file`.
+std::string_view RawValue(const IniFile& file, size_t line) {
+    std::string_view key, raw;
+    KeyLine(file.lines[line], key, raw);
+    return raw;
 }
 
 void ParseText(std::string text, IniFile& file) {
@@ -172,7 +175,8 @@ ReadResult ReadIniFile(const std::string& fileName, IniFile& file, FileStamp& st
         ::close(fd);
         return ReadResult::Failed;
     }
-    std::string text(static_cast<size_t>(st.st_size), '\0');
+    // A byte more than the file holds: the read that finds its end needs no larger buffer.
+    std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
     size_t got = 0;
     for (;;) {
         if (got == text.size()) {
@@ -358,8 +362,8 @@ std::string IniStore::EscapeValue(const std::string& value) {
     return needsQuotes ? "\"" + out + "\"" : out;
 }
 
-std::string IniStore::UnescapeValue(const std::string& text) {
-    std::string t = text;
+std::string IniStore::UnescapeValue(std::string_view text) {
+    std::string_view t = text;
     if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
         t = t.substr(1, t.size() - 2);
     }
@@ -389,15 +393,8 @@ std::string IniStore::ReadValue(const std::string& section, const std::string& k
     if (!file) {
         return defaultValue;
     }
-    const size_t header = FindSection(*file, section);
-    if (header == std::string::npos) {
-        return defaultValue;
-    }
-    std::string raw;
-    if (FindKey(*file, header, key, raw) == std::string::npos) {
-        return defaultValue;
-    }
-    return UnescapeValue(raw);
+    const size_t line = FindKey(FindSection(*file, section), key);
+    return line == std::string::npos ? defaultValue : UnescapeValue(RawValue(*file, line));
 }
 
 void IniStore::WriteValue(const std::string& section, const std::string& key,
@@ -431,12 +428,10 @@ void IniStore::WriteValues(const std::string& section,
     }
     // Only keys whose value changes are written; when none does, the file is left alone.
     std::vector<std::pair<std::string, std::string>> changes;
+    const IniSection* stored = current ? FindSection(*current, section) : nullptr;
     for (const auto& [key, value] : values) {
-        std::string raw;
-        const size_t header = current ? FindSection(*current, section) : std::string::npos;
-        if (header == std::string::npos ||
-            FindKey(*current, header, key, raw) == std::string::npos ||
-            UnescapeValue(raw) != value) {
+        const size_t line = FindKey(stored, key);
+        if (line == std::string::npos || UnescapeValue(RawValue(*current, line)) != value) {
             changes.emplace_back(key, value);
         }
     }
@@ -447,41 +442,55 @@ void IniStore::WriteValues(const std::string& section,
     const mode_t mode =
         ::stat(m_sFileName.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644;
 
+    // A key of the section is replaced on its line, keeping its spelling; new keys follow the
+    // section's last line that is not blank, in the order given (a key given twice takes its
+    // last value), or make the section at the end of the file.
     auto file = std::make_shared<IniFile>(current ? *current : IniFile{});
+    const IniSection* present = FindSection(*file, section);
+    std::vector<std::pair<std::string, std::string>> added; // key as first given, line
+    std::unordered_map<std::string, size_t> addedAt;       // by the key in lower case
     for (const auto& [key, value] : changes) {
-        const std::string line = key + "=" + EscapeValue(value);
-        const size_t header = FindSection(*file, section);
-        if (header == std::string::npos) {
-            if (!file->lines.empty() && !Trim(file->lines.back()).empty()) {
-                file->lines.emplace_back();
-            }
-            file->sections.emplace(LowerName(section), file->lines.size());
-            file->lines.push_back("[" + section + "]");
-            file->lines.push_back(line);
+        if (const size_t at = FindKey(present, key); at != std::string::npos) {
+            std::string_view spelt, raw;
+            KeyLine(file->lines[at], spelt, raw);
+            file->lines[at] = std::string(spelt) + "=" + EscapeValue(value);
             continue;
         }
-        std::string name, k, raw;
-        size_t lastContent = header; // the section's last non-blank line
-        bool replaced = false;
-        for (size_t i = header + 1; i < file->lines.size(); ++i) {
+        const auto [it, fresh] = addedAt.try_emplace(LowerAscii(key), added.size());
+        if (fresh) {
+            added.emplace_back(key, key + "=" + EscapeValue(value));
+        } else {
+            added[it->second].second = added[it->second].first + "=" + EscapeValue(value);
+        }
+    }
+    std::vector<std::string> addedLines;
+    addedLines.reserve(added.size());
+    for (auto& [key, line] : added) {
+        addedLines.push_back(std::move(line));
+    }
+    if (!present) {
+        if (!file->lines.empty() && !Trim(file->lines.back()).empty()) {
+            file->lines.emplace_back();
+        }
+        file->lines.push_back("[" + section + "]");
+        file->lines.insert(file->lines.end(), std::make_move_iterator(addedLines.begin()),
+                           std::make_move_iterator(addedLines.end()));
+    } else if (!addedLines.empty()) {
+        size_t lastContent = present->header; // the section's last non-blank line
+        std::string_view name;
+        for (size_t i = present->header + 1; i < file->lines.size(); ++i) {
             if (SectionName(file->lines[i], name)) {
-                break;
-            }
-            if (KeyLine(file->lines[i], k, raw) && EqualsNoCase(k, key)) {
-                file->lines[i] = k + "=" + EscapeValue(value); // the key keeps its spelling
-                replaced = true;
                 break;
             }
             if (!Trim(file->lines[i]).empty()) {
                 lastContent = i;
             }
         }
-        if (!replaced) {
-            file->lines.insert(file->lines.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
-                               line);
-            IndexSections(*file); // the sections below moved down a line
-        }
+        file->lines.insert(file->lines.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
+                           std::make_move_iterator(addedLines.begin()),
+                           std::make_move_iterator(addedLines.end()));
     }
+    IndexSections(*file);
 
     size_t size = file->bom ? 3 : 0;
     for (const std::string& line : file->lines) {
@@ -528,12 +537,14 @@ void IniStore::WriteValues(const std::string& section,
         ::unlink(tmpl.c_str());
         fail(why);
     }
-    ::close(fd);
+    // Closed (and so unlocked) once it has taken the file's place.
     if (std::rename(tmpl.c_str(), m_sFileName.c_str()) != 0) {
         const std::string why = std::strerror(errno);
         ::unlink(tmpl.c_str());
+        ::close(fd);
         fail(why);
     }
+    ::close(fd);
     std::lock_guard<std::mutex> lock(CacheMutex());
     Cache()[m_sFileName] = CachedFile{StampOf(st), file, false};
 }

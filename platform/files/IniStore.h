@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
 
     // The escaping used for values (exposed for tests and tools).
     static std::string EscapeValue(const std::string& value);
-    static std::string UnescapeValue(const std::string& text);
+    static std::string UnescapeValue(std::string_view text);
 
 private:
     std::string m_sFileName;

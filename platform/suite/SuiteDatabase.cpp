@@ -172,7 +172,7 @@ bool SuiteDatabase::CreateEmpty(const std::string& path) {
     if (fd < 0) {
         return false;
     }
-    ::close(fd);
+    // Kept open, and so locked against other writers' clean-up, until the file is placed.
     sqlite3* db = nullptr;
     // Setting the user version writes the file's header: a real database, not an empty file.
     const bool made =
@@ -183,6 +183,7 @@ bool SuiteDatabase::CreateEmpty(const std::string& path) {
     // link() never replaces a file another process put there meanwhile.
     const bool placed = made && (::link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST);
     ::unlink(temp.c_str());
+    ::close(fd);
     return placed;
 }
 

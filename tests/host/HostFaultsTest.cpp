@@ -3,6 +3,7 @@
 // database rebuilt while reports read it or failing halfway, a locked database and missing
 // tables, dates the database cannot hold. Each run says its first cause once on standard error,
 // exits as the README says, and leaves every file whole.
+#include "tests/support/BindMount.h"
 #include "tests/support/DeadProcess.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TestFolder.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -65,19 +68,27 @@ protected:
 
     // Runs norvshop with `args` through the shell. `before` runs first in the same shell
     // (limits); `stdoutTo` replaces the file that takes standard output, which `append`
-    // opens without cutting it.
+    // opens without cutting it. `data` replaces the data folder; `within` (a BindMountPrefix)
+    // runs the whole as a script under it.
     static Outcome Run(const std::string& args, const std::string& before = "",
-                       const std::string& stdoutTo = "", bool append = false) {
+                       const std::string& stdoutTo = "", bool append = false,
+                       const fs::path& data = {}, const std::string& within = "") {
         static std::atomic<int> serial{0};
         const std::string n = std::to_string(serial++);
         const fs::path out = s_dir / ("out" + n + ".txt");
         const fs::path err = s_dir / ("err" + n + ".txt");
-        const std::string command = "cd '" + s_dir.string() + "' && " + before +
-                                    " NORV_DATA_DIR='" + (s_dir / "data").string() + "' '" +
-                                    kProgram.string() + "' " + args + (append ? " >>'" : " >'") +
-                                    (stdoutTo.empty() ? out.string() : stdoutTo) + "' 2>'" +
-                                    err.string() + "'";
+        std::string command = "cd '" + s_dir.string() + "' && " + before + " NORV_DATA_DIR='" +
+                              (data.empty() ? s_dir / "data" : data).string() + "' '" +
+                              kProgram.string() + "' " + args + (append ? " >>'" : " >'") +
+                              (stdoutTo.empty() ? out.string() : stdoutTo) + "' 2>'" +
+                              err.string() + "'";
+        const fs::path script = TestProcessFolder() / ("run" + n + ".sh");
+        if (!within.empty()) {
+            std::ofstream(script, std::ios::binary) << command << "\n";
+            command = within + " '" + script.string() + "'";
+        }
         const int status = std::system(command.c_str());
+        fs::remove(script);
         Outcome outcome;
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         outcome.out = ReadWholeFile(out);
@@ -235,6 +246,97 @@ TEST_F(HostFaults, AnOutputOntoAFileTheRunReadsOrKeepsIsRefusedBeforeTheRun) {
               1u)
         << appended.err;
     EXPECT_TRUE(ReadWholeFile(db) == database) << "the database changed";
+}
+
+// Files that a run makes or may make (the database's journals, the demo and local databases
+// of a fresh data folder) are refused as an output before they exist, whatever path leads to
+// their folder: a link to the database, a link to the folder, the folder through a bind mount.
+// Written, the output would be taken for a leftover journal, or would replace the database the
+// run had just made.
+TEST_F(HostFaults, AnOutputOntoAFileTheRunWillMakeIsRefusedThroughAnyPathToItsFolder) {
+    const fs::path made = s_dir / "made.db";
+    const fs::path wal = s_dir / "wal.db";
+    fs::copy_file(s_db, made, fs::copy_options::overwrite_existing);
+    fs::copy_file(s_db, wal, fs::copy_options::overwrite_existing);
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(wal.c_str(), &db);
+        EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    for (const char* link : {"made-link.db", "wal-link.db", "fresh-link"}) {
+        fs::remove(s_dir / link);
+    }
+    fs::create_symlink("made.db", s_dir / "made-link.db");
+    fs::create_symlink("wal.db", s_dir / "wal-link.db");
+    // The data folder of a first run: no demo database in it yet.
+    const fs::path fresh = s_dir / "fresh";
+    fs::remove_all(fresh);
+    fs::create_directories(fresh);
+    fs::create_directory_symlink("fresh", s_dir / "fresh-link");
+    const std::string boundHere = BindMountPrefix(s_dir, s_dir / "bound");
+    const std::string boundFresh = BindMountPrefix(fresh, s_dir / "fresh-bound");
+    const std::string database = ReadWholeFile(made);
+    const std::string walDatabase = ReadWholeFile(wal);
+
+    const std::string defaultDb =
+        "run NorvShopRpt.Rpt409 --subid CJ --set DtpBDate=2000-01-01 --set DtpEDate=2099-12-31 "
+        "--format csv --output ";
+    struct Case {
+        const char* name;
+        std::string args;
+        fs::path data;      // empty: the suite's data folder
+        std::string within; // a bind mount the run needs; empty where none can be made
+        bool mounted;
+    };
+    const Case cases[] = {
+        {"a journal of the database a link names", Report(s_dir / "made-link.db") +
+         " --output made.db-journal", {}, "", false},
+        {"the -wal of a database in WAL mode a link names", Report(s_dir / "wal-link.db") +
+         " --output wal.db-wal", {}, "", false},
+        {"the demo database through a link to the data folder", defaultDb + "fresh-link/demo.db",
+         fresh, "", false},
+        {"a journal through a bind mount", Report(made) + " --output bound/made.db-journal", {},
+         boundHere, true},
+        {"the -wal through a bind mount", Report(wal) + " --output bound/wal.db-wal", {},
+         boundHere, true},
+        {"the demo database through a bind mount", defaultDb + "fresh-bound/demo.db", fresh,
+         boundFresh, true},
+        {"the local database through a bind mount", defaultDb + "fresh-bound/DezIdoroz.sss", fresh,
+         boundFresh, true},
+    };
+    int unmounted = 0;
+    for (const Case& c : cases) {
+        if (c.mounted && c.within.empty()) {
+            ++unmounted;
+            continue;
+        }
+        const fs::path notMade[] = {s_dir / "made.db-journal", s_dir / "wal.db-wal",
+                                    fresh / "demo.db", fresh / "DezIdoroz.sss"};
+        for (const fs::path& path : notMade) {
+            fs::remove(path); // what a case before wrongly wrote there
+        }
+        const Outcome outcome = Run(c.args, "", "", false, c.data, c.within);
+        EXPECT_EQ(outcome.status, 2) << c.name << "\n" << outcome.err;
+        EXPECT_EQ(Count(outcome.err, "指向本次运行读取或保存的文件"), 1u) << c.name << "\n"
+                                                                          << outcome.err;
+        EXPECT_TRUE(ReadWholeFile(made) == database) << c.name << ": the database changed";
+        EXPECT_TRUE(ReadWholeFile(wal) == walDatabase) << c.name << ": the database changed";
+        for (const fs::path& none : notMade) {
+            EXPECT_FALSE(fs::exists(none)) << c.name << ": " << none;
+        }
+    }
+    if (unmounted > 0) {
+        std::cout << "no bind mount can be made here: " << unmounted
+                  << " cases left to the links\n";
+    }
+    for (const char* name : {"made.db", "wal.db", "made-link.db", "wal-link.db", "fresh-link"}) {
+        fs::remove(s_dir / name);
+    }
+    fs::remove_all(fresh);
+    fs::remove(s_dir / "bound"); // empty: mounted only within the runs
+    fs::remove(s_dir / "fresh-bound");
 }
 
 // A run that fails (criteria the dialog refuses, a missing table, a locked database) leaves
@@ -648,6 +750,80 @@ TEST_F(HostFaults, ALockedDatabaseOrAMissingTableIsTold) {
                 "' --set DtpBDate=2000-01-01 --set DtpEDate=2099-12-31 --format csv");
         EXPECT_EQ(outcome.status, 1) << outcome.err;
         EXPECT_EQ(Count(outcome.err, c.says), 1u) << outcome.err;
+    }
+}
+
+// The default database's place holds a file that is no demo database. Every run without --db
+// reads it: an empty file is made the demo database; any other stops the run with its path
+// named, and stays as it was.
+TEST_F(HostFaults, AFileInTheDemoDatabasesPlaceIsMadeAnewWhenEmptyElseNamed) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"an empty file", [](const fs::path& path) { std::ofstream(path, std::ios::binary); }, 0,
+         ""},
+        {"a text file",
+         [](const fs::path& path) {
+             std::ofstream(path, std::ios::binary) << std::string(4096, 'x') << "\n";
+         },
+         1, " is not a demo database (file is not a database): remove the file"},
+        {"another database",
+         [](const fs::path& path) {
+             sqlite3* db = nullptr;
+             sqlite3_open(path.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE notes (a)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         1, " is not a demo database (no such table: t_SystemProfile): remove the file"},
+    };
+    const fs::path data = s_dir / "demo-place";
+    for (const Case& c : cases) {
+        fs::remove_all(data);
+        fs::create_directories(data);
+        const fs::path demo = data / "demo.db";
+        c.make(demo);
+        const std::string before = ReadWholeFile(demo);
+        const Outcome outcome =
+            Run("run NorvShopRpt.Rpt409 --subid CJ --set DtpBDate=2000-01-01 "
+                "--set DtpEDate=2099-12-31 --format csv --language EN",
+                "", "", false, data);
+        EXPECT_EQ(outcome.status, c.status) << c.name << "\n" << outcome.err;
+        if (c.status == 0) {
+            EXPECT_GT(outcome.out.size(), 1000u) << c.name; // the rows of the new demo database
+            EXPECT_GT(fs::file_size(demo), 100000u) << c.name;
+        } else {
+            EXPECT_EQ(Count(outcome.err, demo.string() + c.says), 1u) << c.name << "\n"
+                                                                       << outcome.err;
+            EXPECT_TRUE(ReadWholeFile(demo) == before) << c.name << ": the file changed";
+        }
+    }
+    fs::remove_all(data);
+}
+
+// --gui where no window can be shown: exit 1 with a message that a display is needed, in the
+// context's language, instead of the windowing system's abort.
+TEST_F(HostFaults, GuiWithoutADisplaySaysOneIsNeeded) {
+    struct Case {
+        const char* name;
+        const char* environment;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no display named", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM",
+         "norvshop: --gui needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"a display that is not there",
+         "env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=:4711 XAUTHORITY=/nonexistent",
+         "norvshop: --gui needs a display: "},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Run(Report(s_db) + " --gui --language EN", c.environment);
+        EXPECT_EQ(outcome.status, 1) << c.name << "\n" << outcome.err;
+        EXPECT_EQ(Count(outcome.err, c.says), 1u) << c.name << "\n" << outcome.err;
+        EXPECT_EQ(outcome.out, "") << c.name;
     }
 }
 

@@ -2,18 +2,22 @@
 // write leaves it as it was, and nothing is left beside it.
 #include "platform/automation/AutomationError.h"
 #include "platform/files/FileReplacement.h"
+#include "tests/support/DeadProcess.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -145,6 +149,41 @@ TEST_F(FileReplacementTest, ADeviceIsWrittenInPlaceAndAFullOneSaysDiskFull) {
     null.Write("discarded");
     null.Commit();
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A writer whose process cannot be seen (a host in another process namespace sharing the
+// folder) is told by the lock it holds on its temporary: another writer of the same file leaves
+// that temporary and its journal alone while the lock is held, removes what an ended writer
+// left, and removes the first once its writer has let go.
+TEST_F(FileReplacementTest, ALockedTemporaryStaysWhateverItsProcessId) {
+    const fs::path target = m_dir / "out.csv";
+    const std::string unseen = std::to_string(DeadProcessId());
+    std::string made;
+    const int writer = FileReplacement::CreateTemporary(target.string(), made);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    // Its name as a process that this one cannot see would give it.
+    const fs::path live = m_dir / (".out.csv." + unseen + ".a1b2c3d4.tmp");
+    fs::rename(made, live);
+    std::ofstream(live.string() + "-journal") << "its journal";
+    const fs::path left = m_dir / (".out.csv." + unseen + ".e5f6g7h8.tmp");
+    std::ofstream(left) << "left by a writer that ended";
+    std::ofstream(left.string() + "-journal") << "its journal";
+
+    FileReplacement other(target.string());
+    other.Write("rows");
+    other.Commit();
+    EXPECT_EQ(ReadWholeFile(target), "rows");
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(live.string() + "-journal"));
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(left.string() + "-journal"));
+    EXPECT_EQ(::write(writer, "more", 4), 4) << "the writer goes on";
+
+    ::close(writer); // the writer has ended
+    FileReplacement::RemoveStaleTemporaries(target.string());
+    EXPECT_FALSE(fs::exists(live));
+    EXPECT_FALSE(fs::exists(live.string() + "-journal"));
+    EXPECT_EQ(Entries(), 1u);
 }
 
 } // namespace

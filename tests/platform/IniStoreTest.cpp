@@ -254,4 +254,37 @@ TEST_F(IniStoreTest, ASaveRewritesTheFileOnceAndOnlyWhenAValueChanged) {
                           "Note=a\\nb\nNew=1\n");
 }
 
+// A section holding a value of megabytes among its keys (text a user pasted): every key reads
+// as written, the first of a name in the first section of a name, and a save changes the keys'
+// lines alone, with new keys after the section's last line in the order given.
+TEST_F(IniStoreTest, KeysAroundALargeValueReadAndSaveAsWritten) {
+    const std::string large(1 << 20, 'v');
+    WriteFile("[Other]\nBDate=other\n"
+              "[NorvShopRpt166]\n  BDate =  2026-01-01  \n; EDate=comment\nPasted=" + large +
+              "\nEDATE=2026-12-31\nbdate=second\n\n[norvshoprpt166]\nItem=later section\n");
+    const struct {
+        const char* key;
+        std::string value;
+    } reads[] = {
+        {"BDate", "2026-01-01"}, {"pasted", large},  {"EDate", "2026-12-31"},
+        {"Item", "?"},           {"; EDate", "?"}, {"Missing", "?"},
+    };
+    for (const auto& r : reads) {
+        EXPECT_TRUE(m_store.ReadValue("NorvShopRpt166", r.key, "?") == r.value) << r.key;
+    }
+    m_store.WriteValues("NorvShopRpt166", {{"edate", "2027-01-31"},
+                                           {"New", "1"},
+                                           {"Next", "2"},
+                                           {"NEW", "3"},
+                                           {"Pasted", large}});
+    EXPECT_TRUE(FileText() ==
+                "[Other]\nBDate=other\n"
+                "[NorvShopRpt166]\n  BDate =  2026-01-01  \n; EDate=comment\nPasted=" + large +
+                    "\nEDATE=2027-01-31\nbdate=second\nNew=3\nNext=2\n\n"
+                    "[norvshoprpt166]\nItem=later section\n");
+    EXPECT_EQ(m_store.ReadValue("norvshoprpt166", "new", "?"), "3");
+    EXPECT_EQ(m_store.ReadValue("NorvShopRpt166", "Item", "?"), "?");
+    EXPECT_EQ(m_store.ReadValue("Other", "bdate", "?"), "other");
+}
+
 } // namespace

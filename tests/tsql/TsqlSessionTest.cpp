@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -23,7 +24,9 @@
 #include "platform/tsql/SqlText.h"
 #include "platform/tsql/native/ParallelRows.h"
 #include "tests/platform/ErrorOf.h"
+#include "tests/support/BindMount.h"
 #include "tests/support/DeadProcess.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -397,6 +400,7 @@ TEST(TsqlRunCommand, AnOutputFileIsWrittenWholeAndNeverOntoWhatTheRunReads) {
     std::ofstream(dir / "good.sql", std::ios::binary) << "SELECT a FROM t ORDER BY a";
     std::ofstream(dir / "bad.sql", std::ios::binary) << "SELECT a FROM nothing";
     fs::create_symlink("out.db", dir / "link.db");
+    fs::create_symlink("good.sql", dir / "good-link.sql");
     fs::create_symlink("loop-b.csv", dir / "loop-a.csv");
     fs::create_symlink("loop-a.csv", dir / "loop-b.csv");
     fs::create_symlink("made/target.csv", dir / "dangling.csv");
@@ -427,12 +431,19 @@ TEST(TsqlRunCommand, AnOutputFileIsWrittenWholeAndNeverOntoWhatTheRunReads) {
          "the standard output is out.db", "old"},
         {"standard output onto the batch", "good.sql >>good.sql", 2,
          "the standard output is good.sql", "old"},
+        {"the batch read from standard input", "--output good.sql <good.sql", 2,
+         "--output good.sql is the standard input, which the run reads", "old"},
+        {"the batch read from standard input through a link", "--output good-link.sql <good.sql",
+         2, "--output good-link.sql is the standard input, which the run reads", "old"},
+        {"standard output onto the batch read from standard input", "<good.sql >>good.sql", 2,
+         "the standard output is the standard input, which the run reads", "old"},
         {"a loop of links", "good.sql --output loop-a.csv", 2, "Too many levels of symbolic links",
          "old"},
         {"a dangling link", "good.sql --output dangling.csv", 0, "", "old"},
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "kept.csv", std::ios::binary) << "old";
+        std::ofstream(dir / "good.sql", std::ios::binary) << "SELECT a FROM t ORDER BY a";
         const std::string cmd =
             "cd '" + dir.string() + "' && '" + exe.string() + "' out.db " + c.tail + " 2>err.txt";
         const int status = std::system(cmd.c_str());
@@ -447,6 +458,79 @@ TEST(TsqlRunCommand, AnOutputFileIsWrittenWholeAndNeverOntoWhatTheRunReads) {
     EXPECT_EQ(fs::read_symlink(dir / "loop-a.csv"), "loop-b.csv");
     EXPECT_EQ(fs::read_symlink(dir / "dangling.csv"), "made/target.csv");
     EXPECT_EQ(slurp(dir / "made" / "target.csv"), "a\n1\n2\n");
+    fs::remove_all(dir);
+}
+
+// The journals SQLite keeps beside a database are refused as --output before they exist,
+// however their folder is reached: named after the file a link to the database names (as
+// SQLite names them), or through a bind mount of the folder. A -wal written there would be
+// taken for the database's own.
+TEST(TsqlRunCommand, AnOutputOntoAJournalOfTheDatabaseIsRefusedUnderAnyPath) {
+    namespace fs = std::filesystem;
+    const fs::path exe = fs::path(NORV_BINARY_DIR) / "bin" / "tsqlrun";
+    if (!fs::exists(exe)) {
+        GTEST_SKIP() << "tsqlrun not built";
+    }
+    const fs::path dir = TestProcessFolder() / "tsqlrun_journals";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* name : {"rollback.db", "wal.db"}) {
+        tsql::Session session((dir / name).string());
+        session.Execute("CREATE TABLE t (a int)\nINSERT INTO t VALUES (1)");
+    }
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open((dir / "wal.db").c_str(), &db);
+        EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    fs::create_symlink("rollback.db", dir / "rollback-link.db");
+    fs::create_symlink("wal.db", dir / "wal-link.db");
+    std::ofstream(dir / "q.sql", std::ios::binary) << "SELECT a FROM t";
+    const std::string bound = BindMountPrefix(dir, dir / "bound");
+
+    struct Case {
+        const char* name;
+        std::string tail; // after "tsqlrun"
+        bool mounted;
+    };
+    const Case cases[] = {
+        {"the journal, the database named by a link", "rollback-link.db q.sql "
+                                                      "--output rollback.db-journal", false},
+        {"the -wal, the database named by a link", "wal-link.db q.sql --output wal.db-wal", false},
+        {"the journal through a bind mount", "rollback.db q.sql --output bound/rollback.db-journal",
+         true},
+        {"the -wal through a bind mount", "wal.db q.sql --output bound/wal.db-wal", true},
+    };
+    const std::string rollback = ReadWholeFile(dir / "rollback.db");
+    const std::string wal = ReadWholeFile(dir / "wal.db");
+    for (const Case& c : cases) {
+        if (c.mounted && bound.empty()) {
+            std::cout << "no bind mount can be made here: " << c.name << " left out\n";
+            continue;
+        }
+        for (const char* name : {"rollback.db-journal", "wal.db-wal"}) {
+            fs::remove(dir / name); // what a case before wrongly wrote there
+        }
+        const std::string command =
+            "cd '" + dir.string() + "' && '" + exe.string() + "' " + c.tail + " 2>err.txt";
+        int status = 0;
+        if (c.mounted) {
+            std::ofstream(dir / "run.sh", std::ios::binary) << command << "\n";
+            status = std::system((bound + " '" + (dir / "run.sh").string() + "'").c_str());
+        } else {
+            status = std::system(command.c_str());
+        }
+        const std::string err = ReadWholeFile(dir / "err.txt");
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << c.name << ": " << err;
+        EXPECT_NE(err.find("which the run reads"), std::string::npos) << c.name << ": " << err;
+        EXPECT_FALSE(fs::exists(dir / "rollback.db-journal")) << c.name;
+        EXPECT_FALSE(fs::exists(dir / "wal.db-wal")) << c.name;
+        EXPECT_TRUE(ReadWholeFile(dir / "rollback.db") == rollback) << c.name;
+        EXPECT_TRUE(ReadWholeFile(dir / "wal.db") == wal) << c.name;
+    }
+    fs::remove(dir / "bound"); // empty: mounted only within the runs
     fs::remove_all(dir);
 }
 

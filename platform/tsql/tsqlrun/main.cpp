@@ -3,9 +3,9 @@
 // output or into OUT, which is replaced only once all of it is written: a run that fails
 // leaves OUT as it was. On failure prints "Msg N: description" to standard error and exits 1.
 // A DATABASE that is no database file (":memory:" aside), a FILE that cannot be read, output
-// that cannot be written, and output that would go onto the database or FILE are reported on
-// standard error with exit status 2; no database file is ever made. Without arguments, or with
-// --help, it prints its usage and exits 2.
+// that cannot be written, and output that would go onto the database or the batch (FILE, or the
+// file standard input reads) are reported on standard error with exit status 2; no database
+// file is ever made. Without arguments, or with --help, it prints its usage and exits 2.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -43,9 +44,9 @@ int WrongLine(const std::string& message) {
 template <class Same>
 std::string ReadFileHit(const std::string& database, const std::string& batch, Same same) {
     if (database != ":memory:") {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-            if (same(database + suffix)) {
-                return database + suffix;
+        for (const std::string& file : FileIdentity::DatabaseFiles(database)) {
+            if (same(file)) {
+                return file;
             }
         }
     }
@@ -93,18 +94,30 @@ int main(int argc, char** argv) {
             return Refuse(database + " is no database file");
         }
     }
-    // The rows may not go onto a file the run reads: that file would be lost.
+    // The rows may not go onto a file the run reads: that file would be lost. A batch read
+    // from standard input is the file standard input comes from, when it is one.
+    struct stat input {};
+    const bool inputIsFile = batchFile.empty() && ::fstat(STDIN_FILENO, &input) == 0 &&
+                             S_ISREG(input.st_mode);
     if (!output.empty()) {
-        const std::string hit = ReadFileHit(database, batchFile, [&](const std::string& path) {
+        std::string hit = ReadFileHit(database, batchFile, [&](const std::string& path) {
             return FileIdentity::Same(output, path);
         });
+        if (hit.empty() && inputIsFile && FileIdentity::IsFile(STDIN_FILENO, output)) {
+            hit = "the standard input";
+        }
         if (!hit.empty()) {
             return Refuse("--output " + output + " is " + hit + ", which the run reads");
         }
     } else {
-        const std::string hit = ReadFileHit(database, batchFile, [](const std::string& path) {
+        std::string hit = ReadFileHit(database, batchFile, [](const std::string& path) {
             return FileIdentity::IsFile(STDOUT_FILENO, path);
         });
+        struct stat shown {};
+        if (hit.empty() && inputIsFile && ::fstat(STDOUT_FILENO, &shown) == 0 &&
+            shown.st_dev == input.st_dev && shown.st_ino == input.st_ino) {
+            hit = "the standard input";
+        }
         if (!hit.empty()) {
             return Refuse("the standard output is " + hit + ", which the run reads");
         }
