@@ -367,12 +367,22 @@ void Parser::ParseQuerySpec(QuerySpec& query) {
     if (AcceptKeyword("GROUP")) {
         ExpectKeyword("BY");
         do {
+            // The ISO grouping forms are not provided: refused by name, rather than read as a
+            // call of a function that does not exist.
+            if ((IsKeyword("ROLLUP") || IsKeyword("CUBE")) && IsSymbol("(", 1)) {
+                RaiseNotSupported("GROUP BY " + Peek().upper + "(...)");
+            }
+            if (IsKeyword("GROUPING") && IsKeyword("SETS", 1)) {
+                RaiseNotSupported("GROUP BY GROUPING SETS");
+            }
             query.groupBy.push_back(ParseExpr());
         } while (AcceptSymbol(","));
         if (IsKeyword("WITH") && (IsKeyword("ROLLUP", 1))) {
             Next();
             Next();
             query.rollup = true;
+        } else if (IsKeyword("WITH") && IsKeyword("CUBE", 1)) {
+            RaiseNotSupported("WITH CUBE");
         }
     }
     if (AcceptKeyword("HAVING")) {
