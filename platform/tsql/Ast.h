@@ -192,7 +192,9 @@ struct Stmt {
     ExprPtr value;  // SetVar value, If/While condition, Exec text, Print and RaiseError text
     ExprPtr severity, state; // RaiseError
     std::string op; // SET @v += ...
-    // SetOption
+    // SetOption: every option named (SET a, b ON), and their value as written (upper case)
+    // or in `value`, a variable. `option` is also the word of a Transaction.
+    std::vector<std::string> options;
     std::string option;
     std::string optionValue;
     // Control flow

@@ -168,6 +168,15 @@ SumOrder SumOrderOf(const Expr& call, const SqlType& type, const Scope& scope) {
     return order;
 }
 
+// Whether a SUM or AVG adds its values in ascending order ("t_sortsum", "t_sortavg"): a
+// DISTINCT one of floats or decimals, whose values SQLite hands over in the order of its plan
+// (by an index, say), and whose result that order changes where their sizes differ widely.
+// The in-memory path leaves these to SQLite.
+bool SortedSum(const Expr& call, const SqlType& type) {
+    return call.distinct && !call.over &&
+           (type.kind == TypeKind::Float || type.kind == TypeKind::Decimal);
+}
+
 // SQL that raises SQL Server's overflow error when a money value leaves the type's range;
 // `source` names the type converted from ("expression" for arithmetic).
 std::string MoneyChecked(const std::string& sql, const SqlType& type,
@@ -1397,8 +1406,10 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
                 // Reals (floats, decimals) are added in the order of the rows, which SQLite's
                 // plan does not keep: the rows' keys go with them, to be sorted on.
                 const SumOrder order = SumOrderOf(e, t, scope);
-                std::string sql = (order.ordered ? "t_ordsum(" : "sum(") + distinct + inner +
-                                  order.keys + ")" + over;
+                std::string sql = (SortedSum(e, t)     ? "t_sortsum("
+                                   : order.ordered     ? "t_ordsum("
+                                                       : "sum(") +
+                                  distinct + inner + order.keys + ")" + over;
                 if (t.kind == TypeKind::Int && !t.big) {
                     // An int sum is an int: past its range it overflows.
                     sql = RangeChecked(sql, t, 0);
@@ -1420,8 +1431,10 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
                 } else {
                     SqlType t = a.type;
                     const SumOrder order = SumOrderOf(e, t, scope);
-                    std::string sql = (order.ordered ? "t_ordavg(" : "avg(") + distinct + inner +
-                                      order.keys + ")";
+                    std::string sql = (SortedSum(e, t)     ? "t_sortavg("
+                                       : order.ordered     ? "t_ordavg("
+                                                           : "avg(") +
+                                      distinct + inner + order.keys + ")";
                     if (t.kind == TypeKind::Decimal) {
                         if (!t.money) {
                             t.scale = std::max(6, t.scale);

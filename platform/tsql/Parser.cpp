@@ -367,12 +367,22 @@ void Parser::ParseQuerySpec(QuerySpec& query) {
     if (AcceptKeyword("GROUP")) {
         ExpectKeyword("BY");
         do {
+            // The ISO grouping forms are not provided: refused by name, rather than read as a
+            // call of a function that does not exist.
+            if ((IsKeyword("ROLLUP") || IsKeyword("CUBE")) && IsSymbol("(", 1)) {
+                RaiseNotSupported("GROUP BY " + Peek().upper + "(...)");
+            }
+            if (IsKeyword("GROUPING") && IsKeyword("SETS", 1)) {
+                RaiseNotSupported("GROUP BY GROUPING SETS");
+            }
             query.groupBy.push_back(ParseExpr());
         } while (AcceptSymbol(","));
         if (IsKeyword("WITH") && (IsKeyword("ROLLUP", 1))) {
             Next();
             Next();
             query.rollup = true;
+        } else if (IsKeyword("WITH") && IsKeyword("CUBE", 1)) {
+            RaiseNotSupported("WITH CUBE");
         }
     }
     if (AcceptKeyword("HAVING")) {
@@ -872,23 +882,76 @@ StmtPtr Parser::ParseSet() {
         return s;
     }
     s->kind = StmtKind::SetOption;
-    if (Peek().kind != TokenKind::Identifier) {
+    if (Peek().kind != TokenKind::Identifier || Peek().quoted) {
         Fail();
     }
-    s->option = Next().upper;
+    // SET a, b ON sets each option named.
+    std::vector<std::string> options{Next().upper};
+    CheckSetOption(options.back(), "");
     while (AcceptSymbol(",")) {
-        ParseIdentifier();
+        if (Peek().kind != TokenKind::Identifier || Peek().quoted) {
+            Fail();
+        }
+        options.push_back(Next().upper);
+        CheckSetOption(options.back(), "");
     }
     const Token& v = Peek();
     if (v.kind == TokenKind::Identifier || v.kind == TokenKind::Number) {
         s->optionValue = v.kind == TokenKind::Identifier ? v.upper : v.text;
         Next();
-    } else if (v.kind == TokenKind::Variable) {
-        s->value = ParsePrimary();
+        for (const std::string& option : options) {
+            CheckSetOption(option, s->optionValue);
+        }
+    } else if (v.kind == TokenKind::Variable && options.size() == 1) {
+        s->value = ParsePrimary(); // its value is checked when the statement runs
     } else {
         Fail();
     }
+    s->options = std::move(options);
     return s;
+}
+
+void Parser::CheckSetOption(const std::string& option, const std::string& value) {
+    // The options the runner follows, with the values it follows of each ("#" any number,
+    // "@" also a variable, checked again with its value when the statement runs). The values
+    // refused leave the runner's behaviour the same as SQL Server's defaults: the runner has no
+    // other; DATEFORMAT mdy is the order of its date texts.
+    struct Option {
+        const char* name;
+        std::vector<const char*> values;
+    };
+    static const Option kOptions[] = {
+        {"NOCOUNT", {"ON", "OFF"}},
+        {"ANSI_WARNINGS", {"ON", "OFF"}},
+        {"ARITHABORT", {"ON", "OFF"}},
+        {"XACT_ABORT", {"ON", "OFF"}},
+        {"DATEFIRST", {"#", "@"}},
+        {"DATEFORMAT", {"MDY", "@"}},
+        {"ANSI_NULLS", {"ON"}},
+        {"CONCAT_NULL_YIELDS_NULL", {"ON"}},
+        {"QUOTED_IDENTIFIER", {"ON"}},
+        {"ANSI_PADDING", {"ON"}},
+        {"ANSI_NULL_DFLT_ON", {"ON"}},
+        {"IMPLICIT_TRANSACTIONS", {"OFF"}},
+        {"NUMERIC_ROUNDABORT", {"OFF"}},
+        {"ROWCOUNT", {"0", "@"}},
+    };
+    for (const Option& o : kOptions) {
+        if (option != o.name) {
+            continue;
+        }
+        if (value.empty()) {
+            return; // the name alone, before its value is read
+        }
+        const bool number = value.find_first_not_of("0123456789") == std::string::npos;
+        for (const char* allowed : o.values) {
+            if (value == allowed || (number && std::string(allowed) == "#")) {
+                return;
+            }
+        }
+        RaiseNotSupported("SET " + option + " " + value);
+    }
+    RaiseNotSupported("SET " + option);
 }
 
 StmtPtr Parser::ParseIf() {

@@ -14,6 +14,9 @@ public:
     explicit Parser(std::vector<Token> tokens);
     // Parses the whole batch; raises 102 "Incorrect syntax near '...'." on bad input.
     static std::vector<StmtPtr> ParseBatch(const std::string& text);
+    // Raises 40517 unless SET `option` `value` (both upper case) is one the runner honours:
+    // an option it does not know, or a value of one that it does not follow, is refused.
+    static void CheckSetOption(const std::string& option, const std::string& value);
 
     std::vector<StmtPtr> ParseStatements();
 

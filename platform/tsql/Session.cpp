@@ -191,7 +191,8 @@ Session::~Session() {
 bool Session::IsAsOpened() const {
     const SessionState fresh;
     if (m_tranCount != 0 || !sqlite3_get_autocommit(m_db) ||
-        m_state.ansiWarnings != fresh.ansiWarnings || m_state.dateFirst != fresh.dateFirst ||
+        m_state.ansiWarnings != fresh.ansiWarnings || m_state.arithAbort != fresh.arithAbort ||
+        m_state.dateFirst != fresh.dateFirst ||
         !m_state.identities.empty()) {
         return false;
     }
@@ -407,18 +408,36 @@ Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
         return Flow::Normal;
     }
     case StmtKind::SetOption: {
-        const std::string& v = s.optionValue;
-        if (s.option == "ANSI_WARNINGS") {
-            m_state.ansiWarnings = v != "OFF";
-        } else if (s.option == "DATEFIRST") {
-            int n = s.value ? static_cast<int>(EvalScalar(*s.value, frame, nullptr).i)
-                            : std::atoi(v.c_str());
-            if (n < 1 || n > 7) {
-                RaiseSql(1005, "Line 1: Invalid parameter " + std::to_string(n) +
-                                   " specified for SET DATEFIRST.");
+        std::string v = s.optionValue;
+        Value given;
+        if (s.value) {
+            // SET DATEFORMAT @v and the like: the variable's value is checked as if written.
+            given = EvalScalar(*s.value, frame, nullptr);
+            v = given.kind == Value::Kind::Text      ? given.s
+                : given.kind == Value::Kind::Integer ? std::to_string(given.i)
+                : given.kind == Value::Kind::Real    ? SqlText::FormatNumber(given.r)
+                                                     : std::string("NULL");
+            std::transform(v.begin(), v.end(), v.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            if (s.options.front() != "DATEFIRST") {
+                Parser::CheckSetOption(s.options.front(), v);
             }
-            m_state.dateFirst = n;
         }
+        for (const std::string& option : s.options) {
+            if (option == "ANSI_WARNINGS") {
+                m_state.ansiWarnings = v != "OFF";
+            } else if (option == "ARITHABORT") {
+                m_state.arithAbort = v == "ON";
+            } else if (option == "DATEFIRST") {
+                int n = s.value ? static_cast<int>(given.i) : std::atoi(v.c_str());
+                if (n < 1 || n > 7) {
+                    RaiseSql(1005, "Line 1: Invalid parameter " + std::to_string(n) +
+                                       " specified for SET DATEFIRST.");
+                }
+                m_state.dateFirst = n;
+            }
+        }
+        m_rowCount = 0; // as every SET of an option
         return Flow::Normal;
     }
     case StmtKind::Print:

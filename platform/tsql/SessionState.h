@@ -18,6 +18,8 @@ struct IdentityCounter {
 
 struct SessionState {
     bool ansiWarnings = true;
+    // SET ARITHABORT ON: a division by zero raises also under ANSI_WARNINGS OFF.
+    bool arithAbort = false;
     // Whether the database file's own tables may have changed in the open transaction: until
     // then other connections read what the session reads.
     bool mainChanged = false;

@@ -211,6 +211,41 @@ void OrderedFinal(sqlite3_context* ctx, bool average) {
     Result(ctx, sum, average);
 }
 
+// t_sortsum(DISTINCT x) and t_sortavg(DISTINCT x): the values (kept as t_ordsum keeps them,
+// without keys) added in ascending order, whatever order SQLite's plan hands them over in.
+void SortedFinal(sqlite3_context* ctx, bool average) {
+    auto** slot = static_cast<OrderedState**>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot) {
+        return;
+    }
+    std::vector<OrderedEntry>& entries = (*slot)->entries;
+    // Long double holds every int64 and double exactly.
+    auto value = [](const OrderedEntry& e) {
+        return e.integer ? static_cast<long double>(e.i) : static_cast<long double>(e.r);
+    };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const OrderedEntry& a, const OrderedEntry& b) { return value(a) < value(b); });
+    SumState sum{};
+    for (const OrderedEntry& e : entries) {
+        if (e.integer) {
+            AddInteger(sum, e.i);
+        } else {
+            AddReal(sum, e.r);
+        }
+    }
+    delete *slot;
+    *slot = nullptr;
+    Result(ctx, sum, average);
+}
+
+void SortedSumFinal(sqlite3_context* ctx) {
+    SortedFinal(ctx, false);
+}
+
+void SortedAvgFinal(sqlite3_context* ctx) {
+    SortedFinal(ctx, true);
+}
+
 void OrderedSumFinal(sqlite3_context* ctx) {
     OrderedFinal(ctx, false);
 }
@@ -231,6 +266,10 @@ void SqlAggregates::Register(sqlite3* db) {
                                OrderedSumFinal, nullptr);
     sqlite3_create_function_v2(db, "t_ordavg", -1, flags, nullptr, nullptr, OrderedStep,
                                OrderedAvgFinal, nullptr);
+    sqlite3_create_function_v2(db, "t_sortsum", 1, flags, nullptr, nullptr, OrderedStep,
+                               SortedSumFinal, nullptr);
+    sqlite3_create_function_v2(db, "t_sortavg", 1, flags, nullptr, nullptr, OrderedStep,
+                               SortedAvgFinal, nullptr);
     // Without keys: in the order SQLite reads the rows (a statement SQLite alone runs).
     sqlite3_create_function_v2(db, "t_ordsum", 1, flags, nullptr, nullptr, SumStep, SumFinal,
                                nullptr);

@@ -5,6 +5,7 @@
 // or undefined real. The in-memory executor finishes its sums the same way (Overflow below).
 // t_ordsum(x, key...) and t_ordavg(x, key...) add the values in the order of their keys (the
 // rowids of the rows they come from), as the in-memory executor goes through the rows.
+// t_sortsum(DISTINCT x) and t_sortavg(DISTINCT x) add them in ascending order.
 #include <cstdint>
 
 struct sqlite3;

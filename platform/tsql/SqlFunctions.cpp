@@ -221,12 +221,12 @@ SqlValue DateResult(FunctionContext& ctx, const DateParts& p) {
 
 // ---- conversions ----
 
-// A divisor: zero divides by zero (an error, or null under ANSI_WARNINGS OFF).
+// A divisor: zero divides by zero (an error, or null under ANSI_WARNINGS and ARITHABORT OFF).
 SqlValue FnNz(FunctionContext& ctx, const SqlValue* args, int) {
     const SqlValue& v = args[0];
     if ((v.kind == SqlValue::Kind::Integer && v.i == 0) ||
         (v.kind == SqlValue::Kind::Real && v.r == 0.0)) {
-        if (ctx.State().ansiWarnings) {
+        if (ctx.State().ansiWarnings || ctx.State().arithAbort) {
             RaiseSql(8134, "Divide by zero error encountered.");
         }
         return SqlValue::Null();

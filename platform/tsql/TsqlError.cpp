@@ -36,6 +36,11 @@ void RaiseSyntax(const std::string& nearText) {
     RaiseSql(102, "Incorrect syntax near '" + nearText + "'.");
 }
 
+void RaiseNotSupported(const std::string& what) {
+    RaiseSql(40517, "Keyword or statement option '" + what +
+                        "' is not supported in this version of SQL Server.");
+}
+
 bool SqlServerError(const std::string& message, int extendedCode, long& number, std::string& text) {
     std::string rest;
     if (After(message, "no such table: ", rest)) {

@@ -8,6 +8,9 @@ namespace tsql {
 
 [[noreturn]] void RaiseSql(long number, const std::string& description);
 [[noreturn]] void RaiseSyntax(const std::string& nearText);
+// SQL Server's error for a keyword or option it knows that the runner does not provide: raised
+// rather than the statement run with another meaning.
+[[noreturn]] void RaiseNotSupported(const std::string& what);
 // SQL Server's number and text for an SQLite error that has one (a missing table or column, a
 // NULL or a duplicate key refused), from SQLite's message and extended result code; false
 // for any other error.

@@ -71,13 +71,14 @@ public:
                 m_threads.emplace_back([this, index, seen] { Wait(index, seen); });
                 m_threads.back().detach();
             }
-            // Published as a sequence lock: odd while the step's fields change.
+            // Published as a sequence lock: odd while the step's fields change. The fields are
+            // stored with release, so that a helper that reads a field of this step also sees
+            // the odd generation stored before it (and reads its step again).
             const uint64_t generation = m_generation.load(std::memory_order_relaxed);
             m_generation.store(generation + 1, std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_release);
-            m_body.store(&body, std::memory_order_relaxed);
-            m_wanted.store(helpers + 1, std::memory_order_relaxed);
-            m_left.store(helpers, std::memory_order_relaxed);
+            m_body.store(&body, std::memory_order_release);
+            m_wanted.store(helpers + 1, std::memory_order_release);
+            m_left.store(helpers, std::memory_order_release);
             m_generation.store(generation + 2, std::memory_order_release);
         }
         m_wake.notify_all();
@@ -135,9 +136,10 @@ private:
                     CpuRelax();
                     continue;
                 }
-                wanted = m_wanted.load(std::memory_order_relaxed);
-                body = m_body.load(std::memory_order_relaxed);
-                std::atomic_thread_fence(std::memory_order_acquire);
+                // Read with acquire: the generation read after them is then no older than
+                // the one under which the values read were stored.
+                wanted = m_wanted.load(std::memory_order_acquire);
+                body = m_body.load(std::memory_order_acquire);
                 if (m_generation.load(std::memory_order_relaxed) == generation) {
                     break;
                 }

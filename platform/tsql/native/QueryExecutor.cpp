@@ -507,6 +507,7 @@ struct JoinPlan::Source {
     bool external = false;              // read through SQLite
     std::string refText;                // external: the FROM item's text
     std::string table;                  // external: a table of the main database, its name
+    bool derived = false;               // a derived table (or a WITH table): no table's rows
     int unit = -1;
     std::vector<int> columnMap; // external: table column -> loaded column, -1 not loaded
     int rowidColumn = -1;       // external: the loaded column of the rowid, -1 not loaded
@@ -622,6 +623,7 @@ void JoinPlan::CollectSources(const SqlTableRefPtr& ref, SqlJoinKind kind, const
     s.kind = kind;
     s.on = on;
     s.alias = Lower(ref->alias.empty() ? ref->name : ref->alias);
+    s.derived = ref->kind != SqlTableRef::Kind::Table;
     if (ref->kind == SqlTableRef::Kind::Table) {
         const SqlCte* cte = nullptr;
         if (ref->schema.empty() && ctx.ctes) {
@@ -636,6 +638,7 @@ void JoinPlan::CollectSources(const SqlTableRefPtr& ref, SqlJoinKind kind, const
         } else if (cte) {
             s.owned = m_executor.Run(*cte->select);
             s.relation = s.owned.get();
+            s.derived = true;
         } else if (const Relation* table = ctx.tables.SqliteTable(ref->schema, ref->name)) {
             s.external = true;
             s.relation = table;
@@ -1321,6 +1324,31 @@ bool JoinPlan::Hold(ExprEvaluator& eval, const std::vector<Condition*>& conditio
     return true;
 }
 
+bool JoinPlan::HoldsDerived(const Unit& unit) const {
+    return std::any_of(unit.slots.begin(), unit.slots.end(),
+                       [&](size_t s) { return m_sources[s].derived; });
+}
+
+bool JoinPlan::LookupMayRaise(const BoundExpr& condition, const std::vector<bool>& unitSlots) const {
+    if (condition.op != ExprOp::Compare || condition.compare != CompareOp::Eq) {
+        return false;
+    }
+    const size_t count = m_sources.size();
+    for (size_t i = 0; i < 2; ++i) {
+        const auto unitSide = SlotsOf(*condition.args[i], count);
+        const auto otherSide = SlotsOf(*condition.args[1 - i], count);
+        bool otherTouchesUnit = false;
+        for (size_t s = 0; s < count; ++s) {
+            otherTouchesUnit = otherTouchesUnit || (otherSide[s] && unitSlots[s]);
+        }
+        if (Any(unitSide) && Within(unitSide, unitSlots) && !otherTouchesUnit &&
+            MayRaise(*condition.args[1 - i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void JoinPlan::JoinUnit(Unit& unit, bool first) {
     QueryContext& ctx = m_executor.Context();
     const size_t count = m_sources.size();
@@ -1482,6 +1510,19 @@ void JoinPlan::JoinUnit(Unit& unit, bool first) {
         }
     }
     if (!first && candidates.empty()) {
+        // SQLite reads a derived table's rows through an index it makes on them, looked up by
+        // the other side of an equality: that side is worked out for each row joined so far,
+        // also when the derived table has no row left. Where it may raise, SQLite decides.
+        if (m_count > 0 && HoldsDerived(unit)) {
+            for (const auto* list : {&own, &keys, &residue}) {
+                for (const Condition* c : *list) {
+                    if (LookupMayRaise(*c->bound, unitSlots)) {
+                        throw Unsupported("a lookup key that may raise, into a derived table "
+                                          "without rows");
+                    }
+                }
+            }
+        }
         pairNone(left);
         return;
     }

@@ -145,6 +145,11 @@ private:
     // A deferred unit's keys from the tuples joined so far, for a keyed read.
     void KeysForRead(Unit& unit);
     void JoinUnit(Unit& unit, bool first);
+    // Whether the unit holds a derived table, whose rows SQLite may read through an index.
+    bool HoldsDerived(const Unit& unit) const;
+    // Whether the condition is an equality between a column of the unit's sources and a side
+    // free of them that may raise: the key SQLite looks such an index up by.
+    bool LookupMayRaise(const BoundExpr& condition, const std::vector<bool>& unitSlots) const;
     // Whether every condition holds on the row (stopping at the first that does not).
     static bool Hold(ExprEvaluator& eval, const std::vector<Condition*>& conditions,
                      const EvalRow& row);
