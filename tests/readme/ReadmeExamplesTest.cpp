@@ -1,8 +1,8 @@
 // The README's example commands, taken from README.md itself and run as a new user runs them: from
-// the repository root, in a shell with the README's set-up lines, on a fresh data folder whose demo
-// database is made of another seed, or laid around another day, each time. A report example must
-// show at least one detail row, a look-up at least one row: an example whose criteria hold on the
-// day and seed it was written on only fails here.
+// the repository root, in a shell with the README's set-up lines, on a fresh data folder: with the
+// demo database the first run makes, one of another seed, one laid around another day. A report
+// example must show at least one detail row, a look-up at least one row: an example whose criteria
+// hold on the day and seed it was written on only fails here.
 #include "demo/DemoGenerator.h"
 #include "platform/automation/Variant.h"
 #include "tests/support/FileText.h"
@@ -178,8 +178,8 @@ struct Outcome {
     std::string err;
 };
 
-// A demo database as a user may have it: the seed, and the day it was laid around (0: today, with
-// its orders of today).
+// A demo database as a user may have it: the one the first report run makes in an empty data
+// folder (seed 0), or one of a seed, laid around a day (year 0: today, with its orders of today).
 struct Demo {
     const char* name;
     uint64_t seed;
@@ -192,7 +192,7 @@ void PrintTo(const Demo& demo, std::ostream* os) {
 
 // A repository root as the README's commands see it: `build` is this build, scripts/demo.sh
 // runs its host (the machine's set-up and the build that the real script does first are this
-// test's build), and the data folder holds only the demo database.
+// test's build), and the data folder holds only the demo database, if any.
 class ReadmeExamples : public ::testing::TestWithParam<Demo> {
 protected:
     void SetUp() override {
@@ -206,6 +206,9 @@ protected:
         fs::create_directories(m_root / "home");
         fs::create_directory_symlink(fs::absolute(NORV_BINARY_DIR), m_root / "build");
         std::ofstream(m_root / "scripts" / "demo.sh") << "exec build/bin/norvshop \"$@\"\n";
+        if (GetParam().seed == 0) {
+            return;
+        }
         DemoOptions options; // the size a first run makes
         options.seed = GetParam().seed;
         if (GetParam().year > 0) {
@@ -286,6 +289,9 @@ TEST_P(ReadmeExamples, ThePythonExampleReadsTheDemoDatabase) {
         GTEST_SKIP() << "no Python with extension loading";
     }
     const Snippets snippets = ReadSnippets(ReadWholeFile(kReadme));
+    ASSERT_FALSE(snippets.commands.empty());
+    // The examples before it have made the demo database.
+    ASSERT_EQ(Shell(snippets.setup, snippets.commands.front()).status, 0);
     std::ofstream(m_root / "example.py")
         << snippets.python
         << "print(conn.execute('SELECT FName FROM t_ICItem ORDER BY FName LIMIT 1').fetchone()[0])\n";
@@ -295,7 +301,7 @@ TEST_P(ReadmeExamples, ThePythonExampleReadsTheDemoDatabase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demos, ReadmeExamples,
-                         ::testing::Values(Demo{"seed1_today", 1, 0, 0, 0},
+                         ::testing::Values(Demo{"first_run", 0, 0, 0, 0},
                                            Demo{"seed7_today", 7, 0, 0, 0},
                                            Demo{"seed3_2019_02_28", 3, 2019, 2, 28}),
                          [](const ::testing::TestParamInfo<Demo>& info) {
