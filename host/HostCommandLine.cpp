@@ -20,12 +20,15 @@ const char* HostCommandLine::Usage() {
            "       norvshop demo create PATH [--orders N] [--seed S]\n"
            "\n"
            "run options:\n"
-           "  --db PATH            the database (default: the demo database, made on first use)\n"
+           "  --db PATH            the database, which must exist (default: the demo database,\n"
+           "                       made on first use)\n"
            "  --context TEXT       the whole host context string\n"
            "  --subid ID           the module of the context (default CJ)\n"
            "  --language CODE      the language of the context (default CHS)\n"
            "  --user ID            the user id of the context (default: the demo user)\n"
-           "  --report-id N        sets RptID and ExtFirter\n"
+           "  --report-id N        the report's id, its RptID and ExtFirter, under which its\n"
+           "                       dialog keeps its criteria (default: the number its ProgID\n"
+           "                       ends in)\n"
            "  --filter KEY=VALUE   a criterion handed to the report's Filter (repeatable;\n"
            "                       KEY=[a,b] a list of records with KEY)\n"
            "  --set CONTROL=VALUE  fills a control of the filter dialog (repeatable; a control\n"
@@ -35,10 +38,12 @@ const char* HostCommandLine::Usage() {
            "  --output FILE        writes the output to FILE, which only a run that succeeded\n"
            "                       replaces (never the database or a file the run keeps)\n"
            "  --gui                shows the filter dialog and the result window on screen\n"
+           "                       (it needs a display)\n"
            "\n"
            "exit status: 0 the report ran, 1 it did not (its Error on stderr), 2 a wrong\n"
-           "command line, an unknown ProgID, an unknown dialog control or a value it does not\n"
-           "take, or an output onto a file the run reads or keeps\n";
+           "command line, a --db file that does not exist, an unknown ProgID, an unknown\n"
+           "dialog control or a value it does not take, or an output onto a file the run reads\n"
+           "or keeps\n";
 }
 
 HostCommandLine HostCommandLine::Parse(const std::vector<std::string>& args) {

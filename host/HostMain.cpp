@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -251,6 +252,13 @@ int Run(const HostCommandLine& line, std::ostream& out, std::ostream& err) {
         return ReportRun::kExitUsage;
     }
     if (!line.context) {
+        // A database named on the command line that is not there is a wrong command line, as
+        // it is for tsqlrun; only the default demo database is made.
+        std::error_code missing;
+        if (!line.db.empty() && !std::filesystem::exists(database, missing)) {
+            err << "norvshop: no database file " << database << "\n";
+            return ReportRun::kExitUsage;
+        }
         HostContext::EnsureDatabase(database, line.db.empty());
     }
 
@@ -330,8 +338,13 @@ int HostMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return Usage(err, error.what());
     }
     if (line.command == HostCommandLine::Command::Help) {
+        // Asked for, the usage is the output; without any argument it tells what is missing.
+        if (args.empty()) {
+            err << HostCommandLine::Usage();
+            return ReportRun::kExitUsage;
+        }
         out << HostCommandLine::Usage();
-        return args.empty() ? ReportRun::kExitUsage : ReportRun::kExitOK;
+        return ReportRun::kExitOK;
     }
     RegisterHostClasses();
     if (line.command == HostCommandLine::Command::List) {

@@ -1,10 +1,12 @@
 // A new machine's first runs: the demo database laid around today holds orders released,
 // planned and finished today, so every report shows rows with its default criteria (today in
-// its date ranges); the copied orders keep the database's figures reconciled.
+// its date ranges), but the three that need orders named first; the copied orders keep the
+// database's figures reconciled.
 #include "demo/DemoGenerator.h"
 #include "demo/DemoReconciliation.h"
 #include "demo/DemoTodayOrders.h"
 #include "host/HostMain.h"
+#include "reports/frame/ReportClasses.h"
 #include "platform/suite/ConnectionPool.h"
 #include "platform/tsql/TextCollation.h"
 #include "tests/support/TestFolder.h"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <vector>
 #include <sstream>
 #include <string>
@@ -95,14 +99,32 @@ std::vector<std::string> CsvFields(const std::string& line) {
 }
 
 // With the remembered criteria of a fresh data folder (the dialogs' defaults), each report's
-// first run shows rows other than subtotals and totals.
+// first run shows rows other than subtotals and totals; but the three that need orders named
+// first, which say so and exit 1.
 TEST_F(FirstRun, EveryReportShowsRowsWithItsDefaultCriteria) {
-    for (const char* report : {"NorvShopRpt.Rpt400", "NorvShopRpt.Rpt401", "NorvShopRpt.Rpt404",
-                               "NorvShopRpt.Rpt405", "NorvShopRpt.Rpt409"}) {
+    const std::map<std::string, std::string> needOrders = {
+        {"NorvShopRpt.Rpt542", "您至少需要选择一张生产任务单！"},
+        {"NorvShopRpt.Rpt543", "ICMO_FInterID"},
+        {"NorvShopRpt.Rpt544", "FInterID"},
+    };
+    RegisterHostClasses();
+    ASSERT_EQ(ReportClassList().size(), 16u);
+    for (const ReportClassInfo& info : ReportClassList()) {
+        const std::string& report = info.progId;
         SCOPED_TRACE(report);
-        std::ostringstream out, err;
-        ASSERT_EQ(HostMain({"run", report, "--db", s_db.string(), "--format", "csv"}, out, err), 0)
-            << err.str();
+        std::ostringstream out, err, prompts;
+        // Without a screen a dialog's messages go to standard error as well.
+        std::streambuf* const cerr = std::cerr.rdbuf(prompts.rdbuf());
+        const int status =
+            HostMain({"run", report, "--db", s_db.string(), "--format", "csv"}, out, err);
+        std::cerr.rdbuf(cerr);
+        if (const auto need = needOrders.find(report); need != needOrders.end()) {
+            EXPECT_EQ(status, 1) << err.str();
+            EXPECT_NE((prompts.str() + err.str()).find(need->second), std::string::npos)
+                << prompts.str() << err.str();
+            continue;
+        }
+        ASSERT_EQ(status, 0) << err.str();
         std::istringstream csv(out.str());
         std::string line;
         ASSERT_TRUE(std::getline(csv, line));

@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kProgram = fs::path(NORV_BINARY_DIR) / "bin" / "norvshop";
+const fs::path kRunner = fs::path(NORV_BINARY_DIR) / "bin" / "tsqlrun";
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -66,20 +67,21 @@ protected:
         ASSERT_TRUE(s_made);
     }
 
-    // Runs norvshop with `args` through the shell. `before` runs first in the same shell
-    // (limits); `stdoutTo` replaces the file that takes standard output, which `append`
-    // opens without cutting it. `data` replaces the data folder; `within` (a BindMountPrefix)
-    // runs the whole as a script under it.
+    // Runs norvshop (or `program`) with `args` through the shell. `before` runs first in the
+    // same shell (limits); `stdoutTo` replaces the file that takes standard output, which
+    // `append` opens without cutting it. `data` replaces the data folder; `within` (a
+    // BindMountPrefix) runs the whole as a script under it.
     static Outcome Run(const std::string& args, const std::string& before = "",
                        const std::string& stdoutTo = "", bool append = false,
-                       const fs::path& data = {}, const std::string& within = "") {
+                       const fs::path& data = {}, const std::string& within = "",
+                       const fs::path& program = kProgram) {
         static std::atomic<int> serial{0};
         const std::string n = std::to_string(serial++);
         const fs::path out = s_dir / ("out" + n + ".txt");
         const fs::path err = s_dir / ("err" + n + ".txt");
         std::string command = "cd '" + s_dir.string() + "' && " + before + " NORV_DATA_DIR='" +
                               (data.empty() ? s_dir / "data" : data).string() + "' '" +
-                              kProgram.string() + "' " + args + (append ? " >>'" : " >'") +
+                              program.string() + "' " + args + (append ? " >>'" : " >'") +
                               (stdoutTo.empty() ? out.string() : stdoutTo) + "' 2>'" +
                               err.string() + "'";
         const fs::path script = TestProcessFolder() / ("run" + n + ".sh");
@@ -857,6 +859,48 @@ TEST_F(HostFaults, AReportWithoutItsCriteriaSaysWhatItNeeds) {
                             "' --set 'txtItem(0)=1' --format csv");
     EXPECT_EQ(set.status, 2) << set.err;
     EXPECT_EQ(set.err, "norvshop: NorvShopRpt.Rpt543 没有过滤窗口，请用 --filter 给出过滤条件\n");
+}
+
+// Both programs tell a wrong command line alike: its usage on standard error (standard output
+// stays empty) and exit status 2; a database file that does not exist is such a command line and
+// is never made. Help asked for goes to standard output.
+TEST_F(HostFaults, BothProgramsTellAWrongCommandLineAlike) {
+    const fs::path missing = s_dir / "mistyped.db";
+    const std::string db = " '" + missing.string() + "'";
+    struct Case {
+        const char* name;
+        fs::path program;
+        std::string args;
+        int status;
+        const char* out; // what standard output begins with
+        const char* err; // what standard error holds
+    };
+    const Case cases[] = {
+        {"norvshop without arguments", kProgram, "", 2, "", "usage: norvshop"},
+        {"tsqlrun without arguments", kRunner, "", 2, "", "usage: tsqlrun"},
+        {"norvshop, an unknown option", kProgram, "run NorvShopRpt.Rpt401 --verbose", 2, "",
+         "usage: norvshop"},
+        {"tsqlrun, an unknown option", kRunner, ":memory: --verbose", 2, "", "usage: tsqlrun"},
+        {"norvshop, a missing database", kProgram, "run NorvShopRpt.Rpt401 --db" + db, 2, "",
+         "no database file"},
+        {"tsqlrun, a missing database", kRunner, db + " </dev/null", 2, "", "no database file"},
+        {"norvshop --help", kProgram, "--help", 0, "usage: norvshop", ""},
+        {"tsqlrun --help", kRunner, "--help", 0, "usage: tsqlrun", ""},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Run(c.args, "", "", false, {}, "", c.program);
+        EXPECT_EQ(outcome.status, c.status) << c.name << "\n" << outcome.err;
+        EXPECT_EQ(outcome.out.substr(0, std::string(c.out).size()), c.out) << c.name;
+        if (!*c.out) {
+            EXPECT_EQ(outcome.out, "") << c.name;
+        }
+        if (*c.err) {
+            EXPECT_EQ(Count(outcome.err, c.err), 1u) << c.name << "\n" << outcome.err;
+        } else {
+            EXPECT_EQ(outcome.err, "") << c.name;
+        }
+        EXPECT_FALSE(fs::exists(missing)) << c.name;
+    }
 }
 
 // A disk that really is full, on a small file system of its own (root only; skipped where a

@@ -367,16 +367,27 @@ TEST(TsqlRunCommand, RefusesWhatItCannotUse) {
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
 
-    // Without arguments, or asked for help, it says how it is used.
-    for (const char* arguments : {"", "--help"}) {
+    // Without arguments it says how it is used on standard error (status 2); asked for help, on
+    // standard output (status 0).
+    struct Usage {
+        const char* arguments;
+        int status;
+        bool onOutput;
+    };
+    for (const Usage& u : {Usage{"", 2, false}, Usage{"--help", 0, true}}) {
         const std::string out = TempPath("usage.txt");
-        const std::string cmd = exe.string() + " " + arguments + " >" + out + " 2>" + err;
+        const std::string cmd = exe.string() + " " + u.arguments + " >" + out + " 2>" + err;
         const int status = std::system(cmd.c_str());
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << arguments;
-        std::ifstream in(out, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_EQ(text.str(), "usage: tsqlrun DATABASE [FILE] [--output OUT]\n") << arguments;
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, u.status) << u.arguments;
+        auto slurp = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            return text.str();
+        };
+        const std::string usage = "usage: tsqlrun DATABASE [FILE] [--output OUT]\n";
+        EXPECT_EQ(slurp(out), u.onOutput ? usage : "") << u.arguments;
+        EXPECT_EQ(slurp(err), u.onOutput ? "" : usage) << u.arguments;
     }
 }
 

@@ -5,7 +5,8 @@
 // A DATABASE that is no database file (":memory:" aside), a FILE that cannot be read, output
 // that cannot be written, and output that would go onto the database or the batch (FILE, or the
 // file standard input reads) are reported on standard error with exit status 2; no database
-// file is ever made. Without arguments, or with --help, it prints its usage and exits 2.
+// file is ever made. A wrong command line (no arguments either) prints its usage on standard
+// error and exits 2; --help prints it on standard output and exits 0.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
-            return 2;
+            return 0;
         }
         if (arg == "--output") {
             if (i + 1 >= argc || !*argv[i + 1]) {
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
         }
     }
     if (argc == 1) {
-        std::cout << kUsage;
+        std::cerr << kUsage;
         return 2;
     }
     if (files.empty() || files.size() > 2) {

@@ -1,0 +1,311 @@
+// The README's example commands, taken from README.md itself and run as a new user runs them: from
+// the repository root, in a shell with the README's set-up lines, on a fresh data folder: with the
+// demo database the first run makes, one of another seed, one laid around another day. A report
+// example must show at least one detail row, a look-up at least one row: an example whose criteria
+// hold on the day and seed it was written on only fails here.
+#include "demo/DemoGenerator.h"
+#include "platform/automation/Variant.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kReadme = fs::path(NORV_SOURCE_DIR) / "README.md";
+
+struct Snippets {
+    std::vector<std::string> setup;    // the shell lines the examples run after
+    std::vector<std::string> commands; // the example commands, in the README's order
+    std::string python;                // the Python example
+};
+
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
+}
+
+// The commands a user runs as written: a report run, the first of the two commands (through
+// scripts/demo.sh), and the look-ups with sqlite3 and tsqlrun. Synopses (PROGID, PATH) are not.
+bool IsExample(const std::string& code) {
+    for (const char* start : {"norvshop run NorvShopRpt.", "bash scripts/demo.sh run NorvShopRpt.",
+                              "sqlite3 ", "tsqlrun "}) {
+        if (StartsWith(code, start)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A shell line that sets something up: an export, an assignment or a function.
+bool IsSetup(const std::string& code) {
+    if (StartsWith(code, "export ")) {
+        return true;
+    }
+    const size_t name = code.find_first_not_of(
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789");
+    return name > 0 && name != std::string::npos &&
+           (code.compare(name, 1, "=") == 0 || code.compare(name, 4, "() {") == 0);
+}
+
+// The code of the README: its indented blocks (four spaces, after a blank line), a line each,
+// and its inline code spans, a span's line breaks and the indentation after them read as one
+// space, as a rendered page shows them. The commands come in the README's order.
+Snippets ReadSnippets(const std::string& readme) {
+    Snippets snippets;
+    std::istringstream lines(readme);
+    std::string line;
+    std::string prose; // the text but the blocks, which leave an empty line each
+    std::vector<std::pair<size_t, std::string>> commands; // where in `prose`, and the command
+    bool inBlock = false;
+    bool afterBlank = true;
+    std::vector<std::string> block;
+    auto endBlock = [&] {
+        if (!block.empty() && StartsWith(block.front(), "import ")) {
+            for (const std::string& code : block) {
+                snippets.python += code + "\n";
+            }
+        }
+        block.clear();
+    };
+    while (std::getline(lines, line)) {
+        if (StartsWith(line, "    ") && (inBlock || afterBlank)) {
+            inBlock = true;
+            const std::string code = line.substr(4);
+            block.push_back(code);
+            if (IsSetup(code)) {
+                snippets.setup.push_back(code);
+            } else if (IsExample(code)) {
+                commands.emplace_back(prose.size(), code);
+            }
+            prose += "\n";
+        } else {
+            endBlock();
+            inBlock = false;
+            prose += line + "\n";
+        }
+        afterBlank = line.find_first_not_of(" ") == std::string::npos;
+    }
+    endBlock();
+    for (size_t open = prose.find('`'); open != std::string::npos;) {
+        const size_t close = prose.find('`', open + 1);
+        if (close == std::string::npos) {
+            break;
+        }
+        std::string code;
+        for (size_t i = open + 1; i < close; ++i) {
+            if (prose[i] == '\n') {
+                code += ' ';
+                while (i + 1 < close && prose[i + 1] == ' ') {
+                    ++i;
+                }
+            } else {
+                code += prose[i];
+            }
+        }
+        if (IsExample(code)) {
+            commands.emplace_back(open, code);
+        }
+        open = prose.find('`', close + 1);
+    }
+    std::stable_sort(commands.begin(), commands.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [at, command] : commands) {
+        snippets.commands.push_back(std::move(command));
+    }
+    return snippets;
+}
+
+// The rows of a CSV text (quoted fields may hold commas, doubled quotes and line breaks).
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row(1);
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted && c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+            row.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            row.emplace_back();
+        } else if (c == '\n' && !quoted) {
+            rows.push_back(std::move(row));
+            row.assign(1, "");
+        } else if (c != '\r' || quoted) {
+            row.back() += c;
+        }
+    }
+    if (row.size() > 1 || !row.front().empty()) {
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The rows of a report's CSV that are neither subtotals nor totals ("FSumSort" 0 or empty where
+// the report has that column).
+int DetailRows(const std::string& csv) {
+    const std::vector<std::vector<std::string>> rows = CsvRows(csv);
+    if (rows.empty()) {
+        return 0;
+    }
+    const std::vector<std::string>& names = rows.front();
+    const auto sumSort = std::find(names.begin(), names.end(), "FSumSort");
+    const size_t at = static_cast<size_t>(sumSort - names.begin());
+    return static_cast<int>(std::count_if(rows.begin() + 1, rows.end(), [&](const auto& row) {
+        return sumSort == names.end() || at >= row.size() || row[at].empty() || row[at] == "0";
+    }));
+}
+
+size_t LineCount(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// A demo database as a user may have it: the one the first report run makes in an empty data
+// folder (seed 0), or one of a seed, laid around a day (year 0: today, with its orders of today).
+struct Demo {
+    const char* name;
+    uint64_t seed;
+    int year, month, day;
+};
+
+void PrintTo(const Demo& demo, std::ostream* os) {
+    *os << demo.name;
+}
+
+// A repository root as the README's commands see it: `build` is this build, scripts/demo.sh
+// runs its host (the machine's set-up and the build that the real script does first are this
+// test's build), and the data folder holds only the demo database, if any.
+class ReadmeExamples : public ::testing::TestWithParam<Demo> {
+protected:
+    void SetUp() override {
+        if (!fs::exists(fs::path(NORV_BINARY_DIR) / "bin" / "norvshop")) {
+            GTEST_SKIP() << "norvshop not built";
+        }
+        m_root = TestProcessFolder() / "readme" / GetParam().name;
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "scripts");
+        fs::create_directories(m_root / "data");
+        fs::create_directories(m_root / "home");
+        fs::create_directory_symlink(fs::absolute(NORV_BINARY_DIR), m_root / "build");
+        std::ofstream(m_root / "scripts" / "demo.sh") << "exec build/bin/norvshop \"$@\"\n";
+        if (GetParam().seed == 0) {
+            return;
+        }
+        DemoOptions options; // the size a first run makes
+        options.seed = GetParam().seed;
+        if (GetParam().year > 0) {
+            options.anchorDate = DateSerial(GetParam().year, GetParam().month, GetParam().day);
+        }
+        DemoGenerator(options).Create((m_root / "data" / "demo.db").string());
+    }
+    void TearDown() override {
+        if (!m_root.empty()) {
+            fs::remove_all(m_root);
+        }
+    }
+
+    // Runs `script` with bash in the root, after the README's set-up lines.
+    Outcome Shell(const std::vector<std::string>& setup, const std::string& script) {
+        std::ofstream file(m_root / "example.sh");
+        for (const std::string& line : setup) {
+            file << line << "\n";
+        }
+        file << script << "\n";
+        file.close();
+        const fs::path out = m_root / "out.txt";
+        const fs::path err = m_root / "err.txt";
+        const std::string command = "cd '" + m_root.string() + "' && env NORV_DATA_DIR='" +
+                                    (m_root / "data").string() + "' HOME='" +
+                                    (m_root / "home").string() + "' bash example.sh >'" +
+                                    out.string() + "' 2>'" + err.string() + "' </dev/null";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out),
+                ReadWholeFile(err)};
+    }
+
+    fs::path m_root;
+};
+
+TEST(ReadmeSnippets, TheExamplesAndTheirSetUpAreFound) {
+    const Snippets snippets = ReadSnippets(ReadWholeFile(kReadme));
+    EXPECT_EQ(snippets.setup.size(), 3u);
+    EXPECT_NE(snippets.python.find("load_extension"), std::string::npos);
+    size_t reports = 0, lookups = 0;
+    for (const std::string& command : snippets.commands) {
+        (command.find("NorvShopRpt.") != std::string::npos ? reports : lookups) += 1;
+    }
+    EXPECT_GE(reports, 12u);
+    EXPECT_GE(lookups, 2u);
+}
+
+TEST_P(ReadmeExamples, EveryExampleShowsRows) {
+    const Snippets snippets = ReadSnippets(ReadWholeFile(kReadme));
+    ASSERT_FALSE(snippets.commands.empty());
+    for (const std::string& command : snippets.commands) {
+        SCOPED_TRACE(command);
+        const bool report = command.find("NorvShopRpt.") != std::string::npos;
+        // A report prints CSV here, whatever format the example asks for, to be counted.
+        const Outcome outcome = Shell(snippets.setup, report ? command + " --format csv" : command);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        if (outcome.status != 0) {
+            continue;
+        }
+        if (report) {
+            EXPECT_GT(DetailRows(outcome.out), 0) << outcome.out.substr(0, 800) << outcome.err;
+        } else {
+            // sqlite3 prints rows alone, tsqlrun a header first.
+            const size_t header = StartsWith(command, "tsqlrun ") ? 1 : 0;
+            EXPECT_GT(LineCount(outcome.out), header) << outcome.out << outcome.err;
+        }
+    }
+}
+
+// The Python example, run by the Python the README names, reads the demo database in the
+// collation's order.
+TEST_P(ReadmeExamples, ThePythonExampleReadsTheDemoDatabase) {
+    const fs::path python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        Shell({}, python.string() +
+                      " -c 'import sqlite3; sqlite3.connect(\":memory:\").enable_load_extension(True)'")
+                .status != 0) {
+        GTEST_SKIP() << "no Python with extension loading";
+    }
+    const Snippets snippets = ReadSnippets(ReadWholeFile(kReadme));
+    ASSERT_FALSE(snippets.commands.empty());
+    // The examples before it have made the demo database.
+    ASSERT_EQ(Shell(snippets.setup, snippets.commands.front()).status, 0);
+    std::ofstream(m_root / "example.py")
+        << snippets.python
+        << "print(conn.execute('SELECT FName FROM t_ICItem ORDER BY FName LIMIT 1').fetchone()[0])\n";
+    const Outcome outcome = Shell({}, python.string() + " example.py");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(LineCount(outcome.out), 1u) << outcome.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demos, ReadmeExamples,
+                         ::testing::Values(Demo{"first_run", 0, 0, 0, 0},
+                                           Demo{"seed7_today", 7, 0, 0, 0},
+                                           Demo{"seed3_2019_02_28", 3, 2019, 2, 28}),
+                         [](const ::testing::TestParamInfo<Demo>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
