@@ -103,6 +103,10 @@ HostCommandLine HostCommandLine::Parse(const std::vector<std::string>& args) {
             }
         } else if (option == "--output") {
             line.output = value();
+            // No name is no file: standard output is what leaving the option out gives.
+            if (line.output.empty()) {
+                throw HostUsageError("--output needs a file name, not an empty one");
+            }
         } else if (option == "--gui") {
             line.gui = true;
         } else {
