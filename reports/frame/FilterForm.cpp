@@ -665,9 +665,8 @@ void FilterForm::GetCondition() {
     // Remembered values the dialog would not take are told; their controls show defaults.
     auto tell = [&] {
         if (m_options.iniSection && !untaken.empty()) {
-            ShowInfoBox(
-                FormatText("上次使用的过滤条件（%1 的 [%2]）中这些值不能用，已改用默认值：%3",
-                           ini.FileName(), section, JoinedUntaken(untaken)));
+            TellOnce(FormatText("上次使用的过滤条件（%1 的 [%2]）中这些值不能用，已改用默认值：%3",
+                                ini.FileName(), section, JoinedUntaken(untaken)));
         }
     };
     for (const Criterion& c : m_criteria) {
@@ -736,6 +735,12 @@ std::string FilterForm::Untaken(const Criterion& c, const std::string& text) {
     return c.control->objectName().toStdString() + "=“" + ControlText::Shown(text) + "”";
 }
 
+void FilterForm::TellOnce(const std::string& message) {
+    if (m_told.insert(message).second) {
+        ShowInfoBox(message);
+    }
+}
+
 std::string FilterForm::JoinedUntaken(const std::vector<std::string>& untaken) {
     std::string joined;
     for (const std::string& item : untaken) {
@@ -781,8 +786,8 @@ bool FilterForm::LoadScheme(const std::string& strProjName, std::shared_ptr<Reco
         return false;
     }
     if (!untaken.empty()) {
-        ShowInfoBox(FormatText("方案“%1”中这些值不能用，已改用默认值：%2", strProjName,
-                               JoinedUntaken(untaken)));
+        TellOnce(FormatText("方案“%1”中这些值不能用，已改用默认值：%2", strProjName,
+                            JoinedUntaken(untaken)));
     }
     return true;
 }

@@ -26,6 +26,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -287,6 +288,9 @@ private:
     // that tells them (the information box: on screen or, without one, on standard error).
     static std::string Untaken(const Criterion& c, const std::string& text);
     static std::string JoinedUntaken(const std::vector<std::string>& untaken);
+    // Shows the message unless this dialog showed it already (the last-used criteria are read
+    // again when there is no default scheme).
+    void TellOnce(const std::string& message);
     // The criteria ordered by a place of their rows (criteria without rows keep their order).
     std::vector<const Criterion*> CriteriaInOrder(int CriterionRow::*place) const;
     std::string DefaultOf(const Criterion& c) const;
@@ -306,6 +310,7 @@ private:
         std::string value;
     };
     std::vector<FilledControl> m_filled;
+    std::set<std::string> m_told;
 
     Options m_options;
     QWidget* m_conditionPage = nullptr;
