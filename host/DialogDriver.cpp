@@ -3,27 +3,47 @@
 #include "core/MMTS.h"
 #include "platform/ui/UiPrompter.h"
 
+#include <vector>
+
 namespace {
 
-// Passes every box on to the prompter it replaces and keeps the last message shown: the
-// reason a dialog gives when it refuses its criteria.
+// Holds back the information boxes shown while the dialog is confirmed without a screen (a box
+// that asks something still goes to the prompter it replaces): the last one is the reason a
+// dialog gives when it refuses its criteria, told once as the run's outcome.
 class MessageRecorder : public UiPrompter {
 public:
     MessageRecorder() : m_inner(UiPrompter::Current()) {}
 
     int MsgBox(const std::string& prompt, int style, const std::string& title) override {
-        m_last = prompt;
-        return m_inner.MsgBox(prompt, style, title);
+        if ((style & MsgBoxStyle::ButtonsMask) != MsgBoxStyle::OKOnly) {
+            return m_inner.MsgBox(prompt, style, title);
+        }
+        m_held.push_back({prompt, style, title});
+        return MsgBoxResult::OK;
     }
     std::string InputBox(const std::string& prompt, const std::string& title,
                          const std::string& defaultText) override {
         return m_inner.InputBox(prompt, title, defaultText);
     }
-    const std::string& Last() const { return m_last; }
+    std::string Last() const { return m_held.empty() ? std::string() : m_held.back().prompt; }
+    // Shows the boxes held back, but for those that say `told`.
+    void Release(const std::string& told) {
+        for (const Held& box : m_held) {
+            if (told.empty() || box.prompt != told) {
+                m_inner.MsgBox(box.prompt, box.style, box.title);
+            }
+        }
+        m_held.clear();
+    }
 
 private:
+    struct Held {
+        std::string prompt;
+        int style;
+        std::string title;
+    };
     UiPrompter& m_inner;
-    std::string m_last;
+    std::vector<Held> m_held;
 };
 
 // Installs a recorder for as long as it lives.
@@ -35,7 +55,7 @@ public:
     ~RecordedMessages() { UiPrompter::SetCurrent(m_previous); }
     RecordedMessages(const RecordedMessages&) = delete;
     RecordedMessages& operator=(const RecordedMessages&) = delete;
-    const std::string& Last() const { return m_recorder->Last(); }
+    MessageRecorder& Recorder() { return *m_recorder; }
 
 private:
     std::shared_ptr<MessageRecorder> m_recorder;
@@ -74,13 +94,14 @@ void DialogDriver::Fill(DialogFillTarget& dialog) {
     std::string reason;
     bool accepted = false;
     {
-        const RecordedMessages messages;
+        RecordedMessages messages;
         accepted = dialog.Confirm();
-        reason = messages.Last();
+        reason = accepted ? std::string() : messages.Recorder().Last();
+        messages.Recorder().Release(reason);
     }
     if (!accepted) {
-        // A check refused the criteria (its message went to the prompter, and is the reason
-        // told); the dialog is closed as the user would close it.
+        // A check refused the criteria: its message is the reason told (once); the dialog is
+        // closed as the user would close it.
         m_sFailure =
             reason.empty()
                 ? FormatText("过滤窗口 %1 没有接受过滤条件", dialog.DialogName())

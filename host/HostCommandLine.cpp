@@ -37,8 +37,9 @@ const char* HostCommandLine::Usage() {
            "  --gui                shows the filter dialog and the result window on screen\n"
            "\n"
            "exit status: 0 the report ran, 1 it did not (its Error on stderr), 2 a wrong\n"
-           "command line, an unknown ProgID, an unknown dialog control or a value it does not\n"
-           "take, or an output onto a file the run reads or keeps\n";
+           "command line, an unknown ProgID, an unknown dialog control, one the dialog has\n"
+           "switched off or a value it would not take from a user, or an output onto a file\n"
+           "the run reads or keeps\n";
 }
 
 HostCommandLine HostCommandLine::Parse(const std::vector<std::string>& args) {

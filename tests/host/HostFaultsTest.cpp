@@ -420,6 +420,9 @@ struct DateReport {
     std::string single = "";
     bool wide = true;
     std::string option = "--set";
+    // The pickers begin on the first day of the inventory's start period (the database's one
+    // day here): a range over all dates begins there.
+    bool fromPeriodStart = false;
 
     std::string Args(const std::string& begin, const std::string& end) const {
         std::string args = run;
@@ -447,8 +450,10 @@ const std::vector<DateReport>& DateReports() {
          .ranges = {{"DtpBStartDate", "DtpEStartDate"}, {"DtpBFinishDate", "DtpEFinishDate"}}},
         {.run = "NorvShopRpt.Rpt409", .ranges = {{"DtpBDate", "DtpEDate"}}},
         {.run = "NorvShopRpt.Rpt409 --subid SUBC", .ranges = {{"DtpBDate", "DtpEDate"}}},
-        {.run = "NorvShopRpt.Rpt415", .ranges = {{"DtpBDate", "DtpEDate"}}},
-        {.run = "NorvShopRpt.Rpt415 --subid SUBC", .ranges = {{"DtpBDate", "DtpEDate"}}},
+        {.run = "NorvShopRpt.Rpt415", .ranges = {{"DtpBDate", "DtpEDate"}}, .fromPeriodStart = true},
+        {.run = "NorvShopRpt.Rpt415 --subid SUBC",
+         .ranges = {{"DtpBDate", "DtpEDate"}},
+         .fromPeriodStart = true},
         // The planning calendar of the shaped database has one cycle, on the day itself.
         {.run = "NorvShopRpt.Rpt430", .ranges = {{"DtpBDate", "DtpEDate"}}, .wide = false},
         {.run = "NorvShopRpt.Rpt433", .ranges = {{"DtpBDate", "DtpEDate"}}},
@@ -660,7 +665,7 @@ TEST_F(HostFaults, EveryReportRunsWithItsDatesAtEitherEndOfTheRange) {
             ASSERT_GT(Count(expected.out, "\n"), 1u) << r.run << ": no rows to compare";
             std::vector<std::pair<std::string, std::string>> ranges = {{end.day, end.day}};
             if (r.wide && r.single.empty()) {
-                ranges.emplace_back("1753-01-01", "9999-12-31");
+                ranges.emplace_back(r.fromPeriodStart ? end.day : "1753-01-01", "9999-12-31");
             }
             for (const auto& [begin, last] : ranges) {
                 const Outcome outcome = run(atEnd, begin, last);

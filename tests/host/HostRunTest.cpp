@@ -171,7 +171,8 @@ TEST_F(HostRun, ARefusedDialogTellsItsReasonInTheOutcome) {
     const std::string told =
         out.str().substr(error + 10, out.str().find('"', error + 11) - error - 10);
     EXPECT_NE(told.find("非法字符"), std::string::npos) << told;
-    EXPECT_NE(err.str().find("norvshop: " + told + "\n"), std::string::npos) << err.str();
+    // Told once: the dialog's own message is the run's outcome.
+    EXPECT_EQ(err.str(), "norvshop: " + told + "\n");
 }
 
 TEST_F(HostRun, FilterSetsTheCriteriaWithoutTheDialog) {
