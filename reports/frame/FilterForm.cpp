@@ -786,8 +786,8 @@ bool FilterForm::LoadScheme(const std::string& strProjName, std::shared_ptr<Reco
         return false;
     }
     if (!untaken.empty()) {
-        TellOnce(FormatText("方案“%1”中这些值不能用，已改用默认值：%2", strProjName,
-                            JoinedUntaken(untaken)));
+        ShowInfoBox(FormatText("方案“%1”中这些值不能用，已改用默认值：%2", strProjName,
+                               JoinedUntaken(untaken)));
     }
     return true;
 }
