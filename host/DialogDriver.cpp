@@ -1,5 +1,69 @@
 #include "host/DialogDriver.h"
 
+#include "core/MMTS.h"
+#include "platform/ui/UiPrompter.h"
+
+#include <vector>
+
+namespace {
+
+// Holds back the information boxes shown while the dialog is confirmed without a screen (a box
+// that asks something still goes to the prompter it replaces): the last one is the reason a
+// dialog gives when it refuses its criteria, told once as the run's outcome.
+class MessageRecorder : public UiPrompter {
+public:
+    MessageRecorder() : m_inner(UiPrompter::Current()) {}
+
+    int MsgBox(const std::string& prompt, int style, const std::string& title) override {
+        if ((style & MsgBoxStyle::ButtonsMask) != MsgBoxStyle::OKOnly) {
+            return m_inner.MsgBox(prompt, style, title);
+        }
+        m_held.push_back({prompt, style, title});
+        return MsgBoxResult::OK;
+    }
+    std::string InputBox(const std::string& prompt, const std::string& title,
+                         const std::string& defaultText) override {
+        return m_inner.InputBox(prompt, title, defaultText);
+    }
+    std::string Last() const { return m_held.empty() ? std::string() : m_held.back().prompt; }
+    // Shows the boxes held back, but for those that say `told`.
+    void Release(const std::string& told) {
+        for (const Held& box : m_held) {
+            if (told.empty() || box.prompt != told) {
+                m_inner.MsgBox(box.prompt, box.style, box.title);
+            }
+        }
+        m_held.clear();
+    }
+
+private:
+    struct Held {
+        std::string prompt;
+        int style;
+        std::string title;
+    };
+    UiPrompter& m_inner;
+    std::vector<Held> m_held;
+};
+
+// Installs a recorder for as long as it lives.
+class RecordedMessages {
+public:
+    RecordedMessages()
+        : m_recorder(std::make_shared<MessageRecorder>()),
+          m_previous(UiPrompter::SetCurrent(m_recorder)) {}
+    ~RecordedMessages() { UiPrompter::SetCurrent(m_previous); }
+    RecordedMessages(const RecordedMessages&) = delete;
+    RecordedMessages& operator=(const RecordedMessages&) = delete;
+    MessageRecorder& Recorder() { return *m_recorder; }
+
+private:
+    std::shared_ptr<MessageRecorder> m_recorder;
+    std::shared_ptr<UiPrompter> m_previous; // keeps the recorder's inner prompter alive
+};
+
+} // namespace
+
 DialogDriver::DialogDriver(std::vector<std::pair<std::string, std::string>> sets,
                            std::optional<std::string> scheme, bool pressOK)
     : m_sets(std::move(sets)), m_scheme(std::move(scheme)), m_bPressOK(pressOK) {}
@@ -11,12 +75,13 @@ void DialogDriver::Fill(DialogFillTarget& dialog) {
     m_bRan = true;
     try {
         if (m_scheme && !dialog.ChooseScheme(*m_scheme)) {
-            throw DialogFillError("the filter dialog " + dialog.DialogName() + " has no scheme '" +
-                                  *m_scheme + "'");
+            throw DialogFillError(
+                FormatText("过滤窗口 %1 没有方案“%2”", dialog.DialogName(), *m_scheme));
         }
         for (const auto& [name, value] : m_sets) {
             dialog.SetCriterion(name, value);
         }
+        dialog.CheckCriteria();
     } catch (const DialogFillError& error) {
         m_bWrongCommandLine = true;
         m_sFailure = error.what();
@@ -26,10 +91,21 @@ void DialogDriver::Fill(DialogFillTarget& dialog) {
     if (!m_bPressOK) {
         return;
     }
-    if (!dialog.Confirm()) {
-        // A check refused the criteria (its message went to the prompter); the dialog is
+    std::string reason;
+    bool accepted = false;
+    {
+        RecordedMessages messages;
+        accepted = dialog.Confirm();
+        reason = accepted ? std::string() : messages.Recorder().Last();
+        messages.Recorder().Release(reason);
+    }
+    if (!accepted) {
+        // A check refused the criteria: its message is the reason told (once); the dialog is
         // closed as the user would close it.
-        m_sFailure = "the filter dialog " + dialog.DialogName() + " did not accept the criteria";
+        m_sFailure =
+            reason.empty()
+                ? FormatText("过滤窗口 %1 没有接受过滤条件", dialog.DialogName())
+                : FormatText("过滤窗口 %1 没有接受过滤条件：%2", dialog.DialogName(), reason);
         dialog.Close();
     }
 }

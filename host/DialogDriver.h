@@ -15,8 +15,10 @@ public:
     DialogDriver(std::vector<std::pair<std::string, std::string>> sets,
                  std::optional<std::string> scheme, bool pressOK);
 
-    // Whether a dialog was driven, and what went wrong: a control, scheme or value the dialog
-    // does not have (a wrong command line), or criteria the dialog refused.
+    // Whether a dialog was driven, and what went wrong, in the context's language: a control,
+    // scheme or value the dialog does not have or take, or a control the user could not reach
+    // (a wrong command line, nothing pressed), or criteria the dialog refused on OK (with the
+    // message it gave).
     bool Ran() const { return m_bRan; }
     bool WrongCommandLine() const { return m_bWrongCommandLine; }
     const std::string& Failure() const { return m_sFailure; }

@@ -42,8 +42,8 @@ const char* HostCommandLine::Usage() {
            "\n"
            "exit status: 0 the report ran, 1 it did not (its Error on stderr), 2 a wrong\n"
            "command line, a --db file that does not exist, an unknown ProgID, an unknown\n"
-           "dialog control or a value it does not take, or an output onto a file the run reads\n"
-           "or keeps\n";
+           "dialog control, one the dialog has switched off or a value it would not take from a\n"
+           "user, or an output onto a file the run reads or keeps\n";
 }
 
 HostCommandLine HostCommandLine::Parse(const std::vector<std::string>& args) {
@@ -108,6 +108,10 @@ HostCommandLine HostCommandLine::Parse(const std::vector<std::string>& args) {
             }
         } else if (option == "--output") {
             line.output = value();
+            // No name is no file: standard output is what leaving the option out gives.
+            if (line.output.empty()) {
+                throw HostUsageError("--output needs a file name, not an empty one");
+            }
         } else if (option == "--gui") {
             line.gui = true;
         } else {

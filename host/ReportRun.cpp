@@ -92,8 +92,16 @@ ReportRun::Outcome FilterAndRun(const ObjectRef& report, const HostCommandLine& 
             return outcome;
         }
         if (driver && !driver->Failure().empty()) {
+            // The dialog refused the criteria: nothing runs, and the outcome carries the
+            // reason, as a report's own error is carried.
+            outcome.exitCode = ReportRun::kExitNotOK;
             outcome.message = driver->Failure();
-        } else if (Cancelled(report)) {
+            outcome.snapshot = ReportSnapshot::Read(report);
+            outcome.snapshot.ok = false;
+            outcome.snapshot.error = outcome.message;
+            return outcome;
+        }
+        if (Cancelled(report)) {
             outcome.exitCode = ReportRun::kExitNotOK;
             outcome.cancelled = true;
             outcome.message = LocalizeText("过滤窗口已取消");

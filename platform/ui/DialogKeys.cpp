@@ -26,8 +26,11 @@ QChar DialogKeys::TypedCharacter(const QKeyEvent& key) {
     if (ctrl != alt) {
         return {};
     }
+    // Every character a text box would insert counts, not only printable ones: a format
+    // character (a zero-width joiner) and the first half of a character beyond the basic plane
+    // (an emoji) are typed too. Control characters (Tab, Enter, Backspace) are not.
     const QString text = key.text();
-    if (text.isEmpty() || !text.at(0).isPrint()) {
+    if (text.isEmpty() || text.at(0).category() == QChar::Other_Control) {
         return {};
     }
     return text.at(0);

@@ -15,5 +15,6 @@ public:
     // The character a key types into a text box; none (a null character) for keys that type
     // none: Tab, Enter, Escape, Backspace, Delete, the arrows, function keys and shortcuts
     // held with Ctrl, Alt or Meta (Ctrl and Alt together type a character on some keyboards).
+    // A character beyond the basic plane is told by its first half.
     static QChar TypedCharacter(const QKeyEvent& key);
 };

@@ -1,20 +1,29 @@
 #include "reports/frame/ControlText.h"
 
+#include "core/MMTS.h"
 #include "platform/automation/Variant.h"
 #include "platform/ui/QtDates.h"
 #include "reports/frame/DialogFill.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTextEdit>
+#include <QUtf8StringView>
 
+#include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -38,20 +47,156 @@ std::optional<int> IndexOf(const std::string& value) {
     return std::stoi(value);
 }
 
-[[noreturn]] void Refuse(QWidget* control, const std::string& value, const std::string& what) {
-    throw DialogFillError("control '" + control->objectName().toStdString() + "' takes " + what +
-                          ", not '" + value + "'");
+// A whole number, as digits with an optional leading minus sign.
+std::optional<long long> WholeNumberOf(const std::string& value) {
+    long long number = 0;
+    const char* end = value.data() + value.size();
+    auto [at, error] = std::from_chars(value.data(), end, number);
+    if (value.empty() || error != std::errc() || at != end) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::string NameOf(const QWidget* control) {
+    return control->objectName().toStdString();
+}
+
+[[noreturn]] void Refuse(const std::string& message) {
+    throw DialogFillError(message);
+}
+
+void SendKey(QWidget* target, int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+void SendFocus(QWidget* target, QEvent::Type type) {
+    QFocusEvent event(type, Qt::TabFocusReason);
+    QApplication::sendEvent(target, &event);
+}
+
+std::string DateOf(const QDate& date) {
+    return date.toString("yyyy-MM-dd").toStdString();
 }
 
 } // namespace
 
+bool ControlText::IsUtf8(const std::string& text) {
+    return QUtf8StringView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
+}
+
+std::string ControlText::Shown(const std::string& value) {
+    constexpr qsizetype kLongest = 60;
+    QString text = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    if (text.size() > kLongest) {
+        text = text.left(kLongest) + QString::fromUtf8("…");
+    }
+    return text.toStdString();
+}
+
+bool ControlText::Reachable(const QWidget* control) {
+    for (const QWidget* w = control; w; w = w->parentWidget()) {
+        if (!w->isEnabled()) {
+            return false;
+        }
+        if (w->isWindow()) {
+            break;
+        }
+        const bool page = qobject_cast<const QStackedWidget*>(w->parentWidget()) != nullptr;
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide) && !page) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ControlText::Takes(QLineEdit* box, const std::string& text) {
+    if (!IsUtf8(text)) {
+        return false;
+    }
+    const QString wanted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (wanted.size() > box->maxLength()) {
+        return false; // keys past the box's length would be dropped
+    }
+    const QString before = box->text();
+    const QSignalBlocker quiet(box);
+    box->selectAll();
+    SendKey(box, Qt::Key_Delete, QString());
+    for (qsizetype i = 0; i < wanted.size();) {
+        const qsizetype n =
+            wanted[i].isHighSurrogate() && i + 1 < wanted.size() && wanted[i + 1].isLowSurrogate()
+                ? 2
+                : 1;
+        SendKey(box, 0, wanted.mid(i, n));
+        i += n;
+    }
+    const bool taken = box->text() == wanted;
+    box->setText(before);
+    return taken;
+}
+
+std::string ControlText::Current(const QWidget* control) {
+    if (auto* box = qobject_cast<const QLineEdit*>(control)) {
+        return box->text().toStdString();
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        if (auto* check = qobject_cast<const QCheckBox*>(control)) {
+            return std::to_string(static_cast<int>(check->checkState()));
+        }
+        return button->isChecked() ? "1" : "0";
+    }
+    if (auto* list = qobject_cast<const QComboBox*>(control)) {
+        return std::to_string(list->currentIndex());
+    }
+    if (auto* picker = qobject_cast<const QDateEdit*>(control)) {
+        return DateOf(picker->date());
+    }
+    if (auto* spin = qobject_cast<const QSpinBox*>(control)) {
+        return std::to_string(spin->value());
+    }
+    if (auto* spin = qobject_cast<const QDoubleSpinBox*>(control)) {
+        return spin->text().toStdString();
+    }
+    if (auto* items = qobject_cast<const QListWidget*>(control)) {
+        return std::to_string(items->currentRow());
+    }
+    if (auto* text = qobject_cast<const QPlainTextEdit*>(control)) {
+        return text->toPlainText().toStdString();
+    }
+    if (auto* rich = qobject_cast<const QTextEdit*>(control)) {
+        return rich->toPlainText().toStdString();
+    }
+    return {};
+}
+
 void ControlText::Set(QWidget* control, const std::string& value) {
+    const std::string name = NameOf(control);
+    if (!Reachable(control)) {
+        Refuse(FormatText("控件 %1 在其他过滤条件下不可用，不能设置", name));
+    }
+    if (!IsUtf8(value)) {
+        Refuse(FormatText("控件 %1 的值不是 UTF-8 文本", name));
+    }
+    const std::string shown = Shown(value);
     if (auto* box = qobject_cast<QLineEdit*>(control)) {
+        // The user enters the box, types the text and leaves it: the box's key rules decide
+        // what it takes, its change and leave rules run on the whole text.
+        SendFocus(box, QEvent::FocusIn);
+        if (!Takes(box, value)) {
+            Refuse(FormatText("控件 %1 不接受键入的“%2”", name, shown));
+        }
         box->setText(QString::fromStdString(value));
+        SendFocus(box, QEvent::FocusOut);
+        if (box->text().toStdString() != value) {
+            Refuse(FormatText("控件 %1 不接受键入的“%2”", name, shown));
+        }
     } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
         const std::optional<bool> flag = FlagOf(value);
         if (!flag) {
-            Refuse(control, value, "0 or 1");
+            Refuse(FormatText("控件 %1 只接受 0 或 1，不接受“%2”", name, shown));
         }
         if (check->isChecked() != *flag) {
             check->click();
@@ -59,65 +204,81 @@ void ControlText::Set(QWidget* control, const std::string& value) {
     } else if (auto* option = qobject_cast<QRadioButton*>(control)) {
         const std::optional<bool> flag = FlagOf(value);
         if (!flag) {
-            Refuse(control, value, "true or false");
+            Refuse(FormatText("控件 %1 只接受 true 或 false，不接受“%2”", name, shown));
         }
         if (*flag && !option->isChecked()) {
             option->click();
+        } else if (!*flag && option->isChecked() && option->autoExclusive()) {
+            // A chosen option is left by choosing another one of its group.
+            Refuse(FormatText("控件 %1 已选中，请选择同组的另一个选项", name));
         } else if (!*flag && option->isChecked()) {
-            option->setAutoExclusive(false);
-            option->setChecked(false);
-            option->setAutoExclusive(true);
+            option->click();
         }
     } else if (auto* list = qobject_cast<QComboBox*>(control)) {
         int index = list->findText(QString::fromStdString(value), Qt::MatchExactly);
         if (index < 0) {
             const std::optional<int> number = IndexOf(value);
             if (!number || *number >= list->count()) {
-                Refuse(control, value,
-                       "one of its entries or an index below " + std::to_string(list->count()));
+                Refuse(FormatText("控件 %1 只接受它的一项或小于 %2 的序号，不接受“%3”", name,
+                                  std::to_string(list->count()), shown));
             }
             index = *number;
         }
         list->setCurrentIndex(index);
     } else if (auto* picker = qobject_cast<QDateEdit*>(control)) {
+        // The picker's own range: the dates the database holds, or later ones where the
+        // dialog sets its earliest date.
         double serial = 0;
-        if (!TryParseDate(value, serial)) {
-            Refuse(control, value, "a date YYYY-MM-DD");
-        }
-        // A date the database cannot hold is as wrong as one that is no date.
-        const QDate date = QtDates::DateOf(serial);
-        if (date < QtDates::Earliest() || date > QtDates::Latest()) {
-            Refuse(control, value,
-                   "a date YYYY-MM-DD from " +
-                       QtDates::Earliest().toString("yyyy-MM-dd").toStdString() + " to " +
-                       QtDates::Latest().toString("yyyy-MM-dd").toStdString());
+        const bool isDate = TryParseDate(value, serial);
+        const QDate date = isDate ? QtDates::DateOf(serial) : QDate();
+        if (!isDate || !date.isValid() || date < picker->minimumDate() ||
+            date > picker->maximumDate()) {
+            Refuse(FormatText("控件 %1 只接受 %2 至 %3 的日期（YYYY-MM-DD），不接受“%4”", name,
+                              DateOf(picker->minimumDate()), DateOf(picker->maximumDate()), shown));
         }
         picker->setDate(date);
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
-        if (!IsNumericText(value)) {
-            Refuse(control, value, "a number");
+        const std::optional<long long> number = WholeNumberOf(TrimText(value));
+        if (!number || *number < spin->minimum() || *number > spin->maximum()) {
+            Refuse(FormatText("控件 %1 只接受 %2 至 %3 的整数，不接受“%4”", name,
+                              std::to_string(spin->minimum()), std::to_string(spin->maximum()),
+                              shown));
         }
-        spin->setValue(static_cast<int>(Val(value)));
+        spin->setValue(static_cast<int>(*number));
     } else if (auto* spin = qobject_cast<QDoubleSpinBox*>(control)) {
-        if (!IsNumericText(value)) {
-            Refuse(control, value, "a number");
+        const double number = IsNumericText(value) ? Val(value) : std::nan("");
+        if (!std::isfinite(number) || number < spin->minimum() || number > spin->maximum()) {
+            Refuse(FormatText("控件 %1 只接受 %2 至 %3 的数，不接受“%4”", name,
+                              spin->textFromValue(spin->minimum()).toStdString(),
+                              spin->textFromValue(spin->maximum()).toStdString(), shown));
         }
-        spin->setValue(Val(value));
+        spin->setValue(number);
     } else if (auto* items = qobject_cast<QListWidget*>(control)) {
         auto found = items->findItems(QString::fromStdString(value), Qt::MatchExactly);
+        QListWidgetItem* item = nullptr;
         if (!found.isEmpty()) {
-            items->setCurrentItem(found.first());
+            item = found.first();
         } else if (std::optional<int> number = IndexOf(value); number && *number < items->count()) {
-            items->setCurrentRow(*number);
-        } else {
-            Refuse(control, value, "one of its entries or an index");
+            item = items->item(*number);
         }
+        if (!item) {
+            Refuse(FormatText("控件 %1 只接受它的一项或小于 %2 的序号，不接受“%3”", name,
+                              std::to_string(items->count()), shown));
+        }
+        // A click on the entry: what the dialog does on a click follows.
+        items->setCurrentItem(item);
+        emit items->itemClicked(item);
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) {
+        if (text->isReadOnly()) {
+            Refuse(FormatText("控件 %1 不接受键入的“%2”", name, shown));
+        }
         text->setPlainText(QString::fromStdString(value));
     } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
+        if (rich->isReadOnly()) {
+            Refuse(FormatText("控件 %1 不接受键入的“%2”", name, shown));
+        }
         rich->setPlainText(QString::fromStdString(value));
     } else {
-        throw DialogFillError("control '" + control->objectName().toStdString() +
-                              "' cannot be set from the command line");
+        Refuse(FormatText("控件 %1 不能从命令行设置", name));
     }
 }

@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-// A scheme, control or value the dialog does not have.
+// A scheme, control or value the dialog does not have or take; the message names it, in the
+// context's language.
 class DialogFillError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -19,11 +20,15 @@ public:
     virtual std::string DialogName() const = 0;
     // Loads the listed scheme of that name; false when the list has none.
     virtual bool ChooseScheme(const std::string& name) = 0;
-    // Sets a control (by name, "name(index)" in an array) from text: text boxes the text,
-    // check boxes 0/1 (or true/false), option buttons true/false, lists an entry's visible text
-    // or its index, date pickers YYYY-MM-DD, number boxes a number. Check boxes and option
-    // buttons are clicked, so that the dialog's own rules run. Raises DialogFillError.
+    // Sets a control (by name, "name(index)" in an array) from text as the user would
+    // (ControlText): text boxes the text typed, check boxes 0/1 (or true/false), option buttons
+    // true/false, lists an entry's visible text or its index, date pickers YYYY-MM-DD, number
+    // boxes a number, so that the dialog's own rules run. Raises DialogFillError for a control
+    // the dialog lacks or the user cannot reach, or a value it would not take.
     virtual void SetCriterion(const std::string& control, const std::string& value) = 0;
+    // After the last SetCriterion: raises DialogFillError when a control set earlier is no
+    // longer reachable, or no longer holds its value, under the criteria set after it.
+    virtual void CheckCriteria() {}
     // Presses OK; true when the dialog accepted the criteria and closed.
     virtual bool Confirm() = 0;
     virtual void Close() = 0;

@@ -217,7 +217,14 @@ void FilterForm::AddTextCriterion(const std::string& key, QLineEdit* box) {
     c.kind = CriterionKind::Text;
     c.control = box;
     c.read = [box] { return box->text().toStdString(); };
-    c.write = [box](const std::string& text) { box->setText(QString::fromStdString(text)); };
+    // Stored text only as the box takes it typed: it passes the box's key rules as the
+    // user's would.
+    c.write = [box](const std::string& text) {
+        if (!ControlText::Takes(box, text)) {
+            RaiseError(380, "Invalid property value");
+        }
+        box->setText(QString::fromStdString(text));
+    };
     c.defaultText = [] { return std::string(); };
     AddCriterion(std::move(c));
 }
@@ -654,6 +661,14 @@ void FilterForm::GetCondition() {
     m_Result->SetValue("OK", false);
     IniStore& ini = IniStore::Instance();
     const std::string section = IniSection();
+    std::vector<std::string> untaken;
+    // Remembered values the dialog would not take are told; their controls show defaults.
+    auto tell = [&] {
+        if (m_options.iniSection && !untaken.empty()) {
+            TellOnce(FormatText("上次使用的过滤条件（%1 的 [%2]）中这些值不能用，已改用默认值：%3",
+                                ini.FileName(), section, JoinedUntaken(untaken)));
+        }
+    };
     for (const Criterion& c : m_criteria) {
         if (c.key.empty() || !c.control || (c.row && c.row->ownLoad)) {
             continue;
@@ -665,15 +680,20 @@ void FilterForm::GetCondition() {
                 c.write(text);
             } catch (const std::exception&) {
                 static_cast<QComboBox*>(c.control)->setCurrentIndex(0);
+                untaken.push_back(Untaken(c, text));
+                tell();
                 ScreenPlacement::CentreOnScreen(this);
                 ini.SetFileName("");
                 return;
             }
             continue;
         }
-        // A remembered value that can't be read gives the default; the next close rewrites it.
-        ApplyStored(c, text, true);
+        // The next close rewrites a value that was not taken.
+        if (!ApplyStored(c, text)) {
+            untaken.push_back(Untaken(c, text));
+        }
     }
+    tell();
 }
 
 std::string FilterForm::DefaultOf(const Criterion& c) const {
@@ -683,30 +703,50 @@ std::string FilterForm::DefaultOf(const Criterion& c) const {
     return c.defaultText ? c.defaultText() : std::string();
 }
 
-void FilterForm::ApplyStored(const Criterion& c, const std::string& text, bool fallback) {
+bool FilterForm::ApplyStored(const Criterion& c, const std::string& text) {
     if (c.kind == CriterionKind::FirstDatePair || c.kind == CriterionKind::Date) {
         auto* picker = static_cast<QDateEdit*>(c.control);
         const bool earliest = c.kind == CriterionKind::FirstDatePair;
+        // A date the database cannot hold is none; one outside the picker's range is refused,
+        // but the first pair opens on the picker's earliest date instead of an earlier one.
         double serial = 0;
-        if (!TryParseDate(text, serial)) {
-            if (!fallback) {
-                RaiseError(ErrorNumber::TypeMismatch);
-            }
-            ApplyDate(picker, DefaultOf(c), earliest);
-            return;
+        bool taken = TryParseDate(text, serial);
+        if (taken) {
+            const QDate date = QtDates::DateOf(serial);
+            taken = date.isValid() && date >= QtDates::Earliest() && date <= QtDates::Latest() &&
+                    date <= picker->maximumDate() && (earliest || date >= picker->minimumDate());
         }
-        ApplyDate(picker, text, earliest);
-        return;
+        ApplyDate(picker, taken ? text : DefaultOf(c), earliest);
+        return taken;
     }
-    if (fallback) {
-        try {
-            c.write(text);
-        } catch (const std::exception&) {
-            c.write(DefaultOf(c));
-        }
-        return;
+    try {
+        c.write(text);
+        return true;
+    } catch (const std::exception&) {
     }
-    c.write(text);
+    try {
+        c.write(DefaultOf(c));
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+std::string FilterForm::Untaken(const Criterion& c, const std::string& text) {
+    return c.control->objectName().toStdString() + "=“" + ControlText::Shown(text) + "”";
+}
+
+void FilterForm::TellOnce(const std::string& message) {
+    if (m_told.insert(message).second) {
+        ShowInfoBox(message);
+    }
+}
+
+std::string FilterForm::JoinedUntaken(const std::vector<std::string>& untaken) {
+    std::string joined;
+    for (const std::string& item : untaken) {
+        joined += (joined.empty() ? "" : "，") + item;
+    }
+    return joined;
 }
 
 void FilterForm::GetProjectData(const std::string& strProjName) {
@@ -717,6 +757,7 @@ void FilterForm::GetProjectData(const std::string& strProjName) {
 }
 
 bool FilterForm::LoadScheme(const std::string& strProjName, std::shared_ptr<Recordset>& rows) {
+    std::vector<std::string> untaken;
     try {
         rows = ReadSchemeValues(strProjName);
         if (!rows) {
@@ -732,14 +773,23 @@ bool FilterForm::LoadScheme(const std::string& strProjName, std::shared_ptr<Reco
             if (key.empty()) {
                 continue;
             }
-            ApplyStored(c, GetPlanItem(rows, key, DefaultOf(c)), false);
+            // A value the dialog would not take is told, and its control shows the default
+            // of a value the scheme lacks; the scheme's other values stand.
+            const std::string text = GetPlanItem(rows, key, DefaultOf(c));
+            if (!ApplyStored(c, text)) {
+                untaken.push_back(Untaken(c, text));
+            }
         }
-        return true;
     } catch (const std::exception&) {
         rows.reset();
         GetCondition();
         return false;
     }
+    if (!untaken.empty()) {
+        ShowInfoBox(FormatText("方案“%1”中这些值不能用，已改用默认值：%2", strProjName,
+                               JoinedUntaken(untaken)));
+    }
+    return true;
 }
 
 void FilterForm::SaveProfile(const std::string& strProjName) {
@@ -1188,8 +1238,28 @@ bool FilterForm::Confirm() {
 void FilterForm::SetCriterion(const std::string& name, const std::string& value) {
     QWidget* control = Control(name);
     if (control == nullptr) {
-        throw DialogFillError("the filter dialog " + DialogName() + " has no control '" + name +
-                              "'");
+        throw DialogFillError(FormatText("过滤窗口 %1 没有控件 %2", DialogName(), name));
     }
     ControlText::Set(control, value);
+    // The value as set, to be held until OK.
+    auto same = [control](const FilledControl& f) { return f.control == control; };
+    m_filled.erase(std::remove_if(m_filled.begin(), m_filled.end(), same), m_filled.end());
+    m_filled.push_back({control, name, ControlText::Current(control)});
+}
+
+void FilterForm::CheckCriteria() {
+    for (const FilledControl& f : m_filled) {
+        if (!f.control) {
+            continue;
+        }
+        if (!ControlText::Reachable(f.control)) {
+            throw DialogFillError(FormatText("控件 %1 在后面设置的过滤条件下不可用", f.name));
+        }
+        const std::string now = ControlText::Current(f.control);
+        if (now != f.value) {
+            throw DialogFillError(FormatText("控件 %1 被后面设置的过滤条件从“%2”改成了“%3”", f.name,
+                                             ControlText::Shown(f.value), ControlText::Shown(now)));
+        }
+    }
+    m_filled.clear();
 }

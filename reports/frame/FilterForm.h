@@ -10,19 +10,23 @@
 // the frame its criteria table (UseCriteria), and keeps only its genuine rules as code:
 // ValidateCondition (its checks; the frame then writes "OK" True and the criteria record),
 // ClearCondition, its own lists and pickers. Controls carry their names as object names
-// ("txtItem(3)" in an array). A remembered value that cannot be read gives its default.
+// ("txtItem(3)" in an array). A remembered or saved value the dialog would not take (text the
+// box would not take as typed, a date outside its picker, an index beyond its list) is told,
+// naming where it was kept and the control, which shows its default instead.
 #include "reports/frame/CriteriaTable.h"
 #include "reports/frame/DialogFill.h"
 #include "reports/frame/FilterDialog.h"
 
 #include <QDialog>
 #include <QFont>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +83,7 @@ public:
     std::string DialogName() const override;
     bool ChooseScheme(const std::string& name) override;
     void SetCriterion(const std::string& control, const std::string& value) override;
+    void CheckCriteria() override;
     bool Confirm() override;
     void Close() override { reject(); }
 
@@ -275,9 +280,17 @@ private:
     void Activate();
     void Unload();
     void ApplyDate(QDateEdit* picker, const std::string& text, bool minDateRule);
-    // Stored text into a criterion's control; a date that can't be read raises unless
-    // `fallback`, which then gives the criterion's default.
-    void ApplyStored(const Criterion& c, const std::string& text, bool fallback);
+    // Stored text into a criterion's control as the dialog would take it (a text box's text as
+    // typed, a date the picker holds, a list's index, a check box's state); false, the control
+    // at the criterion's default, when the control would not take it.
+    bool ApplyStored(const Criterion& c, const std::string& text);
+    // A stored value not taken ("txtPer(0)=“abc”") and such values joined, for the message
+    // that tells them (the information box: on screen or, without one, on standard error).
+    static std::string Untaken(const Criterion& c, const std::string& text);
+    static std::string JoinedUntaken(const std::vector<std::string>& untaken);
+    // Shows the message unless this dialog showed it already (the last-used criteria are read
+    // again when there is no default scheme).
+    void TellOnce(const std::string& message);
     // The criteria ordered by a place of their rows (criteria without rows keep their order).
     std::vector<const Criterion*> CriteriaInOrder(int CriterionRow::*place) const;
     std::string DefaultOf(const Criterion& c) const;
@@ -289,6 +302,15 @@ private:
     void SetTabOrder();
     // Gives every control with a design width its least width in its font.
     void ApplyDesignWidths();
+
+    // The controls the host set, each with the value it held once set.
+    struct FilledControl {
+        QPointer<QWidget> control;
+        std::string name;
+        std::string value;
+    };
+    std::vector<FilledControl> m_filled;
+    std::set<std::string> m_told;
 
     Options m_options;
     QWidget* m_conditionPage = nullptr;

@@ -22,6 +22,7 @@
 #include "platform/ui/ScreenPlacement.h"
 #include "platform/ui/UnseenWindows.h"
 #include "platform/ui/UiPrompter.h"
+#include "reports/frame/ControlText.h"
 #include "reports/frame/Pickers.h"
 
 #include <QAction>
@@ -596,14 +597,14 @@ bool frmFilter542::ChooseScheme(const std::string& name) {
 
 void frmFilter542::SetCriterion(const std::string& control, const std::string& value) {
     if (control != "vaSpreadBills" && control != "cmdBill") {
-        throw DialogFillError("the filter dialog frmFilter542 has no control '" + control + "'");
+        throw DialogFillError(FormatText("过滤窗口 %1 没有控件 %2", DialogName(), control));
     }
     // As the pick button: the right first.
     if (!CheckPickRight()) {
         return;
     }
     if (BillNumbers(value).empty()) {
-        throw DialogFillError("no bill number given for vaSpreadBills");
+        throw DialogFillError(FormatText("控件 %1 没有给出生产任务单号", control));
     }
     // The ids in the order the numbers were given, all looked up in one batch.
     const std::vector<std::string> numbers = BillNumbers(value);
@@ -626,7 +627,7 @@ void frmFilter542::SetCriterion(const std::string& control, const std::string& v
     std::vector<int32_t> ids;
     for (size_t i = 0; i < numbers.size(); ++i) {
         if (!found[i]) {
-            throw DialogFillError("no task order '" + numbers[i] + "'");
+            throw DialogFillError(FormatText("没有生产任务单“%1”", ControlText::Shown(numbers[i])));
         }
         // The pick's query shows planned orders only, in the order of its list: an order no
         // longer planned would add nothing but a term to it.

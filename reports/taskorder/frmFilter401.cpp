@@ -29,39 +29,41 @@ FilterForm::Options Options401() {
 using T = CriterionType;
 using L = LookupKind;
 
-// Rows in the order of the INI section and the scheme rows (the same keys); resultAt gives
-// the criteria record's order.
+// Rows in the order of the INI section; schemeAt gives the scheme rows' order (the same keys,
+// the workshop range after the product range), resultAt the criteria record's.
 const CriteriaTable kCriteria = {
     {.control = "DtpBDate", .type = T::Date, .iniKey = "BDate", .schemeKey = "BDate",
-     .resultKey = "BDate", .resultAt = 2, .earliest = true},
+     .resultKey = "BDate", .schemeAt = 1, .resultAt = 2, .earliest = true},
     {.control = "DtpEDate", .type = T::Date, .iniKey = "EDate", .schemeKey = "EDate",
-     .resultKey = "EDate", .resultAt = 3, .earliest = true},
+     .resultKey = "EDate", .schemeAt = 2, .resultAt = 3, .earliest = true},
     {.control = "DtpPlanBDate", .type = T::Date, .iniKey = "PlanBDate", .schemeKey = "PlanBDate",
-     .resultKey = "PlanBDate", .resultAt = 4},
+     .resultKey = "PlanBDate", .schemeAt = 3, .resultAt = 4},
     {.control = "DtpPlanEDate", .type = T::Date, .iniKey = "PlanEDate", .schemeKey = "PlanEDate",
-     .resultKey = "PlanEDate", .resultAt = 5},
+     .resultKey = "PlanEDate", .schemeAt = 4, .resultAt = 5},
     {.control = "DtpFinBDate", .type = T::Date, .iniKey = "FinBDate", .schemeKey = "FinBDate",
-     .resultKey = "FinBDate", .resultAt = 6},
+     .resultKey = "FinBDate", .schemeAt = 5, .resultAt = 6},
     {.control = "DtpFinEDate", .type = T::Date, .iniKey = "FinEDate", .schemeKey = "FinEDate",
-     .resultKey = "FinEDate", .resultAt = 7},
+     .resultKey = "FinEDate", .schemeAt = 6, .resultAt = 7},
     {.control = "txtItem(0)", .iniKey = "BItem", .schemeKey = "BItem", .resultKey = "BItemNumber",
-     .resultAt = 8, .lookup = L::Item},
+     .schemeAt = 7, .resultAt = 8, .lookup = L::Item},
     {.control = "txtItem(1)", .iniKey = "EItem", .schemeKey = "EItem", .resultKey = "EItemNumber",
-     .resultAt = 9, .lookup = L::Item},
+     .schemeAt = 8, .resultAt = 9, .lookup = L::Item},
     {.control = "txtBillNo(0)", .iniKey = "BBill", .schemeKey = "BBill", .resultKey = "BBill",
-     .resultAt = 10, .trimmed = true},
+     .schemeAt = 11, .resultAt = 10, .trimmed = true},
     {.control = "txtBillNo(1)", .iniKey = "EBill", .schemeKey = "EBill", .resultKey = "EBill",
-     .resultAt = 11, .trimmed = true},
+     .schemeAt = 12, .resultAt = 11, .trimmed = true},
     {.control = "txtBillNo(2)", .iniKey = "BORDER", .schemeKey = "BORDER", .resultKey = "BORDER",
-     .resultAt = 12, .trimmed = true},
+     .schemeAt = 13, .resultAt = 12, .trimmed = true},
     {.control = "txtBillNo(3)", .iniKey = "EORDER", .schemeKey = "EORDER", .resultKey = "EORDER",
-     .resultAt = 13, .trimmed = true},
+     .schemeAt = 14, .resultAt = 13, .trimmed = true},
     {.control = "txtItem(2)", .iniKey = "BWorkShop", .schemeKey = "BWorkShop",
-     .resultKey = "BWorkShop", .resultAt = 14, .trimmed = true, .lookup = L::Department},
+     .resultKey = "BWorkShop", .schemeAt = 9, .resultAt = 14, .trimmed = true,
+     .lookup = L::Department},
     {.control = "txtItem(3)", .iniKey = "EWorkShop", .schemeKey = "EWorkShop",
-     .resultKey = "EWorkshop", .resultAt = 15, .trimmed = true, .lookup = L::Department},
+     .resultKey = "EWorkshop", .schemeAt = 10, .resultAt = 15, .trimmed = true,
+     .lookup = L::Department},
     {.control = "cmbFtype", .type = T::List, .iniKey = "FType", .schemeKey = "FType",
-     .resultKey = "FOrderType", .resultAt = 1, .listResult = ListResult::Text},
+     .resultKey = "FOrderType", .schemeAt = 15, .resultAt = 1, .listResult = ListResult::Text},
 };
 
 } // namespace

@@ -196,17 +196,16 @@ TEST_F(FilterFormFrame, CriteriaThatCannotBeSavedAreSaidAndTheDialogStillReturns
     }
 }
 
-// Every date picker holds only the dates the database holds: a remembered date before them
-// opens on the earliest, and the host's fill refuses one outside them like a date that is none.
+// Every date picker holds only the dates the database holds: the host's fill refuses a date
+// outside them like a date that is none.
 TEST_F(FilterFormFrame, DatesTheDatabaseCannotHoldAreOutsideEveryPicker) {
-    WriteIni(7111, {{"BDate", "1752-12-31"}, {"EDate", "9999-12-31"}});
+    WriteIni(7111, {{"EDate", "9999-12-31"}});
     TestFilterDialog dialog;
     Open(dialog, 7111, [&](TestFilterDialog& d) {
         for (QDateEdit* picker : {d.DtpBDate, d.DtpEDate}) {
             EXPECT_EQ(picker->minimumDate(), QDate(1753, 1, 1));
             EXPECT_EQ(picker->maximumDate(), QDate(9999, 12, 31));
         }
-        EXPECT_EQ(DateText(d.DtpBDate), "1753-01-01");
         EXPECT_EQ(DateText(d.DtpEDate), "9999-12-31");
         for (const char* date : {"1752-12-31", "1753-01-00", "10000-01-01"}) {
             EXPECT_THROW(ControlText::Set(d.DtpEDate, date), DialogFillError) << date;
@@ -214,6 +213,67 @@ TEST_F(FilterFormFrame, DatesTheDatabaseCannotHoldAreOutsideEveryPicker) {
         EXPECT_EQ(DateText(d.DtpEDate), "9999-12-31");
         ControlText::Set(d.DtpBDate, "1753-01-01");
         EXPECT_EQ(DateText(d.DtpBDate), "1753-01-01");
+    });
+}
+
+// The host sets a control only as the user could: a control the dialog has switched off or
+// hidden, text that no keys type into the box, a date before the picker's earliest, are refused
+// with a message naming the control; so is a control that criteria set after it switched off
+// or changed.
+TEST_F(FilterFormFrame, SetTakesOnlyWhatTheUserCouldEnter) {
+    TestFilterDialog dialog;
+    Open(dialog, 7112, [&](TestFilterDialog& d) {
+        auto refused = [&](const std::string& control, const std::string& value) {
+            try {
+                d.SetCriterion(control, value);
+            } catch (const DialogFillError& error) {
+                return std::string(error.what());
+            }
+            return std::string("(taken)");
+        };
+        d.CodeBoxAt(0)->setMaxLength(8);
+        d.CodeBoxAt(1)->setEnabled(false);
+        d.chkSum->hide();
+        d.DtpBDate->setMinimumDate(QDate(2025, 1, 1));
+        struct Case {
+            const char* control;
+            std::string value;
+            const char* says;
+        };
+        const Case cases[] = {
+            {"txtItem(0)", "A\tB", "控件 txtItem(0) 不接受键入的“A\tB”"},
+            {"txtItem(0)", "123456789", "控件 txtItem(0) 不接受键入的“123456789”"},
+            {"txtItem(0)", "\xff", "控件 txtItem(0) 的值不是 UTF-8 文本"},
+            {"txtItem(1)", "B01", "控件 txtItem(1) 在其他过滤条件下不可用，不能设置"},
+            {"chkSum", "1", "控件 chkSum 在其他过滤条件下不可用，不能设置"},
+            {"DtpBDate", "2024-12-31",
+             "控件 DtpBDate 只接受 2025-01-01 至 9999-12-31 "
+             "的日期（YYYY-MM-DD），不接受“2024-12-31”"},
+            {"txtNoSuch", "1", "过滤窗口 frmFilterTest 没有控件 txtNoSuch"},
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(refused(c.control, c.value), c.says) << c.control;
+        }
+        EXPECT_EQ(Text(d.CodeBoxAt(0)), "");
+        EXPECT_FALSE(d.chkSum->isChecked());
+        EXPECT_EQ(DateText(d.DtpBDate), "2026-12-14");
+        EXPECT_EQ(refused("txtItem(0)", " A'1 "), "(taken)"); // the OK check says more
+        EXPECT_EQ(refused("DtpBDate", "2025-01-01"), "(taken)");
+        EXPECT_EQ(Text(d.CodeBoxAt(0)), " A'1 ");
+
+        // Criteria set later that switch off or change a control set before.
+        d.CheckCriteria();
+        d.SetCriterion("txtItem(0)", "A1");
+        d.CodeBoxAt(0)->setText("A2");
+        EXPECT_THROW(d.CheckCriteria(), DialogFillError);
+        d.SetCriterion("txtItem(0)", "A1");
+        d.CodeBoxAt(0)->setEnabled(false);
+        try {
+            d.CheckCriteria();
+            ADD_FAILURE() << "a control switched off after it was set";
+        } catch (const DialogFillError& error) {
+            EXPECT_STREQ(error.what(), "控件 txtItem(0) 在后面设置的过滤条件下不可用");
+        }
     });
 }
 
@@ -227,56 +287,110 @@ TEST_F(FilterFormFrame, StoredListIndexOutsideTheListGivesTheFirstEntry) {
     });
 }
 
-// A remembered value that can't be read gives its default: the dialog still opens, and the
-// next close writes a readable value back in its place.
+// A remembered value the dialog would not take (no date, a date the database cannot hold, text
+// no key could type) is told, naming the INI section and the control, and gives its default:
+// the dialog still opens, and the next close writes a value it takes back in its place.
 TEST_F(FilterFormFrame, UnreadableRememberedValuesGiveTheirDefaults) {
     struct Case {
         const char* key;
         const char* stored;
         const char* begin; // the dates shown
         const char* end;
+        const char* item;
         bool sum;
+        const char* told; // the control named
     };
     const Case cases[] = {
-        {"BDate", "", "2026-12-14", "2026-12-31", true},
-        {"BDate", "abc", "2026-12-14", "2026-12-31", true},
-        {"EDate", "2024-13-45", "2026-01-05", "2026-12-14", true},
-        {"Sum", "abc", "2026-01-05", "2026-12-31", false},
+        {"BDate", "", "2026-12-14", "2026-12-31", "I", true, "DtpBDate=“”"},
+        {"BDate", "abc", "2026-12-14", "2026-12-31", "I", true, "DtpBDate=“abc”"},
+        {"BDate", "1752-12-31", "2026-12-14", "2026-12-31", "I", true, "DtpBDate=“1752-12-31”"},
+        {"BDate", "10000-01-01", "2026-12-14", "2026-12-31", "I", true, "DtpBDate=“10000-01-01”"},
+        {"EDate", "2024-13-45", "2026-01-05", "2026-12-14", "I", true, "DtpEDate=“2024-13-45”"},
+        {"Sum", "abc", "2026-01-05", "2026-12-31", "I", false, "chkSum=“abc”"},
+        // No key types a Tab into a box, nor bytes that are no UTF-8 text; blanks it takes.
+        {"BItem", "A\tB", "2026-01-05", "2026-12-31", "", true, "txtItem(0)="},
+        {"BItem", "\xff\xfe", "2026-01-05", "2026-12-31", "", true, "txtItem(0)="},
+        {"BItem", " 0 1 ", "2026-01-05", "2026-12-31", " 0 1 ", true, nullptr},
     };
     int32_t rptId = 7120;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
         ++rptId;
-        WriteIni(rptId, {{"BDate", "2026-01-05"}, {"EDate", "2026-12-31"}, {"Sum", "1"}});
+        WriteIni(rptId,
+                 {{"BDate", "2026-01-05"}, {"EDate", "2026-12-31"}, {"Sum", "1"}, {"BItem", "I"}});
         WriteIni(rptId, {{c.key, c.stored}});
+        prompter->ClearMessages();
         TestFilterDialog dialog;
         Open(dialog, rptId, [&](TestFilterDialog& d) {
             EXPECT_EQ(DateText(d.DtpBDate), c.begin);
             EXPECT_EQ(DateText(d.DtpEDate), c.end);
+            EXPECT_EQ(Text(d.CodeBoxAt(0)), c.item);
             EXPECT_EQ(d.chkSum->isChecked(), c.sum);
             d.cmdOK->click();
         });
         ASSERT_TRUE(dialog.ResultObject());
         EXPECT_TRUE(Result::IsOK(*dialog.ResultObject()));
+        if (c.told) {
+            ASSERT_EQ(prompter->Messages().size(), 1u);
+            const std::string said = prompter->Last().prompt;
+            EXPECT_NE(said.find("上次使用的过滤条件"), std::string::npos) << said;
+            EXPECT_NE(said.find("[NorvShopRpt" + std::to_string(rptId) + "]"), std::string::npos)
+                << said;
+            EXPECT_NE(said.find(c.told), std::string::npos) << said;
+        } else {
+            EXPECT_TRUE(prompter->Messages().empty());
+        }
         const std::string written = ReadIni(rptId, c.key);
-        EXPECT_EQ(written, std::string(c.key) == "BDate"   ? c.begin
-                           : std::string(c.key) == "EDate" ? c.end
-                                                           : "0");
+        const std::string key = c.key;
+        EXPECT_EQ(written, key == "BDate"   ? c.begin
+                           : key == "EDate" ? c.end
+                           : key == "Sum"   ? "0"
+                                            : Text(dialog.CodeBoxAt(0)));
+        EXPECT_NE(written, c.told ? c.stored : "?");
     }
 }
 
-TEST_F(FilterFormFrame, SchemeThatCannotBeAppliedFallsBackToTheLastUsedCriteria) {
-    WriteIni(7107, {{"BItem", "INI"}, {"Status", "1"}});
-    Profiles().schemes[{7107, "方案一"}] = {{"BItem", "S"}, {"Status", "9"}};
-    TestFilterDialog dialog;
-    Open(dialog, 7107, [&](TestFilterDialog& d) {
-        ASSERT_EQ(d.lvwProject->ItemCount(), 2);
-        EXPECT_EQ(d.lvwProject->ItemText(2), "方案一");
-        d.GetProjectData("方案一");
-        EXPECT_EQ(Text(d.CodeBoxAt(0)), "INI");
-        EXPECT_EQ(d.cboStatus->currentIndex(), 1);
-        EXPECT_FALSE(Result::IsOK(*d.m_Result));
-    });
+// A saved scheme's value the dialog would not take is told, naming the scheme and the control;
+// the control shows what a scheme without the value gives, the scheme's other values stand.
+TEST_F(FilterFormFrame, SchemeValuesTheDialogWouldNotTakeAreToldAndGiveDefaults) {
+    struct Case {
+        std::pair<std::string, std::string> bad;
+        const char* told;
+    };
+    const Case cases[] = {
+        {{"Status", "9"}, "cboStatus=“9”"},
+        {{"BDate", "10000-01-01"}, "DtpBDate=“10000-01-01”"},
+        {{"BDate", "1752-12-31"}, "DtpBDate=“1752-12-31”"},
+        {{"BItem", "S\x01"}, "txtItem(0)="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        WriteIni(7107, {{"BDate", "2026-01-05"}, {"BItem", "INI"}, {"Status", "1"}});
+        std::vector<std::pair<std::string, std::string>> scheme = {
+            {"BDate", "2026-02-01"}, {"BItem", "S"}, {"Status", "2"}, {"Sum", "1"}};
+        for (auto& [key, value] : scheme) {
+            if (key == c.bad.first) {
+                value = c.bad.second;
+            }
+        }
+        Profiles().schemes[{7107, "方案一"}] = scheme;
+        TestFilterDialog dialog;
+        Open(dialog, 7107, [&](TestFilterDialog& d) {
+            ASSERT_EQ(d.lvwProject->ItemCount(), 2);
+            EXPECT_EQ(d.lvwProject->ItemText(2), "方案一");
+            prompter->ClearMessages();
+            d.GetProjectData("方案一");
+            const bool date = c.bad.first == "BDate";
+            EXPECT_EQ(DateText(d.DtpBDate), date ? "2026-12-14" : "2026-02-01");
+            EXPECT_EQ(Text(d.CodeBoxAt(0)), c.bad.first == "BItem" ? "" : "S");
+            EXPECT_EQ(d.cboStatus->currentIndex(), c.bad.first == "Status" ? 0 : 2);
+            EXPECT_TRUE(d.chkSum->isChecked());
+            ASSERT_EQ(prompter->Messages().size(), 1u);
+            const std::string said = prompter->Last().prompt;
+            EXPECT_NE(said.find("方案“方案一”"), std::string::npos) << said;
+            EXPECT_NE(said.find(c.told), std::string::npos) << said;
+        });
+    }
 }
 
 TEST_F(FilterFormFrame, ToolbarSavesUnderANewNameAndCyclesTheViews) {

@@ -55,6 +55,7 @@ TEST(HostCommandLine, WrongCommandLinesSayWhatIsWrong) {
         {{"run", "R", "--filter", "NoEquals"}, "NAME=VALUE"},
         {{"run", "R", "--set", "=1"}, "NAME=VALUE"},
         {{"run", "R", "--verbose"}, "unknown option"},
+        {{"run", "R", "--output", ""}, "--output needs a file name"},
         {{"run", "R", "--filter", "A=1", "--set", "B=2"}, "cannot be combined"},
         {{"list", "extra"}, "no arguments"},
     };

@@ -3,6 +3,7 @@
 // database rebuilt while reports read it or failing halfway, a locked database and missing
 // tables, dates the database cannot hold. Each run says its first cause once on standard error,
 // exits as the README says, and leaves every file whole.
+#include "platform/tsql/TextCollation.h"
 #include "tests/support/BindMount.h"
 #include "tests/support/DeadProcess.h"
 #include "tests/support/FileText.h"
@@ -523,6 +524,9 @@ struct DateReport {
     std::string single = "";
     bool wide = true;
     std::string option = "--set";
+    // The pickers begin on the first day of the inventory's start period (the database's one
+    // day here): a range over all dates begins there.
+    bool fromPeriodStart = false;
 
     std::string Args(const std::string& begin, const std::string& end) const {
         std::string args = run;
@@ -550,8 +554,10 @@ const std::vector<DateReport>& DateReports() {
          .ranges = {{"DtpBStartDate", "DtpEStartDate"}, {"DtpBFinishDate", "DtpEFinishDate"}}},
         {.run = "NorvShopRpt.Rpt409", .ranges = {{"DtpBDate", "DtpEDate"}}},
         {.run = "NorvShopRpt.Rpt409 --subid SUBC", .ranges = {{"DtpBDate", "DtpEDate"}}},
-        {.run = "NorvShopRpt.Rpt415", .ranges = {{"DtpBDate", "DtpEDate"}}},
-        {.run = "NorvShopRpt.Rpt415 --subid SUBC", .ranges = {{"DtpBDate", "DtpEDate"}}},
+        {.run = "NorvShopRpt.Rpt415", .ranges = {{"DtpBDate", "DtpEDate"}}, .fromPeriodStart = true},
+        {.run = "NorvShopRpt.Rpt415 --subid SUBC",
+         .ranges = {{"DtpBDate", "DtpEDate"}},
+         .fromPeriodStart = true},
         // The planning calendar of the shaped database has one cycle, on the day itself.
         {.run = "NorvShopRpt.Rpt430", .ranges = {{"DtpBDate", "DtpEDate"}}, .wide = false},
         {.run = "NorvShopRpt.Rpt433", .ranges = {{"DtpBDate", "DtpEDate"}}},
@@ -584,18 +590,119 @@ TEST_F(HostFaults, ADateTheDatabaseCannotHoldIsRefusedByTheDialog) {
         if (r.option != "--set") {
             continue; // criteria the host gives reach the batch as they are
         }
-        const std::pair<std::string, std::string> refused[] = {
-            {"1752-12-31", "takes a date YYYY-MM-DD from 1753-01-01 to 9999-12-31, not '1752-12-31'"},
-            {"10000-01-01", "takes a date YYYY-MM-DD, not '10000-01-01'"},
-        };
-        for (const auto& [date, says] : refused) {
-            const std::string args = r.run + " --set '" + r.FirstControl() + "=" + date + "'";
+        for (const std::string date : {"1752-12-31", "10000-01-01"}) {
+            const std::string args =
+                r.run + " --set '" + r.FirstControl() + "=" + date + "' --language EN";
             const Outcome outcome = Run("run " + args + " --db '" + s_db.string() + "' --format csv");
             EXPECT_EQ(outcome.status, 2) << args << "\n" << outcome.err;
-            EXPECT_EQ(Count(outcome.err, says), 1u) << args << "\n" << outcome.err;
+            // The picker's own range: it begins later where the dialog sets its earliest date.
+            EXPECT_EQ(Count(outcome.err, "Control " + r.FirstControl() + " takes a date YYYY-MM-DD from "),
+                      1u)
+                << args << "\n" << outcome.err;
+            EXPECT_EQ(Count(outcome.err, " to 9999-12-31, not “" + date + "”"), 1u)
+                << args << "\n" << outcome.err;
             EXPECT_EQ(outcome.out, "") << args;
         }
     }
+}
+
+// The dialog filled from the command line takes only what a user at the keyboard could give
+// it: a control the other criteria switch off, text the box's key rules refuse, text that is no
+// UTF-8, a date before the picker's earliest end the run before it starts, naming the control
+// in the context's language; nothing refused is kept for the next run.
+TEST_F(HostFaults, SetRefusesWhatTheDialogWouldNotTakeAndKeepsNothing) {
+    const fs::path db = CopyWithout("set-refused.db");
+    struct Case {
+        std::string args;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        // The untied-requisition scope empties and switches off the product range and the
+        // suspension flag.
+        {"Rpt433 --set cboStock=2 --set 'txtItem(0)=01' --set cboSuspend=1",
+         {"控件 txtItem(0) 在其他过滤条件下不可用，不能设置"}},
+        {"Rpt433 --set cboStock=2 --set cboSuspend=1", {"控件 cboSuspend 在其他过滤条件下不可用"}},
+        {"Rpt433 --set 'txtItem(0)=01' --set cboStock=2",
+         {"控件 txtItem(0) 在后面设置的过滤条件下不可用"}},
+        {"Rpt400 --set 'txtPer(0)=abc'", {"控件 txtPer(0) 不接受键入的“abc”"}},
+        {"Rpt400 --set 'txtPer(0)=1.2.3'", {"控件 txtPer(0) 不接受键入的“1.2.3”"}},
+        {"Rpt400 --set 'txtPer(0)=--5'", {"控件 txtPer(0) 不接受键入的“--5”"}},
+        {"Rpt400 --set 'txtPer(1)=1e400'", {"控件 txtPer(1) 不接受键入的“1e400”"}},
+        {"Rpt400 --set \"$(printf 'txtPer(0)=5\\377')\"", {"控件 txtPer(0) 的值不是 UTF-8 文本"}},
+        {"Rpt400 --set 'txtPer(0)=abc' --language EN",
+         {"Control txtPer(0) does not take “abc” as typed"}},
+        {"Rpt415 --set DtpBDate=2024-01-01", {"控件 DtpBDate 只接受 2025-01-01 至 ", "不接受“2024-01-01”"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome =
+            Run("run NorvShopRpt." + c.args + " --db '" + db.string() + "' --format json");
+        EXPECT_EQ(outcome.status, 2) << c.args << "\n" << outcome.err;
+        for (const std::string& says : c.says) {
+            EXPECT_EQ(Count(outcome.err, says), 1u) << c.args << "\n" << outcome.err;
+        }
+        EXPECT_EQ(outcome.out, "") << c.args;
+    }
+    // What the dialog takes still runs; the refused rates were saved nowhere.
+    for (const std::string run : {"Rpt400", "Rpt400 --set 'txtPer(0)=-5.5'", "Rpt433 --set cboStock=2"}) {
+        const Outcome outcome = Run("run NorvShopRpt." + run + " --db '" + db.string() + "' --format csv");
+        EXPECT_EQ(outcome.status, 0) << run << "\n" << outcome.err;
+        EXPECT_EQ(outcome.err, "") << run;
+    }
+}
+
+// A value kept in a scheme or in the last-used criteria that the dialog would not take (left by
+// an older version, or written by hand) is told, naming the scheme or INI section and the
+// control; the control shows its default, the report runs, and the next save puts a value the
+// dialog takes in its place.
+TEST_F(HostFaults, StoredValuesTheDialogWouldNotTakeAreToldNotUsed) {
+    const fs::path db = CopyWithout("stored-bad.db");
+    auto scheme = [&](const std::string& sql) {
+        sqlite3* handle = nullptr;
+        sqlite3_open(db.c_str(), &handle);
+        tsql::TextCollation::Register(handle);
+        std::string text;
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* value = sqlite3_column_text(st, 0);
+            text += std::string(value ? reinterpret_cast<const char*>(value) : "") + ";";
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(handle);
+        return text;
+    };
+    scheme("INSERT INTO ICReportProfile (FRptID, FPlan, FKey, FValue) VALUES "
+           "(9400, '默认方案', 'BDate', '10000-01-01'), (9400, '默认方案', 'BPer', 'abc')");
+    {
+        std::ofstream ini(s_dir / "data" / "NorvShopRpt.ini", std::ios::app);
+        ini << "\n[NorvShopRpt9433]\nBdate=1752-12-31\n";
+    }
+    struct Case {
+        std::string run;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"Rpt400 --report-id 9400",
+         {"方案“默认方案”中这些值不能用，已改用默认值：", "DtpBDate=“10000-01-01”",
+          "txtPer(0)=“abc”"}},
+        {"Rpt433 --report-id 9433",
+         {"上次使用的过滤条件（", "[NorvShopRpt9433]）中这些值不能用，已改用默认值：",
+          "DtpBDate=“1752-12-31”"}},
+    };
+    for (const Case& c : cases) {
+        const std::string args = "run NorvShopRpt." + c.run + " --db '" + db.string() + "' --format json";
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 0) << c.run << "\n" << outcome.err;
+        for (const std::string& says : c.says) {
+            EXPECT_EQ(Count(outcome.err, says), 1u) << c.run << "\n" << outcome.err;
+        }
+        EXPECT_EQ(Count(outcome.out, "1753-01-01"), 0u) << c.run;
+        // Saved again as the dialog took it: told no more.
+        const Outcome again = Run(args);
+        EXPECT_EQ(again.status, 0) << c.run << "\n" << again.err;
+        EXPECT_EQ(again.err, "") << c.run;
+    }
+    EXPECT_EQ(scheme("SELECT FValue FROM ICReportProfile WHERE FRptID = 9400 AND FKey = 'BPer'"), ";");
 }
 
 // A copy of the demo database whose every date is `day`: the calendars' (factory days, planning
@@ -662,7 +769,7 @@ TEST_F(HostFaults, EveryReportRunsWithItsDatesAtEitherEndOfTheRange) {
             ASSERT_GT(Count(expected.out, "\n"), 1u) << r.run << ": no rows to compare";
             std::vector<std::pair<std::string, std::string>> ranges = {{end.day, end.day}};
             if (r.wide && r.single.empty()) {
-                ranges.emplace_back("1753-01-01", "9999-12-31");
+                ranges.emplace_back(r.fromPeriodStart ? end.day : "1753-01-01", "9999-12-31");
             }
             for (const auto& [begin, last] : ranges) {
                 const Outcome outcome = run(atEnd, begin, last);

@@ -141,17 +141,38 @@ TEST_F(HostRun, ExitStatusAndMessages) {
     };
     const Case cases[] = {
         {{"NorvShopRpt.Rpt999"}, 2, "未知的报表 ProgID：NorvShopRpt.Rpt999"},
-        {{"NorvShopRpt.RptHostTest", "--set", "txtNoSuch=1"}, 2, "has no control 'txtNoSuch'"},
+        {{"NorvShopRpt.RptHostTest", "--set", "txtNoSuch=1"},
+         2,
+         "过滤窗口 frmFilterTest 没有控件 txtNoSuch"},
         {{"NorvShopRpt.RptHostTest", "--set", "cboStatus=没有"}, 2, "cboStatus"},
         {{"NorvShopRpt.RptHostTest", "--set", "DtpBDate=31/12/2026"}, 2, "YYYY-MM-DD"},
-        {{"NorvShopRpt.RptHostTest", "--scheme", "没有的方案"}, 2, "no scheme '没有的方案'"},
-        {{"NorvShopRpt.RptHostTest", "--set", "txtItem(0)=A'1"}, 1, "did not accept"},
+        {{"NorvShopRpt.RptHostTest", "--scheme", "没有的方案"},
+         2,
+         "过滤窗口 frmFilterTest 没有方案“没有的方案”"},
+        {{"NorvShopRpt.RptHostTest", "--set", "txtItem(0)=A'1"},
+         1,
+         "过滤窗口 frmFilterTest 没有接受过滤条件："},
         {{"NorvShopRpt.RptHostFail", "--set", "txtItem(0)="}, 1, "对象名 '#DATA' 无效。"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), c.status) << c.says << "\n" << err.str();
         EXPECT_NE(err.str().find(c.says), std::string::npos) << c.says << "\n" << err.str();
     }
+}
+
+// Criteria the dialog refuses on OK: the report does not run, and the outcome (JSON on standard
+// output, the message on standard error) carries the reason the dialog gave.
+TEST_F(HostRun, ARefusedDialogTellsItsReasonInTheOutcome) {
+    EXPECT_EQ(Run({"NorvShopRpt.RptHostTest", "--set", "txtItem(0)=A'1", "--format", "json"}), 1);
+    EXPECT_EQ(LastReport()->requests, 0);
+    const std::string reason = "过滤窗口 frmFilterTest 没有接受过滤条件：";
+    const size_t error = out.str().find("\"Error\": \"" + reason);
+    ASSERT_NE(error, std::string::npos) << out.str();
+    const std::string told =
+        out.str().substr(error + 10, out.str().find('"', error + 11) - error - 10);
+    EXPECT_NE(told.find("非法字符"), std::string::npos) << told;
+    // Told once: the dialog's own message is the run's outcome.
+    EXPECT_EQ(err.str(), "norvshop: " + told + "\n");
 }
 
 TEST_F(HostRun, FilterSetsTheCriteriaWithoutTheDialog) {

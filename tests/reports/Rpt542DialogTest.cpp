@@ -255,8 +255,8 @@ TEST_F(KitDialog, BillNumbersFillTheGridAsAPickWould) {
         {"wo002 ; WO001,WO002", {"WO001", "WO002"}, ""},
         {"WO003", {}, ""},
         {"WO003,wo001", {"WO001"}, ""},
-        {"WO001,NOPE,It's", {}, "no task order 'NOPE'"},
-        {"It's,WO001", {}, "no task order 'It's'"},
+        {"WO001,NOPE,It's", {}, "没有生产任务单“NOPE”"},
+        {"It's,WO001", {}, "没有生产任务单“It's”"},
     };
     for (const Case& c : cases) {
         auto dialog = Loaded();

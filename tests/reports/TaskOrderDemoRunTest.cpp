@@ -1,6 +1,7 @@
 // The task-order reports end to end on the demo database: the suite's real components (the
 // middle tier running the named queries through the T-SQL runner, the rights object, the
 // settings), the rows checked against the database's own figures.
+#include "core/MMTS.h"
 #include "core/MRpt.h"
 #include "demo/DemoGenerator.h"
 #include "platform/ado/Recordset.h"
@@ -258,7 +259,8 @@ TEST_F(DemoRun, DialogsReturnTheirCriteriaToTheReports) {
 }
 
 // The execution-detail dialog remembers its criteria: the INI section on closing (the type by
-// its index) and the default scheme on OK, from which the next dialog starts.
+// its index) and the default scheme on OK (its rows in their order), from which the next
+// dialog starts.
 TEST_F(DemoRun, ExecutionDialogRemembersItsCriteria) {
     auto show = [](const std::function<void(FilterForm&)>& fill) {
         ObjectRef report = CreateObject("NorvShopRpt.Rpt401");
@@ -277,6 +279,16 @@ TEST_F(DemoRun, ExecutionDialogRemembersItsCriteria) {
         form.PressOK();
         form.findChild<QLineEdit*>("txtItem(3)")->setText(" D.09 ");
     });
+    // The default scheme's rows in their order: the workshop range after the product range.
+    std::vector<std::string> keys;
+    auto rows = ReportProfile::GetPlanValue(GetPropsString(), 401, "默认方案");
+    for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
+        keys.push_back(rows->Value("FKey").ToString());
+    }
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"BDate", "EDate", "PlanBDate", "PlanEDate", "FinBDate",
+                                        "FinEDate", "BItem", "EItem", "BWorkShop", "EWorkShop",
+                                        "BBill", "EBill", "BORDER", "EORDER", "FType"}));
     IniStore& ini = IniStore::Instance();
     ini.SetFileName(FilterForm::IniFileName());
     EXPECT_EQ(ini.ReadValue("NorvShopRpt401", "FType", "?"), "1");

@@ -221,4 +221,44 @@ TEST_F(TaskOrderDialogs, IssueVarianceRateBoxFiltersTypedKeys) {
     EXPECT_EQ(box->selectedText().toStdString(), "-5.5");
 }
 
+// The host sets a rate box as the user types into it: what the box's key rules refuse is
+// refused, naming the box, and the box keeps what it had.
+TEST_F(TaskOrderDialogs, IssueVarianceRateBoxTakesFromTheHostOnlyWhatCanBeTyped) {
+    frmFilter400 dialog;
+    dialog.GetCondition();
+    struct Case {
+        std::string value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"-5.5", true},
+        {"12", true},
+        {"-", true},
+        {"", true},
+        {"abc", false},
+        {"1.2.3", false},
+        {"--5", false},
+        {"1e400", false},
+        {"5-", false},
+        {" 5", false},
+        {"\xff5", false},
+        {"\xF0\x9F\x98\x80", false},
+        {"5\xE2\x80\x8B", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        dialog.txtPer[0]->setText("7");
+        try {
+            dialog.SetCriterion("txtPer(0)", c.value);
+            EXPECT_TRUE(c.taken);
+            EXPECT_EQ(dialog.txtPer[0]->text().toStdString(), c.value);
+        } catch (const DialogFillError& error) {
+            EXPECT_FALSE(c.taken) << error.what();
+            EXPECT_NE(std::string(error.what()).find("控件 txtPer(0) "), std::string::npos)
+                << error.what();
+            EXPECT_EQ(dialog.txtPer[0]->text().toStdString(), "7");
+        }
+    }
+}
+
 } // namespace
