@@ -733,7 +733,7 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
     RaiseSql(207, "Invalid column name '" + e.text + "'.");
 }
 
-Typed Emitter::ToDate(const Typed& v) {
+Typed Emitter::ToDate(const Typed& v, bool tick) {
     if (v.type.kind == TypeKind::Date || v.type.kind == TypeKind::Null) {
         return v;
     }
@@ -741,11 +741,11 @@ Typed Emitter::ToDate(const Typed& v) {
         // A literal is converted here; one that is no date fails when it is evaluated, as
         // SQL Server defers errors of constant folding to run time.
         DateParts p;
-        if (SqlText::ParseDate(v.expr->text, p) && SqlText::RoundToTick(p)) {
+        if (SqlText::ParseDate(v.expr->text, p) && (!tick || SqlText::RoundToTick(p))) {
             return Make(Literal(SqlText::FormatDate(p)), SqlType::Of(TypeKind::Date));
         }
     }
-    return Make("t_date(" + v.sql + ")", SqlType::Of(TypeKind::Date));
+    return Make("t_date(" + v.sql + (tick ? ")" : ", 2)"), SqlType::Of(TypeKind::Date));
 }
 
 Typed Emitter::ToNumberFor(const Typed& text, const SqlType& other) {
@@ -1403,6 +1403,8 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
         return t;
     };
     auto date = [&](size_t i) { return ToDate(arg(i)); };
+    // DATEDIFF and DATEPART (and YEAR, MONTH, DAY) take a text as datetime2: its time as written.
+    auto written = [&](size_t i) { return ToDate(arg(i), false); };
     auto call = [&](const std::string& fn, const std::vector<Typed>& args, SqlType type) {
         std::string sql = fn + "(";
         for (size_t i = 0; i < args.size(); ++i) {
@@ -1610,15 +1612,15 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
     }
     if (name == "DATEDIFF") {
         need(3, 3);
-        return call("t_datediff", {arg(0), date(1), date(2)}, SqlType::Of(TypeKind::Int));
+        return call("t_datediff", {arg(0), written(1), written(2)}, SqlType::Of(TypeKind::Int));
     }
     if (name == "DATEPART") {
         need(2, 2);
-        return call("t_datepart", {arg(0), date(1)}, SqlType::Of(TypeKind::Int));
+        return call("t_datepart", {arg(0), written(1)}, SqlType::Of(TypeKind::Int));
     }
     if (name == "YEAR" || name == "MONTH" || name == "DAY") {
         need(1, 1);
-        return call("t_datepart", {Make(Literal(Lower(name)), SqlType::Text(5)), date(0)},
+        return call("t_datepart", {Make(Literal(Lower(name)), SqlType::Text(5)), written(0)},
                     SqlType::Of(TypeKind::Int));
     }
     if (name == "ROUND") {

@@ -701,8 +701,9 @@ bool DayFirstToIso(std::string_view text, std::string& out) {
     return true;
 }
 
-// t_date(x [, dayFirst]): a date; with dayFirst set, a text in the day-first styles (103 and
-// its kin) is read day, month, year.
+// t_date(x [, mode]): a datetime, its time rounded to datetime's tick; with mode 1, a text in
+// the day-first styles (103 and its kin) is read day, month, year; with mode 2 the time is kept
+// as written (a text DATEDIFF and DATEPART take as datetime2).
 SqlValue FnDate(FunctionContext& ctx, const SqlValue* args, int argc) {
     const SqlValue& v = args[0];
     if (v.IsNull()) {
@@ -720,7 +721,7 @@ SqlValue FnDate(FunctionContext& ctx, const SqlValue* args, int argc) {
         p = DateOf(v);
     }
     // A datetime holds ticks of 1/300 s: the time written is rounded to one.
-    if (!SqlText::RoundToTick(p)) {
+    if (!(argc > 1 && IntOf(args[1]) == 2) && !SqlText::RoundToTick(p)) {
         DateFailed(DateText::OutOfRange);
     }
     char buf[SqlText::kDateTextSize];
