@@ -288,11 +288,14 @@ std::string GlobalVariable(const std::string& written) {
         }
     }
     static const char* const kKnown[] = {
-        "connections", "cpu_busy",  "cursor_rows", "dbts",         "fetch_status",  "identity",
-        "idle",        "io_busy",   "langid",      "language",     "lock_timeout",  "max_connections",
-        "max_precision", "nestlevel", "options",   "pack_received", "pack_sent",   "packet_errors",
-        "procid",      "remserver", "servername",  "servicename",  "spid",          "textsize",
-        "timeticks",   "total_errors", "total_read", "total_write", "version"};
+        "connections",   "cpu_busy",      "cursor_rows",  "dbts",
+        "fetch_status",  "identity",      "idle",         "io_busy",
+        "langid",        "language",      "lock_timeout", "max_connections",
+        "max_precision", "nestlevel",     "options",      "pack_received",
+        "pack_sent",     "packet_errors", "procid",       "remserver",
+        "servername",    "servicename",   "spid",         "textsize",
+        "timeticks",     "total_errors",  "total_read",   "total_write",
+        "version"};
     for (const char* known : kKnown) {
         if (name == known) {
             std::string upper = written;

@@ -207,7 +207,8 @@ DateText ValueToDate(const SqlValue& v, DateParts& p) {
         }
         p = SqlText::FromMilliseconds(ms);
         if (!SqlText::RoundToTick(p)) {
-            RaiseSql(8115, "Arithmetic overflow error converting expression to data type datetime.");
+            RaiseSql(8115,
+                     "Arithmetic overflow error converting expression to data type datetime.");
         }
         return DateText::Valid;
     }

@@ -18,8 +18,8 @@ std::string DayRange::Condition(const std::string& column, const std::string& fr
 
 std::string DayRange::NextDay(const std::string& literal) {
     const bool dashed = literal.size() == 12 && literal[5] == '-' && literal[8] == '-';
-    bool shaped = literal.size() == (dashed ? 12u : 10u) && literal.front() == '\'' &&
-                  literal.back() == '\'';
+    bool shaped =
+        literal.size() == (dashed ? 12u : 10u) && literal.front() == '\'' && literal.back() == '\'';
     std::string digits;
     for (size_t i = 1; shaped && i + 1 < literal.size(); ++i) {
         if (std::isdigit(static_cast<unsigned char>(literal[i]))) {

@@ -68,8 +68,8 @@ std::string frmFilter400Rules::TaskOrderFilter(const Module& module, const std::
     }
     // The last day counts whole, as in the report's own release-date range: up to the next
     // midnight (none after 9999-12-31).
-    std::string filter = " (v1.Fstatus>0 and ( " + condition + ") ) AND v1.FCommitDate >='" +
-                         beginDate + "'";
+    std::string filter =
+        " (v1.Fstatus>0 and ( " + condition + ") ) AND v1.FCommitDate >='" + beginDate + "'";
     const std::string next = DayRange::NextDay("'" + endDate + "'");
     if (!next.empty()) {
         filter += " AND v1.FCommitDate <" + next;
