@@ -644,6 +644,9 @@ SqlValue FnMoneyStr(FunctionContext& ctx, const SqlValue* args, int) {
     const int style = IntOf(args[2]);
     const int places = style == 0 || style == 1 ? 2 : 4;
     double d = SqlText::RoundDecimal(DoubleOf(v), places);
+    if (!std::isfinite(d)) {
+        RaiseSql(8115, "Arithmetic overflow error converting expression to data type money.");
+    }
     if (d == 0) {
         d = 0; // no "-0.00"
     }
