@@ -284,6 +284,39 @@ Typed ArithmeticChecked(Typed t, bool open) {
     return t;
 }
 
+// The name of a global variable (lower case, without its "@@") that the session answers:
+// @@ROWCOUNT, @@DATEFIRST, @@TRANCOUNT and @@ERROR (0: a batch stops at its first error).
+// Another of SQL Server's raises that it is not supported; a name SQL Server does not know
+// raises SQL Server's own error for an undeclared variable.
+std::string GlobalVariable(const std::string& written) {
+    const std::string name = written.substr(2);
+    static const char* const kAnswered[] = {"rowcount", "datefirst", "trancount", "error"};
+    for (const char* answered : kAnswered) {
+        if (name == answered) {
+            return name;
+        }
+    }
+    static const char* const kKnown[] = {
+        "connections",   "cpu_busy",      "cursor_rows",  "dbts",
+        "fetch_status",  "identity",      "idle",         "io_busy",
+        "langid",        "language",      "lock_timeout", "max_connections",
+        "max_precision", "nestlevel",     "options",      "pack_received",
+        "pack_sent",     "packet_errors", "procid",       "remserver",
+        "servername",    "servicename",   "spid",         "textsize",
+        "timeticks",     "total_errors",  "total_read",   "total_write",
+        "version"};
+    for (const char* known : kKnown) {
+        if (name == known) {
+            std::string upper = written;
+            for (char& c : upper) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            RaiseSql(50000, "The global variable " + upper + " is not supported.");
+        }
+    }
+    RaiseSql(137, "Must declare the scalar variable \"" + written + "\".");
+}
+
 bool ParseWhole(const std::string& text, long long& out) {
     size_t b = text.find_first_not_of(" \t\r\n");
     size_t e = text.find_last_not_of(" \t\r\n");
@@ -420,7 +453,11 @@ Typed Emitter::EmitTyped(const Expr& e, Scope& scope) {
         std::string digits = e.text;
         size_t point = digits.find('.');
         int scale = point == std::string::npos ? 0 : static_cast<int>(digits.size() - point - 1);
-        int precision = static_cast<int>(digits.size()) - (point == std::string::npos ? 0 : 1);
+        // The digits before the point, without a sign or leading zeros: 0.7 is numeric(1,1).
+        const size_t first = digits.find_first_not_of("-0");
+        const size_t whole = point == std::string::npos ? digits.size() : point;
+        const int integral = first < whole ? static_cast<int>(whole - first) : 0;
+        int precision = integral + scale;
         std::string sql = e.text;
         if (sql[0] == '.' || (sql[0] == '-' && sql.size() > 1 && sql[1] == '.')) {
             sql.insert(sql[0] == '-' ? 1 : 0, "0");
@@ -450,7 +487,7 @@ Typed Emitter::EmitTyped(const Expr& e, Scope& scope) {
         return ResolveColumn(e, scope);
     case ExprKind::Variable: {
         if (e.text.rfind("@@", 0) == 0) {
-            return Make("@__" + e.text.substr(2), SqlType::Of(TypeKind::Int));
+            return Make("@__" + GlobalVariable(e.text), SqlType::Of(TypeKind::Int));
         }
         const SqlType* type = m_variables(e.text);
         if (!type) {
@@ -708,7 +745,7 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
     RaiseSql(207, "Invalid column name '" + e.text + "'.");
 }
 
-Typed Emitter::ToDate(const Typed& v) {
+Typed Emitter::ToDate(const Typed& v, bool tick) {
     if (v.type.kind == TypeKind::Date || v.type.kind == TypeKind::Null) {
         return v;
     }
@@ -716,11 +753,11 @@ Typed Emitter::ToDate(const Typed& v) {
         // A literal is converted here; one that is no date fails when it is evaluated, as
         // SQL Server defers errors of constant folding to run time.
         DateParts p;
-        if (SqlText::ParseDate(v.expr->text, p)) {
+        if (SqlText::ParseDate(v.expr->text, p) && (!tick || SqlText::RoundToTick(p))) {
             return Make(Literal(SqlText::FormatDate(p)), SqlType::Of(TypeKind::Date));
         }
     }
-    return Make("t_date(" + v.sql + ")", SqlType::Of(TypeKind::Date));
+    return Make("t_date(" + v.sql + (tick ? ")" : ", 2)"), SqlType::Of(TypeKind::Date));
 }
 
 Typed Emitter::ToNumberFor(const Typed& text, const SqlType& other) {
@@ -1138,6 +1175,10 @@ Typed Emitter::Convert(const Typed& v, const SqlType& to, int style, bool store)
             }
             return Make("t_int(" + v.sql + ", " + std::to_string(IntegerBits(to)) + ")", target);
         }
+        if (v.type.money) {
+            // Money rounds to the whole unit (a float or a decimal is cut).
+            return Make("t_int(" + RangeChecked("t_round(" + v.sql + ", 0)", to, 3) + ")", target);
+        }
         if (from == TypeKind::Float || from == TypeKind::Decimal) {
             return Make("t_int(" + RangeChecked(v.sql, to, from == TypeKind::Float ? 2 : 3) + ")",
                         target);
@@ -1214,6 +1255,12 @@ Typed Emitter::Convert(const Typed& v, const SqlType& to, int style, bool store)
             SqlFunctions::CheckDateStyle(style);
             return Make("t_datestr(" + v.sql + ", " + std::to_string(style) + ", " +
                             std::to_string(n) + ")",
+                        target);
+        }
+        if (v.type.money) {
+            SqlFunctions::CheckMoneyStyle(style);
+            return Make("t_mstr(" + v.sql + ", " + std::to_string(n) + ", " +
+                            std::to_string(style) + ")",
                         target);
         }
         int scale = from == TypeKind::Decimal ? v.type.scale : from == TypeKind::Float ? -1 : -2;
@@ -1368,6 +1415,8 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
         return t;
     };
     auto date = [&](size_t i) { return ToDate(arg(i)); };
+    // DATEDIFF and DATEPART (and YEAR, MONTH, DAY) take a text as datetime2: its time as written.
+    auto written = [&](size_t i) { return ToDate(arg(i), false); };
     auto call = [&](const std::string& fn, const std::vector<Typed>& args, SqlType type) {
         std::string sql = fn + "(";
         for (size_t i = 0; i < args.size(); ++i) {
@@ -1567,6 +1616,10 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
     }
     if (name == "GETDATE" || name == "SYSDATETIME") {
         need(0, 0);
+        if (name == "SYSDATETIME") {
+            // Its datetime2 value, to the 100 ns, has no form here.
+            RaiseSql(50000, "The function SYSDATETIME is not supported: use GETDATE.");
+        }
         return Make("t_getdate()", SqlType::Of(TypeKind::Date));
     }
     if (name == "DATEADD") {
@@ -1575,15 +1628,15 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
     }
     if (name == "DATEDIFF") {
         need(3, 3);
-        return call("t_datediff", {arg(0), date(1), date(2)}, SqlType::Of(TypeKind::Int));
+        return call("t_datediff", {arg(0), written(1), written(2)}, SqlType::Of(TypeKind::Int));
     }
     if (name == "DATEPART") {
         need(2, 2);
-        return call("t_datepart", {arg(0), date(1)}, SqlType::Of(TypeKind::Int));
+        return call("t_datepart", {arg(0), written(1)}, SqlType::Of(TypeKind::Int));
     }
     if (name == "YEAR" || name == "MONTH" || name == "DAY") {
         need(1, 1);
-        return call("t_datepart", {Make(Literal(Lower(name)), SqlType::Text(5)), date(0)},
+        return call("t_datepart", {Make(Literal(Lower(name)), SqlType::Text(5)), written(0)},
                     SqlType::Of(TypeKind::Int));
     }
     if (name == "ROUND") {

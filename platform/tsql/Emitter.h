@@ -180,7 +180,9 @@ private:
     void CompleteGuards(std::string& sql, Scope& scope, const std::vector<TableRefPtr>& from,
                         const Expr* where);
     void Coerce(Typed& a, Typed& b);
-    Typed ToDate(const Typed& v);
+    // A value as a datetime: a text is converted, its time rounded to datetime's tick; with
+    // `tick` false (a text DATEDIFF and DATEPART take as datetime2) kept as written.
+    Typed ToDate(const Typed& v, bool tick = true);
     Typed ToNumberFor(const Typed& text, const SqlType& other);
     Typed EmitScalarSubquery(const SelectStmt& select, Scope& scope);
     std::string Collated(const Typed& t);

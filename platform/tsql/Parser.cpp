@@ -608,6 +608,12 @@ SqlType Parser::ParseType(std::string* text) {
     if (type.kind == TypeKind::Unknown) {
         RaiseSql(2715, "Column, parameter, or variable #1: Cannot find data type " + name + ".");
     }
+    const std::string lower = Lower(name);
+    if (type.kind == TypeKind::Date && lower != "datetime") {
+        // Dates are held as datetime, to its ticks of 1/300 s: a date without its time, a
+        // time to the minute or to the 100 ns would be answered as a datetime.
+        RaiseSql(50000, "The data type " + lower + " is not supported: use datetime.");
+    }
     if (type.kind == TypeKind::Text && type.length < 0 &&
         Lower(written).find("max") != std::string::npos) {
         type.length = -1;

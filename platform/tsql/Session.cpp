@@ -1123,8 +1123,12 @@ SqlValue Session::ParamValue(const std::string& name, Frame* frame,
         }
     } else if (name == "@__rowcount") {
         return SqlValue::Int(m_rowCount);
+    } else if (name == "@__datefirst") {
+        return SqlValue::Int(m_state.dateFirst);
+    } else if (name == "@__trancount") {
+        return SqlValue::Int(m_tranCount);
     } else if (name.rfind("@__", 0) == 0) {
-        return SqlValue::Int(0);
+        return SqlValue::Int(0); // @@ERROR: a statement that failed ended the batch
     } else if (frame) {
         auto it = frame->variables.find(Catalog::Lower(name));
         if (it != frame->variables.end()) {

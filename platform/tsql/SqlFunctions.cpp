@@ -193,8 +193,9 @@ bool DateMsInRange(int64_t ms) {
     return ms >= kFirstDateMs && ms < kPastLastDateMs;
 }
 
-// A number is days since 1900-01-01, outside the datetime range an overflow; a text is parsed.
-bool ValueToDate(const SqlValue& v, DateParts& p) {
+// A number is days since 1900-01-01 (a datetime made of it, so rounded to its tick), outside
+// the datetime range an overflow; a text is read as it is written, to the millisecond.
+DateText ValueToDate(const SqlValue& v, DateParts& p) {
     if (v.IsNumber()) {
         const int64_t base = SqlText::DaysFromCivil(1900, 1, 1) * kDayMs;
         const double scaled = DoubleOf(v) * static_cast<double>(kDayMs);
@@ -205,13 +206,33 @@ bool ValueToDate(const SqlValue& v, DateParts& p) {
             RaiseSql(8115, "Arithmetic overflow error converting expression to data type datetime.");
         }
         p = SqlText::FromMilliseconds(ms);
-        return true;
+        if (!SqlText::RoundToTick(p)) {
+            RaiseSql(8115,
+                     "Arithmetic overflow error converting expression to data type datetime.");
+        }
+        return DateText::Valid;
     }
-    return SqlText::ParseDate(v.s, p);
+    return SqlText::ReadDate(v.s, p);
 }
 
-[[noreturn]] void DateFailed() {
+// SQL Server's error for a text that is no date (241) or a date outside the calendar or
+// datetime's years (242).
+[[noreturn]] void DateFailed(DateText read) {
+    if (read == DateText::OutOfRange) {
+        RaiseSql(242, "The conversion of a varchar data type to a datetime data type resulted in "
+                      "an out-of-range value.");
+    }
     RaiseSql(241, "Conversion failed when converting date and/or time from character string.");
+}
+
+// The value as a date, read as it is; SQL Server's conversion error when it is none.
+DateParts DateOf(const SqlValue& v) {
+    DateParts p;
+    const DateText read = ValueToDate(v, p);
+    if (read != DateText::Valid) {
+        DateFailed(read);
+    }
+    return p;
 }
 
 SqlValue DateResult(FunctionContext& ctx, const DateParts& p) {
@@ -370,10 +391,7 @@ SqlValue FnDays(FunctionContext&, const SqlValue* args, int) {
     if (v.IsNull()) {
         return v;
     }
-    DateParts p;
-    if (!ValueToDate(v, p)) {
-        DateFailed();
-    }
+    const DateParts p = DateOf(v);
     constexpr int64_t kDayTicks = 300 * 86400;
     const int64_t ms = SqlText::ToMilliseconds(p) - SqlText::DaysFromCivil(1900, 1, 1) * kDayMs;
     const int64_t days = ms >= 0 ? ms / kDayMs : -((-ms + kDayMs - 1) / kDayMs);
@@ -560,8 +578,8 @@ std::string_view FloatText(double d, char (&buf)[64]) {
 }
 
 // t_str(x, length, mode, scale): mode 1 = storing (8152 unless ANSI_WARNINGS OFF), 0 = cut;
-// scale >= 0 writes a decimal with that many places, -1 a float. A number too long for a cut
-// becomes "*".
+// scale >= 0 writes a decimal with that many places, -1 a float, -2 an integer. An integer
+// too long for a cut becomes "*"; a decimal or float too long raises 8115.
 SqlValue FnStr(FunctionContext& ctx, const SqlValue* args, int argc) {
     const SqlValue& v = args[0];
     if (v.IsNull()) {
@@ -598,6 +616,11 @@ SqlValue FnStr(FunctionContext& ctx, const SqlValue* args, int argc) {
     if (length >= 0 && SqlText::CharCount(s) > static_cast<size_t>(length)) {
         size_t cut = SqlText::ByteOffset(s, static_cast<size_t>(length));
         bool onlyBlanks = s.find_first_not_of(' ', cut) == std::string_view::npos;
+        if (number && argc > 3 && scale != -2) {
+            // Only an integer too long for its text becomes "*"; a decimal or a float raises.
+            RaiseSql(8115, std::string("Arithmetic overflow error converting ") +
+                               (scale == -1 ? "float" : "numeric") + " to data type varchar.");
+        }
         if (number && mode == 0) {
             return SqlValue::Text("*");
         }
@@ -607,6 +630,40 @@ SqlValue FnStr(FunctionContext& ctx, const SqlValue* args, int argc) {
         s = s.substr(0, cut);
     }
     return SqlValue::Text(number ? ctx.KeepCopy(s) : s);
+}
+
+// t_mstr(money, length, style): CONVERT(varchar(length), money, style): two decimals (style
+// 0; style 1 with a comma between each three digits of the whole part), four (2 and 126). A
+// text too long for the length raises 234.
+SqlValue FnMoneyStr(FunctionContext& ctx, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    if (v.IsNull()) {
+        return v;
+    }
+    const int length = IntOf(args[1]);
+    const int style = IntOf(args[2]);
+    const int places = style == 0 || style == 1 ? 2 : 4;
+    double d = SqlText::RoundDecimal(DoubleOf(v), places);
+    if (!std::isfinite(d)) {
+        RaiseSql(8115, "Arithmetic overflow error converting expression to data type money.");
+    }
+    if (d == 0) {
+        d = 0; // no "-0.00"
+    }
+    char buf[96];
+    int n = std::snprintf(buf, sizeof buf, "%.*f", places, d);
+    std::string text(buf, static_cast<size_t>(std::max(n, 0)));
+    if (style == 1) {
+        const size_t begin = text[0] == '-' ? 1 : 0;
+        const size_t point = text.find('.');
+        for (size_t at = point; at > begin + 3; at -= 3) {
+            text.insert(at - 3, 1, ',');
+        }
+    }
+    if (length >= 0 && text.size() > static_cast<size_t>(length)) {
+        RaiseSql(234, "There is insufficient result space to convert a money value to varchar.");
+    }
+    return SqlValue::Text(ctx.Keep(std::move(text)));
 }
 
 // "dd/mm/yyyy" (or with dots or dashes, or a two-digit year) as "yyyy-mm-dd", and the rest
@@ -648,8 +705,9 @@ bool DayFirstToIso(std::string_view text, std::string& out) {
     return true;
 }
 
-// t_date(x [, dayFirst]): a date; with dayFirst set, a text in the day-first styles (103 and
-// its kin) is read day, month, year.
+// t_date(x [, mode]): a datetime, its time rounded to datetime's tick; with mode 1, a text in
+// the day-first styles (103 and its kin) is read day, month, year; with mode 2 the time is kept
+// as written (a text DATEDIFF and DATEPART take as datetime2).
 SqlValue FnDate(FunctionContext& ctx, const SqlValue* args, int argc) {
     const SqlValue& v = args[0];
     if (v.IsNull()) {
@@ -659,11 +717,16 @@ SqlValue FnDate(FunctionContext& ctx, const SqlValue* args, int argc) {
     std::string iso;
     if (argc > 1 && IntOf(args[1]) == 1 && v.kind == SqlValue::Kind::Text &&
         DayFirstToIso(v.s, iso)) {
-        if (!SqlText::ParseDate(iso, p)) {
-            DateFailed();
+        const DateText read = SqlText::ReadDate(iso, p);
+        if (read != DateText::Valid) {
+            DateFailed(read);
         }
-    } else if (!ValueToDate(v, p)) {
-        DateFailed();
+    } else {
+        p = DateOf(v);
+    }
+    // A datetime holds ticks of 1/300 s: the time written is rounded to one.
+    if (!(argc > 1 && IntOf(args[1]) == 2) && !SqlText::RoundToTick(p)) {
+        DateFailed(DateText::OutOfRange);
     }
     char buf[SqlText::kDateTextSize];
     std::string_view s = SqlText::FormatDate(p, buf);
@@ -682,10 +745,7 @@ SqlValue FnDateStr(FunctionContext& ctx, const SqlValue* args, int argc) {
     if (args[0].IsNull()) {
         return args[0];
     }
-    DateParts p;
-    if (!ValueToDate(args[0], p)) {
-        DateFailed();
-    }
+    const DateParts p = DateOf(args[0]);
     int style = IntOf(args[1]);
     int length = argc > 2 ? IntOf(args[2]) : -1;
     SqlFunctions::CheckDateStyle(style);
@@ -907,10 +967,7 @@ SqlValue FnDateAdd(FunctionContext& ctx, const SqlValue* args, int argc) {
     }
     TextArg partName(args[0]);
     Part part = ParsePart(partName.View());
-    DateParts p;
-    if (!ValueToDate(args[2], p)) {
-        DateFailed();
-    }
+    DateParts p = DateOf(args[2]);
     const bool byOperator = argc > 3 && IntOf(args[3]) != 0;
     auto overflow = [&]() {
         if (byOperator) {
@@ -983,6 +1040,10 @@ SqlValue FnDateAdd(FunctionContext& ctx, const SqlValue* args, int argc) {
         }
         p = SqlText::FromMilliseconds(at);
     }
+    // The sum is a datetime, rounded to its tick: a millisecond or two may round away.
+    if (!SqlText::RoundToTick(p)) {
+        overflow();
+    }
     return DateResult(ctx, p);
 }
 
@@ -997,10 +1058,8 @@ SqlValue FnDateDiff(FunctionContext&, const SqlValue* args, int) {
     }
     TextArg partName(args[0]);
     Part part = ParsePart(partName.View());
-    DateParts a, b;
-    if (!ValueToDate(args[1], a) || !ValueToDate(args[2], b)) {
-        DateFailed();
-    }
+    const DateParts a = DateOf(args[1]);
+    const DateParts b = DateOf(args[2]);
     int64_t r = 0;
     switch (part) {
     case Part::Year:
@@ -1053,10 +1112,7 @@ SqlValue FnDatePart(FunctionContext& ctx, const SqlValue* args, int) {
     }
     TextArg partName(args[0]);
     Part part = ParsePart(partName.View());
-    DateParts p;
-    if (!ValueToDate(args[1], p)) {
-        DateFailed();
-    }
+    const DateParts p = DateOf(args[1]);
     int dateFirst = ctx.State().dateFirst;
     int64_t r = 0;
     switch (part) {
@@ -1117,6 +1173,7 @@ SqlValue FnGetDate(FunctionContext& ctx, const SqlValue*, int) {
     p.minute = local.tm_min;
     p.second = local.tm_sec;
     p.millisecond = static_cast<int>(ms % 1000);
+    SqlText::RoundToTick(p); // the clock is far from the last second of 9999
     return DateResult(ctx, p);
 }
 
@@ -1733,6 +1790,7 @@ constexpr Definition kFunctions[] = {
     Define<FnStr>("t_str", 2, false),
     Define<FnStr>("t_str", 3, false),
     Define<FnStr>("t_str", 4, false),
+    Define<FnMoneyStr>("t_mstr", 3, false),
     Define<FnDate>("t_date", 1, false),
     Define<FnDate>("t_date", 2, false),
     Define<FnDateStr>("t_datestr", 2, true),
@@ -1895,6 +1953,13 @@ void SqlFunctions::CheckDateStyle(int style) {
         // The Hijri calendar's styles: no text of them is made here.
         RaiseSql(9809, "The style " + std::to_string(style) +
                            " is not supported for conversions from datetime to varchar.");
+    }
+}
+
+void SqlFunctions::CheckMoneyStyle(int style) {
+    if (style != 0 && style != 1 && style != 2 && style != 126) {
+        RaiseSql(281, std::to_string(style) + " is not a valid style number when converting from "
+                                              "money to a character string.");
     }
 }
 

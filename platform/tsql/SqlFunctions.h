@@ -28,6 +28,9 @@ public:
     // Raises SQL Server's error for a style CONVERT of a datetime to text does not know (281),
     // or one whose text is not made here (9809: the Hijri styles 130 and 131).
     static void CheckDateStyle(int style);
+    // Raises SQL Server's error for a style CONVERT of money to text does not know (281):
+    // 0, 1, 2 and 126 are its styles.
+    static void CheckMoneyStyle(int style);
     static std::string EncodeError(long number, const std::string& text);
     static bool DecodeError(const std::string& message, long& number, std::string& text);
     // SQL Server's comparison of texts under the case-insensitive collation.

@@ -31,7 +31,7 @@ bool ReadInt(std::string_view s, size_t& i, int digitsMin, int digitsMax, int& o
 }
 
 // "Mar  5 2024  2:30PM" / "March 5, 2024 14:30:00": the form CONVERT writes without a style.
-bool ParseMonthNameDate(std::string_view s, DateParts& out) {
+DateText ParseMonthNameDate(std::string_view s, DateParts& out) {
     static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                          "jul", "aug", "sep", "oct", "nov", "dec"};
     size_t i = 0;
@@ -46,7 +46,7 @@ bool ParseMonthNameDate(std::string_view s, DateParts& out) {
         }
     }
     if (month == 0) {
-        return false;
+        return DateText::Malformed;
     }
     auto blanks = [&] {
         while (i < s.size() && (s[i] == ' ' || s[i] == ',')) {
@@ -57,24 +57,24 @@ bool ParseMonthNameDate(std::string_view s, DateParts& out) {
     r.month = month;
     blanks();
     if (!ReadInt(s, i, 1, 2, r.day)) {
-        return false;
+        return DateText::Malformed;
     }
     blanks();
     if (!ReadInt(s, i, 4, 4, r.year)) {
-        return false;
+        return DateText::Malformed;
     }
     blanks();
     if (i < s.size()) {
         // The time part in the usual form, parsed on a numeric date of the same day.
         char buf[64];
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d ", r.year, r.month, r.day);
-        return SqlText::ParseDate(std::string(buf) + std::string(s.substr(i)), out);
+        return SqlText::ReadDate(std::string(buf) + std::string(s.substr(i)), out);
     }
     if (r.day < 1 || r.day > DaysInMonth(r.year, r.month) || r.year < 1753) {
-        return false;
+        return DateText::OutOfRange;
     }
     out = r;
-    return true;
+    return DateText::Valid;
 }
 
 // The stored form "YYYY-MM-DD HH:MM:SS.fff" (or its first ten characters), which nearly every
@@ -116,9 +116,9 @@ bool ParseStoredDate(std::string_view s, DateParts& out) {
 
 } // namespace
 
-bool SqlText::ParseDate(std::string_view text, DateParts& p) {
+DateText SqlText::ReadDate(std::string_view text, DateParts& p) {
     if (ParseStoredDate(text, p)) {
-        return true;
+        return DateText::Valid;
     }
     size_t b = 0, e = text.size();
     while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) {
@@ -131,7 +131,7 @@ bool SqlText::ParseDate(std::string_view text, DateParts& p) {
     if (s.empty()) {
         // An empty text converts to 1900-01-01.
         p = DateParts{};
-        return true;
+        return DateText::Valid;
     }
     DateParts r;
     size_t i = 0;
@@ -141,7 +141,7 @@ bool SqlText::ParseDate(std::string_view text, DateParts& p) {
         return ParseMonthNameDate(s, p);
     }
     if (!ReadInt(s, i, 1, 8, a)) {
-        return false;
+        return DateText::Malformed;
     }
     size_t lenA = i - startA;
     if (lenA == 8 && (i == s.size() || s[i] == ' ' || s[i] == 'T')) {
@@ -152,50 +152,50 @@ bool SqlText::ParseDate(std::string_view text, DateParts& p) {
         char sep = s[i++];
         r.year = a;
         if (!ReadInt(s, i, 1, 2, r.month) || i >= s.size() || s[i] != sep) {
-            return false;
+            return DateText::Malformed;
         }
         ++i;
         if (!ReadInt(s, i, 1, 2, r.day)) {
-            return false;
+            return DateText::Malformed;
         }
     } else if (lenA <= 2 && i < s.size() && (s[i] == '/' || s[i] == '-' || s[i] == '.')) {
         char sep = s[i++];
         r.month = a;
         if (!ReadInt(s, i, 1, 2, r.day) || i >= s.size() || s[i] != sep) {
-            return false;
+            return DateText::Malformed;
         }
         ++i;
         if (!ReadInt(s, i, 4, 4, r.year)) {
-            return false;
+            return DateText::Malformed;
         }
     } else {
-        return false;
+        return DateText::Malformed;
     }
     if (i < s.size()) {
         if (s[i] != ' ' && s[i] != 'T') {
-            return false;
+            return DateText::Malformed;
         }
         while (i < s.size() && (s[i] == ' ' || s[i] == 'T')) {
             ++i;
         }
         if (!ReadInt(s, i, 1, 2, r.hour) || i >= s.size() || s[i] != ':') {
-            return false;
+            return DateText::Malformed;
         }
         ++i;
         if (!ReadInt(s, i, 1, 2, r.minute)) {
-            return false;
+            return DateText::Malformed;
         }
         if (i < s.size() && s[i] == ':') {
             ++i;
             if (!ReadInt(s, i, 1, 2, r.second)) {
-                return false;
+                return DateText::Malformed;
             }
             if (i < s.size() && s[i] == '.') {
                 ++i;
                 size_t fs = i;
                 int frac = 0;
                 if (!ReadInt(s, i, 1, 9, frac)) {
-                    return false;
+                    return DateText::Malformed;
                 }
                 int digits = static_cast<int>(i - fs);
                 double ms = frac / std::pow(10.0, digits) * 1000.0;
@@ -215,15 +215,34 @@ bool SqlText::ParseDate(std::string_view text, DateParts& p) {
             } else if ((rest == "AM" || rest == "am") && r.hour == 12) {
                 r.hour = 0;
             } else if (rest != "AM" && rest != "am" && rest != "PM" && rest != "pm") {
-                return false;
+                return DateText::Malformed;
             }
         }
     }
+    if (r.hour > 23 || r.minute > 59 || r.second > 59) {
+        return DateText::Malformed;
+    }
     if (r.month < 1 || r.month > 12 || r.day < 1 || r.year < 1753 || r.year > 9999 ||
-        r.day > DaysInMonth(r.year, r.month) || r.hour > 23 || r.minute > 59 || r.second > 59) {
-        return false;
+        r.day > DaysInMonth(r.year, r.month)) {
+        return DateText::OutOfRange;
     }
     p = r;
+    return DateText::Valid;
+}
+
+bool SqlText::RoundToTick(DateParts& p) {
+    // A millisecond's tick (0.3 of one, rounded half up), and the tick's millisecond shown.
+    const int ticks = (p.millisecond * 3 + 5) / 10;
+    const int rounded = (ticks * 10 + 1) / 3;
+    if (rounded < 1000) {
+        p.millisecond = rounded;
+        return true;
+    }
+    if (p.year == 9999 && p.month == 12 && p.day == 31 && p.hour == 23 && p.minute == 59 &&
+        p.second == 59) {
+        return false;
+    }
+    p = FromMilliseconds(ToMilliseconds(p) - p.millisecond + 1000);
     return true;
 }
 

@@ -11,11 +11,23 @@ struct DateParts {
     int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
+// What a text read as a date holds: a date; no date at all; or a date's form whose year,
+// month or day lies outside the calendar or datetime's years (1753 to 9999).
+enum class DateText { Valid, Malformed, OutOfRange };
+
 class SqlText {
 public:
     // Accepts YYYY-MM-DD, YYYY/MM/DD, YYYYMMDD, MM/DD/YYYY, each with an optional time
-    // "HH:MM[:SS[.fff]]" (or 'T' between), surrounding blanks allowed.
-    static bool ParseDate(std::string_view text, DateParts& parts);
+    // "HH:MM[:SS[.fff]]" (or 'T' between), surrounding blanks allowed. The time is kept as
+    // written, to the millisecond.
+    static DateText ReadDate(std::string_view text, DateParts& parts);
+    static bool ParseDate(std::string_view text, DateParts& parts) {
+        return ReadDate(text, parts) == DateText::Valid;
+    }
+    // Rounds the time to datetime's ticks of 1/300 s, shown as .000, .003 and .007 of each
+    // hundredth of a second: .999 is the next second. False, leaving `parts` as they were,
+    // when the next second would pass 9999-12-31.
+    static bool RoundToTick(DateParts& parts);
     static std::string FormatDate(const DateParts& parts); // canonical stored form
     // The same form written into `buf`, for callers that keep the text themselves.
     static constexpr size_t kDateTextSize = 40;

@@ -1,6 +1,7 @@
 #include "reports/materialplan/frmFirter409Rules.h"
 
 #include "platform/automation/Variant.h"
+#include "reports/frame/DayRange.h"
 #include "reports/frame/Module.h"
 
 long frmFirter409Rules::HelpTopic(const Module& module) {
@@ -104,9 +105,13 @@ std::string frmFirter409Rules::TaskOrderFilter(const Module& module, int statusI
                                                const std::string& endDate) {
     std::string filter = Module::TaskOrderStatusCondition(
         " (v1.FCanCellation = 0 AND v1.FStatus IN (1,2,3)) ", statusIndex, suspendIndex);
-    // The last day counts whole, as in the report's own check-date range.
-    filter += " AND v1.FCheckDate >='" + beginDate + "' AND v1.FcheckDate <=dateadd(ms,86399997,'" +
-              endDate + "')";
+    // The last day counts whole, as in the report's own check-date range: up to the next
+    // midnight (none after 9999-12-31).
+    filter += " AND v1.FCheckDate >='" + beginDate + "'";
+    const std::string next = DayRange::NextDay("'" + endDate + "'");
+    if (!next.empty()) {
+        filter += " AND v1.FcheckDate <" + next;
+    }
     // Outside the task-order modules there is no order-type condition to enclose.
     const std::string orderType = module.OrderTypeCondition();
     if (!orderType.empty()) {

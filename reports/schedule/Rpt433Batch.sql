@@ -22,9 +22,10 @@ SET @Key = 0
 SET @BDate = '20000101'
 SET @EDate = '20991231'
 /*{criteria}*/
--- the last day counts whole, up to its last tick (23:59:59.997), which even 9999-12-31 has
-DECLARE @ELast datetime
-SET @ELast = dateadd(ms, 86399997, @EDate)
+-- the last day counts whole, whatever the milliseconds of a time on it: up to the next
+-- midnight, which 9999-12-31 lacks (NULL: no upper bound, no later time exists)
+DECLARE @ENext datetime
+SET @ENext = CASE WHEN @EDate < '99991231' THEN dateadd(dd, 1, @EDate) END
 CREATE TABLE #Data (FRow int DEFAULT 0 NULL, FIcmoInterId int NULL, FTranType int DEFAULT 0 NULL,
  FStockInterId int NULL, FItemId int NULL, FBillNo varchar(255) NULL, FNumber varchar(255) NULL,
  FShortNumber varchar(255) NULL, FName varchar(255) NULL, FModel varchar(255) NULL,
@@ -50,7 +51,7 @@ SELECT m.FInterID, m.FTranType, b.FInterID, m.FItemID, e.FItemID, 0, sum(isnull(
  sum(isnull(e.FAuxQty, 0)), 1, 0
 FROM ICStockBill b, ICStockBillEntry e, ICMO m /*{tiedFrom}*/
 WHERE @Scope IN (0, 1) AND b.FInterID = e.FInterID AND b.FTranType = 24 AND b.FStatus > 0
- AND b.FDate >= @BDate AND b.FDate <= @ELast
+ AND b.FDate >= @BDate AND (b.FDate < @ENext OR @ENext IS NULL)
  AND e.FSourceInterID = m.FInterID AND e.FSourceTranType = m.FTranType AND m.FTranType IN (85, 571)
  /*{tiedWhere}*/
 GROUP BY m.FItemID, e.FItemID, m.FInterID, m.FTranType, b.FInterID
@@ -66,7 +67,7 @@ SELECT 0, 0, 0, 0, e.FItemID, 0, sum(isnull(e.FQty, 0)), 0,
 FROM ICStockBill b INNER JOIN ICStockBillEntry e ON e.FInterID = b.FInterID
  LEFT JOIN ICMO x ON x.FInterID = e.FSourceInterID /*{freeFrom}*/
 WHERE @Scope IN (0, 2) AND b.FTranType = 24 AND b.FStatus > 0
- AND b.FDate >= @BDate AND b.FDate <= @ELast
+ AND b.FDate >= @BDate AND (b.FDate < @ENext OR @ENext IS NULL)
  AND x.FInterID IS NULL
  /*{freeWhere}*/
 GROUP BY e.FItemID

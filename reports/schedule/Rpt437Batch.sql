@@ -14,18 +14,18 @@ SET NOCOUNT ON
 DECLARE @dStat datetime
 SET @dStat = convert(datetime, convert(varchar(10), getdate(), 111))
 /*{statDate}*/
--- The day and the month end on their last tick (23:59:59.997), reached without stepping past
--- them, so that the last day the database holds (9999-12-31) has its day and month too. The
--- month's last day: as many months after 1753-01-31 as the date is after 1753-01, the day kept
--- within the month.
-DECLARE @dEnd datetime
+-- The day and the month take every time on their last day, whatever its milliseconds: they end
+-- before the next midnight, @dNext and @dMonthNext. The last day the database holds
+-- (9999-12-31) has none: there they are NULL, and no upper bound holds (no later time exists).
+DECLARE @dNext datetime
 DECLARE @dMonth datetime
-DECLARE @dMonthEnd datetime
+DECLARE @dMonthNext datetime
 DECLARE @minDateM datetime
-SET @dEnd = dateadd(ms, 86399997, @dStat)
+SET @dNext = CASE WHEN @dStat < '99991231' THEN dateadd(dd, 1, @dStat) END
 SET @dMonth = dateadd(dd, 1 - datepart(dd, @dStat), @dStat)
-SET @dMonthEnd = dateadd(ms, 86399997, dateadd(mm, datediff(mm, '17530101', @dStat), '17530131'))
-SELECT @minDateM = min(FDay) FROM t_Workcalendar WHERE FDay >= @dMonth AND FDay <= @dMonthEnd
+SET @dMonthNext = CASE WHEN @dMonth < '99991201' THEN dateadd(mm, 1, @dMonth) END
+SELECT @minDateM = min(FDay) FROM t_Workcalendar
+ WHERE FDay >= @dMonth AND (FDay < @dMonthNext OR @dMonthNext IS NULL)
 -- the task orders that count: not cancelled, not of transaction type 54 or 571, not of
 -- production type LX4
 CREATE TABLE #DATATask (FIcmoInterId int NULL)
@@ -37,11 +37,11 @@ SELECT t1.FInterID FROM ICMO t1 /*{taskFrom}*/
 CREATE TABLE #DATAPlan (FIcmoInterId int NULL)
 INSERT INTO #DATAPlan (FIcmoInterId)
 SELECT t1.FInterID FROM ICMO t1 INNER JOIN #DATATask k ON k.FIcmoInterId = t1.FInterID
- WHERE t1.FPlanFinishDate >= @dStat AND t1.FPlanFinishDate <= @dEnd
+ WHERE t1.FPlanFinishDate >= @dStat AND (t1.FPlanFinishDate < @dNext OR @dNext IS NULL)
 CREATE TABLE #DATATrue (FIcmoInterId int NULL)
 INSERT INTO #DATATrue (FIcmoInterId)
 SELECT t1.FInterID FROM ICMO t1 INNER JOIN #DATATask k ON k.FIcmoInterId = t1.FInterID
- WHERE t1.FFinishDate >= @dStat AND t1.FFinishDate <= @dEnd
+ WHERE t1.FFinishDate >= @dStat AND (t1.FFinishDate < @dNext OR @dNext IS NULL)
 CREATE TABLE #data1 (FRow int DEFAULT 0 NULL, FShopIcmoInterId int NULL, FIcmoInterId int NULL,
  FBillNo varchar(255) NULL, FItemId int NULL, FNumber varchar(355) NULL, FShortNumber varchar(355) NULL,
  FName varchar(355) NULL, FModel varchar(355) NULL, FUnitName varchar(255) NULL,
@@ -58,7 +58,7 @@ CREATE TABLE #data1 (FRow int DEFAULT 0 NULL, FShopIcmoInterId int NULL, FIcmoIn
 INSERT INTO #data1 (FItemId, FSumSort)
 SELECT DISTINCT t1.FItemID, 0 FROM ICMO t1 /*{itemFrom}*/
  WHERE t1.FType NOT IN (SELECT FInterID FROM t_SubMessage WHERE upper(FID) = 'LX4' AND FTypeID = 243)
- AND t1.FPlanFinishDate >= @dMonth AND t1.FPlanFinishDate <= @dMonthEnd
+ AND t1.FPlanFinishDate >= @dMonth AND (t1.FPlanFinishDate < @dMonthNext OR @dMonthNext IS NULL)
  /*{itemWhere}*/
 -- the day's plan and the day's finished quantity
 UPDATE t0 SET t0.FQty = v.FQty, t0.FQtyCu = v.FAuxQty
@@ -73,17 +73,17 @@ UPDATE t0 SET t0.FQtyPass = v.FQtyPass, t0.FQtyPassCu = v.FAuxQtyPass
 UPDATE t0 SET t0.FQtyM = v.FQty, t0.FQtyMCu = v.FAuxQty
  FROM #data1 t0 INNER JOIN (SELECT t1.FItemID, sum(isnull(t1.FQty, 0)) AS FQty,
  sum(isnull(t1.FAuxQty, 0)) AS FAuxQty FROM ICMO t1 INNER JOIN #DATATask k ON k.FIcmoInterId = t1.FInterID
- WHERE t1.FPlanFinishDate >= @dMonth AND t1.FPlanFinishDate <= @dMonthEnd
+ WHERE t1.FPlanFinishDate >= @dMonth AND (t1.FPlanFinishDate < @dMonthNext OR @dMonthNext IS NULL)
  GROUP BY t1.FItemID) v ON v.FItemID = t0.FItemId
 UPDATE t0 SET t0.FQtyMTotal = v.FQty, t0.FQtyMTotalCu = v.FAuxQty
  FROM #data1 t0 INNER JOIN (SELECT t1.FItemID, sum(isnull(t1.FQty, 0)) AS FQty,
  sum(isnull(t1.FAuxQty, 0)) AS FAuxQty FROM ICMO t1 INNER JOIN #DATATask k ON k.FIcmoInterId = t1.FInterID
- WHERE t1.FPlanFinishDate >= @minDateM AND t1.FPlanFinishDate <= @dEnd
+ WHERE t1.FPlanFinishDate >= @minDateM AND (t1.FPlanFinishDate < @dNext OR @dNext IS NULL)
  GROUP BY t1.FItemID) v ON v.FItemID = t0.FItemId
 UPDATE t0 SET t0.FQtyPassMTotal = v.FQtyPass, t0.FQtyPassMTotalCu = v.FAuxQtyPass
  FROM #data1 t0 INNER JOIN (SELECT t1.FItemID, sum(isnull(t1.FQtyPass, 0)) AS FQtyPass,
  sum(isnull(t1.FAuxQtyPass, 0)) AS FAuxQtyPass FROM ICMO t1 INNER JOIN #DATATask k ON k.FIcmoInterId = t1.FInterID
- WHERE t1.FFinishDate >= @minDateM AND t1.FFinishDate <= @dEnd
+ WHERE t1.FFinishDate >= @minDateM AND (t1.FFinishDate < @dNext OR @dNext IS NULL)
  GROUP BY t1.FItemID) v ON v.FItemID = t0.FItemId
 -- item data, then the common unit: the production unit of the base unit's group
 UPDATE t0 SET t0.FName = i.FName, t0.FNumber = i.FNumber, t0.FShortNumber = i.FShortNumber,

@@ -23,13 +23,13 @@ CREATE TABLE #DATA (FItemID INT DEFAULT 0 NULL, FItemNumber NVARCHAR(255) DEFAUL
 DECLARE @dStat datetime
 SET @dStat = convert(datetime, convert(varchar(10), getdate(), 111))
 /*{statDate}*/
--- The week runs from its Monday to the last tick (23:59:59.997) of its Sunday, or of
--- 9999-12-31 in the last week, whose Sunday the database cannot hold.
+-- The week runs from its Monday up to the midnight after its Sunday, so that every time on
+-- the Sunday counts, whatever its milliseconds. The last week (from Monday 9999-12-27) has no
+-- such midnight: there @dWeekNext is NULL, and no upper bound holds (no later time exists).
 DECLARE @dWeek datetime
-DECLARE @dWeekEnd datetime
+DECLARE @dWeekNext datetime
 SET @dWeek = dateadd(dd, -(datediff(dd, '17530101', @dStat) % 7), @dStat)
-SET @dWeekEnd = dateadd(ms, 86399997,
- CASE WHEN @dWeek <= '99991225' THEN dateadd(dd, 6, @dWeek) ELSE '99991231' END)
+SET @dWeekNext = CASE WHEN @dWeek <= '99991224' THEN dateadd(dd, 7, @dWeek) END
 INSERT INTO #DATA (FItemID, FItemNumber, FItemName, FModel, FUnitID, FUnitName, FAuxUnitID,
  FAuxUnitName, FPlanQty, FAuxPlanQty, FStockQty, FAuxStockQty, FFinishPercent, FQtyDecimal)
 --{code long}
@@ -48,7 +48,7 @@ FROM (SELECT s.FItemID, sum(isnull(s.FQty, 0)) AS FQty, sum(isnull(s.FStockQty, 
  LEFT JOIN t_Department dep ON s.FWorkShop = dep.FItemID
  /*{rightsFrom}*/
  WHERE s.FTranType NOT IN (54, 571) AND s.FCancellation = 0
- AND s.FPlanFinishDate >= @dWeek AND s.FPlanFinishDate <= @dWeekEnd
+ AND s.FPlanFinishDate >= @dWeek AND (s.FPlanFinishDate < @dWeekNext OR @dWeekNext IS NULL)
  /*{rangeWhere}*/ /*{rightsWhere}*/
  GROUP BY s.FItemID) icmo
 LEFT JOIN t_ICItem item ON icmo.FItemID = item.FItemID

@@ -1,6 +1,7 @@
 #include "reports/taskorder/frmFilter400Rules.h"
 
 #include "platform/automation/Variant.h"
+#include "reports/frame/DayRange.h"
 #include "reports/frame/Module.h"
 
 std::string frmFilter400Rules::WindowCaption(const Module& module) {
@@ -65,9 +66,15 @@ std::string frmFilter400Rules::TaskOrderFilter(const Module& module, const std::
         // Other modules: every task order of the status and date range.
         condition = "v1.FTranType = 85";
     }
-    // The last day counts whole, as in the report's own release-date range.
-    return " (v1.Fstatus>0 and ( " + condition + ") ) AND v1.FCommitDate >='" + beginDate +
-           "' AND v1.FCommitDate <=dateadd(ms,86399997,'" + endDate + "')";
+    // The last day counts whole, as in the report's own release-date range: up to the next
+    // midnight (none after 9999-12-31).
+    std::string filter =
+        " (v1.Fstatus>0 and ( " + condition + ") ) AND v1.FCommitDate >='" + beginDate + "'";
+    const std::string next = DayRange::NextDay("'" + endDate + "'");
+    if (!next.empty()) {
+        filter += " AND v1.FCommitDate <" + next;
+    }
+    return filter;
 }
 
 std::string frmFilter400Rules::SubcontractFilter(const std::string& beginDate,

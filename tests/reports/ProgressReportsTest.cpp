@@ -568,4 +568,54 @@ TEST_F(ProgressReports, CompletionDetailBoundsAndRanges) {
     EXPECT_EQ(report.TitleTexts()[11], "操作工范围：  -- E01");
 }
 
+// ---------------------------------------------------------------- the last moment of a day
+
+// The same database with the times of day on the last days of the ranges moved to their last
+// moment, stamped by another program between datetime's ticks (past the last one, .997): WORK1
+// finished 06-12 23:59:59.998, WORK7 (P01 20) due Sunday 06-16 23:59:59.998, a new WORK10 (P02
+// 7) due on the month's last day 06-30 23:59:59.998, and RPT1/2 ended 06-12 23:59:59.998.
+class ProgressReportsLastMoment : public ReportRunFixture {
+protected:
+    static void SetUpTestSuite() {
+        s_path = CreateSmallDatabase("progress-last-moment.db", Rows() + R"SQL(
+UPDATE ICMO SET FFinishDate = '2024-06-12 23:59:59.998' WHERE FInterID = 1;
+UPDATE ICMO SET FPlanFinishDate = '2024-06-16 23:59:59.998' WHERE FInterID = 7;
+INSERT INTO ICMO (FInterID, FBillNo, FTranType, FCancellation, FDate, FType, FWorkTypeID, FItemID,
+  FUnitID, FQty, FAuxQty, FQtyPass, FAuxQtyPass, FStockQty, FWorkShop, FPlanCommitDate,
+  FPlanFinishDate, FFinishDate) VALUES
+ (10, 'WORK10', 85, 0, '2024-05-20 00:00:00.000', 1, 1, 102, 1, 7, 0.007, 0, 0, 0, 202, '2024-06-10 00:00:00.000', '2024-06-30 23:59:59.998', NULL);
+UPDATE ICMORptEntry SET FWorkEndDate = '2024-06-12 23:59:59.998' WHERE FInterID = 11 AND FEntryID = 2;
+)SQL");
+    }
+    void SetUp() override {
+        ReportRunFixture::SetUp();
+        reportrun::PublishContext(s_path, "CJ");
+    }
+    static std::string s_path;
+};
+std::string ProgressReportsLastMoment::s_path;
+
+TEST_F(ProgressReportsLastMoment, TheLastDayOfEachRangeCountsWhole) {
+    Accepted<Rpt437> monthly;
+    ASSERT_TRUE(monthly.Run(Progress("2024-06-12"))) << monthly.Error();
+    auto rows = monthly.Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    // P01 finished today 80 and up to today 130, as at 14:30; P02's month takes WORK10: 40 + 7.
+    EXPECT_DOUBLE_EQ(Num(rows[0], "FQtyPass"), 80);
+    EXPECT_DOUBLE_EQ(Num(rows[0], "FQtyPassMTotal"), 130);
+    EXPECT_DOUBLE_EQ(Num(rows[1], "FQtyM"), 47);
+
+    Accepted<Rpt600> weekly;
+    ASSERT_TRUE(weekly.Run(Progress("2024-06-12"))) << weekly.Error();
+    rows = weekly.Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_DOUBLE_EQ(Num(rows[0], "FPlanQty"), 120); // WORK1 100 and WORK7 20, due Sunday
+
+    Accepted<Rpt438> detail;
+    ASSERT_TRUE(detail.Run(Detail(1))) << detail.Error();
+    rows = detail.Rows();
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_NE(Find(rows, "FEDate", "2024/06/12"), nullptr);
+}
+
 } // namespace

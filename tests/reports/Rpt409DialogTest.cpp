@@ -339,13 +339,18 @@ TEST(Rpt409DialogRules, TaskOrderPickerFilter) {
     EXPECT_EQ(R::DestBillTransType(-1), "");
     EXPECT_EQ(R::TaskOrderFilter(Module("CJ"), 2, 2, "2024-03-01", "2024-03-31"),
               " (v1.FCanCellation = 0 and v1.FStatus = 3 )  and ( v1.FSuspend=0 )  AND "
-              "v1.FCheckDate >='2024-03-01' AND v1.FcheckDate <=dateadd(ms,86399997,'2024-03-31')  "
+              "v1.FCheckDate >='2024-03-01' AND v1.FcheckDate <'2024-04-01'  "
               "and ( v1.FTranType = 85 AND v1.FType<>11060 )");
     EXPECT_EQ(R::TaskOrderFilter(Module("REPM"), 0, 0, "2024-01-01", "2024-01-31"),
               " (v1.FCanCellation = 0 AND v1.FStatus IN (1,2,3))  AND v1.FCheckDate "
-              ">='2024-01-01' AND v1.FcheckDate <=dateadd(ms,86399997,'2024-01-31')  and ( "
+              ">='2024-01-01' AND v1.FcheckDate <'2024-02-01'  and ( "
               "v1.FTranType = 85 AND v1.FType=11060 )");
-    EXPECT_EQ(R::TaskOrderFilter(Module("MRP"), 1, 0, "a", "b").find("and ("), std::string::npos);
+    // Outside the task-order modules no order type follows; a range to the last day the
+    // database holds has no upper bound.
+    const std::string open = R::TaskOrderFilter(Module("MRP"), 1, 0, "2024-01-01", "9999-12-31");
+    EXPECT_EQ(open.find("and ("), std::string::npos);
+    EXPECT_EQ(open.substr(open.size() - 32), "AND v1.FCheckDate >='2024-01-01'");
+    EXPECT_EQ(open.find("FcheckDate"), std::string::npos);
     EXPECT_EQ(R::HelpTopic(Module("subc")), 340134);
     EXPECT_EQ(R::HelpTopic(Module("CJ")), 330185);
     std::string begin = "7", end = "3";

@@ -211,6 +211,25 @@ TEST_F(Rpt433BatchTest, OneDayRangeTakesThatDay) {
     EXPECT_EQ(lines.back(), "总计|-|-|100|-5|-|10|-0.2|-|100");
 }
 
+// A bill stamped by another program at the last day's last moment, between datetime's ticks
+// (past the last one, .997), counts with the day; so does every bill when the range ends on
+// the last day the database holds, which has no next midnight to bound it.
+TEST_F(Rpt433BatchTest, TheLastDayCountsWholeWhateverTheMilliseconds) {
+    Exec("UPDATE ICStockBill SET FDate = '2024-03-12 23:59:59.998' WHERE FInterID = 12;"
+         "UPDATE ICStockBill SET FDate = '9999-12-31 23:59:59.998' WHERE FInterID = 18;");
+    auto criteria = Criteria(0);
+    criteria->SetValue("dtpBDate", "2024-03-12");
+    criteria->SetValue("dtpEDate", "2024-03-12");
+    const auto lines = Run(*criteria);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "P01|M01|WO001|100|-5|-0.05|10|-0.2|-0.02|0");
+    criteria->SetValue("dtpBDate", "9999-12-31");
+    criteria->SetValue("dtpEDate", "9999-12-31");
+    EXPECT_EQ(Run(*criteria),
+              (std::vector<std::string>{"-|M02|-|0|-20|0|0|-2|0|0", "(小计)|-|-|0|-20|-|0|-2|-|110",
+                                        "总计|-|-|0|-20|-|0|-2|-|100"}));
+}
+
 TEST_F(Rpt433BatchTest, CriteriaTextsEnterQuoted) {
     auto criteria = Criteria(1);
     criteria->SetValue("cboState", "x' OR '1'='1");

@@ -74,7 +74,7 @@ TEST(Rpt447Clauses, StatusSuspendAndScopeByModule) {
         SCOPED_TRACE(std::to_string(c.subc) + " " + std::to_string(c.state));
         const Rpt447Clauses out =
             Rpt447Clauses::Build(*Criteria(c.mode, c.state, c.suspend), c.subc, true);
-        EXPECT_EQ(out.m_sWhere, " AND t2.FDate>='2024-03-01' AND t2.FDate<=dateadd(ms,86399997,'2024-03-31')\r\n" +
+        EXPECT_EQ(out.m_sWhere, " AND t2.FDate>='2024-03-01' AND t2.FDate<'2024-04-01'\r\n" +
                                     std::string(c.status) + "\r\n" + c.suspendText);
         EXPECT_EQ(out.m_sScopeWhere, c.scope);
         EXPECT_EQ(out.m_sDeptWhere, "");
@@ -523,16 +523,20 @@ TEST_F(Rpt447Run, SubtotalsStandBehindTheirOwnRowsWhateverTheNumbers) {
 namespace {
 
 TEST_F(Rpt447Run, RangeTakesTheWholeLastDay) {
-    // A bill of the last day's afternoon counts; one of the next midnight does not.
+    // Bills of the last day's afternoon and of its last moment count, the latter stamped by
+    // another program between datetime's ticks (past the last one, .997); one of the next
+    // midnight does not.
     Open("CJ", "INSERT INTO ICItemScrap (FInterID, FBillNo, FDate, FStatus) VALUES "
-               "(7, 'BF007', '2024-03-31 15:30:00.000', 1), (8, 'BF008', '2024-04-01 00:00:00.000', 1);"
+               "(7, 'BF007', '2024-03-31 15:30:00.000', 1), (8, 'BF008', '2024-04-01 00:00:00.000', 1),"
+               "(9, 'BF009', '2024-03-31 23:59:59.998', 1);"
                "INSERT INTO ICItemScrapEntry (FInterID, FEntryID, FItemID, FUnitID, FQty, "
                "FICMOInterID, FOrderEntryID, FWorkShop, FSupplyID, FScrapReason) VALUES "
-               "(7, 1, 502, 10, 8, 1, 0, 1, 0, 71), (8, 1, 502, 10, 100, 1, 0, 1, 0, 71);");
+               "(7, 1, 502, 10, 8, 1, 0, 1, 0, 71), (8, 1, 502, 10, 100, 1, 0, 1, 0, 71),"
+               "(9, 1, 502, 10, 4, 1, 0, 1, 0, 71);");
     ObjectRef report = Run({});
     ASSERT_EQ(ResultOf(report)->Value("OK"), Variant(true)) << ResultOf(report)->Text("Error");
     EXPECT_EQ(Rows(report, {"FItemNumber", "FScrapQty"}),
-              (std::vector<std::string>{"03.501|13", "03.502|11"}));
+              (std::vector<std::string>{"03.501|13", "03.502|15"}));
 }
 
 TEST_F(Rpt447Run, ReasonsByMaterialAloneFollowTheMaterialsIds) {

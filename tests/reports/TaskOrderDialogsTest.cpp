@@ -77,11 +77,15 @@ TEST(IssueVarianceDialogRules, ModuleWordingAndPickers) {
     EXPECT_EQ(frmFilter400Rules::WindowCaption(Module("SUBC")), "委外生产领料差异分析表");
     EXPECT_EQ(frmFilter400Rules::TaskOrderFilter(Module("cj"), "2024-03-01", "2024-03-31"),
               " (v1.Fstatus>0 and ( v1.FTranType = 85 AND v1.FType<>11060) ) AND "
-              "v1.FCommitDate >='2024-03-01' AND v1.FCommitDate <=dateadd(ms,86399997,'2024-03-31')");
-    EXPECT_NE(frmFilter400Rules::TaskOrderFilter(Module("REPM"), "a", "b").find("v1.FType=11060"),
+              "v1.FCommitDate >='2024-03-01' AND v1.FCommitDate <'2024-04-01'");
+    // The last day the database holds has no next midnight: no upper bound.
+    EXPECT_EQ(frmFilter400Rules::TaskOrderFilter(Module("cj"), "2024-03-01", "9999-12-31"),
+              " (v1.Fstatus>0 and ( v1.FTranType = 85 AND v1.FType<>11060) ) AND "
+              "v1.FCommitDate >='2024-03-01'");
+    EXPECT_NE(frmFilter400Rules::TaskOrderFilter(Module("REPM"), "2024-03-01", "2024-03-31").find("v1.FType=11060"),
               std::string::npos);
     EXPECT_NE(
-        frmFilter400Rules::TaskOrderFilter(Module("MRP"), "a", "b").find("( v1.FTranType = 85) )"),
+        frmFilter400Rules::TaskOrderFilter(Module("MRP"), "2024-03-01", "2024-03-31").find("( v1.FTranType = 85) )"),
         std::string::npos);
 }
 

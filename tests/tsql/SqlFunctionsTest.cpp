@@ -136,12 +136,19 @@ const std::vector<FunctionCases> kCases = {
     {"t_str",
      {Join({kAny, {T("abc   "), T("ab  c")}}), {N, I(-1), I(0), I(3), I(8)}, {N, I(0), I(1)}}},
     {"t_str", {kAny, {I(-1), I(2), I(6), I(30)}, {I(0), I(1)}, {N, I(-1), I(0), I(2), I(70)}}},
-    // Dates.
+    // Money as text in each of its styles: rounded, with commas, too long for the length.
+    {"t_mstr",
+     {Join({kAny, {R(1234567.125), R(-1234567.5), R(-0.001), R(922337203685477.0)}}),
+      {N, I(-1), I(2), I(8), I(30)},
+      {I(0), I(1), I(2), I(126)}}},
+    // Dates: times rounded to datetime's tick (up to the next day, and past 9999-12-31), or
+    // kept as written (mode 2).
     {"t_date", {kDates}},
     {"t_date",
      {Join({kDates, {T("05/03/2024"), T(" 31.12.99 "), T("5-3-24 10:00"), T("31/02/2024"),
-                     T("05/03-2024"), T("123/4/2024")}}),
-      {N, I(0), I(1)}}},
+                     T("05/03-2024"), T("123/4/2024"), T("2024-03-05 10:00:00.002"),
+                     T("31/12/2024 23:59:59.999"), T("9999-12-31 23:59:59.999"), R(0.00001)}}),
+      {N, I(0), I(1), I(2)}}},
     {"t_datestr",
      {kDates,
       {N,      I(0),   I(1),   I(2),   I(3),   I(4),   I(5),   I(6),   I(7),   I(8),
