@@ -1845,7 +1845,12 @@ std::string SqlFunctions::ChangeCase(std::string_view text, bool upper) {
                          : (c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
             continue;
         }
+        const int at = i;
         const uint32_t cp = TextOrder::DecodeUtf8(s, n, i);
+        if (cp >= 0xD800 && cp < 0xE000) {
+            out += static_cast<char>(s[at]); // a byte that is no UTF-8 stays as it is
+            continue;
+        }
         AppendUtf8(out, upper ? TextOrder::UpperLetter(cp) : TextOrder::LowerLetter(cp));
     }
     return out;
