@@ -177,6 +177,26 @@ std::string MoneyChecked(const std::string& sql, const SqlType& type,
            (source == "expression" ? std::string() : ", '" + source + "'") + ")";
 }
 
+// A type's name as SQL Server's messages give it.
+std::string TypeName(const SqlType& t) {
+    switch (t.kind) {
+    case TypeKind::Int:
+        return t.big ? "bigint" : t.tiny ? "tinyint" : t.small ? "smallint" : "int";
+    case TypeKind::Bit:
+        return "bit";
+    case TypeKind::Decimal:
+        return t.money ? (t.precision < 19 ? "smallmoney" : "money") : "numeric";
+    case TypeKind::Float:
+        return "float";
+    case TypeKind::Text:
+        return "varchar";
+    case TypeKind::Date:
+        return "datetime";
+    default:
+        return "sql_variant";
+    }
+}
+
 // Precision and scale of a decimal result, by SQL Server's rules (at most 38 digits).
 SqlType DecimalResult(const std::string& op, const SqlType& ta, const SqlType& tb) {
     bool moneyA = ta.money || ta.IsIntegral(), moneyB = tb.money || tb.IsIntegral();
@@ -1082,8 +1102,18 @@ Typed Emitter::Combine(const std::string& op, Typed a, Typed b) {
         if (t.kind == TypeKind::Int) {
             return Make("(" + a.sql + " " + op + " t_nz(" + b.sql + "))", t);
         }
-        sql = op == "%" ? "(" + a.sql + " % t_nz(" + b.sql + "))"
-                        : "(CAST(" + a.sql + " AS REAL) / t_nz(" + b.sql + "))";
+        if (op == "%") {
+            // Integers, money and decimals only: the remainder keeps its fraction and the sign
+            // of the dividend.
+            if (t.kind == TypeKind::Float || t.kind == TypeKind::Date) {
+                RaiseSql(402, "The data types " + TypeName(a.type) + " and " + TypeName(b.type) +
+                                  " are incompatible in the modulo operator.");
+            }
+            const int scale = t.kind == TypeKind::Decimal ? std::min(t.scale, 15) : 15;
+            return Make("t_mod(" + a.sql + ", t_nz(" + b.sql + "), " + std::to_string(scale) + ")",
+                        t);
+        }
+        sql = "(CAST(" + a.sql + " AS REAL) / t_nz(" + b.sql + "))";
     } else if (t.kind == TypeKind::Decimal && t.scale <= 15) {
         sql = "(" + a.sql + " " + op + " " + b.sql + ")";
     } else {

@@ -540,6 +540,32 @@ SqlValue FnDec(FunctionContext&, const SqlValue* args, int argc) {
     return RealResult(d);
 }
 
+// t_mod(a, b, scale): the remainder of a decimal or money division (b not zero), with the
+// sign of a and its fraction, exact to the result's scale: the operands are taken as whole
+// numbers of that many places where they fit a double's integers (0.3 % 0.1 is 0.0, not the
+// binary remainder just under 0.1), else as they are.
+SqlValue FnMod(FunctionContext&, const SqlValue* args, int) {
+    const SqlValue& a = args[0];
+    const SqlValue& b = args[1];
+    if (a.IsNull() || b.IsNull()) {
+        return SqlValue::Null();
+    }
+    if (a.kind == SqlValue::Kind::Integer && b.kind == SqlValue::Kind::Integer && b.i != 0) {
+        return SqlValue::Int(b.i == -1 ? 0 : a.i % b.i);
+    }
+    const double x = DoubleOf(a);
+    const double y = DoubleOf(b);
+    const double unit = PowerOfTen(IntOf(args[2]));
+    const double sx = std::round(x * unit);
+    const double sy = std::round(y * unit);
+    constexpr double kExact = 9007199254740992.0; // 2^53
+    if (std::fabs(sx) < kExact && std::fabs(sy) < kExact && sy != 0) {
+        const auto whole = static_cast<int64_t>(sx) % static_cast<int64_t>(sy);
+        return RealResult(static_cast<double>(whole) / unit);
+    }
+    return RealResult(std::fmod(x, y));
+}
+
 // A float as CONVERT(varchar, float) writes it: six significant digits, exponent form with
 // three exponent digits when the value is very large or small ("1.23457e+006").
 std::string_view FloatText(double d, char (&buf)[64]) {
@@ -1727,6 +1753,7 @@ constexpr Definition kFunctions[] = {
     Define<FnDays>("t_days", 2, false),
     Define<FnDec>("t_dec", 2, false),
     Define<FnDec>("t_dec", 4, false),
+    Define<FnMod>("t_mod", 3, true),
     Define<FnCk>("t_ck", 2, false),
     Define<FnCk>("t_ck", 3, false),
     Define<FnFck>("t_fck", 1, false),
