@@ -93,6 +93,7 @@ SqlType Common(const SqlType& a, const SqlType& b) {
         SqlType r = a;
         if (a.kind == TypeKind::Text) {
             r.length = (a.length < 0 || b.length < 0) ? -1 : std::max(a.length, b.length);
+            r.fixed = a.fixed && b.fixed && r.length > 0;
         } else if (a.kind == TypeKind::Int) {
             // The wider integer wins: smallint with int is int, anything with bigint bigint.
             r.small = a.small && b.small;
@@ -1223,24 +1224,34 @@ Typed Emitter::Convert(const Typed& v, const SqlType& to, int style, bool store)
     case TypeKind::Text: {
         int n = to.length;
         std::string mode = store ? "1" : "0";
+        // char(n) holds its value padded with blanks to n characters.
+        auto padded = [&](Typed r) {
+            if (to.fixed && n > 0 && !(v.type.kind == TypeKind::Text && v.type.fixed &&
+                                       v.type.length == n)) {
+                r.sql = "t_pad(" + r.sql + ", " + std::to_string(n) + ")";
+                r.collated = false;
+            }
+            return r;
+        };
         if (from == TypeKind::Text) {
             if (n < 0 || (v.type.length >= 0 && v.type.length <= n)) {
                 Typed r = Make(v.sql, target);
                 r.collated = v.collated;
-                return r;
+                return padded(r);
             }
-            return Make("t_str(" + v.sql + ", " + std::to_string(n) + ", " + mode + ")", target);
+            return padded(
+                Make("t_str(" + v.sql + ", " + std::to_string(n) + ", " + mode + ")", target));
         }
         if (from == TypeKind::Date) {
             SqlFunctions::CheckDateStyle(style);
-            return Make("t_datestr(" + v.sql + ", " + std::to_string(style) + ", " +
-                            std::to_string(n) + ")",
-                        target);
+            return padded(Make("t_datestr(" + v.sql + ", " + std::to_string(style) + ", " +
+                                   std::to_string(n) + ")",
+                               target));
         }
         int scale = from == TypeKind::Decimal ? v.type.scale : from == TypeKind::Float ? -1 : -2;
-        return Make("t_str(" + v.sql + ", " + std::to_string(n) + ", " + mode + ", " +
-                        std::to_string(scale) + ")",
-                    target);
+        return padded(Make("t_str(" + v.sql + ", " + std::to_string(n) + ", " + mode + ", " +
+                               std::to_string(scale) + ")",
+                           target));
     }
     case TypeKind::Date: {
         if (from == TypeKind::Date) {

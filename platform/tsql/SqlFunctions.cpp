@@ -635,6 +635,23 @@ SqlValue FnStr(FunctionContext& ctx, const SqlValue* args, int argc) {
     return SqlValue::Text(number ? ctx.KeepCopy(s) : s);
 }
 
+// t_pad(x, length): a char(length) value, the text padded with blanks to that many characters.
+SqlValue FnPad(FunctionContext& ctx, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    if (v.IsNull()) {
+        return v;
+    }
+    TextArg text(v);
+    const size_t length = static_cast<size_t>(std::max(0, IntOf(args[1])));
+    const size_t count = SqlText::CharCount(text.View());
+    if (count >= length) {
+        return text.Result(ctx, text.View());
+    }
+    std::string out(text.View());
+    out.append(length - count, ' ');
+    return SqlValue::Text(ctx.Keep(std::move(out)));
+}
+
 // "dd/mm/yyyy" (or with dots or dashes, or a two-digit year) as "yyyy-mm-dd", and the rest
 // of the text after it; false when the text does not start that way.
 bool DayFirstToIso(std::string_view text, std::string& out) {
@@ -1558,7 +1575,8 @@ bool LikeMatch(std::string_view s, size_t si, std::string_view p, size_t pi, cha
         si += len;
         pi += len;
     }
-    return si == s.size();
+    // Trailing blanks of the value are ignored (those of the pattern count).
+    return s.find_first_not_of(' ', si) == std::string_view::npos;
 }
 
 // t_like(text, pattern[, escape]).
@@ -1574,6 +1592,13 @@ SqlValue FnLike(FunctionContext&, const SqlValue* args, int argc) {
     TextArg text(args[0]);
     TextArg pattern(args[1]);
     return SqlValue::Int(LikeMatch(text.View(), 0, pattern.View(), 0, escape) ? 1 : 0);
+}
+
+// SQLite's like(pattern, text[, escape]), which its LIKE operator calls: the same match as
+// t_like, so that the LIKE the emitter leaves to SQLite ignores the value's trailing blanks too.
+SqlValue FnSqliteLike(FunctionContext& ctx, const SqlValue* args, int argc) {
+    const SqlValue swapped[3] = {args[1], args[0], argc > 2 ? args[2] : SqlValue::Null()};
+    return FnLike(ctx, swapped, argc);
 }
 
 // ---- catalog ----
@@ -1760,6 +1785,7 @@ constexpr Definition kFunctions[] = {
     Define<FnStr>("t_str", 2, false),
     Define<FnStr>("t_str", 3, false),
     Define<FnStr>("t_str", 4, false),
+    Define<FnPad>("t_pad", 2, true),
     Define<FnDate>("t_date", 1, false),
     Define<FnDate>("t_date", 2, false),
     Define<FnDateStr>("t_datestr", 2, true),
@@ -1944,6 +1970,11 @@ void SqlFunctions::Register(sqlite3* db, SessionState* state) {
     sqlite3_create_function_v2(db, "round", 2,
                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                SqliteRound, nullptr, nullptr, nullptr);
+    for (int argc : {2, 3}) {
+        sqlite3_create_function_v2(db, "like", argc,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, state,
+                                   CallFromSqlite<FnSqliteLike>, nullptr, nullptr, nullptr);
+    }
     sqlite3_create_collation_v2(db, "TSQL", SQLITE_UTF8, nullptr, Collate, nullptr);
 }
 
