@@ -5,6 +5,7 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 
@@ -112,6 +113,23 @@ SqlType Common(const SqlType& a, const SqlType& b) {
     return r;
 }
 
+// The type of a UNION's column whose parts give types a and b: the one of higher precedence,
+// a decimal with the integral digits and the scale of both (at most 38 digits, the scale given
+// up first), a text as long as the longer, char(n) only where both parts are.
+SqlType UnionType(const SqlType& a, const SqlType& b);
+
+// Whether a part's column of type `from` changes to the UNION's type `to`.
+bool ChangesInUnion(const SqlType& from, const SqlType& to) {
+    if (from.kind == TypeKind::Null || from.kind == TypeKind::Unknown ||
+        to.kind == TypeKind::Null || to.kind == TypeKind::Unknown) {
+        return false;
+    }
+    if (from.kind != to.kind) {
+        return true;
+    }
+    return to.kind == TypeKind::Text && to.fixed && !(from.fixed && from.length == to.length);
+}
+
 // Integers and bits as the decimals SQL Server takes them for in arithmetic.
 SqlType AsDecimal(const SqlType& t) {
     if (t.kind == TypeKind::Decimal) {
@@ -121,6 +139,25 @@ SqlType AsDecimal(const SqlType& t) {
         return SqlType::Dec(1, 0);
     }
     return SqlType::Dec(t.big ? 19 : t.tiny ? 3 : t.small ? 5 : 10, 0);
+}
+
+SqlType UnionType(const SqlType& a, const SqlType& b) {
+    SqlType r = Common(a, b);
+    const bool decimalA = a.kind == TypeKind::Decimal && !a.money;
+    const bool decimalB = b.kind == TypeKind::Decimal && !b.money;
+    const bool numberA = a.kind == TypeKind::Decimal || a.IsIntegral();
+    const bool numberB = b.kind == TypeKind::Decimal || b.IsIntegral();
+    if ((decimalA || decimalB) && numberA && numberB) {
+        const SqlType da = AsDecimal(a), db = AsDecimal(b);
+        int scale = std::max(da.scale, db.scale);
+        int integral = std::max(da.precision - da.scale, db.precision - db.scale);
+        if (integral + scale > 38) {
+            scale = std::max(0, 38 - integral);
+            integral = 38 - scale;
+        }
+        r = SqlType::Dec(integral + scale, scale);
+    }
+    return r;
 }
 
 // Width in bits of an integer type, as t_ck takes it.
@@ -2086,6 +2123,8 @@ void Emitter::CheckGrouped(const QuerySpec& query, Scope& scope) {
 Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
                              const std::vector<OrderItem>* orderBy, bool positionalNames) {
     // Its FROM, WHERE, GROUP BY and HAVING take no window; its select list and ORDER BY do.
+    // The types a UNION's part converts its columns to: this query's alone, not its subqueries'.
+    const std::vector<SqlType>* unionTypes = std::exchange(m_unionTypes, nullptr);
     WindowsAllowed windows(*this, false);
     SetFor orOfOwnConditions(m_orDepth, 0); // an outer query's OR does not reach this one's terms
     const bool written = m_writtenRows != 0;
@@ -2109,6 +2148,13 @@ Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
     std::vector<Typed> items;
     std::vector<std::string> names;
     ExpandItems(query, scope, items, names);
+    if (unionTypes && unionTypes->size() == items.size()) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (ChangesInUnion(items[i].type, (*unionTypes)[i])) {
+                items[i] = Convert(items[i], (*unionTypes)[i], 0, false);
+            }
+        }
+    }
     Query q;
     std::string sql = query.distinct ? "SELECT DISTINCT " : "SELECT ";
     for (size_t i = 0; i < items.size(); ++i) {
@@ -2322,20 +2368,62 @@ Query Emitter::EmitSelect(const SelectStmt& select, Scope* outer, bool positiona
         return EmitQuerySpec(select.parts[0], outer, &select.orderBy, positionalNames);
     }
     SetFor notParts(m_writtenRows, 0); // a UNION's parts give their rows in its own order
-    Query q;
+    std::vector<Query> parts;
     for (size_t i = 0; i < select.parts.size(); ++i) {
-        Query part = EmitQuerySpec(select.parts[i], outer, nullptr, positionalNames || i > 0);
+        parts.push_back(EmitQuerySpec(select.parts[i], outer, nullptr, positionalNames || i > 0));
+        if (parts[i].columns.size() != parts[0].columns.size()) {
+            RaiseSql(205, "All queries combined using a UNION, INTERSECT or EXCEPT operator "
+                          "must have an equal number of expressions in their target lists.");
+        }
+    }
+    // Each column takes the type of higher precedence among the parts (a text converted to a
+    // number, raising where it is none); a part whose column changes type converts it, each
+    // value before the UNION compares it, after the part's own DISTINCT.
+    Query q;
+    q.columns = parts[0].columns;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        for (size_t c = 0; c < q.columns.size(); ++c) {
+            q.columns[c].type = UnionType(q.columns[c].type, parts[i].columns[c].type);
+        }
+    }
+    std::vector<SqlType> types;
+    for (ColumnMeta& column : q.columns) {
+        column.collated = column.collated && column.type.kind == TypeKind::Text;
+        types.push_back(column.type);
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const QuerySpec& spec = select.parts[i];
+        bool changes = false;
+        for (size_t c = 0; c < types.size(); ++c) {
+            changes = changes || ChangesInUnion(parts[i].columns[c].type, types[c]);
+        }
+        if (!changes) {
+            continue;
+        }
+        if (spec.distinct || spec.rollup) {
+            std::string sql = "SELECT ";
+            for (size_t c = 0; c < types.size(); ++c) {
+                const ColumnMeta& column = parts[i].columns[c];
+                const std::string alias = positionalNames || i > 0 || column.name.empty()
+                                              ? "__c" + std::to_string(c + 1)
+                                              : column.name;
+                Typed v = Make(Quote(alias), column.type);
+                if (ChangesInUnion(column.type, types[c])) {
+                    v = Convert(v, types[c], 0, false);
+                }
+                sql += (c ? ", " : "") + Collated(v) + " AS " + Quote(alias);
+            }
+            parts[i].sql = sql + " FROM (" + parts[i].sql + ")";
+        } else {
+            m_unionTypes = &types;
+            parts[i] = EmitQuerySpec(spec, outer, nullptr, positionalNames || i > 0);
+        }
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Query& part = parts[i];
         if (i == 0) {
-            q.columns = part.columns;
             q.sql = part.sql;
         } else {
-            if (part.columns.size() != q.columns.size()) {
-                RaiseSql(205, "All queries combined using a UNION, INTERSECT or EXCEPT operator "
-                              "must have an equal number of expressions in their target lists.");
-            }
-            for (size_t c = 0; c < q.columns.size(); ++c) {
-                q.columns[c].type = Common(q.columns[c].type, part.columns[c].type);
-            }
             // A part with its own ORDER BY or LIMIT must be wrapped.
             bool wrap = select.parts[i].top || select.parts[i].rollup;
             if (i == 1 && (select.parts[0].top || select.parts[0].rollup)) {
