@@ -68,12 +68,30 @@ uint32_t RankOf(uint32_t cp) {
     return rank;
 }
 
+// TextOrder::DecodeUtf8, with the characters most texts hold taken here: ASCII, and the
+// well-formed three-byte characters whose lead byte admits every continuation (Chinese among
+// them).
+inline uint32_t NextCharacter(const unsigned char* s, int n, int& i) {
+    const uint32_t lead = s[i];
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    if (lead >= 0xE1 && lead <= 0xEC && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 &&
+        (s[i + 2] & 0xC0) == 0x80) {
+        const uint32_t cp = (lead & 0x0F) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
+        i += 3;
+        return cp;
+    }
+    return TextOrder::DecodeUtf8(s, n, i);
+}
+
 // Whole characters from the given offsets on (the start of a character in both texts, all
 // before it equal), letters compared in lower case.
 int CompareFolded(const unsigned char* a, int na, int ia, const unsigned char* b, int nb, int ib) {
     while (ia < na && ib < nb) {
-        const uint32_t ca = TextOrder::LowerLetter(TextOrder::DecodeUtf8(a, na, ia));
-        const uint32_t cb = TextOrder::LowerLetter(TextOrder::DecodeUtf8(b, nb, ib));
+        const uint32_t ca = TextOrder::LowerLetter(NextCharacter(a, na, ia));
+        const uint32_t cb = TextOrder::LowerLetter(NextCharacter(b, nb, ib));
         if (ca != cb) {
             const uint32_t ra = RankOf(ca), rb = RankOf(cb);
             if (ra != rb) {
