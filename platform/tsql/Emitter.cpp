@@ -2563,6 +2563,10 @@ Emitter::InsertPlan Emitter::EmitInsert(const Stmt& stmt) {
         }
         std::string sql = "INSERT INTO " + t.SqlName() + " (" + cols + ") VALUES ";
         Scope empty;
+        // Several rows are combined as by UNION ALL: each column takes the type of higher
+        // precedence among its rows before it is stored.
+        std::vector<std::vector<Typed>> rows(src.values.size());
+        std::vector<SqlType> types(targets.size());
         for (size_t r = 0; r < src.values.size(); ++r) {
             const auto& row = src.values[r];
             if (row.size() != targets.size() && stmt.columns.empty()) {
@@ -2581,9 +2585,19 @@ Emitter::InsertPlan Emitter::EmitInsert(const Stmt& stmt) {
                           "in the VALUES clause. The number of values in the VALUES clause must "
                           "match the number of columns specified in the INSERT statement.");
             }
+            for (size_t i = 0; i < row.size(); ++i) {
+                rows[r].push_back(EmitExpr(*row[i], empty));
+                types[i] = r == 0 ? rows[r][i].type : UnionType(types[i], rows[r][i].type);
+            }
+        }
+        for (size_t r = 0; r < src.values.size(); ++r) {
+            const auto& row = src.values[r];
             sql += r ? ", (" : "(";
             for (size_t i = 0; i < row.size(); ++i) {
-                Typed v = EmitExpr(*row[i], empty);
+                Typed v = std::move(rows[r][i]);
+                if (src.values.size() > 1 && ChangesInUnion(v.type, types[i])) {
+                    v = Convert(v, types[i], 0, false);
+                }
                 sql += (i ? ", " : "") +
                        Convert(v, t.columns[static_cast<size_t>(targets[i])].type, 0, true).sql;
             }
