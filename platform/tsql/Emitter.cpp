@@ -113,23 +113,6 @@ SqlType Common(const SqlType& a, const SqlType& b) {
     return r;
 }
 
-// The type of a UNION's column whose parts give types a and b: the one of higher precedence,
-// a decimal with the integral digits and the scale of both (at most 38 digits, the scale given
-// up first), a text as long as the longer, char(n) only where both parts are.
-SqlType UnionType(const SqlType& a, const SqlType& b);
-
-// Whether a part's column of type `from` changes to the UNION's type `to`.
-bool ChangesInUnion(const SqlType& from, const SqlType& to) {
-    if (from.kind == TypeKind::Null || from.kind == TypeKind::Unknown ||
-        to.kind == TypeKind::Null || to.kind == TypeKind::Unknown) {
-        return false;
-    }
-    if (from.kind != to.kind) {
-        return true;
-    }
-    return to.kind == TypeKind::Text && to.fixed && !(from.fixed && from.length == to.length);
-}
-
 // Integers and bits as the decimals SQL Server takes them for in arithmetic.
 SqlType AsDecimal(const SqlType& t) {
     if (t.kind == TypeKind::Decimal) {
@@ -141,6 +124,9 @@ SqlType AsDecimal(const SqlType& t) {
     return SqlType::Dec(t.big ? 19 : t.tiny ? 3 : t.small ? 5 : 10, 0);
 }
 
+// The type of a UNION's column whose parts give types a and b: the one of higher precedence,
+// a decimal with the integral digits and the scale of both (at most 38 digits, the scale given
+// up first), a text as long as the longer, char(n) only where both parts are.
 SqlType UnionType(const SqlType& a, const SqlType& b) {
     SqlType r = Common(a, b);
     const bool decimalA = a.kind == TypeKind::Decimal && !a.money;
@@ -158,6 +144,18 @@ SqlType UnionType(const SqlType& a, const SqlType& b) {
         r = SqlType::Dec(integral + scale, scale);
     }
     return r;
+}
+
+// Whether a part's column of type `from` changes to the UNION's type `to`.
+bool ChangesInUnion(const SqlType& from, const SqlType& to) {
+    if (from.kind == TypeKind::Null || from.kind == TypeKind::Unknown ||
+        to.kind == TypeKind::Null || to.kind == TypeKind::Unknown) {
+        return false;
+    }
+    if (from.kind != to.kind) {
+        return true;
+    }
+    return to.kind == TypeKind::Text && to.fixed && !(from.fixed && from.length == to.length);
 }
 
 // Width in bits of an integer type, as t_ck takes it.
