@@ -5,6 +5,7 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 
@@ -93,6 +94,7 @@ SqlType Common(const SqlType& a, const SqlType& b) {
         SqlType r = a;
         if (a.kind == TypeKind::Text) {
             r.length = (a.length < 0 || b.length < 0) ? -1 : std::max(a.length, b.length);
+            r.fixed = a.fixed && b.fixed && r.length > 0;
         } else if (a.kind == TypeKind::Int) {
             // The wider integer wins: smallint with int is int, anything with bigint bigint.
             r.small = a.small && b.small;
@@ -120,6 +122,40 @@ SqlType AsDecimal(const SqlType& t) {
         return SqlType::Dec(1, 0);
     }
     return SqlType::Dec(t.big ? 19 : t.tiny ? 3 : t.small ? 5 : 10, 0);
+}
+
+// The type of a UNION's column whose parts give types a and b: the one of higher precedence,
+// a decimal with the integral digits and the scale of both (at most 38 digits, the scale given
+// up first), a text as long as the longer, char(n) only where both parts are.
+SqlType UnionType(const SqlType& a, const SqlType& b) {
+    SqlType r = Common(a, b);
+    const bool decimalA = a.kind == TypeKind::Decimal && !a.money;
+    const bool decimalB = b.kind == TypeKind::Decimal && !b.money;
+    const bool numberA = a.kind == TypeKind::Decimal || a.IsIntegral();
+    const bool numberB = b.kind == TypeKind::Decimal || b.IsIntegral();
+    if ((decimalA || decimalB) && numberA && numberB) {
+        const SqlType da = AsDecimal(a), db = AsDecimal(b);
+        int scale = std::max(da.scale, db.scale);
+        int integral = std::max(da.precision - da.scale, db.precision - db.scale);
+        if (integral + scale > 38) {
+            scale = std::max(0, 38 - integral);
+            integral = 38 - scale;
+        }
+        r = SqlType::Dec(integral + scale, scale);
+    }
+    return r;
+}
+
+// Whether a part's column of type `from` changes to the UNION's type `to`.
+bool ChangesInUnion(const SqlType& from, const SqlType& to) {
+    if (from.kind == TypeKind::Null || from.kind == TypeKind::Unknown ||
+        to.kind == TypeKind::Null || to.kind == TypeKind::Unknown) {
+        return false;
+    }
+    if (from.kind != to.kind) {
+        return true;
+    }
+    return to.kind == TypeKind::Text && to.fixed && !(from.fixed && from.length == to.length);
 }
 
 // Width in bits of an integer type, as t_ck takes it.
@@ -184,6 +220,26 @@ std::string MoneyChecked(const std::string& sql, const SqlType& type,
     const bool small = type.precision < 19;
     return "t_mck(" + sql + ", " + (small ? "1" : "0") +
            (source == "expression" ? std::string() : ", '" + source + "'") + ")";
+}
+
+// A type's name as SQL Server's messages give it.
+std::string TypeName(const SqlType& t) {
+    switch (t.kind) {
+    case TypeKind::Int:
+        return t.big ? "bigint" : t.tiny ? "tinyint" : t.small ? "smallint" : "int";
+    case TypeKind::Bit:
+        return "bit";
+    case TypeKind::Decimal:
+        return t.money ? (t.precision < 19 ? "smallmoney" : "money") : "numeric";
+    case TypeKind::Float:
+        return "float";
+    case TypeKind::Text:
+        return "varchar";
+    case TypeKind::Date:
+        return "datetime";
+    default:
+        return "sql_variant";
+    }
 }
 
 // Precision and scale of a decimal result, by SQL Server's rules (at most 38 digits).
@@ -1128,8 +1184,18 @@ Typed Emitter::Combine(const std::string& op, Typed a, Typed b) {
         if (t.kind == TypeKind::Int) {
             return Make("(" + a.sql + " " + op + " t_nz(" + b.sql + "))", t);
         }
-        sql = op == "%" ? "(" + a.sql + " % t_nz(" + b.sql + "))"
-                        : "(CAST(" + a.sql + " AS REAL) / t_nz(" + b.sql + "))";
+        if (op == "%") {
+            // Integers, money and decimals only: the remainder keeps its fraction and the sign
+            // of the dividend.
+            if (t.kind == TypeKind::Float || t.kind == TypeKind::Date) {
+                RaiseSql(402, "The data types " + TypeName(a.type) + " and " + TypeName(b.type) +
+                                  " are incompatible in the modulo operator.");
+            }
+            const int scale = t.kind == TypeKind::Decimal ? std::min(t.scale, 15) : 15;
+            return Make("t_mod(" + a.sql + ", t_nz(" + b.sql + "), " + std::to_string(scale) + ")",
+                        t);
+        }
+        sql = "(CAST(" + a.sql + " AS REAL) / t_nz(" + b.sql + "))";
     } else if (t.kind == TypeKind::Decimal && t.scale <= 15) {
         sql = "(" + a.sql + " " + op + " " + b.sql + ")";
     } else {
@@ -1243,19 +1309,29 @@ Typed Emitter::Convert(const Typed& v, const SqlType& to, int style, bool store)
     case TypeKind::Text: {
         int n = to.length;
         std::string mode = store ? "1" : "0";
+        // char(n) holds its value padded with blanks to n characters.
+        auto padded = [&](Typed r) {
+            if (to.fixed && n > 0 && !(v.type.kind == TypeKind::Text && v.type.fixed &&
+                                       v.type.length == n)) {
+                r.sql = "t_pad(" + r.sql + ", " + std::to_string(n) + ")";
+                r.collated = false;
+            }
+            return r;
+        };
         if (from == TypeKind::Text) {
             if (n < 0 || (v.type.length >= 0 && v.type.length <= n)) {
                 Typed r = Make(v.sql, target);
                 r.collated = v.collated;
-                return r;
+                return padded(r);
             }
-            return Make("t_str(" + v.sql + ", " + std::to_string(n) + ", " + mode + ")", target);
+            return padded(
+                Make("t_str(" + v.sql + ", " + std::to_string(n) + ", " + mode + ")", target));
         }
         if (from == TypeKind::Date) {
             SqlFunctions::CheckDateStyle(style);
-            return Make("t_datestr(" + v.sql + ", " + std::to_string(style) + ", " +
-                            std::to_string(n) + ")",
-                        target);
+            return padded(Make("t_datestr(" + v.sql + ", " + std::to_string(style) + ", " +
+                                   std::to_string(n) + ")",
+                               target));
         }
         if (v.type.money) {
             SqlFunctions::CheckMoneyStyle(style);
@@ -1264,9 +1340,9 @@ Typed Emitter::Convert(const Typed& v, const SqlType& to, int style, bool store)
                         target);
         }
         int scale = from == TypeKind::Decimal ? v.type.scale : from == TypeKind::Float ? -1 : -2;
-        return Make("t_str(" + v.sql + ", " + std::to_string(n) + ", " + mode + ", " +
-                        std::to_string(scale) + ")",
-                    target);
+        return padded(Make("t_str(" + v.sql + ", " + std::to_string(n) + ", " + mode + ", " +
+                               std::to_string(scale) + ")",
+                           target));
     }
     case TypeKind::Date: {
         if (from == TypeKind::Date) {
@@ -2111,6 +2187,8 @@ void Emitter::CheckGrouped(const QuerySpec& query, Scope& scope) {
 Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
                              const std::vector<OrderItem>* orderBy, bool positionalNames) {
     // Its FROM, WHERE, GROUP BY and HAVING take no window; its select list and ORDER BY do.
+    // The types a UNION's part converts its columns to: this query's alone, not its subqueries'.
+    const std::vector<SqlType>* unionTypes = std::exchange(m_unionTypes, nullptr);
     WindowsAllowed windows(*this, false);
     SetFor orOfOwnConditions(m_orDepth, 0); // an outer query's OR does not reach this one's terms
     const bool written = m_writtenRows != 0;
@@ -2134,6 +2212,13 @@ Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
     std::vector<Typed> items;
     std::vector<std::string> names;
     ExpandItems(query, scope, items, names);
+    if (unionTypes && unionTypes->size() == items.size()) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (ChangesInUnion(items[i].type, (*unionTypes)[i])) {
+                items[i] = Convert(items[i], (*unionTypes)[i], 0, false);
+            }
+        }
+    }
     Query q;
     std::string sql = query.distinct ? "SELECT DISTINCT " : "SELECT ";
     for (size_t i = 0; i < items.size(); ++i) {
@@ -2347,20 +2432,62 @@ Query Emitter::EmitSelect(const SelectStmt& select, Scope* outer, bool positiona
         return EmitQuerySpec(select.parts[0], outer, &select.orderBy, positionalNames);
     }
     SetFor notParts(m_writtenRows, 0); // a UNION's parts give their rows in its own order
-    Query q;
+    std::vector<Query> parts;
     for (size_t i = 0; i < select.parts.size(); ++i) {
-        Query part = EmitQuerySpec(select.parts[i], outer, nullptr, positionalNames || i > 0);
+        parts.push_back(EmitQuerySpec(select.parts[i], outer, nullptr, positionalNames || i > 0));
+        if (parts[i].columns.size() != parts[0].columns.size()) {
+            RaiseSql(205, "All queries combined using a UNION, INTERSECT or EXCEPT operator "
+                          "must have an equal number of expressions in their target lists.");
+        }
+    }
+    // Each column takes the type of higher precedence among the parts (a text converted to a
+    // number, raising where it is none); a part whose column changes type converts it, each
+    // value before the UNION compares it, after the part's own DISTINCT.
+    Query q;
+    q.columns = parts[0].columns;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        for (size_t c = 0; c < q.columns.size(); ++c) {
+            q.columns[c].type = UnionType(q.columns[c].type, parts[i].columns[c].type);
+        }
+    }
+    std::vector<SqlType> types;
+    for (ColumnMeta& column : q.columns) {
+        column.collated = column.collated && column.type.kind == TypeKind::Text;
+        types.push_back(column.type);
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const QuerySpec& spec = select.parts[i];
+        bool changes = false;
+        for (size_t c = 0; c < types.size(); ++c) {
+            changes = changes || ChangesInUnion(parts[i].columns[c].type, types[c]);
+        }
+        if (!changes) {
+            continue;
+        }
+        if (spec.distinct || spec.rollup) {
+            std::string sql = "SELECT ";
+            for (size_t c = 0; c < types.size(); ++c) {
+                const ColumnMeta& column = parts[i].columns[c];
+                const std::string alias = positionalNames || i > 0 || column.name.empty()
+                                              ? "__c" + std::to_string(c + 1)
+                                              : column.name;
+                Typed v = Make(Quote(alias), column.type);
+                if (ChangesInUnion(column.type, types[c])) {
+                    v = Convert(v, types[c], 0, false);
+                }
+                sql += (c ? ", " : "") + Collated(v) + " AS " + Quote(alias);
+            }
+            parts[i].sql = sql + " FROM (" + parts[i].sql + ")";
+        } else {
+            m_unionTypes = &types;
+            parts[i] = EmitQuerySpec(spec, outer, nullptr, positionalNames || i > 0);
+        }
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Query& part = parts[i];
         if (i == 0) {
-            q.columns = part.columns;
             q.sql = part.sql;
         } else {
-            if (part.columns.size() != q.columns.size()) {
-                RaiseSql(205, "All queries combined using a UNION, INTERSECT or EXCEPT operator "
-                              "must have an equal number of expressions in their target lists.");
-            }
-            for (size_t c = 0; c < q.columns.size(); ++c) {
-                q.columns[c].type = Common(q.columns[c].type, part.columns[c].type);
-            }
             // A part with its own ORDER BY or LIMIT must be wrapped.
             bool wrap = select.parts[i].top || select.parts[i].rollup;
             if (i == 1 && (select.parts[0].top || select.parts[0].rollup)) {
@@ -2500,6 +2627,10 @@ Emitter::InsertPlan Emitter::EmitInsert(const Stmt& stmt) {
         }
         std::string sql = "INSERT INTO " + t.SqlName() + " (" + cols + ") VALUES ";
         Scope empty;
+        // Several rows are combined as by UNION ALL: each column takes the type of higher
+        // precedence among its rows before it is stored.
+        std::vector<std::vector<Typed>> rows(src.values.size());
+        std::vector<SqlType> types(targets.size());
         for (size_t r = 0; r < src.values.size(); ++r) {
             const auto& row = src.values[r];
             if (row.size() != targets.size() && stmt.columns.empty()) {
@@ -2518,9 +2649,19 @@ Emitter::InsertPlan Emitter::EmitInsert(const Stmt& stmt) {
                           "in the VALUES clause. The number of values in the VALUES clause must "
                           "match the number of columns specified in the INSERT statement.");
             }
+            for (size_t i = 0; i < row.size(); ++i) {
+                rows[r].push_back(EmitExpr(*row[i], empty));
+                types[i] = r == 0 ? rows[r][i].type : UnionType(types[i], rows[r][i].type);
+            }
+        }
+        for (size_t r = 0; r < src.values.size(); ++r) {
+            const auto& row = src.values[r];
             sql += r ? ", (" : "(";
             for (size_t i = 0; i < row.size(); ++i) {
-                Typed v = EmitExpr(*row[i], empty);
+                Typed v = std::move(rows[r][i]);
+                if (src.values.size() > 1 && ChangesInUnion(v.type, types[i])) {
+                    v = Convert(v, types[i], 0, false);
+                }
                 sql += (i ? ", " : "") +
                        Convert(v, t.columns[static_cast<size_t>(targets[i])].type, 0, true).sql;
             }

@@ -204,6 +204,8 @@ private:
     // Assignment plans: collect variable-free parts as leaves.
     bool m_leafMode = false;
     std::vector<Typed>* m_leaves = nullptr;
+    // Set for the next EmitQuerySpec only: the types a UNION's part converts its columns to.
+    const std::vector<SqlType>* m_unionTypes = nullptr;
     int m_uniqueCounter = 0;
     int m_scopeIds = 0;
     // While set, each column resolved adds its scope and source (see CompleteGuards).

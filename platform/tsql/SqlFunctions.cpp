@@ -558,6 +558,32 @@ SqlValue FnDec(FunctionContext&, const SqlValue* args, int argc) {
     return RealResult(d);
 }
 
+// t_mod(a, b, scale): the remainder of a decimal or money division (b not zero), with the
+// sign of a and its fraction, exact to the result's scale: the operands are taken as whole
+// numbers of that many places where they fit a double's integers (0.3 % 0.1 is 0.0, not the
+// binary remainder just under 0.1), else as they are.
+SqlValue FnMod(FunctionContext&, const SqlValue* args, int) {
+    const SqlValue& a = args[0];
+    const SqlValue& b = args[1];
+    if (a.IsNull() || b.IsNull()) {
+        return SqlValue::Null();
+    }
+    if (a.kind == SqlValue::Kind::Integer && b.kind == SqlValue::Kind::Integer && b.i != 0) {
+        return SqlValue::Int(b.i == -1 ? 0 : a.i % b.i);
+    }
+    const double x = DoubleOf(a);
+    const double y = DoubleOf(b);
+    const double unit = PowerOfTen(IntOf(args[2]));
+    const double sx = std::round(x * unit);
+    const double sy = std::round(y * unit);
+    constexpr double kExact = 9007199254740992.0; // 2^53
+    if (std::fabs(sx) < kExact && std::fabs(sy) < kExact && sy != 0) {
+        const auto whole = static_cast<int64_t>(sx) % static_cast<int64_t>(sy);
+        return RealResult(static_cast<double>(whole) / unit);
+    }
+    return RealResult(std::fmod(x, y));
+}
+
 // A float as CONVERT(varchar, float) writes it: six significant digits, exponent form with
 // three exponent digits when the value is very large or small ("1.23457e+006").
 std::string_view FloatText(double d, char (&buf)[64]) {
@@ -664,6 +690,23 @@ SqlValue FnMoneyStr(FunctionContext& ctx, const SqlValue* args, int) {
         RaiseSql(234, "There is insufficient result space to convert a money value to varchar.");
     }
     return SqlValue::Text(ctx.Keep(std::move(text)));
+}
+
+// t_pad(x, length): a char(length) value, the text padded with blanks to that many characters.
+SqlValue FnPad(FunctionContext& ctx, const SqlValue* args, int) {
+    const SqlValue& v = args[0];
+    if (v.IsNull()) {
+        return v;
+    }
+    TextArg text(v);
+    const size_t length = static_cast<size_t>(std::max(0, IntOf(args[1])));
+    const size_t count = SqlText::CharCount(text.View());
+    if (count >= length) {
+        return text.Result(ctx, text.View());
+    }
+    std::string out(text.View());
+    out.append(length - count, ' ');
+    return SqlValue::Text(ctx.Keep(std::move(out)));
 }
 
 // "dd/mm/yyyy" (or with dots or dashes, or a two-digit year) as "yyyy-mm-dd", and the rest
@@ -1589,7 +1632,8 @@ bool LikeMatch(std::string_view s, size_t si, std::string_view p, size_t pi, cha
         si += len;
         pi += len;
     }
-    return si == s.size();
+    // Trailing blanks of the value are ignored (those of the pattern count).
+    return s.find_first_not_of(' ', si) == std::string_view::npos;
 }
 
 // t_like(text, pattern[, escape]).
@@ -1605,6 +1649,13 @@ SqlValue FnLike(FunctionContext&, const SqlValue* args, int argc) {
     TextArg text(args[0]);
     TextArg pattern(args[1]);
     return SqlValue::Int(LikeMatch(text.View(), 0, pattern.View(), 0, escape) ? 1 : 0);
+}
+
+// SQLite's like(pattern, text[, escape]), which its LIKE operator calls: the same match as
+// t_like, so that the LIKE the emitter leaves to SQLite ignores the value's trailing blanks too.
+SqlValue FnSqliteLike(FunctionContext& ctx, const SqlValue* args, int argc) {
+    const SqlValue swapped[3] = {args[1], args[0], argc > 2 ? args[2] : SqlValue::Null()};
+    return FnLike(ctx, swapped, argc);
 }
 
 // ---- catalog ----
@@ -1784,6 +1835,7 @@ constexpr Definition kFunctions[] = {
     Define<FnDays>("t_days", 2, false),
     Define<FnDec>("t_dec", 2, false),
     Define<FnDec>("t_dec", 4, false),
+    Define<FnMod>("t_mod", 3, true),
     Define<FnCk>("t_ck", 2, false),
     Define<FnCk>("t_ck", 3, false),
     Define<FnFck>("t_fck", 1, false),
@@ -1791,6 +1843,7 @@ constexpr Definition kFunctions[] = {
     Define<FnStr>("t_str", 3, false),
     Define<FnStr>("t_str", 4, false),
     Define<FnMoneyStr>("t_mstr", 3, false),
+    Define<FnPad>("t_pad", 2, true),
     Define<FnDate>("t_date", 1, false),
     Define<FnDate>("t_date", 2, false),
     Define<FnDateStr>("t_datestr", 2, true),
@@ -1903,7 +1956,12 @@ std::string SqlFunctions::ChangeCase(std::string_view text, bool upper) {
                          : (c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
             continue;
         }
+        const int at = i;
         const uint32_t cp = TextOrder::DecodeUtf8(s, n, i);
+        if (cp >= 0xD800 && cp < 0xE000) {
+            out += static_cast<char>(s[at]); // a byte that is no UTF-8 stays as it is
+            continue;
+        }
         AppendUtf8(out, upper ? TextOrder::UpperLetter(cp) : TextOrder::LowerLetter(cp));
     }
     return out;
@@ -1977,6 +2035,11 @@ void SqlFunctions::Register(sqlite3* db, SessionState* state) {
     sqlite3_create_function_v2(db, "round", 2,
                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                SqliteRound, nullptr, nullptr, nullptr);
+    for (int argc : {2, 3}) {
+        sqlite3_create_function_v2(db, "like", argc,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, state,
+                                   CallFromSqlite<FnSqliteLike>, nullptr, nullptr, nullptr);
+    }
     sqlite3_create_collation_v2(db, "TSQL", SQLITE_UTF8, nullptr, Collate, nullptr);
 }
 

@@ -101,6 +101,7 @@ SqlType SqlType::Parse(const std::string& declared) {
                name == "character" || name == "sysname") {
         t.kind = TypeKind::Text;
         t.length = numbers.empty() ? (name == "sysname" ? 128 : 1) : static_cast<int>(numbers[0]);
+        t.fixed = (name == "char" || name == "nchar" || name == "character") && t.length > 0;
     } else if (name == "text" || name == "ntext") {
         t.kind = TypeKind::Text;
         t.length = -1;
@@ -143,7 +144,8 @@ std::string SqlType::Declaration() const {
         d = "float";
         break;
     case TypeKind::Text:
-        d = length < 0 ? "varchar(8000)" : "varchar(" + std::to_string(length) + ")";
+        d = length < 0 ? "varchar(8000)"
+                       : (fixed ? "char(" : "varchar(") + std::to_string(length) + ")";
         break;
     case TypeKind::Date:
         d = "datetime";

@@ -8,11 +8,14 @@ namespace tsql {
 
 namespace {
 
-// Sort rank of a character of the Basic Multilingual Plane under the Chinese collation: its
-// GBK code, which orders the common characters by pinyin; characters outside GBK after them.
-// Each character's rank is looked up the first time it is compared (a run compares few of the
-// 65,536), each thread with a converter of its own; 0 marks one not looked up yet, as no rank
-// is 0. Threads that look up the same character store the same rank.
+// Sort rank of a character under the Chinese collation: ASCII characters (in lower case)
+// first, by their code; then the characters of the Basic Multilingual Plane that GBK holds, by
+// their GBK code, which orders the common Chinese characters by pinyin; then every other
+// character, and every byte that is no UTF-8, by its code. Ties (two characters of one GBK
+// code) are broken by the code point, so that the order of characters is total.
+// Each character's GBK rank is looked up the first time it is compared (a run compares few of
+// the 65,536), each thread with a converter of its own; 0 marks one not looked up yet, as no
+// rank beyond ASCII is 0. Threads that look up the same character store the same rank.
 std::atomic<uint32_t> g_ranks[0x10000];
 
 class GbkConverter {
@@ -26,8 +29,9 @@ public:
     GbkConverter(const GbkConverter&) = delete;
     GbkConverter& operator=(const GbkConverter&) = delete;
 
+    // A character of the Basic Multilingual Plane beyond ASCII.
     uint32_t Rank(uint32_t cp) {
-        if (cp < 0x80 || m_cd == reinterpret_cast<iconv_t>(-1) || (cp >= 0xD800 && cp < 0xE000)) {
+        if (m_cd == reinterpret_cast<iconv_t>(-1) || (cp >= 0xD800 && cp < 0xE000)) {
             return 0x10000 + cp;
         }
         unsigned char in[4] = {static_cast<unsigned char>(cp & 0xFF),
@@ -40,6 +44,7 @@ public:
                                    static_cast<size_t>(-1) &&
                                sizeof out - outLeft == 2;
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        // A two-byte GBK code is at least 0x8140: above every ASCII rank.
         return converted ? static_cast<uint32_t>(out[0]) << 8 | out[1] : 0x10000 + cp;
     }
 
@@ -48,6 +53,9 @@ private:
 };
 
 uint32_t RankOf(uint32_t cp) {
+    if (cp < 0x80) {
+        return cp;
+    }
     if (cp >= 0x10000) {
         return 0x10000 + cp;
     }
@@ -60,11 +68,30 @@ uint32_t RankOf(uint32_t cp) {
     return rank;
 }
 
-// Whole characters from the given offsets on, letters compared in lower case.
+// TextOrder::DecodeUtf8, with the characters most texts hold taken here: ASCII, and the
+// well-formed three-byte characters whose lead byte admits every continuation (Chinese among
+// them).
+inline uint32_t NextCharacter(const unsigned char* s, int n, int& i) {
+    const uint32_t lead = s[i];
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    if (lead >= 0xE1 && lead <= 0xEC && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 &&
+        (s[i + 2] & 0xC0) == 0x80) {
+        const uint32_t cp = (lead & 0x0F) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
+        i += 3;
+        return cp;
+    }
+    return TextOrder::DecodeUtf8(s, n, i);
+}
+
+// Whole characters from the given offsets on (the start of a character in both texts, all
+// before it equal), letters compared in lower case.
 int CompareFolded(const unsigned char* a, int na, int ia, const unsigned char* b, int nb, int ib) {
     while (ia < na && ib < nb) {
-        const uint32_t ca = TextOrder::LowerLetter(TextOrder::DecodeUtf8(a, na, ia));
-        const uint32_t cb = TextOrder::LowerLetter(TextOrder::DecodeUtf8(b, nb, ib));
+        const uint32_t ca = TextOrder::LowerLetter(NextCharacter(a, na, ia));
+        const uint32_t cb = TextOrder::LowerLetter(NextCharacter(b, nb, ib));
         if (ca != cb) {
             const uint32_t ra = RankOf(ca), rb = RankOf(cb);
             if (ra != rb) {
@@ -76,17 +103,58 @@ int CompareFolded(const unsigned char* a, int na, int ia, const unsigned char* b
     return ia < na ? 1 : ib < nb ? -1 : 0;
 }
 
+// The start of the character that the byte at `at` belongs to, in a text whose bytes before
+// `at` are those of `s` (two texts equal up to there share it). A byte below 0x80 or from
+// 0xC0 up always starts a character (an ASCII one, or a sequence or a stray byte); a
+// continuation byte belongs to a lead at most three bytes before it, or stands alone.
+int CharacterStart(const unsigned char* s, int at) {
+    for (int k = 1; k <= 3 && at - k >= 0; ++k) {
+        const unsigned char c = s[at - k];
+        if (c < 0x80) {
+            break;
+        }
+        if (c >= 0xC0) {
+            return at - k;
+        }
+    }
+    return at;
+}
+
 } // namespace
 
 uint32_t TextOrder::DecodeUtf8(const unsigned char* s, int n, int& i) {
-    uint32_t c = s[i];
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
-    ++i;
-    for (int k = 0; k < extra && i < n; ++k, ++i) {
-        c = (c << 6) | (s[i] & 0x3F);
+    const uint32_t lead = s[i];
+    if (lead < 0x80) {
+        ++i;
+        return lead;
     }
-    return c;
+    int extra = 0;
+    uint32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        least = 0x10000;
+    }
+    if (extra > 0 && i + extra < n) {
+        uint32_t cp = lead & (0x3Fu >> extra);
+        bool valid = true;
+        for (int k = 1; k <= extra && valid; ++k) {
+            const uint32_t c = s[i + k];
+            valid = (c & 0xC0) == 0x80;
+            cp = cp << 6 | (c & 0x3F);
+        }
+        if (valid && cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp < 0xE000)) {
+            i += extra + 1;
+            return cp;
+        }
+    }
+    ++i;
+    return 0xDC00 | lead; // a byte that starts no character, alone
 }
 
 uint32_t TextOrder::LowerLetter(uint32_t cp) {
@@ -153,10 +221,12 @@ int TextOrder::Compare(const char* a, int na, const char* b, int nb) {
     while (nb > 0 && b[nb - 1] == ' ') {
         --nb;
     }
-    int n = na < nb ? na : nb;
+    const auto* ua = reinterpret_cast<const unsigned char*>(a);
+    const auto* ub = reinterpret_cast<const unsigned char*>(b);
+    const int n = na < nb ? na : nb;
     for (int i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(a[i]);
-        unsigned char cb = static_cast<unsigned char>(b[i]);
+        unsigned char ca = ua[i];
+        unsigned char cb = ub[i];
         if (ca >= 'A' && ca <= 'Z') {
             ca = static_cast<unsigned char>(ca + 32);
         }
@@ -164,20 +234,26 @@ int TextOrder::Compare(const char* a, int na, const char* b, int nb) {
             cb = static_cast<unsigned char>(cb + 32);
         }
         if (ca != cb) {
-            if (ca >= 0x80 && cb >= 0x80) {
-                // Both differ inside a multi-byte character: whole characters from here on,
-                // in lower case (É equals é) and in the collation's order.
-                int start = i;
-                while (start > 0 && (static_cast<unsigned char>(a[start]) & 0xC0) == 0x80) {
-                    --start;
-                }
-                return CompareFolded(reinterpret_cast<const unsigned char*>(a), na, start,
-                                     reinterpret_cast<const unsigned char*>(b), nb, start);
+            if (ca < 0x80 && cb < 0x80) {
+                return ca < cb ? -1 : 1;
             }
-            return ca < cb ? -1 : 1;
+            // A character beyond ASCII on either side: whole characters from the one this
+            // byte belongs to, in lower case (É equals é) and in the collation's order.
+            const int start = CharacterStart(ua, i);
+            return CompareFolded(ua, na, start, ub, nb, start);
         }
     }
-    return na == nb ? 0 : (na < nb ? -1 : 1);
+    if (na == nb) {
+        return 0;
+    }
+    // The shorter text ends inside a character of the longer one only where it is no UTF-8;
+    // then whole characters decide as above.
+    const unsigned char next = na > nb ? ua[n] : ub[n];
+    if ((next & 0xC0) == 0x80) {
+        const int start = CharacterStart(ua, n);
+        return CompareFolded(ua, na, start, ub, nb, start);
+    }
+    return na < nb ? -1 : 1;
 }
 
 } // namespace tsql

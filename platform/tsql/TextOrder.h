@@ -1,7 +1,9 @@
 #pragma once
 // The order of texts under the runner's case-insensitive TSQL collation, as SQL Server compares
 // them: letters of any script compared in lower case, trailing blanks ignored, Chinese
-// characters in their pinyin order. It needs nothing of SQLite or the runner, so that the
+// characters in their pinyin order. It is one total order, equal exactly where the texts'
+// lower-case forms without trailing blanks are, whatever the scripts that meet, so that a
+// sort, a grouping or an index built on it holds together. It needs nothing of SQLite or the runner, so that the
 // loadable collation extension is built from it as well.
 #include <cstdint>
 
@@ -15,7 +17,10 @@ public:
     // A letter's lower-case (upper-case) form; any other character as it is.
     static uint32_t LowerLetter(uint32_t cp);
     static uint32_t UpperLetter(uint32_t cp);
-    // The character starting at s[i] of the n bytes; i moves past it.
+    // The character starting at s[i] of the n bytes; i moves past it. A byte that starts no
+    // well-formed UTF-8 character (a stray continuation byte, a character cut short, an
+    // overlong form, a surrogate) is a character of its own, 0xDC00 + the byte, a value no
+    // well-formed character decodes to.
     static uint32_t DecodeUtf8(const unsigned char* s, int n, int& i);
 };
 

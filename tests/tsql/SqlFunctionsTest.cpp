@@ -141,6 +141,14 @@ const std::vector<FunctionCases> kCases = {
      {Join({kAny, {R(1234567.125), R(-1234567.5), R(-0.001), R(922337203685477.0)}}),
       {N, I(-1), I(2), I(8), I(30)},
       {I(0), I(1), I(2), I(126)}}},
+    // t_pad: char(n) values padded to n characters, never cut.
+    {"t_pad", {Join({kAny, {T("李"), T("ab  ")}}), {N, I(-1), I(0), I(3), I(8)}}},
+    // t_mod: remainders of decimals to a scale, of whole numbers, of values past a double's
+    // whole numbers.
+    {"t_mod",
+     {Join({kAny, {R(-10.75), R(0.3), R(1e300)}}),
+      {N, I(0), I(2), I(-2), R(2.5), R(0.1), R(-0.0001), R(1e18), T("3")},
+      {I(0), I(2), I(4), I(15)}}},
     // Dates: times rounded to datetime's tick (up to the next day, and past 9999-12-31), or
     // kept as written (mode 2).
     {"t_date", {kDates}},
