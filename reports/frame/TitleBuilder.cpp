@@ -3,6 +3,8 @@
 #include "core/MMTS.h"
 #include "reports/frame/TitleLine.h"
 
+#include <cctype>
+
 TitleBuilder::TitleBuilder(const NamedValues& criteria) : m_criteria(criteria) {}
 
 std::string TitleBuilder::Text(const char* key) const {
@@ -16,7 +18,20 @@ double TitleBuilder::Choice(const char* key) const {
 }
 
 void TitleBuilder::Line(const std::string& label, const std::string& value, int16_t index) {
-    Caption(LocalizeText(label) + value, index);
+    Caption(Joined(LocalizeText(label), value), index);
+}
+
+std::string TitleBuilder::Joined(const std::string& label, const std::string& value) {
+    // Only a label written in Latin letters ends in a letter or digit (a Chinese character is
+    // several bytes, none of them ASCII) before its colon.
+    const size_t size = label.size();
+    const bool spacedWord =
+        size >= 2 && label[size - 1] == ':' &&
+        std::isalnum(static_cast<unsigned char>(label[size - 2])) != 0;
+    if (!spacedWord || value.empty() || value.front() == ' ') {
+        return label + value;
+    }
+    return label + " " + value;
 }
 
 void TitleBuilder::Range(const std::string& label, const char* beginKey, const char* endKey,
