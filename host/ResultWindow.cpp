@@ -6,6 +6,7 @@
 #include "host/ReportTableModel.h"
 #include "platform/ui/SaveFileDialog.h"
 #include "reports/frame/Property.h"
+#include "reports/frame/ReportClasses.h"
 #include "reports/frame/RecordText.h"
 #include "reports/frame/TitleLine.h"
 
@@ -93,7 +94,23 @@ ResultWindow::ResultWindow(ReportRun::Outcome outcome, HostCommandLine line, QWi
     resize(1000, 640);
 }
 
+ResultWindow::ResultWindow(HostCommandLine line, QWidget* parent)
+    : ResultWindow(ReportRun::Outcome{}, std::move(line), parent) {
+    std::string name = m_line.progId;
+    for (const ReportClassInfo& info : ReportClassList()) {
+        if (EqualsNoCase(info.progId, m_line.progId)) {
+            name = LocalizeText(info.displayName);
+        }
+    }
+    setWindowTitle(QString::fromStdString(name));
+}
+
 ResultWindow::~ResultWindow() = default;
+
+void ResultWindow::ShowRun(ReportRun::Outcome outcome) {
+    m_outcome = std::move(outcome);
+    ShowOutcome();
+}
 
 QAction* ResultWindow::Tool(const QString& name) const {
     return m_tools->findChild<QAction*>(name);
@@ -244,8 +261,7 @@ void ResultWindow::RunFilterAgain() {
     if (next.cancelled) {
         return; // the last result stays as it is, header and rows
     }
-    m_outcome = std::move(next);
-    ShowOutcome();
+    ShowRun(std::move(next));
 }
 
 void ResultWindow::ChooseDecimals() {
@@ -364,10 +380,4 @@ QString ResultWindow::SelectedText() const {
         lines << row.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
-
-void ShowResultWindow(const ReportRun::Outcome& outcome, const HostCommandLine& line) {
-    ResultWindow window(outcome, line);
-    window.show();
-    QApplication::exec();
 }
