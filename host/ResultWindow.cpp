@@ -169,6 +169,9 @@ void ResultWindow::ShowOutcome() {
     m_table->clearSpans();
     m_table->setModel(model);
     m_table->setHorizontalHeader(header);
+    // A header given to a table already on screen stays hidden until shown: the outcome comes
+    // to a window that is up (the run's own, a run again from the filter tool).
+    header->show();
     if (m_model) {
         m_model->deleteLater();
     }

@@ -1,6 +1,7 @@
 // The host end to end, in-process, on a test report with a real filter dialog: --set and
 // --scheme drive the dialog, --filter sets the criteria, and the exit status follows Result.
 #include "core/MMTS.h"
+#include "host/GroupedHeaderView.h"
 #include "host/HostContext.h"
 #include "host/HostMain.h"
 #include "host/ReportTableModel.h"
@@ -187,6 +188,7 @@ TEST_F(HostRun, OnScreenAWindowOfTheRunIsUpAtEveryMoment) {
     WindowWatch watch;
     bool pressed = false;
     int rows = 0;
+    bool headerShown = false;
     QTimer user; // what the user does: OK in the dialog, then closing the result
     user.setInterval(5);
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -200,6 +202,7 @@ TEST_F(HostRun, OnScreenAWindowOfTheRunIsUpAtEveryMoment) {
             auto* result = qobject_cast<ResultWindow*>(w);
             if (result && result->isVisible() && !modal && result->Model()->rowCount() > 0) {
                 rows = result->Model()->rowCount();
+                headerShown = result->Header()->isVisible();
                 watch.End();
                 user.stop();
                 result->close();
@@ -210,6 +213,7 @@ TEST_F(HostRun, OnScreenAWindowOfTheRunIsUpAtEveryMoment) {
     EXPECT_EQ(Run({"NorvShopRpt.RptHostTest", "--gui"}), 0) << err.str();
     EXPECT_TRUE(pressed);
     EXPECT_GT(rows, 0);
+    EXPECT_TRUE(headerShown); // the rows come to a window already up, under their header
     EXPECT_NE(std::find(watch.shown.begin(), watch.shown.end(), "frmProgBar"), watch.shown.end())
         << ::testing::PrintToString(watch.shown);
     EXPECT_EQ(watch.gaps, std::vector<std::string>{}) << ::testing::PrintToString(watch.shown);
