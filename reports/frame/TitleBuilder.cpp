@@ -22,12 +22,13 @@ void TitleBuilder::Line(const std::string& label, const std::string& value, int1
 }
 
 std::string TitleBuilder::Joined(const std::string& label, const std::string& value) {
-    // Only a label written in Latin letters ends in a letter or digit (a Chinese character is
-    // several bytes, none of them ASCII) before its colon.
-    const size_t size = label.size();
-    const bool spacedWord =
-        size >= 2 && label[size - 1] == ':' &&
-        std::isalnum(static_cast<unsigned char>(label[size - 2])) != 0;
+    // Only a label written in Latin letters ends in a letter or digit, or in a colon after one
+    // (a Chinese character is several bytes, none of them ASCII).
+    size_t end = label.size();
+    if (end > 0 && label[end - 1] == ':') {
+        --end;
+    }
+    const bool spacedWord = end > 0 && std::isalnum(static_cast<unsigned char>(label[end - 1]));
     if (!spacedWord || value.empty() || value.front() == ' ') {
         return label + value;
     }

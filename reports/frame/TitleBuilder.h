@@ -29,9 +29,9 @@ public:
 
     std::shared_ptr<ItemList> Lines() const { return m_lines; }
 
-    // A localised label and its value as the label's language writes them: after a label in
-    // a language that spaces its words (English), ending in a colon that no blank follows, one
-    // blank; Chinese labels run on into their values as written.
+    // A localised label (or caption) and the piece that follows it, as the label's language
+    // writes them: after a label in a language that spaces its words (English), ending in a
+    // letter or digit or in a colon after one, one blank; Chinese labels run on as written.
     static std::string Joined(const std::string& label, const std::string& value);
 
 private:

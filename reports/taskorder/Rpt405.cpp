@@ -246,9 +246,10 @@ void Rpt405::AddColumns() {
         }
     }
     const bool cu = TwoUnits();
-    const std::string product = LocalizeText("产品");
-    AddHeader(product + LocalizeText("代码$"), "", T, g_bLongNumber ? "FNumber" : "FShortNumber", s);
-    AddHeader(product + LocalizeText("名称$"), "", T, "FName", s);
+    // Whole captions, each translated as one (a name and "代码" put together would run on in
+    // English).
+    AddHeader(LocalizeText("产品代码$"), "", T, g_bLongNumber ? "FNumber" : "FShortNumber", s);
+    AddHeader(LocalizeText("产品名称$"), "", T, "FName", s);
     AddHeader(LocalizeText("规格型号$"), "", T, "FModel", 1);
     AddHeader(LocalizeText("基本计量单位$"), "", T, "FUnitName", s);
     if (cu) {

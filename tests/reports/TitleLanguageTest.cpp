@@ -1,7 +1,8 @@
 // The reports' title lines in English and in traditional Chinese, run from their dialogs on the
 // demo database: a line put together from a label and a value, or from a name, "range" and
 // "all", reads as a phrase in English (a blank after a colon, none between a word and the next
-// piece missing), and the Chinese lines stay as they always read.
+// piece missing), and the Chinese lines stay as they always read; so do the execution summary's
+// product column captions.
 #include "core/MMTS.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/ItemList.h"
@@ -18,10 +19,12 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,6 +77,12 @@ protected:
         });
         report->Call("ShowFilter");
         report->Call("GetReportData");
+        m_captions.clear();
+        auto header = report->Get("Header").As<ItemList>();
+        for (long i = 1; header && i <= header->Count(); ++i) {
+            auto column = header->Item(i).As<NamedValues>();
+            m_captions.push_back(column ? column->Text("FColCaption") : std::string());
+        }
         std::map<int, std::string> lines;
         auto title = report->Get("Title").As<ItemList>();
         EXPECT_TRUE(title) << progId << " built no title";
@@ -88,6 +97,7 @@ protected:
     }
 
     static std::string s_path;
+    std::vector<std::string> m_captions; // the column captions of the last run
     ProgressWindow::Factory m_previous;
     ScopedScriptedPrompter m_prompter;
 };
@@ -127,6 +137,23 @@ TEST_F(TitleLanguage, LinesPutTogetherFromPiecesReadAsPhrases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.progId) + " " + c.module + " " + c.language + " " + c.from);
         EXPECT_EQ(Titles(c.progId, c.module, c.language, c.from, c.to)[c.index], c.line);
+    }
+}
+
+// The execution summary's product columns are captioned as whole phrases too.
+TEST_F(TitleLanguage, TheSummarysProductColumnsReadAsPhrases) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"EN", {"Product code$", "Product name$"}},
+        {"CHT", {"產品代碼$", "產品名稱$"}},
+        {"CHS", {"产品代码$", "产品名称$"}},
+    };
+    for (const auto& [language, captions] : cases) {
+        SCOPED_TRACE(language);
+        Titles("NorvShopRpt.Rpt405", "CJ", language);
+        for (const std::string& caption : captions) {
+            EXPECT_NE(std::find(m_captions.begin(), m_captions.end(), caption), m_captions.end())
+                << caption << " in " << ::testing::PrintToString(m_captions);
+        }
     }
 }
 
