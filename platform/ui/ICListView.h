@@ -2,8 +2,9 @@
 // The view of the bill list control: a find box that narrows the rows shown, a table of bills
 // (one row per bill or bill line), and below it at the right the buttons to take the chosen
 // rows ("SelectOK") or leave ("Exit"), as every list window has them (ListButtons). Its size
-// hint is as wide as the table's columns. A double click takes the row clicked; the keys are those of ListKeys (Down
-// from the search into the list, Enter takes the chosen row, Tab leaves the list).
+// hint is as wide as the table's columns. A double click takes the row clicked; the keys are
+// those of ListKeys (Down from the search into the list, Enter takes the chosen row, Tab leaves
+// the list).
 #include <QString>
 #include <QStringList>
 #include <QWidget>
