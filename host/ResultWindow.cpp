@@ -6,8 +6,8 @@
 #include "host/ReportTableModel.h"
 #include "platform/ui/SaveFileDialog.h"
 #include "reports/frame/Property.h"
-#include "reports/frame/ReportClasses.h"
 #include "reports/frame/RecordText.h"
+#include "reports/frame/ReportClasses.h"
 #include "reports/frame/TitleLine.h"
 
 #include <QAction>

@@ -73,4 +73,3 @@ private:
     std::pair<int, int> m_spanRows{-1, -1}; // the rows whose merged cells the table holds
     static constexpr int kLeastSpanPage = 40;
 };
-

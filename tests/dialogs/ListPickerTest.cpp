@@ -12,14 +12,14 @@
 #include "platform/ui/ICListView.h"
 #include "tests/support/KeyPress.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -321,7 +321,6 @@ VALUES (36, 'FBillNo', '单据编号', '單據編號', 'Bill number'),
     ResLoader::SetCatalogueFolder({});
 }
 
-
 // --- Size and parts ---------------------------------------------------------------------------
 
 // The task-order list as the demo database defines it, its captions in three languages.
@@ -369,9 +368,9 @@ TEST_F(ListPickerTest, ThePickerOpensWideEnoughForItsColumns) {
             const int quantity = 5;
             const int left = table->columnViewportPosition(quantity);
             seen.quantityWhole =
-                left >= 0 &&
-                left + table->columnWidth(quantity) <= table->viewport()->width() &&
-                table->columnWidth(quantity) >= table->horizontalHeader()->sectionSizeHint(quantity);
+                left >= 0 && left + table->columnWidth(quantity) <= table->viewport()->width() &&
+                table->columnWidth(quantity) >=
+                    table->horizontalHeader()->sectionSizeHint(quantity);
             seen.allInView = table->horizontalScrollBar()->maximum() == 0;
             seen.width = window->width();
             seen.fillsScreen = seen.width == window->screen()->availableGeometry().width();
@@ -432,8 +431,8 @@ TEST_F(ListPickerTest, EveryPickerHasTheFindBox) {
             Press(window, "cmdExit");
         });
         picker->Show();
-        EXPECT_EQ(parts, (std::vector<std::string>{"lblSearch", "txtSearch", "tblList",
-                                                   "cmdSelect", "cmdExit"}));
+        EXPECT_EQ(parts, (std::vector<std::string>{"lblSearch", "txtSearch", "tblList", "cmdSelect",
+                                                   "cmdExit"}));
         EXPECT_EQ(found, 1);
     }
 }

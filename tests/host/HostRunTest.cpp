@@ -20,8 +20,8 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>

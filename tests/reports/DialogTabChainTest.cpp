@@ -158,8 +158,7 @@ TEST_F(DialogTabChain, TabAndShiftTabGoRoundTheSameControlsSchemeSideIncluded) {
         const bool cancel =
             std::find(forward.begin(), forward.end(), "cmdCacel") != forward.end() ||
             std::find(forward.begin(), forward.end(), "cmdCancel") != forward.end();
-        EXPECT_TRUE(cancel)
-            << ::testing::PrintToString(forward);
+        EXPECT_TRUE(cancel) << ::testing::PrintToString(forward);
     }
 }
 

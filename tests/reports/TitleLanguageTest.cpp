@@ -161,8 +161,8 @@ TEST_F(TitleLanguage, TheSummarysProductColumnsReadAsPhrases) {
 // word runs into the next piece, and no colon after a word runs into its value.
 TEST_F(TitleLanguage, NoEnglishTitleRunsItsPiecesTogether) {
     const char* const reports[] = {
-        "NorvShopRpt.Rpt400", "NorvShopRpt.Rpt401", "NorvShopRpt.Rpt405", "NorvShopRpt.Rpt409",
-        "NorvShopRpt.Rpt415", "NorvShopRpt.Rpt430", "NorvShopRpt.Rpt433", "NorvShopRpt.Rpt437",
+        "NorvShopRpt.Rpt400", "NorvShopRpt.Rpt401", "NorvShopRpt.Rpt405",  "NorvShopRpt.Rpt409",
+        "NorvShopRpt.Rpt415", "NorvShopRpt.Rpt430", "NorvShopRpt.Rpt433",  "NorvShopRpt.Rpt437",
         "NorvShopRpt.Rpt438", "NorvShopRpt.Rpt447", "NorvShopRpt.CRpt548", "NorvShopRpt.Rpt600",
     };
     const std::regex runTogether("[a-z][A-Z]|[A-Za-z]:[^ ]|[A-Za-z][0-9]");
