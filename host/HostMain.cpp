@@ -11,6 +11,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/automation/Automation.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/ClassRegistry.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/memory/MemoryPool.h"
 #include "platform/suite/CoreSupportClasses.h"
@@ -278,6 +279,14 @@ int Run(const HostCommandLine& line, std::ostream& out, std::ostream& err) {
     if (!line.gui) {
         poolUser.emplace();
     }
+    // On screen the result window comes up first and stays: the filter dialog, the progress
+    // window and the run's messages stand over it, so that from OK to the result some window
+    // of the run is on screen at every moment. A run that ends without a result closes it.
+    std::unique_ptr<ResultWindow> window;
+    if (line.gui && ClassRegistry::Instance().IsRegistered(line.progId)) {
+        window = std::make_unique<ResultWindow>(line);
+        window->show();
+    }
     ReportRun::Outcome outcome = ReportRun::Run(line);
     if (!line.gui) {
         QCoreApplication::instance()->removeEventFilter(&noPainting);
@@ -291,7 +300,12 @@ int Run(const HostCommandLine& line, std::ostream& out, std::ostream& err) {
     if (outcome.cancelled) {
         // Nothing was run: no window and no output.
     } else if (line.gui) {
-        ShowResultWindow(outcome, line);
+        if (!window) {
+            window = std::make_unique<ResultWindow>(line);
+            window->show();
+        }
+        window->ShowRun(outcome);
+        QApplication::exec();
     } else if (outcome.exitCode == ReportRun::kExitOK ||
                (line.output.empty() && line.format == "json")) {
         // A failed run leaves an --output file as it was; JSON tells the outcome on

@@ -7,6 +7,7 @@
 #include "platform/ui/SaveFileDialog.h"
 #include "reports/frame/Property.h"
 #include "reports/frame/RecordText.h"
+#include "reports/frame/ReportClasses.h"
 #include "reports/frame/TitleLine.h"
 
 #include <QAction>
@@ -93,7 +94,23 @@ ResultWindow::ResultWindow(ReportRun::Outcome outcome, HostCommandLine line, QWi
     resize(1000, 640);
 }
 
+ResultWindow::ResultWindow(HostCommandLine line, QWidget* parent)
+    : ResultWindow(ReportRun::Outcome{}, std::move(line), parent) {
+    std::string name = m_line.progId;
+    for (const ReportClassInfo& info : ReportClassList()) {
+        if (EqualsNoCase(info.progId, m_line.progId)) {
+            name = LocalizeText(info.displayName);
+        }
+    }
+    setWindowTitle(QString::fromStdString(name));
+}
+
 ResultWindow::~ResultWindow() = default;
+
+void ResultWindow::ShowRun(ReportRun::Outcome outcome) {
+    m_outcome = std::move(outcome);
+    ShowOutcome();
+}
 
 QAction* ResultWindow::Tool(const QString& name) const {
     return m_tools->findChild<QAction*>(name);
@@ -152,6 +169,9 @@ void ResultWindow::ShowOutcome() {
     m_table->clearSpans();
     m_table->setModel(model);
     m_table->setHorizontalHeader(header);
+    // A header given to a table already on screen stays hidden until shown: the outcome comes
+    // to a window that is up (the run's own, a run again from the filter tool).
+    header->show();
     if (m_model) {
         m_model->deleteLater();
     }
@@ -244,8 +264,7 @@ void ResultWindow::RunFilterAgain() {
     if (next.cancelled) {
         return; // the last result stays as it is, header and rows
     }
-    m_outcome = std::move(next);
-    ShowOutcome();
+    ShowRun(std::move(next));
 }
 
 void ResultWindow::ChooseDecimals() {
@@ -364,10 +383,4 @@ QString ResultWindow::SelectedText() const {
         lines << row.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
-
-void ShowResultWindow(const ReportRun::Outcome& outcome, const HostCommandLine& line) {
-    ResultWindow window(outcome, line);
-    window.show();
-    QApplication::exec();
 }

@@ -23,7 +23,13 @@ class ResultWindow : public QMainWindow {
     Q_OBJECT
 public:
     ResultWindow(ReportRun::Outcome outcome, HostCommandLine line, QWidget* parent = nullptr);
+    // The window of a run about to start: the report's name and no rows yet. The run's filter
+    // dialog, progress window and messages stand over it until ShowRun gives its outcome.
+    explicit ResultWindow(HostCommandLine line, QWidget* parent = nullptr);
     ~ResultWindow() override;
+
+    // Shows the outcome of the run (the window's first, or a new one).
+    void ShowRun(ReportRun::Outcome outcome);
 
     QTableView* Table() const { return m_table; }
     GroupedHeaderView* Header() const { return m_header; }
@@ -67,6 +73,3 @@ private:
     std::pair<int, int> m_spanRows{-1, -1}; // the rows whose merged cells the table holds
     static constexpr int kLeastSpanPage = 40;
 };
-
-// Shows the window for a finished run and waits until the user closes it.
-void ShowResultWindow(const ReportRun::Outcome& outcome, const HostCommandLine& line);

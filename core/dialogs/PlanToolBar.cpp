@@ -25,6 +25,9 @@ PlanToolBar::PlanToolBar(QWidget* parent) : QToolBar(parent) {
         action->setToolTip(QString::fromUtf8(def.tip));
         const QString key = def.key;
         connect(action, &QAction::triggered, this, [this, key] { emit ButtonClick(key); });
+        // Tab reaches each button (Space or Enter presses it), so that schemes can be saved and
+        // deleted without a mouse; a click leaves the focus where it was.
+        widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
     }
     m_viewMenu = new QMenu(this);
     const char* entries[] = {"大图标(&G)", "小图标(&M)", "列表(&L)", "详细资料(&D)"};

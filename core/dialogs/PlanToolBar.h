@@ -1,7 +1,8 @@
 #pragma once
 // The scheme toolbar of a filter dialog: buttons keyed tlbSave, tlbDel, tlbClear and tlbView
 // (tool tips "保存", "删除", "清除", "查看"); the view button carries a numeric tag and a menu
-// of the four list views. The dialog localises the texts and handles the signals.
+// of the four list views. The dialog localises the texts and handles the signals. Tab reaches
+// the four buttons, in their order.
 #include <QString>
 #include <QToolBar>
 

@@ -8,6 +8,7 @@
 #include "platform/ui/ListControl.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -115,6 +116,13 @@ void frmList::InitData() {
 
 void frmList::Show() {
     m_bUnloaded = false;
+    // Where the desktop leaves the window unmaximised, and once the user restores it, it
+    // stands wide enough for every column of its list, as far as the screen allows.
+    QSize fit = size().expandedTo(sizeHint());
+    if (const QScreen* screen = this->screen()) {
+        fit = fit.boundedTo(screen->availableGeometry().size());
+    }
+    resize(fit);
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }

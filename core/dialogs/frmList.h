@@ -1,9 +1,9 @@
 #pragma once
 // The list picker: a modal, maximised window around the suite's bill list control
-// (`NorvList.ICList`), which does the querying, showing, searching and choosing. The picker
-// forwards the caller's settings to the control, loads the list (InitData), and keeps the
-// result flag OK; after the modal show it is hidden, not destroyed, so the caller can read
-// OK and Selected.
+// (`NorvList.ICList`), which does the querying, showing, searching and choosing; unmaximised it
+// is as wide as its list's columns (within the screen). The picker forwards the caller's
+// settings to the control, loads the list (InitData), and keeps the result flag OK; after the
+// modal show it is hidden, not destroyed, so the caller can read OK and Selected.
 #include <QDialog>
 #include <cstdint>
 #include <memory>

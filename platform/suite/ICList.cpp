@@ -285,7 +285,6 @@ void ICList::LoadList() {
     m_view->SetColumns(captions, numbers);
     m_view->SetRows(cells);
     m_view->SetMultiSelect(m_bMultiSelect || m_bCanSelectMultiRow);
-    m_view->SetFreeFilter(m_bFreeFilter);
     m_bLoaded = true;
 }
 

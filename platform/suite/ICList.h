@@ -2,9 +2,10 @@
 // The suite's bill list control (`NorvList.ICList`): lists the bills of a list id from the
 // production database (36 task orders, 32 sales order lines, 603 completion report lines;
 // ICListDefine may define further lists or redefine these), with the caller's SQL condition
-// on the list's main table (alias v1), an optional free search, and one or several rows
-// chosen. The chosen rows come back as NamedValues with "FInterID" and "FEntryID" (whole
-// numbers) and "FBillNo".
+// on the list's main table (alias v1), a find box in every list, and one or several rows
+// chosen. FreeFilter is taken and kept; every list is searched freely, so that each picker
+// offers the same parts whichever of its settings a dialog makes. The chosen rows come back
+// as NamedValues with "FInterID" and "FEntryID" (whole numbers) and "FBillNo".
 //
 // Members: DestBillTransType, SystemName, ListShowStatus, SelectFlag, ListID, BaseInfo
 // ("connection|user id|user name"), MultiSelect, CanSelectMultiRow, Filter, FreeFilter,

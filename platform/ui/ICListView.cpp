@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 ICListView::ICListView(QWidget* parent) : QWidget(parent) {
@@ -42,7 +44,6 @@ ICListView::ICListView(QWidget* parent) : QWidget(parent) {
     m_exit->setObjectName("cmdExit");
     ListButtons::Add(layout, m_table, m_ok, m_exit);
 
-    SetFreeFilter(false);
     connect(m_search, &QLineEdit::textChanged, this, [this] { ApplySearch(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { emit Action("SelectOK"); });
     connect(m_exit, &QPushButton::clicked, this, [this] { emit Action("Exit"); });
@@ -78,23 +79,17 @@ void ICListView::SetRows(const std::vector<QStringList>& rows) {
             m_table->setItem(r, c, item);
         }
     }
+    // The last column fills the table's width, and never gets narrower than its texts: the
+    // header keeps the width a column has when it starts to stretch as its least.
+    m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->resizeColumnsToContents();
+    m_table->horizontalHeader()->setStretchLastSection(true);
     ApplySearch();
 }
 
 void ICListView::SetMultiSelect(bool multi) {
     m_table->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
                                     : QAbstractItemView::SingleSelection);
-}
-
-void ICListView::SetFreeFilter(bool on) {
-    m_search->setVisible(on);
-    if (auto* label = findChild<QLabel*>("lblSearch")) {
-        label->setVisible(on);
-    }
-    if (!on) {
-        m_search->clear();
-    }
 }
 
 std::vector<int> ICListView::SelectedRows() const {
@@ -123,6 +118,23 @@ void ICListView::SetSearchText(const QString& text) {
 
 void ICListView::ApplySearch() {
     TableRows::ApplySearch(*m_table, m_search->text().trimmed());
+}
+
+QSize ICListView::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    const QAbstractItemView* view = m_table; // where the column's hint is public
+    int columns = 0;
+    for (int c = 0; c < m_table->columnCount(); ++c) {
+        if (!m_table->isColumnHidden(c)) {
+            columns += std::max(view->sizeHintForColumn(c),
+                                m_table->horizontalHeader()->sectionSizeHint(c));
+        }
+    }
+    const QMargins margins = layout()->contentsMargins();
+    const int around = margins.left() + margins.right() + 2 * m_table->frameWidth() +
+                       m_table->verticalScrollBar()->sizeHint().width();
+    hint.setWidth(std::max(hint.width(), columns + around));
+    return hint;
 }
 
 int ICListView::VisibleRowCount() const {

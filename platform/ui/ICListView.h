@@ -1,9 +1,10 @@
 #pragma once
-// The view of the bill list control: a table of bills (one row per bill or bill line), an
-// optional search box that narrows the rows shown, and below it at the right the buttons to
-// take the chosen rows ("SelectOK") or leave ("Exit"), as every list window has them
-// (ListButtons). A double click takes the row clicked; the keys are those of ListKeys (Down
-// from the search into the list, Enter takes the chosen row, Tab leaves the list).
+// The view of the bill list control: a find box that narrows the rows shown, a table of bills
+// (one row per bill or bill line), and below it at the right the buttons to take the chosen
+// rows ("SelectOK") or leave ("Exit"), as every list window has them (ListButtons). Its size
+// hint is as wide as the table's columns. A double click takes the row clicked; the keys are
+// those of ListKeys (Down from the search into the list, Enter takes the chosen row, Tab leaves
+// the list).
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -26,8 +27,6 @@ public:
     // Rows of display texts, one text per column.
     void SetRows(const std::vector<QStringList>& rows);
     void SetMultiSelect(bool multi);
-    // Shows the search box (the user may narrow the list freely).
-    void SetFreeFilter(bool on);
 
     // Positions (0-based, in the order given to SetRows) of the chosen rows, in list order;
     // rows hidden by the search are never chosen.
@@ -40,6 +39,9 @@ public:
     int VisibleRowCount() const;
 
     QTableWidget* Table() const { return m_table; }
+
+    // Wide enough for every shown column at the width of its widest text or caption.
+    QSize sizeHint() const override;
 
 signals:
     void Action(const QString& action);

@@ -414,6 +414,9 @@ void FilterForm::Load() {
     }
     LoadCaptions();
     SetTabOrder();
+    // The dialog opens with the scheme list focused rather than the toolbar's first button,
+    // where an Enter would save a scheme.
+    lvwProject->setFocus();
     ApplyDesignWidths();
     // The size the controls need in this font and language, before the dialog is centred.
     resize(size().expandedTo(minimumSizeHint()));
@@ -529,6 +532,15 @@ void FilterForm::SetTabOrder() {
     CollectTabStops(layout(), stops);
     for (size_t i = 1; i < stops.size(); ++i) {
         QWidget::setTabOrder(stops[i - 1], stops[i]);
+    }
+    // A tab control's bar is its stop. The control itself would be one more stop where it
+    // stands in the chain, handing Tab on to its bar and so past the controls between them,
+    // and Shift+Tab would not take that detour: the two keys would not go the same way round.
+    for (QWidget* stop : stops) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(stop->parentWidget());
+            tabs && tabs->tabBar() == stop) {
+            tabs->setFocusPolicy(Qt::NoFocus);
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "core/MMTS.h"
 #include "reports/frame/TitleLine.h"
 
+#include <cctype>
+
 TitleBuilder::TitleBuilder(const NamedValues& criteria) : m_criteria(criteria) {}
 
 std::string TitleBuilder::Text(const char* key) const {
@@ -16,7 +18,21 @@ double TitleBuilder::Choice(const char* key) const {
 }
 
 void TitleBuilder::Line(const std::string& label, const std::string& value, int16_t index) {
-    Caption(LocalizeText(label) + value, index);
+    Caption(Joined(LocalizeText(label), value), index);
+}
+
+std::string TitleBuilder::Joined(const std::string& label, const std::string& value) {
+    // Only a label written in Latin letters ends in a letter or digit, or in a colon after one
+    // (a Chinese character is several bytes, none of them ASCII).
+    size_t end = label.size();
+    if (end > 0 && label[end - 1] == ':') {
+        --end;
+    }
+    const bool spacedWord = end > 0 && std::isalnum(static_cast<unsigned char>(label[end - 1]));
+    if (!spacedWord || value.empty() || value.front() == ' ') {
+        return label + value;
+    }
+    return label + " " + value;
 }
 
 void TitleBuilder::Range(const std::string& label, const char* beginKey, const char* endKey,

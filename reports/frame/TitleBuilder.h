@@ -18,7 +18,7 @@ public:
     // A list choice as a number; a missing one as 0.
     double Choice(const char* key) const;
 
-    // LocalizeText(label) followed by the value.
+    // LocalizeText(label) followed by the value (Joined).
     void Line(const std::string& label, const std::string& value, int16_t index);
     // LocalizeText(label) followed by the range of two criteria.
     void Range(const std::string& label, const char* beginKey, const char* endKey,
@@ -28,6 +28,11 @@ public:
     void IndexOnly(int16_t index);
 
     std::shared_ptr<ItemList> Lines() const { return m_lines; }
+
+    // A localised label (or caption) and the piece that follows it, as the label's language
+    // writes them: after a label in a language that spaces its words (English), ending in a
+    // letter or digit or in a colon after one, one blank; Chinese labels run on as written.
+    static std::string Joined(const std::string& label, const std::string& value);
 
 private:
     const NamedValues& m_criteria;

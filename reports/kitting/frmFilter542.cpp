@@ -290,6 +290,11 @@ void frmFilter542::Load() {
     // Centred again at the size the grid's columns need.
     resize(size().expandedTo(minimumSizeHint()));
     ScreenPlacement::CentreOnScreen(this);
+    // Tab goes round in the order the controls were made: the scheme side (the toolbar's
+    // buttons, the list), the tab, the pick button, the grid, OK and Cancel. The dialog opens
+    // with the list focused rather than the toolbar's first button, where an Enter would save
+    // a scheme.
+    lvwProject->setFocus();
 }
 
 void frmFilter542::LoadCaptions() {

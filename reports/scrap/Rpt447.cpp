@@ -265,7 +265,8 @@ void Rpt447::AddReasonColumns(const Recordset& rows) {
                       LocalizeText("数量(基本)"), Q, pair.base, 1);
             AddHeader("", LocalizeText("数量(常用)"), Q, pair.common, 1);
         } else {
-            AddHeader(LocalizeText("报废原因") + pair.code + "$", "", Q, pair.base, 1);
+            AddHeader(TitleBuilder::Joined(LocalizeText("报废原因"), pair.code) + "$", "", Q,
+                      pair.base, 1);
         }
     }
 }

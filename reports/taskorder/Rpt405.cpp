@@ -170,16 +170,11 @@ void Rpt405::BuildTitle() {
         RaiseError(ErrorNumber::ObjectVariableNotSet);
     }
     TitleBuilder title(*m_Filter);
-    const std::string product = LocalizeText("产品");
     title.Line("计划开工起始日期：", title.Text("BSDate"), 0);
     title.Line("开工截止日期：", title.Text("ESDate"), 1);
-    if (title.Text("BItemNumber").empty() && title.Text("EItemNumber").empty()) {
-        title.Caption(product + LocalizeText("范围：") + LocalizeText("所有") + product, 4);
-    } else {
-        title.Caption(product + LocalizeText("范围：") + title.Text("BItemNumber") + " -- " +
-                          title.Text("EItemNumber"),
-                      4);
-    }
+    // The product range as whole phrases ("产品范围：", "所有产品"), each translated as one:
+    // put together from "产品", "范围：" and "所有" the words would run on in English.
+    title.Range("产品范围：", "BItemNumber", "EItemNumber", "所有产品", 4);
     title.Line("计划完工起始日期：", title.Text("BFDate"), 2);
     title.Line("完工截止日期：", title.Text("EFDate"), 3);
     if (title.Text("BCustNumber").empty() && title.Text("ECustNumber").empty()) {
@@ -251,9 +246,10 @@ void Rpt405::AddColumns() {
         }
     }
     const bool cu = TwoUnits();
-    const std::string product = LocalizeText("产品");
-    AddHeader(product + LocalizeText("代码$"), "", T, g_bLongNumber ? "FNumber" : "FShortNumber", s);
-    AddHeader(product + LocalizeText("名称$"), "", T, "FName", s);
+    // Whole captions, each translated as one (a name and "代码" put together would run on in
+    // English).
+    AddHeader(LocalizeText("产品代码$"), "", T, g_bLongNumber ? "FNumber" : "FShortNumber", s);
+    AddHeader(LocalizeText("产品名称$"), "", T, "FName", s);
     AddHeader(LocalizeText("规格型号$"), "", T, "FModel", 1);
     AddHeader(LocalizeText("基本计量单位$"), "", T, "FUnitName", s);
     if (cu) {

@@ -12,11 +12,17 @@
 #include "platform/ui/ICListView.h"
 #include "tests/support/KeyPress.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <filesystem>
 
 using namespace dialogtest;
 
@@ -313,4 +319,120 @@ VALUES (36, 'FBillNo', '单据编号', '單據編號', 'Bill number'),
         EXPECT_EQ(search, QString::fromUtf8(c.language == std::string("EN") ? "Search:" : "查找:"));
     }
     ResLoader::SetCatalogueFolder({});
+}
+
+// --- Size and parts ---------------------------------------------------------------------------
+
+// The task-order list as the demo database defines it, its captions in three languages.
+const char* const kWideTaskOrderList = R"SQL(
+INSERT INTO ICListDefine (FListID, FName, FName_CHT, FName_EN, FTranType, FTableName, FFieldList,
+    FFromClause, FOrderBy)
+VALUES (36, '生产任务单', '生產任務單', 'Task orders', 85, 'ICMO',
+    'v1.FInterID AS FInterID, 0 AS FEntryID, v1.FBillNo AS FBillNo, v1.FStatus AS FStatus, t1.FNumber AS FItemNumber, t1.FName AS FItemName, t1.FModel AS FModel, v1.FQty AS FQty, v1.FDate AS FPlanCommitDate, v1.FDate AS FPlanFinishDate, t2.FName AS FWorkShopName',
+    'ICMO v1 LEFT JOIN t_ICItem t1 ON t1.FItemID = v1.FItemID LEFT JOIN t_Department t2 ON t2.FItemID = 201', 'v1.FBillNo');
+INSERT INTO ICListColumn (FListID, FFieldName, FCaption, FCaption_CHT, FCaption_EN)
+VALUES (36, 'FBillNo', '单据编号', '單據編號', 'Bill number'),
+       (36, 'FStatus', '状态', '狀態', 'Status'),
+       (36, 'FItemNumber', '物料代码', '物料代碼', 'Item code'),
+       (36, 'FItemName', '物料名称', '物料名稱', 'Item name'),
+       (36, 'FModel', '规格型号', '規格型號', 'Specification'),
+       (36, 'FQty', '计划生产数量', '計劃生產數量', 'Planned quantity'),
+       (36, 'FPlanCommitDate', '计划开工日期', '計劃開工日期', 'Planned start'),
+       (36, 'FPlanFinishDate', '计划完工日期', '計劃完工日期', 'Planned finish'),
+       (36, 'FWorkShopName', '生产车间', '生產車間', 'Workshop');
+)SQL";
+
+// Where the desktop does not maximise the picker (or the user restores it), it stands at a
+// size of its own: wide enough that every column shows whole, the planned quantity's caption
+// among them, in every language, unless the screen is narrower, when the picker takes the
+// screen's whole width.
+TEST_F(ListPickerTest, ThePickerOpensWideEnoughForItsColumns) {
+    ExecSql(m_dbPath, kWideTaskOrderList);
+    RegisterLanguageClasses();
+    ResLoader::SetCatalogueFolder(std::filesystem::path(NORV_SOURCE_DIR) / "demo/share/lang");
+    struct Seen {
+        bool allInView = false;
+        bool fillsScreen = false;
+        bool quantityWhole = false;
+        int width = 0;
+    };
+    // The picker as it stands unmaximised; the planned quantity is the list's sixth column.
+    auto open = [this]() {
+        Seen seen;
+        auto picker = NewPicker(36, "");
+        EXPECT_TRUE(picker->OK());
+        OnNextModal<frmList>([&](frmList* window) {
+            window->showNormal();
+            QApplication::processEvents(); // laid out at the size it has then
+            QTableWidget* table = View(window)->Table();
+            const int quantity = 5;
+            const int left = table->columnViewportPosition(quantity);
+            seen.quantityWhole =
+                left >= 0 && left + table->columnWidth(quantity) <= table->viewport()->width() &&
+                table->columnWidth(quantity) >=
+                    table->horizontalHeader()->sectionSizeHint(quantity);
+            seen.allInView = table->horizontalScrollBar()->maximum() == 0;
+            seen.width = window->width();
+            seen.fillsScreen = seen.width == window->screen()->availableGeometry().width();
+            Press(window, "cmdExit");
+        });
+        picker->Show();
+        return seen;
+    };
+    for (const char* language : {"CHS", "EN", "CHT"}) {
+        SCOPED_TRACE(language);
+        Context() = Context().substr(0, Context().find("Language=")) + "Language=" + language + ";";
+        ResetTextServices();
+        const Seen seen = open();
+        EXPECT_TRUE(seen.allInView || seen.fillsScreen) << seen.width;
+        EXPECT_TRUE(seen.quantityWhole);
+    }
+    ResLoader::SetCatalogueFolder({});
+
+    // A list of more columns than the screen holds: the picker as wide as the screen.
+    ExecSql(m_dbPath, "UPDATE ICListDefine SET FFieldList = FFieldList || "
+                      "', v1.FBillNo + v1.FBillNo + v1.FBillNo + v1.FBillNo AS FA, "
+                      "v1.FBillNo + v1.FBillNo + v1.FBillNo + v1.FBillNo AS FB, "
+                      "v1.FBillNo + v1.FBillNo + v1.FBillNo + v1.FBillNo AS FC' "
+                      "WHERE FListID = 36");
+    const Seen wide = open();
+    EXPECT_FALSE(wide.allInView);
+    EXPECT_TRUE(wide.fillsScreen) << wide.width;
+}
+
+// Every picker has the same parts, whatever its dialog sets: the find box, the list and the
+// take and leave buttons. A picker of several rows that its dialog opens without the free
+// filter setting (the kitting dialog's) finds rows as the others do.
+TEST_F(ListPickerTest, EveryPickerHasTheFindBox) {
+    struct Case {
+        const char* name;
+        bool multiSelect;
+        bool freeFilter;
+    };
+    const Case cases[] = {
+        {"one order, free filter set (work in process)", false, true},
+        {"several orders, free filter not set (kitting)", true, false},
+        {"one order, free filter not set (schedule)", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picker = NewPicker(36, "", c.multiSelect, c.freeFilter);
+        std::vector<std::string> parts;
+        int found = 0;
+        OnNextModal<frmList>([&](frmList* window) {
+            for (const char* name : {"lblSearch", "txtSearch", "tblList", "cmdSelect", "cmdExit"}) {
+                QWidget* part = window->findChild<QWidget*>(name);
+                if (part && part->isVisibleTo(window)) {
+                    parts.push_back(name);
+                }
+            }
+            window->findChild<QLineEdit*>("txtSearch")->setText("000503");
+            found = View(window)->VisibleRowCount();
+            Press(window, "cmdExit");
+        });
+        picker->Show();
+        EXPECT_EQ(parts, (std::vector<std::string>{"lblSearch", "txtSearch", "tblList", "cmdSelect",
+                                                   "cmdExit"}));
+        EXPECT_EQ(found, 1);
+    }
 }

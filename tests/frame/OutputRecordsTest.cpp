@@ -4,9 +4,12 @@
 #include "reports/frame/ColumnDescriptor.h"
 #include "reports/frame/Property.h"
 #include "reports/frame/Result.h"
+#include "reports/frame/TitleBuilder.h"
 #include "reports/frame/TitleLine.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -108,6 +111,25 @@ TEST(OutputRecords, TitleLineRangesAndOrderByIndex) {
     EXPECT_EQ(ordered[1].caption, "one");
     EXPECT_EQ(ordered[2].caption, "two");
     EXPECT_EQ(ordered[3].caption, ""); // a line with only its place
+}
+
+// A label and what follows it: a blank after an English word or colon, Chinese as written.
+TEST(OutputRecords, TitlePiecesJoinAsTheirLanguageWritesThem) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"Task order status:", "All", "Task order status: All"},
+        {"Material code range: ", "All materials", "Material code range: All materials"},
+        {"Scrap reason", "R1", "Scrap reason R1"},
+        {"Level 2:", "3", "Level 2: 3"},
+        {"Task order status:", "", "Task order status:"},
+        {"任务单状态:", "全部", "任务单状态:全部"},
+        {"任務單範圍: ", "所有任務單", "任務單範圍: 所有任務單"},
+        {"报废原因", "R1", "报废原因R1"},
+        {"产品范围：", "01 -- 09", "产品范围：01 -- 09"},
+        {"", "All", "All"},
+    };
+    for (const auto& [label, value, joined] : cases) {
+        EXPECT_EQ(TitleBuilder::Joined(label, value), joined) << label << "|" << value;
+    }
 }
 
 TEST(OutputRecords, PropertyWithMergeAndTools) {

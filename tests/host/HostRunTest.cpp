@@ -1,20 +1,30 @@
 // The host end to end, in-process, on a test report with a real filter dialog: --set and
 // --scheme drive the dialog, --filter sets the criteria, and the exit status follows Result.
 #include "core/MMTS.h"
+#include "host/GroupedHeaderView.h"
 #include "host/HostContext.h"
 #include "host/HostMain.h"
+#include "host/ReportTableModel.h"
+#include "host/ResultWindow.h"
 #include "platform/files/IniStore.h"
 #include "platform/memory/MemoryPool.h"
+#include "platform/ui/ScriptedPrompter.h"
 #include "reports/frame/FilterForm.h"
 #include "reports/frame/ReportClasses.h"
 #include "tests/frame/FrameStandIns.h"
 #include "tests/frame/TestFilterDialog.h"
 #include "tests/frame/TestReport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace frametest;
 
@@ -131,6 +141,82 @@ TEST_F(HostRun, ARunWithoutAScreenDrawsNothing) {
     QCoreApplication::instance()->removeEventFilter(&count);
     EXPECT_EQ(LastReport()->Criteria()->Value("BItem"), Variant("P01"));
     EXPECT_EQ(count.paints, 0);
+}
+
+// The top-level windows shown and hidden, watched from the application: each window that goes
+// while no other window is up leaves a moment of the run without any.
+class WindowWatch : public QObject {
+public:
+    WindowWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~WindowWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!window || !window->isWindow() || m_ended || IsPopup(window)) {
+            return false;
+        }
+        if (event->type() == QEvent::Show) {
+            shown.push_back(window->metaObject()->className());
+        } else if (event->type() == QEvent::Hide && !shown.empty()) {
+            bool another = false;
+            for (QWidget* other : QApplication::topLevelWidgets()) {
+                another = another || (other != window && other->isVisible() && !IsPopup(other));
+            }
+            if (!another) {
+                gaps.push_back(window->metaObject()->className());
+            }
+        }
+        return false;
+    }
+    // The run is over: the windows closed from here on are the user's doing.
+    void End() { m_ended = true; }
+
+    std::vector<std::string> shown;
+    std::vector<std::string> gaps; // the windows that went with none other up
+private:
+    static bool IsPopup(const QWidget* w) {
+        return w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip;
+    }
+    bool m_ended = false;
+};
+
+// On screen, from the start to the result, some window of the run is always up: the result
+// window comes first, and the filter dialog and the progress window stand over it, so that
+// neither pressing OK nor the end of the query leaves the screen without one.
+TEST_F(HostRun, OnScreenAWindowOfTheRunIsUpAtEveryMoment) {
+    ScopedScriptedPrompter prompter; // the stand-in middle tier's messages
+    WindowWatch watch;
+    bool pressed = false;
+    int rows = 0;
+    bool headerShown = false;
+    QTimer user; // what the user does: OK in the dialog, then closing the result
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<FilterForm*>(modal); dialog && !pressed) {
+            pressed = true;
+            dialog->cmdOK->click();
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* result = qobject_cast<ResultWindow*>(w);
+            if (result && result->isVisible() && !modal && result->Model()->rowCount() > 0) {
+                rows = result->Model()->rowCount();
+                headerShown = result->Header()->isVisible();
+                watch.End();
+                user.stop();
+                result->close();
+            }
+        }
+    });
+    user.start();
+    EXPECT_EQ(Run({"NorvShopRpt.RptHostTest", "--gui"}), 0) << err.str();
+    EXPECT_TRUE(pressed);
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(headerShown); // the rows come to a window already up, under their header
+    EXPECT_NE(std::find(watch.shown.begin(), watch.shown.end(), "frmProgBar"), watch.shown.end())
+        << ::testing::PrintToString(watch.shown);
+    EXPECT_EQ(watch.gaps, std::vector<std::string>{}) << ::testing::PrintToString(watch.shown);
 }
 
 TEST_F(HostRun, ExitStatusAndMessages) {
