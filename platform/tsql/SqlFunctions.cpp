@@ -195,8 +195,11 @@ bool DateMsInRange(int64_t ms) {
 }
 
 // A number is days since 1900-01-01 (a datetime made of it, so rounded to its tick), outside
-// the datetime range an overflow; a text is read as it is written, to the millisecond.
-DateText ValueToDate(const SqlValue& v, DateParts& p) {
+// the datetime range an overflow; a text is read as it is written, to the millisecond, its
+// fraction of a second as long as the type allows (SqlText::kDatetimeFraction and
+// kDatetime2Fraction).
+DateText ValueToDate(const SqlValue& v, DateParts& p,
+                     int fractionDigits = SqlText::kDatetimeFraction) {
     if (v.IsNumber()) {
         const int64_t base = SqlText::DaysFromCivil(1900, 1, 1) * kDayMs;
         const double scaled = DoubleOf(v) * static_cast<double>(kDayMs);
@@ -213,7 +216,7 @@ DateText ValueToDate(const SqlValue& v, DateParts& p) {
         }
         return DateText::Valid;
     }
-    return SqlText::ReadDate(v.s, p);
+    return SqlText::ReadDate(v.s, p, fractionDigits);
 }
 
 // SQL Server's error for a text that is no date (241) or a date outside the calendar or
@@ -227,9 +230,9 @@ DateText ValueToDate(const SqlValue& v, DateParts& p) {
 }
 
 // The value as a date, read as it is; SQL Server's conversion error when it is none.
-DateParts DateOf(const SqlValue& v) {
+DateParts DateOf(const SqlValue& v, int fractionDigits = SqlText::kDatetimeFraction) {
     DateParts p;
-    const DateText read = ValueToDate(v, p);
+    const DateText read = ValueToDate(v, p, fractionDigits);
     if (read != DateText::Valid) {
         DateFailed(read);
     }
@@ -757,19 +760,19 @@ SqlValue FnDate(FunctionContext& ctx, const SqlValue* args, int argc) {
     if (v.IsNull()) {
         return v;
     }
+    const int mode = argc > 1 ? IntOf(args[1]) : 0;
     DateParts p;
     std::string iso;
-    if (argc > 1 && IntOf(args[1]) == 1 && v.kind == SqlValue::Kind::Text &&
-        DayFirstToIso(v.s, iso)) {
+    if (mode == 1 && v.kind == SqlValue::Kind::Text && DayFirstToIso(v.s, iso)) {
         const DateText read = SqlText::ReadDate(iso, p);
         if (read != DateText::Valid) {
             DateFailed(read);
         }
     } else {
-        p = DateOf(v);
+        p = DateOf(v, mode == 2 ? SqlText::kDatetime2Fraction : SqlText::kDatetimeFraction);
     }
     // A datetime holds ticks of 1/300 s: the time written is rounded to one.
-    if (!(argc > 1 && IntOf(args[1]) == 2) && !SqlText::RoundToTick(p)) {
+    if (mode != 2 && !SqlText::RoundToTick(p)) {
         DateFailed(DateText::OutOfRange);
     }
     char buf[SqlText::kDateTextSize];
