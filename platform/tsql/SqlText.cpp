@@ -68,8 +68,7 @@ DateText ParseMonthNameDate(std::string_view s, DateParts& out, int fractionDigi
         // The time part in the usual form, parsed on a numeric date of the same day.
         char buf[64];
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d ", r.year, r.month, r.day);
-        return SqlText::ReadDate(std::string(buf) + std::string(s.substr(i)), out,
-                                 fractionDigits);
+        return SqlText::ReadDate(std::string(buf) + std::string(s.substr(i)), out, fractionDigits);
     }
     if (r.day < 1 || r.day > DaysInMonth(r.year, r.month) || r.year < 1753) {
         return DateText::OutOfRange;

@@ -77,12 +77,13 @@ TEST(TextOrder, IsOneTotalOrderConsistentWithEquality) {
 TEST(TextOrder, OrdersCharactersAsItOrdersTextsOfOne) {
     std::vector<std::pair<std::string, uint32_t>> characters;
     for (const std::string& text : Texts()) {
+        if (text.empty() || text == " ") {
+            continue; // a blank is no text of one character: trailing blanks do not count
+        }
         int i = 0;
-        const uint32_t c = text.empty() ? 0
-                                        : TextOrder::DecodeUtf8(
-                                              reinterpret_cast<const unsigned char*>(text.data()),
-                                              static_cast<int>(text.size()), i);
-        if (!text.empty() && i == static_cast<int>(text.size()) && c != ' ') {
+        const uint32_t c = TextOrder::DecodeUtf8(
+            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()), i);
+        if (i == static_cast<int>(text.size())) {
             characters.emplace_back(text, c);
         }
     }
