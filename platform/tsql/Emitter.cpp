@@ -809,7 +809,9 @@ Typed Emitter::ToDate(const Typed& v, bool tick) {
         // A literal is converted here; one that is no date fails when it is evaluated, as
         // SQL Server defers errors of constant folding to run time.
         DateParts p;
-        if (SqlText::ParseDate(v.expr->text, p) && (!tick || SqlText::RoundToTick(p))) {
+        if (SqlText::ParseDate(v.expr->text, p,
+                               tick ? SqlText::kDatetimeFraction : SqlText::kDatetime2Fraction) &&
+            (!tick || SqlText::RoundToTick(p))) {
             return Make(Literal(SqlText::FormatDate(p)), SqlType::Of(TypeKind::Date));
         }
     }

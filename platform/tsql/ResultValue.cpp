@@ -83,8 +83,10 @@ RecordsetCell ResultValue::ToCell(const SqlValue& v, const SqlType& type, std::s
         if (!isText) {
             return DoubleCell(number());
         }
+        // The runner writes three digits of a second; a column another program wrote may
+        // hold more, shown to its millisecond.
         DateParts p;
-        if (SqlText::ParseDate(v.s, p)) {
+        if (SqlText::ParseDate(v.s, p, SqlText::kDatetime2Fraction)) {
             RecordsetCell c = Cell(VarType::Date);
             c.d = SqlText::ToSerial(p);
             return c;

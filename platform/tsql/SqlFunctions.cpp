@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/tsql/Catalog.h"
+#include "platform/tsql/LikePattern.h"
 #include "platform/tsql/SessionState.h"
 #include "platform/tsql/SqlText.h"
 #include "platform/tsql/TextOrder.h"
@@ -194,8 +195,11 @@ bool DateMsInRange(int64_t ms) {
 }
 
 // A number is days since 1900-01-01 (a datetime made of it, so rounded to its tick), outside
-// the datetime range an overflow; a text is read as it is written, to the millisecond.
-DateText ValueToDate(const SqlValue& v, DateParts& p) {
+// the datetime range an overflow; a text is read as it is written, to the millisecond, its
+// fraction of a second as long as the type allows (SqlText::kDatetimeFraction and
+// kDatetime2Fraction).
+DateText ValueToDate(const SqlValue& v, DateParts& p,
+                     int fractionDigits = SqlText::kDatetimeFraction) {
     if (v.IsNumber()) {
         const int64_t base = SqlText::DaysFromCivil(1900, 1, 1) * kDayMs;
         const double scaled = DoubleOf(v) * static_cast<double>(kDayMs);
@@ -212,7 +216,7 @@ DateText ValueToDate(const SqlValue& v, DateParts& p) {
         }
         return DateText::Valid;
     }
-    return SqlText::ReadDate(v.s, p);
+    return SqlText::ReadDate(v.s, p, fractionDigits);
 }
 
 // SQL Server's error for a text that is no date (241) or a date outside the calendar or
@@ -226,9 +230,9 @@ DateText ValueToDate(const SqlValue& v, DateParts& p) {
 }
 
 // The value as a date, read as it is; SQL Server's conversion error when it is none.
-DateParts DateOf(const SqlValue& v) {
+DateParts DateOf(const SqlValue& v, int fractionDigits = SqlText::kDatetimeFraction) {
     DateParts p;
-    const DateText read = ValueToDate(v, p);
+    const DateText read = ValueToDate(v, p, fractionDigits);
     if (read != DateText::Valid) {
         DateFailed(read);
     }
@@ -756,19 +760,19 @@ SqlValue FnDate(FunctionContext& ctx, const SqlValue* args, int argc) {
     if (v.IsNull()) {
         return v;
     }
+    const int mode = argc > 1 ? IntOf(args[1]) : 0;
     DateParts p;
     std::string iso;
-    if (argc > 1 && IntOf(args[1]) == 1 && v.kind == SqlValue::Kind::Text &&
-        DayFirstToIso(v.s, iso)) {
+    if (mode == 1 && v.kind == SqlValue::Kind::Text && DayFirstToIso(v.s, iso)) {
         const DateText read = SqlText::ReadDate(iso, p);
         if (read != DateText::Valid) {
             DateFailed(read);
         }
     } else {
-        p = DateOf(v);
+        p = DateOf(v, mode == 2 ? SqlText::kDatetime2Fraction : SqlText::kDatetimeFraction);
     }
     // A datetime holds ticks of 1/300 s: the time written is rounded to one.
-    if (!(argc > 1 && IntOf(args[1]) == 2) && !SqlText::RoundToTick(p)) {
+    if (mode != 2 && !SqlText::RoundToTick(p)) {
         DateFailed(DateText::OutOfRange);
     }
     char buf[SqlText::kDateTextSize];
@@ -1550,105 +1554,19 @@ SqlValue FnLower(FunctionContext& ctx, const SqlValue* args, int) {
     return SqlValue::Text(ctx.Keep(SqlFunctions::ChangeCase(text.View(), false)));
 }
 
-// SQL Server's LIKE: % _ [abc] [a-z] [^a], case-insensitive, optional escape character.
-bool LikeMatch(std::string_view s, size_t si, std::string_view p, size_t pi, char escape) {
-    while (pi < p.size()) {
-        char c = p[pi];
-        if (escape && c == escape && pi + 1 < p.size()) {
-            if (si >= s.size() || std::tolower(static_cast<unsigned char>(s[si])) !=
-                                      std::tolower(static_cast<unsigned char>(p[pi + 1]))) {
-                return false;
-            }
-            si++;
-            pi += 2;
-            continue;
-        }
-        if (c == '%') {
-            while (pi < p.size() && p[pi] == '%') {
-                ++pi;
-            }
-            if (pi == p.size()) {
-                return true;
-            }
-            for (size_t k = si; k <= s.size(); ++k) {
-                if (LikeMatch(s, k, p, pi, escape)) {
-                    return true;
-                }
-            }
-            return false;
-        }
-        if (si >= s.size()) {
-            return false;
-        }
-        // One character of the subject (UTF-8 aware).
-        size_t len = 1;
-        while (si + len < s.size() && (static_cast<unsigned char>(s[si + len]) & 0xC0) == 0x80) {
-            ++len;
-        }
-        if (c == '_') {
-            si += len;
-            ++pi;
-            continue;
-        }
-        if (c == '[') {
-            size_t close = p.find(']', pi + 1);
-            if (close != std::string_view::npos) {
-                std::string_view set = p.substr(pi + 1, close - pi - 1);
-                bool negate = !set.empty() && set[0] == '^';
-                if (negate) {
-                    set.remove_prefix(1);
-                }
-                unsigned char ch =
-                    static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(s[si])));
-                bool found = false;
-                for (size_t k = 0; k < set.size(); ++k) {
-                    unsigned char lo = static_cast<unsigned char>(
-                        std::tolower(static_cast<unsigned char>(set[k])));
-                    if (k + 2 < set.size() && set[k + 1] == '-') {
-                        unsigned char hi = static_cast<unsigned char>(
-                            std::tolower(static_cast<unsigned char>(set[k + 2])));
-                        if (ch >= lo && ch <= hi) {
-                            found = true;
-                        }
-                        k += 2;
-                    } else if (ch == lo) {
-                        found = true;
-                    }
-                }
-                if (found == negate) {
-                    return false;
-                }
-                si += len;
-                pi = close + 1;
-                continue;
-            }
-        }
-        if (std::string_view(s.data() + si, len) !=
-                std::string_view(p.data() + pi, std::min(len, p.size() - pi)) &&
-            !(len == 1 && std::tolower(static_cast<unsigned char>(s[si])) ==
-                              std::tolower(static_cast<unsigned char>(c)))) {
-            return false;
-        }
-        si += len;
-        pi += len;
-    }
-    // Trailing blanks of the value are ignored (those of the pattern count).
-    return s.find_first_not_of(' ', si) == std::string_view::npos;
-}
-
-// t_like(text, pattern[, escape]).
+// t_like(text, pattern[, escape]): SQL Server's LIKE under the TSQL collation.
 SqlValue FnLike(FunctionContext&, const SqlValue* args, int argc) {
     if (args[0].IsNull() || args[1].IsNull()) {
         return SqlValue::Null();
     }
-    char escape = 0;
+    uint32_t escape = LikePattern::kNoEscape;
     if (argc > 2 && !args[2].IsNull()) {
         TextArg e(args[2]);
-        escape = e.View().empty() ? 0 : e.View()[0];
+        escape = LikePattern::EscapeOf(e.View());
     }
     TextArg text(args[0]);
     TextArg pattern(args[1]);
-    return SqlValue::Int(LikeMatch(text.View(), 0, pattern.View(), 0, escape) ? 1 : 0);
+    return SqlValue::Int(LikePattern::Matches(text.View(), pattern.View(), escape) ? 1 : 0);
 }
 
 // SQLite's like(pattern, text[, escape]), which its LIKE operator calls: the same match as

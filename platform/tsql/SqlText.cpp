@@ -31,7 +31,7 @@ bool ReadInt(std::string_view s, size_t& i, int digitsMin, int digitsMax, int& o
 }
 
 // "Mar  5 2024  2:30PM" / "March 5, 2024 14:30:00": the form CONVERT writes without a style.
-DateText ParseMonthNameDate(std::string_view s, DateParts& out) {
+DateText ParseMonthNameDate(std::string_view s, DateParts& out, int fractionDigits) {
     static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                          "jul", "aug", "sep", "oct", "nov", "dec"};
     size_t i = 0;
@@ -68,7 +68,7 @@ DateText ParseMonthNameDate(std::string_view s, DateParts& out) {
         // The time part in the usual form, parsed on a numeric date of the same day.
         char buf[64];
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d ", r.year, r.month, r.day);
-        return SqlText::ReadDate(std::string(buf) + std::string(s.substr(i)), out);
+        return SqlText::ReadDate(std::string(buf) + std::string(s.substr(i)), out, fractionDigits);
     }
     if (r.day < 1 || r.day > DaysInMonth(r.year, r.month) || r.year < 1753) {
         return DateText::OutOfRange;
@@ -116,7 +116,7 @@ bool ParseStoredDate(std::string_view s, DateParts& out) {
 
 } // namespace
 
-DateText SqlText::ReadDate(std::string_view text, DateParts& p) {
+DateText SqlText::ReadDate(std::string_view text, DateParts& p, int fractionDigits) {
     if (ParseStoredDate(text, p)) {
         return DateText::Valid;
     }
@@ -138,7 +138,7 @@ DateText SqlText::ReadDate(std::string_view text, DateParts& p) {
     int a = 0;
     size_t startA = i;
     if (std::isalpha(static_cast<unsigned char>(s[0]))) {
-        return ParseMonthNameDate(s, p);
+        return ParseMonthNameDate(s, p, fractionDigits);
     }
     if (!ReadInt(s, i, 1, 8, a)) {
         return DateText::Malformed;
@@ -192,17 +192,21 @@ DateText SqlText::ReadDate(std::string_view text, DateParts& p) {
             }
             if (i < s.size() && s[i] == '.') {
                 ++i;
-                size_t fs = i;
-                int frac = 0;
-                if (!ReadInt(s, i, 1, 9, frac)) {
+                // The first three digits are the millisecond; more than the type takes make
+                // no date.
+                const size_t fs = i;
+                while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+                    ++i;
+                }
+                const size_t digits = i - fs;
+                if (digits == 0 || digits > static_cast<size_t>(fractionDigits)) {
                     return DateText::Malformed;
                 }
-                int digits = static_cast<int>(i - fs);
-                double ms = frac / std::pow(10.0, digits) * 1000.0;
-                r.millisecond = static_cast<int>(std::lround(ms));
-                if (r.millisecond >= 1000) {
-                    r.millisecond = 999;
+                int ms = 0;
+                for (size_t k = 0; k < 3; ++k) {
+                    ms = ms * 10 + (k < digits ? s[fs + k] - '0' : 0);
                 }
+                r.millisecond = ms;
             }
         }
         while (i < s.size() && s[i] == ' ') {

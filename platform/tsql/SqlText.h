@@ -17,12 +17,19 @@ enum class DateText { Valid, Malformed, OutOfRange };
 
 class SqlText {
 public:
+    // The digits of a second's fraction a text may have: datetime takes three, datetime2
+    // seven.
+    static constexpr int kDatetimeFraction = 3;
+    static constexpr int kDatetime2Fraction = 7;
     // Accepts YYYY-MM-DD, YYYY/MM/DD, YYYYMMDD, MM/DD/YYYY, each with an optional time
-    // "HH:MM[:SS[.fff]]" (or 'T' between), surrounding blanks allowed. The time is kept as
-    // written, to the millisecond.
-    static DateText ReadDate(std::string_view text, DateParts& parts);
-    static bool ParseDate(std::string_view text, DateParts& parts) {
-        return ReadDate(text, parts) == DateText::Valid;
+    // "HH:MM[:SS[.fff]]" (or 'T' between), surrounding blanks allowed, the fraction of at most
+    // `fractionDigits` digits. The time is kept as written, to the millisecond (further
+    // digits cut off).
+    static DateText ReadDate(std::string_view text, DateParts& parts,
+                             int fractionDigits = kDatetimeFraction);
+    static bool ParseDate(std::string_view text, DateParts& parts,
+                          int fractionDigits = kDatetimeFraction) {
+        return ReadDate(text, parts, fractionDigits) == DateText::Valid;
     }
     // Rounds the time to datetime's ticks of 1/300 s, shown as .000, .003 and .007 of each
     // hundredth of a second: .999 is the next second. False, leaving `parts` as they were,

@@ -86,6 +86,15 @@ inline uint32_t NextCharacter(const unsigned char* s, int n, int& i) {
     return TextOrder::DecodeUtf8(s, n, i);
 }
 
+// Two unequal characters in lower case: by their rank, a tie by code point.
+int CompareUnequalLower(uint32_t ca, uint32_t cb) {
+    const uint32_t ra = RankOf(ca), rb = RankOf(cb);
+    if (ra != rb) {
+        return ra < rb ? -1 : 1;
+    }
+    return ca < cb ? -1 : 1;
+}
+
 // Whole characters from the given offsets on (the start of a character in both texts, all
 // before it equal), letters compared in lower case.
 int CompareFolded(const unsigned char* a, int na, int ia, const unsigned char* b, int nb, int ib) {
@@ -93,11 +102,7 @@ int CompareFolded(const unsigned char* a, int na, int ia, const unsigned char* b
         const uint32_t ca = TextOrder::LowerLetter(NextCharacter(a, na, ia));
         const uint32_t cb = TextOrder::LowerLetter(NextCharacter(b, nb, ib));
         if (ca != cb) {
-            const uint32_t ra = RankOf(ca), rb = RankOf(cb);
-            if (ra != rb) {
-                return ra < rb ? -1 : 1;
-            }
-            return ca < cb ? -1 : 1;
+            return CompareUnequalLower(ca, cb);
         }
     }
     return ia < na ? 1 : ib < nb ? -1 : 0;
@@ -212,6 +217,12 @@ uint32_t TextOrder::UpperLetter(uint32_t cp) {
         }
     }
     return cp;
+}
+
+int TextOrder::CompareCharacters(uint32_t a, uint32_t b) {
+    a = LowerLetter(a);
+    b = LowerLetter(b);
+    return a == b ? 0 : CompareUnequalLower(a, b);
 }
 
 int TextOrder::Compare(const char* a, int na, const char* b, int nb) {

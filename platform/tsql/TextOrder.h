@@ -14,6 +14,9 @@ public:
     // Below zero, zero or above zero as the UTF-8 text a (na bytes) sorts before, with or
     // after b (nb bytes).
     static int Compare(const char* a, int na, const char* b, int nb);
+    // The same for two characters (as DecodeUtf8 gives them): the order Compare applies to
+    // texts character by character.
+    static int CompareCharacters(uint32_t a, uint32_t b);
     // A letter's lower-case (upper-case) form; any other character as it is.
     static uint32_t LowerLetter(uint32_t cp);
     static uint32_t UpperLetter(uint32_t cp);

@@ -73,6 +73,29 @@ TEST(TextOrder, IsOneTotalOrderConsistentWithEquality) {
     }
 }
 
+// LIKE's ranges order single characters as texts of one character are ordered.
+TEST(TextOrder, OrdersCharactersAsItOrdersTextsOfOne) {
+    std::vector<std::pair<std::string, uint32_t>> characters;
+    for (const std::string& text : Texts()) {
+        if (text.empty() || text == " ") {
+            continue; // a blank is no text of one character: trailing blanks do not count
+        }
+        int i = 0;
+        const uint32_t c = TextOrder::DecodeUtf8(
+            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()), i);
+        if (i == static_cast<int>(text.size())) {
+            characters.emplace_back(text, c);
+        }
+    }
+    ASSERT_GT(characters.size(), 25u);
+    for (const auto& [a, ca] : characters) {
+        for (const auto& [b, cb] : characters) {
+            EXPECT_EQ(Sign(TextOrder::CompareCharacters(ca, cb)), Compare(a, b))
+                << "'" << a << "' against '" << b << "'";
+        }
+    }
+}
+
 TEST(TextOrder, KeepsItsOrderWhereTextsMix) {
     // Case and trailing blanks make no difference; a text sorts before its extensions; ASCII
     // characters before every other; then the characters GBK holds in its order (Greek,
