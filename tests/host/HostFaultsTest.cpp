@@ -650,10 +650,24 @@ TEST_F(HostFaults, SetRefusesWhatTheDialogWouldNotTakeAndKeepsNothing) {
     }
 }
 
+// A rate the box takes as typed but the dialog's checks refuse (leaving the box, then OK, then
+// closing the refused dialog all check it) is told once, as the run's outcome.
+TEST_F(HostFaults, ARefusedRateIsToldOnce) {
+    const fs::path db = CopyWithout("rate-refused.db");
+    for (const std::string set : {"'txtPer(0)=-150'", "'txtPer(1)=-100.5'"}) {
+        const Outcome outcome = Run("run NorvShopRpt.Rpt400 --set " + set + " --db '" +
+                                    db.string() + "' --format json");
+        EXPECT_EQ(outcome.status, 1) << set << "\n" << outcome.err;
+        EXPECT_EQ(outcome.err, "norvshop: 过滤窗口 frmFilter400 没有接受过滤条件：输入非法：请输入大于-100的百分比数！\n")
+            << set;
+    }
+}
+
 // A value kept in a scheme or in the last-used criteria that the dialog would not take (left by
 // an older version, or written by hand) is told, naming the scheme or INI section and the
-// control; the control shows its default, the report runs, and the next save puts a value the
-// dialog takes in its place.
+// control; the control shows its default (or what the dialog's own rule gives such a value: a
+// list keeps its selection, or shows its last entry), the report runs, and the next save puts a
+// value the dialog takes in its place.
 TEST_F(HostFaults, StoredValuesTheDialogWouldNotTakeAreToldNotUsed) {
     const fs::path db = CopyWithout("stored-bad.db");
     auto scheme = [&](const std::string& sql) {
