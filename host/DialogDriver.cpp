@@ -7,9 +7,10 @@
 
 namespace {
 
-// Holds back the information boxes shown while the dialog is confirmed without a screen (a box
-// that asks something still goes to the prompter it replaces): the last one is the reason a
-// dialog gives when it refuses its criteria, told once as the run's outcome.
+// Holds back the information boxes shown while the dialog is filled, confirmed and closed
+// without a screen (a box that asks something still goes to the prompter it replaces): the
+// last one OK shows is the reason a dialog gives when it refuses its criteria, told once as the
+// run's outcome.
 class MessageRecorder : public UiPrompter {
 public:
     MessageRecorder() : m_inner(UiPrompter::Current()) {}
@@ -25,34 +26,46 @@ public:
                          const std::string& defaultText) override {
         return m_inner.InputBox(prompt, title, defaultText);
     }
-    std::string Last() const { return m_held.empty() ? std::string() : m_held.back().prompt; }
-    // Shows the boxes held back, but for those that say `told`.
+    size_t Held() const { return m_held.size(); }
+    // The last box held after the first `from`; "" when none was.
+    std::string LastSince(size_t from) const {
+        return m_held.size() > from ? m_held.back().prompt : std::string();
+    }
+    // Shows the boxes held back, but for those that say `told` (all when it is empty).
     void Release(const std::string& told) {
-        for (const Held& box : m_held) {
+        std::vector<Box> held;
+        held.swap(m_held);
+        for (const Box& box : held) {
             if (told.empty() || box.prompt != told) {
                 m_inner.MsgBox(box.prompt, box.style, box.title);
             }
         }
-        m_held.clear();
     }
 
 private:
-    struct Held {
+    struct Box {
         std::string prompt;
         int style;
         std::string title;
     };
     UiPrompter& m_inner;
-    std::vector<Held> m_held;
+    std::vector<Box> m_held;
 };
 
-// Installs a recorder for as long as it lives.
+// Installs a recorder for as long as it lives; at its end the boxes held back are shown, but
+// for those that say what `told` holds then.
 class RecordedMessages {
 public:
-    RecordedMessages()
+    explicit RecordedMessages(const std::string& told)
         : m_recorder(std::make_shared<MessageRecorder>()),
-          m_previous(UiPrompter::SetCurrent(m_recorder)) {}
-    ~RecordedMessages() { UiPrompter::SetCurrent(m_previous); }
+          m_previous(UiPrompter::SetCurrent(m_recorder)), m_told(told) {}
+    ~RecordedMessages() {
+        try {
+            m_recorder->Release(m_told);
+        } catch (...) {
+        }
+        UiPrompter::SetCurrent(m_previous);
+    }
     RecordedMessages(const RecordedMessages&) = delete;
     RecordedMessages& operator=(const RecordedMessages&) = delete;
     MessageRecorder& Recorder() { return *m_recorder; }
@@ -60,6 +73,7 @@ public:
 private:
     std::shared_ptr<MessageRecorder> m_recorder;
     std::shared_ptr<UiPrompter> m_previous; // keeps the recorder's inner prompter alive
+    const std::string& m_told;
 };
 
 } // namespace
@@ -73,6 +87,10 @@ void DialogDriver::Fill(DialogFillTarget& dialog) {
         return; // one dialog per run; a second one is left to the user or the test switch
     }
     m_bRan = true;
+    // The boxes of the whole fill are held back: a check the dialog also runs when a box is
+    // left, or again when the refused dialog closes, says its reason once, as the outcome.
+    std::string told;
+    RecordedMessages messages(told);
     try {
         if (m_scheme && !dialog.ChooseScheme(*m_scheme)) {
             throw DialogFillError(
@@ -91,21 +109,15 @@ void DialogDriver::Fill(DialogFillTarget& dialog) {
     if (!m_bPressOK) {
         return;
     }
-    std::string reason;
-    bool accepted = false;
-    {
-        RecordedMessages messages;
-        accepted = dialog.Confirm();
-        reason = accepted ? std::string() : messages.Recorder().Last();
-        messages.Recorder().Release(reason);
-    }
-    if (!accepted) {
-        // A check refused the criteria: its message is the reason told (once); the dialog is
-        // closed as the user would close it.
+    const size_t before = messages.Recorder().Held();
+    if (!dialog.Confirm()) {
+        // A check refused the criteria: the message OK gave is the reason told (once); the
+        // dialog is closed as the user would close it.
+        told = messages.Recorder().LastSince(before);
         m_sFailure =
-            reason.empty()
+            told.empty()
                 ? FormatText("过滤窗口 %1 没有接受过滤条件", dialog.DialogName())
-                : FormatText("过滤窗口 %1 没有接受过滤条件：%2", dialog.DialogName(), reason);
+                : FormatText("过滤窗口 %1 没有接受过滤条件：%2", dialog.DialogName(), told);
         dialog.Close();
     }
 }

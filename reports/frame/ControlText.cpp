@@ -25,6 +25,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,22 @@ bool ControlText::Takes(QLineEdit* box, const std::string& text) {
     if (wanted.size() > box->maxLength()) {
         return false; // keys past the box's length would be dropped
     }
+    // A box the dialog has switched off (or one inside a switched-off frame) is asked as if it
+    // were on: its key rules are the same, but a switched-off widget gets no keys. Only the
+    // widgets switched off themselves are switched on and off again, so that a box off through
+    // its frame alone comes back on with the frame.
+    std::vector<QWidget*> off;
+    for (QWidget* w = box; w; w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_ForceDisabled)) {
+            off.push_back(w);
+        }
+        if (w->isWindow()) {
+            break;
+        }
+    }
+    for (auto it = off.rbegin(); it != off.rend(); ++it) {
+        (*it)->setEnabled(true);
+    }
     const QString before = box->text();
     const QSignalBlocker quiet(box);
     box->selectAll();
@@ -135,6 +152,9 @@ bool ControlText::Takes(QLineEdit* box, const std::string& text) {
     }
     const bool taken = box->text() == wanted;
     box->setText(before);
+    for (QWidget* w : off) {
+        w->setEnabled(false);
+    }
     return taken;
 }
 

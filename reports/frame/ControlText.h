@@ -19,7 +19,7 @@ public:
     // Whether the box takes `text` as typed: its text selected and deleted, then a key press
     // and release for each character, through the box's and its dialog's key handling, with
     // its change signals held back (no focus moves); the box then gets its text back. True
-    // when the keys left exactly `text` in the box.
+    // when the keys left exactly `text` in the box. A switched-off box is asked as if on.
     static bool Takes(QLineEdit* box, const std::string& text);
 
     // The control's value as Set reads it back: a box's text, a check box's or option

@@ -664,6 +664,27 @@ void FilterForm::keyPressEvent(QKeyEvent* e) {
 
 // --- Criteria from the INI section and from schemes ---------------------------------------
 
+namespace {
+
+// Makes `current` the untaken values of one load for as long as it lives; a load inside another
+// (the last-used criteria read when a scheme cannot be) gathers and tells its own.
+class UntakenScope {
+public:
+    UntakenScope(UntakenValues*& current, UntakenValues& mine)
+        : m_current(current), m_outer(current) {
+        m_current = &mine;
+    }
+    ~UntakenScope() { m_current = m_outer; }
+    UntakenScope(const UntakenScope&) = delete;
+    UntakenScope& operator=(const UntakenScope&) = delete;
+
+private:
+    UntakenValues*& m_current;
+    UntakenValues* m_outer;
+};
+
+} // namespace
+
 void FilterForm::GetCondition() {
     m_Result = std::make_shared<NamedValues>();
     if (m_options.iniSection) {
@@ -673,14 +694,10 @@ void FilterForm::GetCondition() {
     m_Result->SetValue("OK", false);
     IniStore& ini = IniStore::Instance();
     const std::string section = IniSection();
-    std::vector<std::string> untaken;
     // Remembered values the dialog would not take are told; their controls show defaults.
-    auto tell = [&] {
-        if (m_options.iniSection && !untaken.empty()) {
-            TellOnce(FormatText("上次使用的过滤条件（%1 的 [%2]）中这些值不能用，已改用默认值：%3",
-                                ini.FileName(), section, JoinedUntaken(untaken)));
-        }
-    };
+    UntakenValues untaken;
+    const UntakenScope scope(m_untaken, untaken);
+    bool listFailed = false;
     for (const Criterion& c : m_criteria) {
         if (c.key.empty() || !c.control || (c.row && c.row->ownLoad)) {
             continue;
@@ -691,21 +708,54 @@ void FilterForm::GetCondition() {
             try {
                 c.write(text);
             } catch (const std::exception&) {
+                // The list shows its first entry and the rest of the table is not read.
                 static_cast<QComboBox*>(c.control)->setCurrentIndex(0);
-                untaken.push_back(Untaken(c, text));
-                tell();
-                ScreenPlacement::CentreOnScreen(this);
-                ini.SetFileName("");
-                return;
+                NoteUntaken(c.control, text);
+                listFailed = true;
+                break;
             }
             continue;
         }
         // The next close rewrites a value that was not taken.
-        if (!ApplyStored(c, text)) {
-            untaken.push_back(Untaken(c, text));
-        }
+        LoadStored(c, text);
     }
-    tell();
+    ApplyIniRules([&](const std::string& key, const std::string& fallback) {
+        if (!m_options.iniSection) {
+            return fallback;
+        }
+        IniStore& store = IniStore::Instance();
+        store.SetFileName(IniFileName());
+        return store.ReadValue(section, key, fallback);
+    });
+    if (m_options.iniSection && !untaken.Empty()) {
+        TellOnce(untaken.OfIniSection(IniFileName(), section));
+    }
+    if (listFailed) {
+        ScreenPlacement::CentreOnScreen(this);
+        ini.SetFileName("");
+    }
+}
+
+void FilterForm::NoteUntaken(const QWidget* control, const std::string& text) {
+    if (m_untaken) {
+        m_untaken->Add(control->objectName().toStdString(), text);
+    }
+}
+
+bool FilterForm::LoadStored(const Criterion& c, const std::string& text) {
+    if (ApplyStored(c, text)) {
+        return true;
+    }
+    NoteUntaken(c.control, text);
+    return false;
+}
+
+bool FilterForm::LoadListIndex(QComboBox* list, const std::string& text) {
+    if (SetListIndex(list, text)) {
+        return true;
+    }
+    NoteUntaken(list, text);
+    return false;
 }
 
 std::string FilterForm::DefaultOf(const Criterion& c) const {
@@ -743,33 +793,24 @@ bool FilterForm::ApplyStored(const Criterion& c, const std::string& text) {
     return false;
 }
 
-std::string FilterForm::Untaken(const Criterion& c, const std::string& text) {
-    return c.control->objectName().toStdString() + "=“" + ControlText::Shown(text) + "”";
-}
-
 void FilterForm::TellOnce(const std::string& message) {
     if (m_told.insert(message).second) {
         ShowInfoBox(message);
     }
 }
 
-std::string FilterForm::JoinedUntaken(const std::vector<std::string>& untaken) {
-    std::string joined;
-    for (const std::string& item : untaken) {
-        joined += (joined.empty() ? "" : "，") + item;
-    }
-    return joined;
-}
-
 void FilterForm::GetProjectData(const std::string& strProjName) {
+    // The values neither the table nor the dialog's rules took are told in one message.
+    UntakenValues untaken;
+    const UntakenScope scope(m_untaken, untaken);
     std::shared_ptr<Recordset> rows;
     if (LoadScheme(strProjName, rows)) {
         ApplySchemeRules(rows);
+        untaken.TellScheme(strProjName);
     }
 }
 
 bool FilterForm::LoadScheme(const std::string& strProjName, std::shared_ptr<Recordset>& rows) {
-    std::vector<std::string> untaken;
     try {
         rows = ReadSchemeValues(strProjName);
         if (!rows) {
@@ -785,21 +826,14 @@ bool FilterForm::LoadScheme(const std::string& strProjName, std::shared_ptr<Reco
             if (key.empty()) {
                 continue;
             }
-            // A value the dialog would not take is told, and its control shows the default
+            // A value the dialog would not take is noted, and its control shows the default
             // of a value the scheme lacks; the scheme's other values stand.
-            const std::string text = GetPlanItem(rows, key, DefaultOf(c));
-            if (!ApplyStored(c, text)) {
-                untaken.push_back(Untaken(c, text));
-            }
+            LoadStored(c, GetPlanItem(rows, key, DefaultOf(c)));
         }
     } catch (const std::exception&) {
         rows.reset();
         GetCondition();
         return false;
-    }
-    if (!untaken.empty()) {
-        ShowInfoBox(FormatText("方案“%1”中这些值不能用，已改用默认值：%2", strProjName,
-                               JoinedUntaken(untaken)));
     }
     return true;
 }
@@ -1212,15 +1246,19 @@ void FilterForm::FillList(QComboBox* list, const std::vector<std::string>& entri
     list->setCurrentIndex(current);
 }
 
-bool FilterForm::SetListIndex(QComboBox* list, const std::string& text) {
+bool FilterForm::ListTakes(const QComboBox* list, const std::string& text) {
     if (!IsNumericText(text)) {
         return false;
     }
     const double value = RoundHalfEven(Val(text));
-    if (value < -1 || value >= list->count()) {
+    return value >= -1 && value < list->count();
+}
+
+bool FilterForm::SetListIndex(QComboBox* list, const std::string& text) {
+    if (!ListTakes(list, text)) {
         return false;
     }
-    list->setCurrentIndex(static_cast<int>(value));
+    list->setCurrentIndex(static_cast<int>(RoundHalfEven(Val(text))));
     return true;
 }
 

@@ -12,10 +12,12 @@
 // ClearCondition, its own lists and pickers. Controls carry their names as object names
 // ("txtItem(3)" in an array). A remembered or saved value the dialog would not take (text the
 // box would not take as typed, a date outside its picker, an index beyond its list) is told,
-// naming where it was kept and the control, which shows its default instead.
+// naming where it was kept and the control, which shows its default instead; what a dialog
+// loads by its own rules (ApplyIniRules, ApplySchemeRules) is told in the same message.
 #include "reports/frame/CriteriaTable.h"
 #include "reports/frame/DialogFill.h"
 #include "reports/frame/FilterDialog.h"
+#include "reports/frame/UntakenValues.h"
 
 #include <QDialog>
 #include <QFont>
@@ -164,6 +166,19 @@ protected:
     const Criterion* CriterionOf(const QWidget* control) const;
     // The dialog's own scheme rules, after the table's rows were loaded from `rows`.
     virtual void ApplySchemeRules(const std::shared_ptr<Recordset>& rows) {}
+    // A key's text in the dialog's INI section, or `fallback` when the section lacks it (or the
+    // dialog keeps no section).
+    using IniText = std::function<std::string(const std::string& key, const std::string& fallback)>;
+    // The dialog's own rules for the last-used criteria, after the table's rows were loaded
+    // (GetCondition's last step).
+    virtual void ApplyIniRules(const IniText& stored) {}
+    // While a scheme or the last-used criteria load: a stored value the dialog's own rules did
+    // not take, told with the table's at the end of the load; LoadStored applies a table
+    // criterion's stored text as the load does (noting it when not taken); LoadListIndex sets
+    // a list's index from stored text as SetListIndex does, noting text it does not take.
+    void NoteUntaken(const QWidget* control, const std::string& text);
+    bool LoadStored(const Criterion& c, const std::string& text);
+    bool LoadListIndex(QComboBox* list, const std::string& text);
     // Loads the scheme's table rows; false when it fell back to GetCondition (no rows, an
     // error) or `rows` is null.
     bool LoadScheme(const std::string& strProjName, std::shared_ptr<Recordset>& rows);
@@ -200,6 +215,8 @@ protected:
     // Sets a list's index from stored text (a number from -1 up to its last entry, rounded
     // half to even); false, the list left as it was, for any other text.
     static bool SetListIndex(QComboBox* list, const std::string& text);
+    // Whether SetListIndex would take the text for the list.
+    static bool ListTakes(const QComboBox* list, const std::string& text);
 
     // Code and bill boxes with their buttons: object names "txtItem(i)"/"cmdItem(i)" and
     // "txtBillNo(i)"/"cmdBillNo(i)"; F7 and F8 (F7 alone when `f8` is false) and the button
@@ -284,10 +301,6 @@ private:
     // typed, a date the picker holds, a list's index, a check box's state); false, the control
     // at the criterion's default, when the control would not take it.
     bool ApplyStored(const Criterion& c, const std::string& text);
-    // A stored value not taken ("txtPer(0)=“abc”") and such values joined, for the message
-    // that tells them (the information box: on screen or, without one, on standard error).
-    static std::string Untaken(const Criterion& c, const std::string& text);
-    static std::string JoinedUntaken(const std::vector<std::string>& untaken);
     // Shows the message unless this dialog showed it already (the last-used criteria are read
     // again when there is no default scheme).
     void TellOnce(const std::string& message);
@@ -311,6 +324,8 @@ private:
     };
     std::vector<FilledControl> m_filled;
     std::set<std::string> m_told;
+    // The untaken values of the load under way (nullptr between loads).
+    UntakenValues* m_untaken = nullptr;
 
     Options m_options;
     QWidget* m_conditionPage = nullptr;

@@ -24,6 +24,7 @@
 #include "platform/ui/UiPrompter.h"
 #include "reports/frame/ControlText.h"
 #include "reports/frame/Pickers.h"
+#include "reports/frame/UntakenValues.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -658,34 +659,51 @@ void frmFilter542::GetProjectData() {
 void frmFilter542::GetCondition(const std::string& planName) {
     const int32_t log = LogProcStart("NorvShopRpt.frmFilter542.GetCondition");
     vaSpreadBills->setRowCount(0);
+    // Stored cells a restored row would not take are told in one message, naming the cell as
+    // the file does ("9_2": column 9 of row 2); none of them is used.
+    UntakenValues untaken;
     try {
         KittingIniScope file;
         const std::string section = Rules::Section(m_RptID, planName);
         const IniStore& ini = IniStore::Instance();
-        const int rowsStored = std::atoi(ini.ReadValue(section, "maxRows", "1").c_str());
+        const std::string maxRows = ini.ReadValue(section, "maxRows", "1");
+        int rowsStored = 0;
+        if (!Rules::StoredRowCount(maxRows, rowsStored)) {
+            untaken.Add("vaSpreadBills(maxRows)", maxRows);
+        }
         const std::string text = ini.ReadValue(section, "vaSpreadBills", "");
         if (QString::fromStdString(text).trimmed().isEmpty()) {
             // nothing stored: the empty row below
         } else {
+            // Rows beyond the stored lines would be empty: they restore nothing.
             const std::vector<Rules::Row> rows = Rules::StoredRows(text);
-            auto storedRow = [&](int r) {
-                return static_cast<size_t>(r) <= rows.size() ? rows[static_cast<size_t>(r - 1)]
-                                                             : Rules::Row{};
-            };
+            const int lines = static_cast<int>(std::min<size_t>(rows.size(), rowsStored));
             // Many rows name the same product: each one looked up once, all in one batch.
             std::vector<std::string> codes;
-            for (int r = 1; r <= rowsStored; ++r) {
-                const std::string code = storedRow(r)[Rules::ColNumber - 1];
+            for (int r = 1; r <= lines; ++r) {
+                const std::string code = rows[static_cast<size_t>(r - 1)][Rules::ColNumber - 1];
                 if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
                     codes.push_back(code);
                 }
             }
             const std::map<std::string, Product> products = Products(codes);
-            for (int r = 1; r <= rowsStored; ++r) {
-                const Rules::Row stored = storedRow(r);
-                const std::string& code = stored[Rules::ColNumber - 1];
+            for (int r = 1; r <= lines; ++r) {
+                Rules::Row stored = rows[static_cast<size_t>(r - 1)];
+                const std::string code = stored[Rules::ColNumber - 1];
                 auto product = products.find(code);
                 if (code.empty() || product == products.end()) {
+                    continue;
+                }
+                // A cell not taken stays empty; a row without its order's id names no order
+                // and is dropped.
+                const std::vector<int> bad = Rules::UntakenCells(stored);
+                for (int col : bad) {
+                    untaken.Add("vaSpreadBills(" + std::to_string(col) + "_" + std::to_string(r) +
+                                    ")",
+                                stored[static_cast<size_t>(col - 1)]);
+                    stored[static_cast<size_t>(col - 1)].clear();
+                }
+                if (std::find(bad.begin(), bad.end(), Rules::ColInterID) != bad.end()) {
                     continue;
                 }
                 const Product& info = product->second;
@@ -724,6 +742,10 @@ void frmFilter542::GetCondition(const std::string& planName) {
         AddEmptyRow();
     }
     FitGridColumns();
+    // The scheme as the list shows it.
+    untaken.TellScheme(planName == kDefaultPlanName
+                           ? LocalizeText(kDefaultPlanName)
+                           : QString::fromStdString(planName).replace("''", "'").toStdString());
     LogProcEnd(log, 0);
 }
 

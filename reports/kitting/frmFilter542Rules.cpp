@@ -269,6 +269,37 @@ std::shared_ptr<ItemList> frmFilter542Rules::ChosenOrders(const std::vector<Row>
     return list;
 }
 
+bool frmFilter542Rules::StoredRowCount(const std::string& text, int& rows) {
+    int32_t count = 0;
+    const bool taken = WholeNumber(text, count) && count >= 0;
+    rows = taken ? count : 0;
+    return taken;
+}
+
+std::vector<int> frmFilter542Rules::UntakenCells(const Row& stored) {
+    std::vector<int> untaken;
+    auto text = [&](int col) { return TrimText(stored[static_cast<size_t>(col - 1)]); };
+    const std::string qty = text(ColQty);
+    if (!qty.empty()) {
+        char* end = nullptr;
+        const double number = std::strtod(qty.c_str(), &end);
+        if (end != qty.c_str() + qty.size() || !std::isfinite(number)) {
+            untaken.push_back(ColQty);
+        }
+    }
+    double serial = 0;
+    if (!text(ColDate).empty() && !TryParseDate(text(ColDate), serial)) {
+        untaken.push_back(ColDate);
+    }
+    for (int col : {ColInterID, ColEntryID, ColTranType}) {
+        int32_t value = 0;
+        if ((col == ColInterID || !text(col).empty()) && !WholeNumber(text(col), value)) {
+            untaken.push_back(col);
+        }
+    }
+    return untaken;
+}
+
 std::string frmFilter542Rules::DateCellText(double serial) {
     // Automation date serials count days from 1899-12-30.
     const long days = static_cast<long>(std::floor(serial)) - 25569; // to 1970-01-01

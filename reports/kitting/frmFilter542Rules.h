@@ -48,6 +48,14 @@ public:
     // fewer than two).
     static std::string GridCellText(const std::string& cell);
 
+    // The stored row count ("maxRows") as a number of rows; false, `rows` 0, for text that is
+    // no whole number from 0.
+    static bool StoredRowCount(const std::string& text, int& rows);
+    // The columns of a stored row whose cells a restored row would not take: a quantity (5)
+    // or a date (8) that is none, an id (9, 12, 13) that is no whole number. An empty cell is
+    // taken but for the task order's id (9), without which the row names no order.
+    static std::vector<int> UntakenCells(const Row& stored);
+
     // The section of a scheme's grid: "NorvplanRpt", the report id, "_" and the scheme name.
     static std::string Section(int32_t rptId, const std::string& planName);
     // The per-account file: <folder>/<account>_NorvPlanRpt.ini, the account name made safe

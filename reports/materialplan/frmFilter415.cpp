@@ -59,7 +59,7 @@ void frmFilter415::LoadScopeLists(const std::function<std::string(const std::str
     auto load = [&](QComboBox* list, const std::vector<std::string>& entries, const char* key) {
         try {
             FillList(list, entries);
-            SetListIndex(list, read(key));
+            LoadListIndex(list, read(key));
         } catch (const std::exception&) {
         }
         list->setEnabled(false);

@@ -11,7 +11,6 @@
 #include "platform/automation/Automation.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
-#include "platform/files/IniStore.h"
 #include "platform/ui/QtDates.h"
 #include "reports/frame/Module.h"
 #include "reports/frame/Pickers.h"
@@ -213,28 +212,26 @@ void frmFirter409::OnStatusClick() {
 
 // --- Criteria from the INI section --------------------------------------------------------
 
-void frmFirter409::GetCondition() {
-    // The dates and range boxes from the table; the lists by the rules below.
-    FilterForm::GetCondition();
+void frmFirter409::ApplyIniRules(const IniText& stored) {
+    // The dates and range boxes came from the table; the lists by the rules below.
     udBLevel->setMaximum(5);
     udELevel->setMaximum(5);
-    IniStore& ini = IniStore::Instance();
-    ini.SetFileName(IniFileName());
-    const std::string section = IniSection();
-    auto read = [&](const std::string& key, const std::string& fallback) {
-        return ini.ReadValue(section, key, fallback);
-    };
 
-    // From here a step that fails is skipped.
+    // From here a step that fails is skipped. A stored index the list does not take is told;
+    // the list shows what the rule gives it.
     const Module module(g_sSubID);
     const bool subc = module.IsSubcontract();
     try {
         FillList(cmbCheckState, Rules::StatusEntries(module));
-        const std::string stored = read("CheckState", "0");
+        const std::string text = stored("CheckState", "0");
         if (subc) {
-            SetListIndex(cmbCheckState, stored);
+            LoadListIndex(cmbCheckState, text);
         } else if (m_bStatusVisible) {
-            const int index = Rules::StatusIndexFromIni(stored, cmbCheckState->count());
+            // Beyond the list: its last entry; no number: its first.
+            if (!ListTakes(cmbCheckState, text)) {
+                NoteUntaken(cmbCheckState, text);
+            }
+            const int index = Rules::StatusIndexFromIni(text, cmbCheckState->count());
             if (index >= -1) {
                 cmbCheckState->setCurrentIndex(index);
             }
@@ -252,22 +249,22 @@ void frmFirter409::GetCondition() {
             cmbSuspend->setEnabled(false);
         } else {
             cmbSuspend->setEnabled(enabled);
-            SetListIndex(cmbSuspend, read("SuspendState", "0"));
+            LoadListIndex(cmbSuspend, stored("SuspendState", "0"));
         }
     } catch (const std::exception&) {
     }
-    LoadScopeLists([&](const std::string& key) { return read(key, "0"); });
+    LoadScopeLists([&](const std::string& key) { return stored(key, "0"); });
 }
 
 void frmFirter409::LoadScopeLists(const std::function<std::string(const std::string&)>& read) {
     try {
         FillList(cmbCheckMode, Rules::ScopeEntries());
-        SetListIndex(cmbCheckMode, read("CheckItemMode"));
+        LoadListIndex(cmbCheckMode, read("CheckItemMode"));
     } catch (const std::exception&) {
     }
     try {
         FillList(cobSum, Rules::SummaryEntries(Module(m_sSubID)));
-        SetListIndex(cobSum, read("cobSum"));
+        LoadListIndex(cobSum, read("cobSum"));
     } catch (const std::exception&) {
     }
 }
@@ -287,14 +284,19 @@ void frmFirter409::GetProjectData(const std::string& strProjName) {
 void frmFirter409::ApplySchemeRules(const std::shared_ptr<Recordset>& rows) {
     const bool subc = Module(g_sSubID).IsSubcontract();
     if (!subc) {
-        // Schemes of these modules hold no processing-unit range, yet it is read from them.
-        CodeBoxAt(8)->setText(QString::fromStdString(GetPlanItem(rows, "BSuply", "")));
-        CodeBoxAt(9)->setText(QString::fromStdString(GetPlanItem(rows, "ESuply", "")));
+        // Schemes of these modules hold no processing-unit range, yet it is read from them,
+        // as the boxes take text.
+        for (const auto& [box, key] : {std::pair{8, "BSuply"}, {9, "ESuply"}}) {
+            if (const Criterion* c = CriterionOf(CodeBoxAt(box))) {
+                LoadStored(*c, GetPlanItem(rows, key, ""));
+            }
+        }
     }
-    // Lists: an index the list does not have leaves its selection; a failing step is skipped.
+    // Lists: an index the list does not have leaves its selection and is told; a failing step
+    // is skipped.
     auto apply = [&](QComboBox* list, const char* key) {
         try {
-            SetListIndex(list, GetPlanItem(rows, key, "0"));
+            LoadListIndex(list, GetPlanItem(rows, key, "0"));
         } catch (const std::exception&) {
         }
     };

@@ -30,7 +30,6 @@ public:
         bool ownScopeLists = false;
     };
 
-    void GetCondition() override;
     void GetProjectData(const std::string& strProjName) override;
 
     // The dialog's criteria: INI, scheme and criteria-record keys per control.
@@ -74,6 +73,7 @@ protected:
     void ClearCondition() override;
     void PickOwn(int index) override;
     void ApplySchemeRules(const std::shared_ptr<Recordset>& rows) override;
+    void ApplyIniRules(const IniText& stored) override;
     void LevelBoxLeft(QLineEdit* box) override;
 
 private:

@@ -3,11 +3,11 @@
 #include "core/LocalDb.h"
 #include "core/MMTS.h"
 #include "core/MRpt.h"
+#include "core/MRptPlan.h"
 #include "core/dialogs/frmList.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
-#include "platform/files/IniStore.h"
 #include "platform/ui/QtDates.h"
 #include "reports/frame/Pickers.h"
 #include "reports/ordersource/frmFirter548Rules.h"
@@ -41,7 +41,8 @@ using T = CriterionType;
 using L = LookupKind;
 
 // Rows in the order the INI section is written; schemeAt and resultAt give the places in the
-// schemes and the criteria record. "SUBID" and "LongNumber" follow in the record.
+// schemes and the criteria record. "SUBID" and "LongNumber" follow in the record. The lists are
+// loaded by the dialog's rules.
 const CriteriaTable kCriteria = {
     {.control = "DtpBDate(0)", .type = T::Date, .iniKey = "BBeginDate", .schemeKey = "BBeginDate",
      .resultKey = "BBeginDate", .schemeAt = 1, .resultAt = 1, .earliest = true},
@@ -82,15 +83,15 @@ const CriteriaTable kCriteria = {
     {.control = "txtItem(11)", .iniKey = "EDeduct", .schemeKey = "EDeduct", .resultKey = "EDeduct",
      .schemeAt = 16, .resultAt = 16, .defaultText = "100", .trimmed = true},
     {.control = "cboSum", .type = T::List, .iniKey = "cboSum", .schemeKey = "cboSum",
-     .resultKey = "cboSum", .schemeAt = 17, .resultAt = 19, .defaultText = "0"},
+     .resultKey = "cboSum", .schemeAt = 17, .resultAt = 19, .defaultText = "0", .ownLoad = true},
     {.control = "cboCheckState", .type = T::List, .iniKey = "CheckState",
      .schemeKey = "CheckState", .resultKey = "CheckState", .schemeAt = 18, .resultAt = 17,
-     .defaultText = "0"},
+     .defaultText = "0", .ownLoad = true},
     {.control = "cboUnitMode", .type = T::List, .iniKey = "UnitMode", .schemeKey = "UnitMode",
-     .resultKey = "UnitMode", .schemeAt = 20, .resultAt = 18, .defaultText = "0"},
+     .resultKey = "UnitMode", .schemeAt = 20, .resultAt = 18, .defaultText = "0", .ownLoad = true},
     {.control = "cboSuspend", .type = T::List, .iniKey = "SuspendState",
      .schemeKey = "SuspendState", .resultKey = "SuspendState", .schemeAt = 19, .resultAt = 20,
-     .defaultText = "0"},
+     .defaultText = "0", .ownLoad = true},
     {.control = "chkOnlyShowSum", .type = T::Check, .iniKey = "OnlyShowSum",
      .schemeKey = "OnlyShowSum", .schemeAt = 21, .resultAt = 21, .defaultText = "0"},
 };
@@ -194,36 +195,45 @@ void frmFirter548::FillLists() {
     FillList(cboSum, {"产品", "生产部门+产品"}, 0);
 }
 
-void frmFirter548::GetCondition() {
-    FilterForm::GetCondition();
-    // The lists again, each on its own: a remembered index beyond a list selects its last
-    // entry, and one list that cannot be read leaves the others loaded (the status first: its
-    // rule resets the suspension list).
-    IniStore& ini = IniStore::Instance();
-    ini.SetFileName(IniFileName());
-    for (const auto& [key, list] : {std::pair{"CheckState", cboCheckState}, {"cboSum", cboSum},
-                                    {"UnitMode", cboUnitMode}, {"SuspendState", cboSuspend}}) {
-        const std::string stored = TrimText(ini.ReadValue(IniSection(), key, "0"));
-        if (!IsNumericText(stored) || list->count() == 0) {
-            continue;
+void frmFirter548::ApplyIniRules(const IniText& stored) {
+    // Each list on its own: a remembered index beyond a list selects its last entry, one that
+    // is no whole number is skipped (both told); the status first, whose rule resets the
+    // suspension list. Without the common unit the unit list stays at the base unit.
+    auto load = [&](const char* key, QComboBox* list) {
+        const std::string text = stored(key, "0");
+        if (ListTakes(list, text)) {
+            SetListIndex(list, text);
+            return;
         }
-        const double index = Val(stored);
-        const double last = list->count() - 1;
-        list->setCurrentIndex(index < 0 ? -1 : static_cast<int>(std::min(index, last)));
-        if (list == cboCheckState) {
-            OnStatusClick();
+        NoteUntaken(list, text);
+        const double index = IsNumericText(text) ? RoundHalfEven(Val(text)) : -2;
+        if (index >= list->count() && list->count() > 0) {
+            list->setCurrentIndex(list->count() - 1);
         }
-    }
-    if (g_lDoubleUnit == 0) {
+    };
+    load("CheckState", cboCheckState);
+    OnStatusClick();
+    load("cboSum", cboSum);
+    if (g_lDoubleUnit != 0) {
+        load("UnitMode", cboUnitMode);
+    } else {
         cboUnitMode->setCurrentIndex(0);
     }
+    load("SuspendState", cboSuspend);
     OnStatusClick();
 }
 
-void frmFirter548::ApplySchemeRules(const std::shared_ptr<Recordset>&) {
-    if (g_lDoubleUnit == 0) {
+void frmFirter548::ApplySchemeRules(const std::shared_ptr<Recordset>& rows) {
+    // An index a list does not have leaves it as it was, and is told.
+    LoadListIndex(cboCheckState, GetPlanItem(rows, "CheckState", "0"));
+    OnStatusClick();
+    if (g_lDoubleUnit != 0) {
+        LoadListIndex(cboUnitMode, GetPlanItem(rows, "UnitMode", "0"));
+    } else {
         cboUnitMode->setCurrentIndex(0);
     }
+    LoadListIndex(cboSum, GetPlanItem(rows, "cboSum", "0"));
+    LoadListIndex(cboSuspend, GetPlanItem(rows, "SuspendState", "0"));
     OnStatusClick();
 }
 

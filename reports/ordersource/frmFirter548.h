@@ -12,8 +12,6 @@ class frmFirter548 : public FilterForm {
 public:
     explicit frmFirter548(QWidget* parent = nullptr);
 
-    void GetCondition() override;
-
     // The dialog's criteria: INI, scheme and criteria-record keys per control.
     static const CriteriaTable& Table();
 
@@ -33,6 +31,7 @@ protected:
     bool ValidateCondition() override;
     void ClearCondition() override;
     void ApplySchemeRules(const std::shared_ptr<Recordset>& rows) override;
+    void ApplyIniRules(const IniText& stored) override;
     void PickOwn(int index) override;
     void showEvent(QShowEvent* e) override;
 

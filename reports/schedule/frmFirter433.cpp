@@ -9,7 +9,6 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
-#include "platform/files/IniStore.h"
 #include "reports/frame/Pickers.h"
 #include "reports/schedule/frmFirter433Rules.h"
 
@@ -23,6 +22,8 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -55,15 +56,6 @@ const CriteriaTable kCriteriaAfterType = {
     {.control = "cboSuspend", .type = T::List, .iniKey = "cboSuspend", .schemeKey = "cboSuspend",
      .defaultText = "0", .ownLoad = true},
 };
-
-// A stored position into a list; one the list does not have leaves it as it is.
-void SetPosition(QComboBox* list, const std::string& text) {
-    const double value = Val(text);
-    const int position = static_cast<int>(value);
-    if (value == position && position >= 0 && position < list->count()) {
-        list->setCurrentIndex(position);
-    }
-}
 
 } // namespace
 
@@ -111,6 +103,10 @@ frmFirter433::frmFirter433(QWidget* parent) : ScheduleFilterForm("frmFirter433",
                                             : std::to_string(cboState->currentData().toInt());
     };
     type.write = [this](const std::string& text) {
+        // Text that is no id is not taken (told when loaded; the list shows "全部").
+        if (!IsNumericText(text) || Val(text) != std::floor(Val(text))) {
+            RaiseError(380, "Invalid property value");
+        }
         const int at = cboState->findData(static_cast<int>(Val(text)));
         cboState->setCurrentIndex(at >= 0 ? at : (cboState->count() > 0 ? 0 : -1));
     };
@@ -157,12 +153,8 @@ void frmFirter433::FillWorkTypeList() {
     }
 }
 
-void frmFirter433::GetCondition() {
-    FilterForm::GetCondition();
-    IniStore& ini = IniStore::Instance();
-    const std::string section = IniSection();
-    ApplyListPositions(
-        [&](const char* key) { return ini.ReadValue(section, key, "0"); });
+void frmFirter433::ApplyIniRules(const IniText& stored) {
+    ApplyListPositions([&](const char* key) { return stored(key, "0"); });
     m_lLoaded = 1;
 }
 
@@ -179,15 +171,16 @@ void frmFirter433::ApplyListPositions(const std::function<std::string(const char
             // each list on its own: a failing one is skipped
         }
     };
-    step([&] { SetPosition(cboIcmo, stored("cboIcmo")); });
+    // A position the list does not have leaves the list as it is, and is told.
+    step([&] { LoadListIndex(cboIcmo, stored("cboIcmo")); });
     step([&] {
-        SetPosition(cboStock, stored("cboStock"));
+        LoadListIndex(cboStock, stored("cboStock"));
         if (Rules::ScopeIsUntied(cboStock->currentIndex())) {
             m_lLoaded = 1;
             OnStockClick();
         }
     });
-    step([&] { SetPosition(cboSuspend, stored("cboSuspend")); });
+    step([&] { LoadListIndex(cboSuspend, stored("cboSuspend")); });
 }
 
 void frmFirter433::OnStockClick() {

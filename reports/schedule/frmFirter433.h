@@ -16,8 +16,6 @@ class frmFirter433 : public ScheduleFilterForm {
 public:
     explicit frmFirter433(QWidget* parent = nullptr);
 
-    void GetCondition() override;
-
     QDateEdit* DtpBDate = nullptr;
     QDateEdit* DtpEDate = nullptr;
     QComboBox* cboStock = nullptr;
@@ -34,6 +32,7 @@ protected:
     void ClearCondition() override;
     void PickOwn(int index) override;
     void ApplySchemeRules(const std::shared_ptr<Recordset>& rows) override;
+    void ApplyIniRules(const IniText& stored) override;
 
 private:
     void FillWorkTypeList();

@@ -10,7 +10,6 @@
 #include "platform/automation/Automation.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
-#include "platform/files/IniStore.h"
 #include "platform/ui/QtDates.h"
 #include "reports/frame/Module.h"
 #include "reports/frame/Pickers.h"
@@ -219,19 +218,14 @@ void frmFilter447::OnStatusClick() {
 
 // --- Criteria from the INI section --------------------------------------------------------
 
-void frmFilter447::GetCondition() {
-    // The dates, range boxes and grouping boxes from the table; the lists by the rules below.
-    FilterForm::GetCondition();
-    IniStore& ini = IniStore::Instance();
-    const std::string section = IniSection();
-    auto read = [&](const std::string& key, const std::string& fallback) {
-        return ini.ReadValue(section, key, fallback);
-    };
-    // From here a step that fails is skipped.
+void frmFilter447::ApplyIniRules(const IniText& stored) {
+    // The dates, range boxes and grouping boxes came from the table; the lists by the rules
+    // below. From here a step that fails is skipped. A stored index the list does not take is
+    // told; the list shows what the rule gives it.
     const Module module(g_sSubID);
     try {
         FillList(cmbSuspend, Rules::SuspendEntries());
-        SetListIndex(cmbSuspend, read("SuspendState", "0"));
+        LoadListIndex(cmbSuspend, stored("SuspendState", "0"));
     } catch (const std::exception&) {
     }
     try {
@@ -239,8 +233,13 @@ void frmFilter447::GetCondition() {
         if (module.IsSubcontract()) {
             OnStatusClick();
         } else if (m_bStatusVisible) {
+            // Beyond the list: its last entry; no number: its first.
+            const std::string text = stored("CheckState", "0");
+            if (!ListTakes(cmbCheckState, text)) {
+                NoteUntaken(cmbCheckState, text);
+            }
             cmbCheckState->setCurrentIndex(
-                Rules::StatusIndexFromIni(read("CheckState", "0"), cmbCheckState->count()));
+                Rules::StatusIndexFromIni(text, cmbCheckState->count()));
         } else {
             cmbCheckState->setCurrentIndex(m_lStatusValue);
             cmbCheckState->setVisible(false);
@@ -250,7 +249,7 @@ void frmFilter447::GetCondition() {
     }
     try {
         FillList(cmbCheckMode, Rules::ScopeEntries());
-        SetListIndex(cmbCheckMode, read("CheckItemMode", "0"));
+        LoadListIndex(cmbCheckMode, stored("CheckItemMode", "0"));
     } catch (const std::exception&) {
     }
 }
@@ -274,11 +273,11 @@ void frmFilter447::ApplySchemeRules(const std::shared_ptr<Recordset>& rows) {
         chkSumBySub->setChecked(false);
         chkSumBySubEntry->setChecked(false);
     }
-    // Lists: an index the list does not have leaves its selection; the scope is not kept in
-    // schemes.
+    // Lists: an index the list does not have leaves its selection and is told; the scope is
+    // not kept in schemes.
     auto apply = [&](QComboBox* list, const char* key) {
         try {
-            SetListIndex(list, GetPlanItem(rows, key, "0"));
+            LoadListIndex(list, GetPlanItem(rows, key, "0"));
         } catch (const std::exception&) {
         }
     };

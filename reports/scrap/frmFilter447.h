@@ -15,7 +15,6 @@ class frmFilter447 : public FilterForm {
 public:
     explicit frmFilter447(QWidget* parent = nullptr);
 
-    void GetCondition() override;
     void GetProjectData(const std::string& strProjName) override;
 
     // The dialog's criteria: INI, scheme and criteria-record keys per control.
@@ -48,6 +47,7 @@ protected:
     void ClearCondition() override;
     void PickOwn(int index) override;
     void ApplySchemeRules(const std::shared_ptr<Recordset>& rows) override;
+    void ApplyIniRules(const IniText& stored) override;
     void BeforeStoreScheme(const std::string& plan) override;
 
 private:

@@ -393,6 +393,30 @@ TEST_F(FilterFormFrame, SchemeValuesTheDialogWouldNotTakeAreToldAndGiveDefaults)
     }
 }
 
+// A scheme's text goes into a box the dialog has switched off, itself or through its frame, as
+// it would into the box switched on; the box stays off as it was, and one off through its frame
+// alone comes back on with the frame.
+TEST_F(FilterFormFrame, SchemeTextGoesIntoASwitchedOffBoxThatStaysAsItWas) {
+    for (const bool itself : {true, false}) {
+        SCOPED_TRACE(itself ? "the box" : "its frame");
+        Profiles().schemes[{7113, "方案一"}] = {{"BItem", "S"}};
+        TestFilterDialog dialog;
+        Open(dialog, 7113, [&](TestFilterDialog& d) {
+            QLineEdit* box = d.CodeBoxAt(0);
+            QWidget* frame = box->parentWidget();
+            ASSERT_FALSE(frame->isWindow());
+            (itself ? static_cast<QWidget*>(box) : frame)->setEnabled(false);
+            prompter->ClearMessages();
+            d.GetProjectData("方案一");
+            EXPECT_EQ(Text(box), "S");
+            EXPECT_TRUE(prompter->Messages().empty());
+            EXPECT_EQ(box->isEnabled(), false);
+            (itself ? static_cast<QWidget*>(box) : frame)->setEnabled(true);
+            EXPECT_TRUE(box->isEnabled());
+        });
+    }
+}
+
 TEST_F(FilterFormFrame, ToolbarSavesUnderANewNameAndCyclesTheViews) {
     prompter->QueueInput(" 我的'方案 ");
     TestFilterDialog dialog;

@@ -650,10 +650,24 @@ TEST_F(HostFaults, SetRefusesWhatTheDialogWouldNotTakeAndKeepsNothing) {
     }
 }
 
+// A rate the box takes as typed but the dialog's checks refuse (leaving the box, then OK, then
+// closing the refused dialog all check it) is told once, as the run's outcome.
+TEST_F(HostFaults, ARefusedRateIsToldOnce) {
+    const fs::path db = CopyWithout("rate-refused.db");
+    for (const std::string set : {"'txtPer(0)=-150'", "'txtPer(1)=-100.5'"}) {
+        const Outcome outcome = Run("run NorvShopRpt.Rpt400 --set " + set + " --db '" +
+                                    db.string() + "' --format json");
+        EXPECT_EQ(outcome.status, 1) << set << "\n" << outcome.err;
+        EXPECT_EQ(outcome.err, "norvshop: 过滤窗口 frmFilter400 没有接受过滤条件：输入非法：请输入大于-100的百分比数！\n")
+            << set;
+    }
+}
+
 // A value kept in a scheme or in the last-used criteria that the dialog would not take (left by
 // an older version, or written by hand) is told, naming the scheme or INI section and the
-// control; the control shows its default, the report runs, and the next save puts a value the
-// dialog takes in its place.
+// control; the control shows its default (or what the dialog's own rule gives such a value: a
+// list keeps its selection, or shows its last entry), the report runs, and the next save puts a
+// value the dialog takes in its place.
 TEST_F(HostFaults, StoredValuesTheDialogWouldNotTakeAreToldNotUsed) {
     const fs::path db = CopyWithout("stored-bad.db");
     auto scheme = [&](const std::string& sql) {
@@ -672,27 +686,36 @@ TEST_F(HostFaults, StoredValuesTheDialogWouldNotTakeAreToldNotUsed) {
         return text;
     };
     scheme("INSERT INTO ICReportProfile (FRptID, FPlan, FKey, FValue) VALUES "
-           "(9400, '默认方案', 'BDate', '10000-01-01'), (9400, '默认方案', 'BPer', 'abc')");
+           "(9400, '默认方案', 'BDate', '10000-01-01'), (9400, '默认方案', 'BPer', 'abc'), "
+           "(9409, '默认方案', 'CheckState', '9'), (9409, '默认方案', 'BSuply', 'S' || char(1)), "
+           "(548, '默认方案', 'cboSum', '5'), (548, '默认方案', 'SuspendState', 'x'), "
+           "(9434, '默认方案', 'cboIcmo', '1.5e9')");
     {
         std::ofstream ini(s_dir / "data" / "NorvShopRpt.ini", std::ios::app);
-        ini << "\n[NorvShopRpt9433]\nBdate=1752-12-31\n";
+        ini << "\n[NorvShopRpt9433]\nBdate=1752-12-31\ncboStock=abc\ncboState=全部\n"
+               "[NorvShopRpt9447]\nCheckItemMode=7\nCheckState=-5\n";
     }
     struct Case {
         std::string run;
         std::vector<std::string> says;
     };
+    const std::string scheme0 = "方案“默认方案”中这些值不能用，已略过：";
     const Case cases[] = {
-        {"Rpt400 --report-id 9400",
-         {"方案“默认方案”中这些值不能用，已改用默认值：", "DtpBDate=“10000-01-01”",
-          "txtPer(0)=“abc”"}},
+        {"Rpt400 --report-id 9400", {scheme0, "DtpBDate=“10000-01-01”", "txtPer(0)=“abc”"}},
+        {"Rpt409 --report-id 9409", {scheme0, "cmbCheckState=“9”", "txtItem(8)=“S\x01”"}},
         {"Rpt433 --report-id 9433",
-         {"上次使用的过滤条件（", "[NorvShopRpt9433]）中这些值不能用，已改用默认值：",
-          "DtpBDate=“1752-12-31”"}},
+         {"上次使用的过滤条件（", "[NorvShopRpt9433]）中这些值不能用，已略过：",
+          "DtpBDate=“1752-12-31”", "cboStock=“abc”", "cboState=“全部”"}},
+        {"Rpt433 --report-id 9434", {scheme0, "cboIcmo=“1.5e9”"}},
+        {"Rpt447 --report-id 9447", {"[NorvShopRpt9447]）", "cmbCheckMode=“7”", "cmbCheckState=“-5”"}},
+        {"CRpt548", {scheme0, "cboSum=“5”", "cboSuspend=“x”"}},
     };
     for (const Case& c : cases) {
         const std::string args = "run NorvShopRpt." + c.run + " --db '" + db.string() + "' --format json";
         const Outcome outcome = Run(args);
         EXPECT_EQ(outcome.status, 0) << c.run << "\n" << outcome.err;
+        // One message, naming each value once.
+        EXPECT_EQ(Count(outcome.err, "[岚鹭提示]"), 1u) << c.run << "\n" << outcome.err;
         for (const std::string& says : c.says) {
             EXPECT_EQ(Count(outcome.err, says), 1u) << c.run << "\n" << outcome.err;
         }
@@ -703,6 +726,8 @@ TEST_F(HostFaults, StoredValuesTheDialogWouldNotTakeAreToldNotUsed) {
         EXPECT_EQ(again.err, "") << c.run;
     }
     EXPECT_EQ(scheme("SELECT FValue FROM ICReportProfile WHERE FRptID = 9400 AND FKey = 'BPer'"), ";");
+    EXPECT_EQ(scheme("SELECT FValue FROM ICReportProfile WHERE FRptID = 548 AND FKey = 'cboSum'"),
+              "0;");
 }
 
 // A copy of the demo database whose every date is `day`: the calendars' (factory days, planning

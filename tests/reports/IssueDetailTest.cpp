@@ -454,19 +454,29 @@ TEST_F(IssueDetail, InSubcontractingTheProcessingUnitsTakeTheWorkshopsPlace) {
     EXPECT_EQ(rs->RecordCount(), 1); // WORK005 at 供应商甲
 }
 
-TEST_F(IssueDetail, ARememberedIndexBeyondAListSelectsItsLastEntry) {
+// The lists' remembered indexes that they do not have are told in one message naming the INI
+// section and each list; one beyond a list still selects its last entry, text that is no
+// number leaves the list as it was.
+TEST_F(IssueDetail, ARememberedIndexBeyondAListSelectsItsLastEntryAndIsTold) {
     frmFirter548 d;
     d.SetRptID(548);
     IniStore& ini = IniStore::Instance();
     ini.SetFileName(FilterForm::IniFileName());
     ini.WriteValue("NorvShopRpt548", "CheckState", "7");
-    ini.WriteValue("NorvShopRpt548", "SuspendState", "2");
+    ini.WriteValue("NorvShopRpt548", "SuspendState", "x");
     ini.WriteValue("NorvShopRpt548", "cboSum", "9");
+    prompter->ClearMessages();
     d.GetCondition();
     EXPECT_EQ(d.cboCheckState->currentIndex(), 2); // 结案
     EXPECT_EQ(d.cboSuspend->currentIndex(), 0);    // locked by the status
     EXPECT_FALSE(d.cboSuspend->isEnabled());
     EXPECT_EQ(d.cboSum->currentIndex(), 1);
+    ASSERT_EQ(prompter->Messages().size(), 1u);
+    const std::string said = prompter->Last().prompt;
+    for (const char* told : {"[NorvShopRpt548]", "cboCheckState=“7”", "cboSum=“9”",
+                             "cboSuspend=“x”"}) {
+        EXPECT_NE(said.find(told), std::string::npos) << told << "\n" << said;
+    }
 }
 
 TEST(IssueDetailRules, PercentagesAreDigitsWithAtMostOnePoint) {

@@ -2,7 +2,8 @@
 // characters taken out, the account name made safe), the orders OK hands back, and the dialog
 // offscreen: the empty row of a first opening, a pick, bill numbers filling the grid, a scheme
 // saved and loaded again with the same grid, its products as they are now, the process-wide INI
-// file name put back, and a bad id cell told, not fatal.
+// file name put back, a bad id cell told, not fatal, and stored cells the grid would not take
+// told, not used.
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ItemList.h"
 #include "platform/automation/NamedValues.h"
@@ -316,6 +317,65 @@ TEST_F(KitDialog, SchemeRowsTakeTheirProductsAsTheyAreNow) {
     EXPECT_EQ(rows[1][Rules::ColName - 1], "P801名");
     EXPECT_EQ(rows[1][Rules::ColQty - 1], stored[2][Rules::ColQty - 1]);
     EXPECT_TRUE(m_prompter->Messages().empty());
+}
+
+// Stored cells a restored row would not take, and a row count that is no number, are told in
+// one message naming the scheme and each cell; none of them is used: such a cell stays empty, a
+// row whose order id is not taken is dropped.
+TEST_F(KitDialog, StoredCellsTheGridWouldNotTakeAreToldNotUsed) {
+    struct Case {
+        const char* maxRows;
+        std::vector<std::pair<int, std::string>> bad; // (column, text) in the second row
+        std::vector<std::string> says;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"2", {{Rules::ColQty, "abc"}, {Rules::ColDate, "2024-13-45"}},
+         {"vaSpreadBills(5_2)=“abc”", "vaSpreadBills(8_2)=“2024-13-45”"}, 2},
+        {"2", {{Rules::ColInterID, "x"}}, {"vaSpreadBills(9_2)=“x”"}, 1},
+        {"2", {{Rules::ColEntryID, "1.5"}, {Rules::ColTranType, "85x"}},
+         {"vaSpreadBills(12_2)=“1.5”", "vaSpreadBills(13_2)=“85x”"}, 2},
+        {"two", {}, {"vaSpreadBills(maxRows)=“two”"}, 0},
+    };
+    auto dialog = Loaded();
+    dialog->LoadOrders({1, 2});
+    ASSERT_EQ(dialog->vaSpreadBills->rowCount(), 2);
+    const std::vector<Rules::Row> good = dialog->GridRows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says.front());
+        std::vector<Rules::Row> stored = good;
+        for (const auto& [col, text] : c.bad) {
+            stored[1][static_cast<size_t>(col - 1)] = text;
+        }
+        {
+            IniStore ini;
+            ini.SetFileName(frmFilter542::KittingIniFile());
+            ini.WriteValues(Rules::Section(542, "默认方案"),
+                            {{"maxRows", c.maxRows}, {"vaSpreadBills", Rules::GridText(stored)}});
+        }
+        m_prompter->ClearMessages();
+        auto again = Loaded();
+        ASSERT_EQ(m_prompter->Messages().size(), 1u);
+        const std::string said = m_prompter->Last().prompt;
+        EXPECT_NE(said.find("方案“默认方案”"), std::string::npos) << said;
+        for (const std::string& says : c.says) {
+            EXPECT_NE(said.find(says), std::string::npos) << said;
+        }
+        const std::vector<Rules::Row> rows = again->GridRows();
+        if (c.rows == 0) {
+            ASSERT_EQ(rows.size(), 1u); // the empty row of a grid with nothing restored
+            EXPECT_EQ(rows[0][Rules::ColInterID - 1], "");
+            continue;
+        }
+        ASSERT_EQ(rows.size(), c.rows);
+        EXPECT_EQ(rows[0], good[0]);
+        if (c.rows == 2) {
+            EXPECT_EQ(rows[1][Rules::ColInterID - 1], good[1][Rules::ColInterID - 1]);
+            for (const auto& [col, text] : c.bad) {
+                EXPECT_EQ(rows[1][static_cast<size_t>(col - 1)], "") << col;
+            }
+        }
+    }
 }
 
 } // namespace
