@@ -11,6 +11,7 @@
 #include "reports/frame/FilterForm.h"
 #include "reports/frame/ReportObject.h"
 #include "tests/reports/ReportRunSupport.h"
+#include "tests/support/ReportRunFixture.h"
 #include "tests/support/KeyPress.h"
 
 #include <gtest/gtest.h>
@@ -82,25 +83,18 @@ std::vector<std::string> Chain(QWidget& window, QWidget* start, bool backwards) 
     return chain;
 }
 
-class DialogTabChain : public ::testing::Test {
+class DialogTabChain : public ReportRunFixture {
 protected:
     static void SetUpTestSuite() {
         s_path = reportrun::CreateDemoDatabase("tab-chain-demo.db", 60, 5);
     }
     void SetUp() override {
-        reportrun::RegisterRunClasses();
-        m_previous = reportrun::UseInstantWindow();
+        ReportRunFixture::SetUp();
         std::filesystem::remove(FilterForm::IniFileName());
         reportrun::PublishContext(s_path, "CJ");
     }
-    void TearDown() override {
-        ProgressWindow::SetFactory(std::move(m_previous));
-        ShareProps::ClearAll();
-    }
 
     static std::string s_path;
-    ProgressWindow::Factory m_previous;
-    ScopedScriptedPrompter m_prompter;
 };
 
 std::string DialogTabChain::s_path;

@@ -14,6 +14,7 @@
 #include "reports/frame/TitleLine.h"
 #include "tests/reports/ReportRunSupport.h"
 #include "tests/support/FormFill.h"
+#include "tests/support/ReportRunFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@
 
 namespace {
 
-class TitleLanguage : public ::testing::Test {
+class TitleLanguage : public ReportRunFixture {
 protected:
     // A demo database laid around today, so that every dialog's own dates find data, planning
     // cycles among them.
@@ -40,13 +41,8 @@ protected:
         options.seed = 7;
         DemoGenerator(options).Create(s_path);
     }
-    void SetUp() override {
-        reportrun::RegisterRunClasses();
-        m_previous = reportrun::UseInstantWindow();
-    }
     void TearDown() override {
-        ProgressWindow::SetFactory(std::move(m_previous));
-        ShareProps::ClearAll();
+        ReportRunFixture::TearDown();
         ResetTextServices();
     }
 
@@ -71,7 +67,7 @@ protected:
             }
             form.PressOK();
             if (form.isVisible()) {
-                ADD_FAILURE() << "the dialog kept its criteria: " << m_prompter->Last().prompt;
+                ADD_FAILURE() << "the dialog kept its criteria: " << prompter->Last().prompt;
                 form.reject();
             }
         });
@@ -98,8 +94,6 @@ protected:
 
     static std::string s_path;
     std::vector<std::string> m_captions; // the column captions of the last run
-    ProgressWindow::Factory m_previous;
-    ScopedScriptedPrompter m_prompter;
 };
 
 std::string TitleLanguage::s_path;
