@@ -176,8 +176,8 @@ struct Case {
     "AND coalesce(a.FStatus,0)=0 AND be.FInterID=k.si AND be.FEntryID=k.se AND " ORDER "))"
 
 
-// Rpt447: the scrap entries of approved scrap bills of the date range for task orders, once under
-// the workshop (kind 0) and once under the processing unit (kind 1) they name, with the scrap
+// Rpt447: the scrap entries of approved scrap bills of the date range for task orders, under the
+// workshop they name (kind 0: the scope the dialog fixes in the task-order module), with the scrap
 // reason's code and the quantity in the material's production unit, rounded per entry.
 #define RPT447_SIDE(KIND, UNIT, TABLE)                                                             \
     "SELECT " KIND " AS kind, e." UNIT " AS unit, m.FBillNo AS bill, e.FItemID AS item, "          \
@@ -191,9 +191,7 @@ struct Case {
     "AND u.FUnitGroupID=c.FUnitGroupID "                                                           \
     "WHERE s.FStatus=1 AND " WIDE("s.FDate") "AND m.FStatus>0 AND m.FCancellation=0 "             \
     "AND m.FTranType IN (85,571) "
-#define RPT447_ENTRIES                                                                             \
-    RPT447_SIDE("0", "FWorkShop", "t_Department")                                                  \
-    "UNION ALL " RPT447_SIDE("1", "FSupplyID", "t_Supplier")
+#define RPT447_ENTRIES RPT447_SIDE("0", "FWorkShop", "t_Department")
 
 
 // Rpt400's quantity due: the standard input plus the plan line's loss rate (per cent; stored as
@@ -380,8 +378,8 @@ std::vector<Case> Cases() {
         head.insert(head.end(), tail.begin(), tail.end());
         return head;
     };
-    const std::vector<std::string> rpt409 = {"--set", "cmbCheckState=0", "--set",
-                                             "cmbCheckMode=1", "--set", "cmbSuspend=0"};
+    // The scope list is fixed by the module (task orders: by workshop) and takes no value.
+    const std::vector<std::string> rpt409 = {"--set", "cmbCheckState=0", "--set", "cmbSuspend=0"};
     // Every code box of the scheduling reports' dialogs emptied: the dialog starts from the
     // criteria last used on the database (kept in it per user), which another run may have set.
     auto blanks = [](int boxes) {
@@ -541,7 +539,7 @@ std::vector<Case> Cases() {
          "ORDER BY m.FSupplyID, m.FBillNo, l.FEntryID"},
         // Scrap per unit, order and material; per material with a column pair per reason.
         {"Rpt447 by unit, order", "NorvShopRpt.Rpt447",
-         with({"--subid", "CJ", "--report-id", "447", "--set", "cmbCheckMode=2", "--set",
+         with({"--subid", "CJ", "--report-id", "447", "--set",
                "chkSumByDept=1", "--set", "chkSumByMO=1", "--set", "chkSumByReason=0", "--set",
                "cmbCheckState=0", "--set", "cmbSuspend=0"},
               dates),
@@ -549,7 +547,7 @@ std::vector<Case> Cases() {
          "SELECT kind, unit, bill, item, sum(qty), sum(cu) FROM (" RPT447_ENTRIES ") "
          "GROUP BY kind, unit, bill, item ORDER BY kind, unit, bill"},
         {"Rpt447 by reason", "NorvShopRpt.Rpt447",
-         with({"--subid", "CJ", "--report-id", "447", "--set", "cmbCheckMode=2", "--set",
+         with({"--subid", "CJ", "--report-id", "447", "--set",
                "chkSumByDept=0", "--set", "chkSumByMO=0", "--set", "chkSumByReason=1", "--set",
                "cmbCheckState=0", "--set", "cmbSuspend=0"},
               dates),
@@ -1215,15 +1213,28 @@ std::string ListOf(const fs::path& db, const std::string& sql) {
     return list;
 }
 
+// The first day the dialogs' date pickers take: the first day of the year stock keeping
+// started in (the demo's data lies after it). A case's dates from 2000-01-01 start there, as the
+// host refuses a date a picker would not take.
+std::string FirstPickerDate(const fs::path& db) {
+    const std::string year = ListOf(db, "SELECT FValue FROM t_SystemProfile "
+                                        "WHERE FCategory='IC' AND FKey='StartYear'");
+    return year.size() == 4 ? year + "-01-01" : "2000-01-01";
+}
+
 std::vector<std::string> ReportArgv(const Settings& s, const Case& c, const fs::path& db,
                                     const std::string& output) {
     std::vector<std::string> argv = {s.host.string(), "run",    c.progId,  "--db", db.string(),
                                      "--format",      "csv",    "--output", output};
     const std::string list = c.listQuery.empty() ? std::string() : ListOf(db, c.listQuery);
+    const std::string first = FirstPickerDate(db);
     for (std::string option : c.options) {
         const size_t at = option.find("{list}");
         if (at != std::string::npos) {
             option.replace(at, 6, list);
+        }
+        if (option.starts_with("Dtp") && option.ends_with("=2000-01-01")) {
+            option.replace(option.size() - 10, 10, first);
         }
         argv.push_back(std::move(option));
     }
