@@ -562,6 +562,9 @@ Typed Emitter::EmitTyped(const Expr& e, Scope& scope) {
                     SqlType::Of(TypeKind::Bit));
     }
     case ExprKind::Exists: {
+        for (const QuerySpec& part : e.subquery->parts) {
+            m_existsLists.insert(&part);
+        }
         Query q = EmitSelect(*e.subquery, &scope);
         return Make("(EXISTS (" + q.sql + "))", SqlType::Of(TypeKind::Bit));
     }
@@ -674,6 +677,7 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
             }
         }
         const ColumnMeta& col = found->columns[static_cast<size_t>(foundIndex)];
+        NoteRead(*found, col);
         if (!s->id) {
             s->id = ++m_scopeIds;
         }
@@ -697,6 +701,18 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
                            "\" could not be bound.");
     }
     RaiseSql(207, "Invalid column name '" + e.text + "'.");
+}
+
+void Emitter::NoteRead(const Source& source, const ColumnMeta& column) {
+    // The runner's own temp tables hold what it stored, each value of its column's type.
+    if (source.table && !source.table->temp) {
+        ColumnRead read;
+        read.table = source.table->name;
+        read.column = column.name;
+        read.type = column.type;
+        read.view = source.table->view;
+        m_reads.insert(std::move(read));
+    }
 }
 
 Typed Emitter::ToDate(const Typed& v) {
@@ -1754,6 +1770,9 @@ void Emitter::ExpandItems(const QuerySpec& query, Scope& scope, std::vector<Type
                 }
                 any = true;
                 for (const auto& c : s.columns) {
+                    if (!m_existsLists.count(&query)) {
+                        NoteRead(s, c);
+                    }
                     Typed t = Make(s.sqlAlias + "." + Quote(c.name), c.type);
                     t.type.identity = false;
                     t.collated = c.collated;

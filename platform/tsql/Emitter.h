@@ -11,6 +11,7 @@
 
 #include "platform/tsql/Ast.h"
 #include "platform/tsql/Catalog.h"
+#include "platform/tsql/StoredValueCheck.h"
 
 namespace tsql {
 
@@ -99,6 +100,8 @@ public:
     std::vector<std::string> EmitSelectInto(const SelectStmt& select);
 
     const TableInfo& RequireTable(const std::string& name);
+    // The columns of the database file's tables and views that what was emitted reads.
+    std::vector<ColumnRead> Reads() const { return {m_reads.begin(), m_reads.end()}; }
     static std::string Quote(const std::string& identifier) { return Catalog::Quote(identifier); }
     static std::string Literal(const std::string& text);
 
@@ -129,6 +132,8 @@ private:
                             const std::vector<ColumnMeta>& columns, Scope* scope);
     std::string EmitTop(const Expr& top, Scope& scope);
     Typed ResolveColumn(const Expr& expr, Scope& scope);
+    // Notes a column read from a source that is a table or view of the database file.
+    void NoteRead(const Source& source, const ColumnMeta& column);
     Typed EmitFunction(const Expr& expr, Scope& scope);
     // " OVER (...)" of an aggregate over a window, checked where SQL Server checks it.
     std::string EmitOver(const Expr& expr, Scope& scope);
@@ -206,6 +211,9 @@ private:
     int m_scopeIds = 0;
     // While set, each column resolved adds its scope and source (see CompleteGuards).
     std::vector<std::pair<const Scope*, const Source*>>* m_resolved = nullptr;
+    std::set<ColumnRead> m_reads;
+    // The select lists of EXISTS subqueries: their stars read no value.
+    std::set<const QuerySpec*> m_existsLists;
 };
 
 } // namespace tsql

@@ -18,6 +18,7 @@
 #include "platform/tsql/SessionState.h"
 #include "platform/tsql/SqlValue.h"
 #include "platform/tsql/StatementCache.h"
+#include "platform/tsql/StoredValueCheck.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -89,6 +90,7 @@ private:
         uint64_t schema = 0; // m_schemaChanges when translated
         std::string sql;
         std::shared_ptr<const AssignPlan> assign;
+        std::vector<ColumnRead> reads; // the database file's columns it reads
     };
     enum class Use { Condition, Scalar, Converted, Assign, Dml };
     struct Frame {
@@ -151,6 +153,8 @@ private:
     sqlite3* m_db = nullptr;
     int m_tranCount = 0; // open BEGIN TRAN levels (@@TRANCOUNT)
     Catalog m_catalog;
+    // Columns of the file's tables that a statement reads hold values of their types.
+    StoredValueCheck m_storedValues;
     SessionState m_state;
     ResultSink* m_sink = nullptr;
     // The batch's last result SELECT when only DROP TABLEs of temp tables follow it, and the

@@ -9,6 +9,7 @@
 
 #include "platform/tsql/BusyWait.h"
 #include "platform/tsql/Catalog.h"
+#include "platform/tsql/StoredValueCheck.h"
 #include "platform/tsql/TextCollation.h"
 #include "platform/tsql/native/ParallelRows.h"
 #include "platform/tsql/native/SortOrder.h"
@@ -141,8 +142,10 @@ bool TableReader::Open(size_t count) {
             m_broken = true;
             return false;
         }
-        // Conditions read here compare texts as the session's connection does.
+        // Conditions read here compare texts as the session's connection does, and may ask
+        // whether stored values fit their columns.
         TextCollation::Register(r);
+        StoredValueCheck::Register(r);
         BusyWait::Install(r);
         m_readers.push_back(r);
     }

@@ -1,0 +1,515 @@
+#include "platform/tsql/StoredValueCheck.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <tuple>
+
+#include "platform/tsql/Catalog.h"
+#include "platform/tsql/Lexer.h"
+#include "platform/tsql/TsqlError.h"
+#include "platform/tsql/native/Relation.h"
+#include "platform/tsql/native/TableReader.h"
+#include "platform/tsql/native/TextDictionary.h"
+
+namespace tsql {
+
+namespace {
+
+// t_misfit(v1, rule1, v2, rule2, ...): the place (from 1) of the first value that does not
+// fit its rule, 0 when all fit.
+void Misfit(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i + 1 < argc; i += 2) {
+        sqlite3_value* v = argv[i];
+        const int storage = sqlite3_value_type(v);
+        if (storage == SQLITE_NULL) {
+            continue;
+        }
+        const auto rule = static_cast<StoredValueCheck::Rule>(sqlite3_value_int(argv[i + 1]));
+        int64_t integer = 0;
+        std::string_view text;
+        if (storage == SQLITE_INTEGER) {
+            integer = sqlite3_value_int64(v);
+        } else if (storage == SQLITE_TEXT) {
+            const unsigned char* t = sqlite3_value_text(v);
+            text = std::string_view(reinterpret_cast<const char*>(t),
+                                    static_cast<size_t>(sqlite3_value_bytes(v)));
+        }
+        if (!StoredValueCheck::Fits(rule, storage, integer, text)) {
+            sqlite3_result_int(ctx, i / 2 + 1);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// Whether a text has the stored form's layout "dddd-dd-dd dd:dd:dd.ddd".
+bool StoredLayout(std::string_view s) {
+    static constexpr char kForm[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (s.size() != sizeof kForm - 1) {
+        return false;
+    }
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (kForm[i] == 'd' ? static_cast<unsigned>(s[i] - '0') > 9 : s[i] != kForm[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A stored-form text of a day and time datetime holds (1753-01-01 to 9999-12-31).
+bool StoredDate(std::string_view s) {
+    if (!StoredLayout(s)) {
+        return false;
+    }
+    auto number = [&](size_t at, size_t digits) {
+        int v = 0;
+        for (size_t i = at; i < at + digits; ++i) {
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    return year >= 1753 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= DaysInMonth(year, month) && number(11, 2) <= 23 && number(14, 2) <= 59 &&
+           number(17, 2) <= 59;
+}
+
+const char* TypeName(StoredValueCheck::Rule rule) {
+    using Rule = StoredValueCheck::Rule;
+    switch (rule) {
+    case Rule::Int:
+        return "int";
+    case Rule::SmallInt:
+        return "smallint";
+    case Rule::TinyInt:
+        return "tinyint";
+    case Rule::BigInt:
+        return "bigint";
+    case Rule::Bit:
+        return "bit";
+    case Rule::Decimal:
+        return "numeric";
+    case Rule::Money:
+        return "money";
+    case Rule::Float:
+        return "float";
+    case Rule::Date:
+        return "datetime";
+    default:
+        return "varchar";
+    }
+}
+
+// A value as a message shows it: a text quoted (at most 40 characters, bytes that are not
+// UTF-8 as '?'), a blob in hexadecimal (its first 16 bytes), a number as SQLite writes it.
+std::string Shown(sqlite3_value* value) {
+    const int storage = sqlite3_value_type(value);
+    if (storage == SQLITE_BLOB) {
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(value));
+        const int size = sqlite3_value_bytes(value);
+        std::string out = "0x";
+        char hex[3];
+        for (int i = 0; i < size && i < 16; ++i) {
+            std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
+            out += hex;
+        }
+        return size > 16 ? out + "..." : out;
+    }
+    const unsigned char* t = sqlite3_value_text(value);
+    const std::string_view text(reinterpret_cast<const char*>(t),
+                                static_cast<size_t>(sqlite3_value_bytes(value)));
+    if (storage != SQLITE_TEXT) {
+        return std::string(text);
+    }
+    std::string out = "'";
+    size_t i = 0;
+    for (size_t characters = 0; i < text.size() && characters < 40; ++characters) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xE  ? 3
+                              : (lead >> 3) == 0x1E ? 4
+                                                    : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k) {
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        }
+        out.append(whole ? text.substr(i, length) : "?");
+        i += whole ? length : 1;
+    }
+    if (i < text.size()) {
+        out += "...";
+    }
+    return out + "'";
+}
+
+bool Trace() {
+    static const bool trace = std::getenv("NORV_TSQL_TRACE") != nullptr;
+    return trace;
+}
+
+} // namespace
+
+bool ColumnRead::operator<(const ColumnRead& other) const {
+    return std::tie(table, column, view) < std::tie(other.table, other.column, other.view);
+}
+
+StoredValueCheck::StoredValueCheck(sqlite3* db, Catalog& catalog) : m_db(db), m_catalog(catalog) {
+    Register(m_db);
+}
+
+void StoredValueCheck::Register(sqlite3* db) {
+    sqlite3_create_function(db, "t_misfit", -1,
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                            Misfit, nullptr, nullptr);
+}
+
+StoredValueCheck::Rule StoredValueCheck::RuleOf(const SqlType& type) {
+    switch (type.kind) {
+    case TypeKind::Int:
+        return type.big ? Rule::BigInt : type.tiny ? Rule::TinyInt
+                                     : type.small  ? Rule::SmallInt
+                                                   : Rule::Int;
+    case TypeKind::Bit:
+        return Rule::Bit;
+    case TypeKind::Decimal:
+        return type.money ? Rule::Money : Rule::Decimal;
+    case TypeKind::Float:
+        return Rule::Float;
+    case TypeKind::Date:
+        return Rule::Date;
+    case TypeKind::Text:
+        return Rule::Text;
+    default:
+        return Rule::Unchecked;
+    }
+}
+
+bool StoredValueCheck::Fits(Rule rule, int storage, int64_t integer, std::string_view text) {
+    if (storage == SQLITE_NULL) {
+        return true;
+    }
+    switch (rule) {
+    case Rule::Int:
+        return storage == SQLITE_INTEGER && integer >= INT32_MIN && integer <= INT32_MAX;
+    case Rule::SmallInt:
+        return storage == SQLITE_INTEGER && integer >= INT16_MIN && integer <= INT16_MAX;
+    case Rule::TinyInt:
+        return storage == SQLITE_INTEGER && integer >= 0 && integer <= 255;
+    case Rule::BigInt:
+        return storage == SQLITE_INTEGER;
+    case Rule::Bit:
+        return storage == SQLITE_INTEGER && (integer == 0 || integer == 1);
+    case Rule::Decimal:
+    case Rule::Money:
+    case Rule::Float:
+        return storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+    case Rule::Date:
+        return storage == SQLITE_TEXT && StoredDate(text);
+    case Rule::Text:
+        return storage != SQLITE_BLOB;
+    default:
+        return true;
+    }
+}
+
+void StoredValueCheck::Describe(Rule rule, const std::string& table, const std::string& column,
+                                sqlite3_value* value, long& number, std::string& text) {
+    const int storage = sqlite3_value_type(value);
+    const std::string type = TypeName(rule);
+    const std::string shown = Shown(value);
+    number = 8114;
+    bool valueShown = false;
+    if (storage == SQLITE_BLOB) {
+        text = "Error converting data type varbinary to " + type + ".";
+    } else if (rule == Rule::Date && storage == SQLITE_TEXT) {
+        const std::string_view s(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                 static_cast<size_t>(sqlite3_value_bytes(value)));
+        if (StoredLayout(s)) {
+            number = 242;
+            text = "The conversion of a varchar data type to a datetime data type resulted in "
+                   "an out-of-range value.";
+        } else {
+            number = 241;
+            text = "Conversion failed when converting date and/or time from character string.";
+        }
+    } else if (rule == Rule::Date) {
+        text = std::string("Error converting data type ") +
+               (storage == SQLITE_INTEGER ? "int" : "float") + " to datetime.";
+    } else if (storage == SQLITE_TEXT) {
+        switch (rule) {
+        case Rule::Decimal:
+        case Rule::Float:
+            text = "Error converting data type varchar to " + type + ".";
+            break;
+        case Rule::Money:
+            number = 235;
+            text = "Cannot convert a char value to money. The char value has incorrect syntax.";
+            break;
+        default:
+            number = 245;
+            text = "Conversion failed when converting the varchar value " + shown +
+                   " to data type " + type + ".";
+            valueShown = true;
+            break;
+        }
+    } else if (storage == SQLITE_FLOAT) {
+        text = "Error converting data type float to " + type + ".";
+    } else {
+        number = 8115;
+        text = "Arithmetic overflow error converting expression to data type " + type + ".";
+    }
+    text += " The value is in column '" + column + "' of table '" + table + "'" +
+            (valueShown ? "." : ": " + shown + ".");
+}
+
+void StoredValueCheck::BatchBegins(const std::string& batch) {
+    const int64_t version = DataVersion();
+    if (version != m_version || version < 0) {
+        m_known.clear();
+        m_version = version;
+    }
+    m_lastWritten.clear();
+    m_names.clear();
+    AddNames(batch);
+}
+
+void StoredValueCheck::TextRuns(const std::string& text) {
+    AddNames(text);
+}
+
+void StoredValueCheck::AddNames(const std::string& text) {
+    try {
+        for (const Token& token : Lexer::Tokenize(text)) {
+            if (token.kind == TokenKind::Identifier) {
+                m_names.insert(Catalog::Lower(token.text));
+            }
+        }
+    } catch (...) {
+        // A text that does not split into tokens fails as it is parsed, before it reads.
+    }
+}
+
+void StoredValueCheck::TableWritten(const char* table, bool added) {
+    if (m_lastWritten == table && (m_lastAdded || !added)) {
+        return; // the same table row after row
+    }
+    m_lastWritten = table;
+    m_lastAdded = added;
+    auto known = m_known.find(Catalog::Lower(table));
+    if (known == m_known.end()) {
+        return;
+    }
+    if (added) {
+        m_known.erase(known);
+        return;
+    }
+    // What fits still fits; a misfit may have been deleted.
+    for (auto c = known->second.begin(); c != known->second.end();) {
+        c = c->second.number != 0 ? known->second.erase(c) : std::next(c);
+    }
+}
+
+void StoredValueCheck::ChangesUndone() {
+    m_known.clear();
+    m_lastWritten.clear();
+}
+
+int64_t StoredValueCheck::DataVersion() {
+    sqlite3_stmt* st = nullptr;
+    int64_t version = -1;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA main.data_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        version = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    return version;
+}
+
+const StoredValueCheck::Known* StoredValueCheck::Find(const std::string& table,
+                                                      const std::string& column) const {
+    auto t = m_known.find(Catalog::Lower(table));
+    if (t == m_known.end()) {
+        return nullptr;
+    }
+    auto c = t->second.find(Catalog::Lower(column));
+    return c == t->second.end() ? nullptr : &c->second;
+}
+
+void StoredValueCheck::Require(const std::vector<ColumnRead>& reads) {
+    std::vector<ColumnRead> all;
+    for (const ColumnRead& read : reads) {
+        if (read.view) {
+            for (ColumnRead& through : ViewReads(read.table, read.column)) {
+                all.push_back(std::move(through));
+            }
+        } else if (RuleOf(read.type) != Rule::Unchecked) {
+            all.push_back(read);
+        }
+    }
+    for (const ColumnRead& read : all) {
+        const Known* known = Find(read.table, read.column);
+        if (!known) {
+            // This table's columns not yet known that the statement reads or the batch names,
+            // in one pass.
+            std::vector<ColumnRead> columns;
+            std::set<std::string> taken;
+            for (const ColumnRead& other : all) {
+                if (Catalog::SameName(other.table, read.table) &&
+                    !Find(other.table, other.column) &&
+                    taken.insert(Catalog::Lower(other.column)).second) {
+                    columns.push_back(other);
+                }
+            }
+            if (const TableInfo* t = m_catalog.Find(read.table); t && !t->view && !t->temp) {
+                for (const ColumnInfo& c : t->columns) {
+                    if (RuleOf(c.type) != Rule::Unchecked &&
+                        m_names.count(Catalog::Lower(c.name)) && !Find(t->name, c.name) &&
+                        taken.insert(Catalog::Lower(c.name)).second) {
+                        columns.push_back({t->name, c.name, c.type, false});
+                    }
+                }
+            }
+            Verify(read.table, std::move(columns));
+            known = Find(read.table, read.column);
+        }
+        if (known && known->number != 0) {
+            RaiseSql(known->number, known->text);
+        }
+    }
+}
+
+struct StoredValueCheck::Row {
+    sqlite3_stmt* st = nullptr;
+    bool stretches = false; // looked for in stretches on several connections
+    ~Row() { sqlite3_finalize(st); }
+};
+
+bool StoredValueCheck::FirstMisfit(const std::string& table,
+                                   const std::vector<ColumnRead>& columns, Row& row) {
+    row.stretches = false;
+    std::string list, misfit;
+    for (const ColumnRead& c : columns) {
+        const std::string name = Catalog::Quote(c.column);
+        list += (list.empty() ? "" : ", ") + name;
+        misfit += ", " + name + ", " + std::to_string(static_cast<int>(RuleOf(c.type)));
+    }
+    const std::string condition = "t_misfit(" + misfit.substr(2) + ") > 0";
+    const std::string from = " FROM main." + Catalog::Quote(table);
+    std::string sql = "SELECT " + list + from + " WHERE " + condition + " LIMIT 1";
+    // A large table is read in stretches on several connections at once; the row is then
+    // read again here, by its rowid.
+    if (m_reader) {
+        auto dictionary = std::make_shared<native::TextDictionary>();
+        auto rows = m_reader->Read({table, table, Catalog::Quote(table) + ".rowid", condition},
+                                   [](const std::string&) { return SqlValue(); }, dictionary);
+        if (rows) {
+            row.stretches = true;
+            if (rows->RowCount() == 0) {
+                return false;
+            }
+            sql = "SELECT " + list + from + " WHERE rowid = " +
+                  std::to_string(rows->Get(0, 0).i);
+        }
+    }
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &row.st, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_step(row.st) != SQLITE_ROW) {
+        // Every row fits; or the table cannot be read (gone since the statement was
+        // translated, the file locked or damaged), which the statement meets itself.
+        return false;
+    }
+    return true;
+}
+
+void StoredValueCheck::Verify(const std::string& table, std::vector<ColumnRead> columns) {
+    const auto start = std::chrono::steady_clock::now();
+    const size_t asked = columns.size();
+    std::map<std::string, Known>& known = m_known[Catalog::Lower(table)];
+    // Each pass finds the first row holding a misfit; the columns it shows one in are known
+    // then and the rest looked at again.
+    bool stretches = false;
+    while (!columns.empty()) {
+        Row row;
+        const bool found = FirstMisfit(table, columns, row);
+        stretches = stretches || row.stretches;
+        if (!found) {
+            break;
+        }
+        std::vector<ColumnRead> rest;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            sqlite3_value* v = sqlite3_column_value(row.st, static_cast<int>(i));
+            const int storage = sqlite3_value_type(v);
+            const Rule rule = RuleOf(columns[i].type);
+            const std::string_view text =
+                storage == SQLITE_TEXT
+                    ? std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                       static_cast<size_t>(sqlite3_value_bytes(v)))
+                    : std::string_view();
+            if (Fits(rule, storage, sqlite3_value_int64(v), text)) {
+                rest.push_back(std::move(columns[i]));
+                continue;
+            }
+            Known& misfit = known[Catalog::Lower(columns[i].column)];
+            Describe(rule, table, columns[i].column, v, misfit.number, misfit.text);
+        }
+        if (rest.size() == columns.size()) {
+            break; // the row fits after all (changed meanwhile): take the rest as they are
+        }
+        columns = std::move(rest);
+    }
+    for (const ColumnRead& c : columns) {
+        known[Catalog::Lower(c.column)];
+    }
+    m_lastWritten.clear(); // the next write of any table forgets it again
+    if (Trace()) {
+        std::fprintf(stderr, "[tsql stored values %.2f ms%s] %s: %zu columns\n",
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                             .count() * 1000,
+                     stretches ? " in stretches" : "", table.c_str(), asked);
+    }
+}
+
+std::vector<ColumnRead> StoredValueCheck::ViewReads(const std::string& view,
+                                                    const std::string& column) {
+    std::vector<std::pair<std::string, std::string>> read;
+    auto collect = [](void* into, int action, const char* table, const char* column,
+                      const char* database, const char*) -> int {
+        if (action == SQLITE_READ && table && column && *column && database &&
+            std::strcmp(database, "main") == 0) {
+            static_cast<std::vector<std::pair<std::string, std::string>>*>(into)->emplace_back(
+                table, column);
+        }
+        return SQLITE_OK;
+    };
+    const std::string sql =
+        "SELECT " + Catalog::Quote(column) + " FROM main." + Catalog::Quote(view);
+    sqlite3_set_authorizer(m_db, collect, &read);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+    sqlite3_finalize(st);
+    sqlite3_set_authorizer(m_db, nullptr, nullptr);
+    std::vector<ColumnRead> out;
+    for (const auto& [table, name] : read) {
+        const TableInfo* t = m_catalog.Find(table);
+        const int c = t && !t->view ? t->FindColumn(name) : -1;
+        if (c >= 0 && RuleOf(t->columns[static_cast<size_t>(c)].type) != Rule::Unchecked) {
+            out.push_back({t->name, t->columns[static_cast<size_t>(c)].name,
+                           t->columns[static_cast<size_t>(c)].type, false});
+        }
+    }
+    return out;
+}
+
+} // namespace tsql
