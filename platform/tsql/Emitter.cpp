@@ -312,8 +312,8 @@ Source TableSource(const TableInfo& t, const std::string& name, const std::strin
 
 } // namespace
 
-Emitter::Emitter(Catalog& catalog, VariableTypes variables)
-    : m_catalog(catalog), m_variables(std::move(variables)) {}
+Emitter::Emitter(Catalog& catalog, VariableTypes variables, StoredValueCheck* storedValues)
+    : m_catalog(catalog), m_variables(std::move(variables)), m_storedValues(storedValues) {}
 
 std::string Emitter::Literal(const std::string& text) {
     return SqlText::Enclose(text, '\'');
@@ -677,14 +677,13 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
             }
         }
         const ColumnMeta& col = found->columns[static_cast<size_t>(foundIndex)];
-        NoteRead(*found, col);
         if (!s->id) {
             s->id = ++m_scopeIds;
         }
         if (m_resolved) {
             m_resolved->emplace_back(s, found);
         }
-        Typed t = Make(found->sqlAlias + "." + Quote(col.name), col.type);
+        Typed t = Make(NoteRead(*found, col, found->sqlAlias + "." + Quote(col.name)), col.type);
         t.type.identity = false;
         t.collated = col.collated;
         t.columnName = col.name;
@@ -703,16 +702,21 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
     RaiseSql(207, "Invalid column name '" + e.text + "'.");
 }
 
-void Emitter::NoteRead(const Source& source, const ColumnMeta& column) {
+std::string Emitter::NoteRead(const Source& source, const ColumnMeta& column, std::string sql) {
     // The runner's own temp tables hold what it stored, each value of its column's type.
-    if (source.table && !source.table->temp) {
-        ColumnRead read;
-        read.table = source.table->name;
-        read.column = column.name;
-        read.type = column.type;
-        read.view = source.table->view;
-        m_reads.insert(std::move(read));
+    if (!source.table || source.table->temp) {
+        return sql;
     }
+    ColumnRead read;
+    read.table = source.table->name;
+    read.column = column.name;
+    read.type = column.type;
+    read.view = source.table->view;
+    if (!read.view && m_storedValues && !m_storedValues->InStoredForm(read)) {
+        sql = "t_dateform(" + sql + ")";
+    }
+    m_reads.insert(std::move(read));
+    return sql;
 }
 
 Typed Emitter::ToDate(const Typed& v) {
@@ -1770,10 +1774,11 @@ void Emitter::ExpandItems(const QuerySpec& query, Scope& scope, std::vector<Type
                 }
                 any = true;
                 for (const auto& c : s.columns) {
+                    std::string sql = s.sqlAlias + "." + Quote(c.name);
                     if (!m_existsLists.count(&query)) {
-                        NoteRead(s, c);
+                        sql = NoteRead(s, c, std::move(sql));
                     }
-                    Typed t = Make(s.sqlAlias + "." + Quote(c.name), c.type);
+                    Typed t = Make(sql, c.type);
                     t.type.identity = false;
                     t.collated = c.collated;
                     items.push_back(t);

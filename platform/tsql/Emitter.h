@@ -77,7 +77,9 @@ class Emitter {
 public:
     using VariableTypes = std::function<const SqlType*(const std::string&)>;
 
-    Emitter(Catalog& catalog, VariableTypes variables);
+    // `storedValues`, when given, says which datetime columns of the file's tables hold dates
+    // in another form than the stored one: those are read through a conversion.
+    Emitter(Catalog& catalog, VariableTypes variables, StoredValueCheck* storedValues = nullptr);
 
     Query EmitSelect(const SelectStmt& select, Scope* outer, bool positionalNames = false);
     Typed EmitExpr(const Expr& expr, Scope& scope);
@@ -132,8 +134,10 @@ private:
                             const std::vector<ColumnMeta>& columns, Scope* scope);
     std::string EmitTop(const Expr& top, Scope& scope);
     Typed ResolveColumn(const Expr& expr, Scope& scope);
-    // Notes a column read from a source that is a table or view of the database file.
-    void NoteRead(const Source& source, const ColumnMeta& column);
+    // Notes a column read from a source that is a table or view of the database file; the
+    // column as the statement reads it: `sql`, or a conversion of it to the stored form of
+    // dates where the table holds them in another form.
+    std::string NoteRead(const Source& source, const ColumnMeta& column, std::string sql);
     Typed EmitFunction(const Expr& expr, Scope& scope);
     // " OVER (...)" of an aggregate over a window, checked where SQL Server checks it.
     std::string EmitOver(const Expr& expr, Scope& scope);
@@ -193,6 +197,7 @@ private:
 
     Catalog& m_catalog;
     VariableTypes m_variables;
+    StoredValueCheck* m_storedValues = nullptr;
     // Rollup levels: group expressions (as SQL) shown as NULL on this level.
     std::set<std::string> m_rolledUp;
     std::set<std::string> m_keptGroups; // grouping expressions a rollup level keeps

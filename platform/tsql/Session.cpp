@@ -264,7 +264,9 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
         RollbackTransaction();
         if (!endBatch()) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            m_storedValues.ChangesUndone();
+            if (m_state.mainChanged) {
+                m_storedValues.ChangesUndone();
+            }
         }
         throw;
     }
@@ -273,7 +275,9 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
     if (!endBatch()) {
         const std::string message = sqlite3_errmsg(m_db);
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        m_storedValues.ChangesUndone();
+        if (m_state.mainChanged) {
+            m_storedValues.ChangesUndone();
+        }
         RaiseSql(50000, message);
     }
 }
@@ -531,7 +535,9 @@ void Session::RollbackTransaction() {
     m_tranCount = 0;
     sqlite3_exec(m_db, "ROLLBACK TO tsql_transaction", nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, "RELEASE tsql_transaction", nullptr, nullptr, nullptr);
-    m_storedValues.ChangesUndone();
+    if (m_state.mainChanged) {
+        m_storedValues.ChangesUndone();
+    }
     m_native->EndTransaction(false);
     SchemaChanged();
 }
@@ -544,7 +550,9 @@ void Session::ExecAtomic(const Stmt& stmt, Frame& frame) {
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO tsql_statement", nullptr, nullptr, nullptr);
         sqlite3_exec(m_db, "RELEASE tsql_statement", nullptr, nullptr, nullptr);
-        m_storedValues.ChangesUndone();
+        if (m_state.mainChanged) {
+            m_storedValues.ChangesUndone();
+        }
         m_native->EndStatement(false);
         SchemaChanged();
         throw;
@@ -580,15 +588,19 @@ void Session::SchemaChanged() {
     m_native->SchemaChanged();
 }
 
-const Session::Translation* Session::Translated(Frame& frame, const void* node, Use use) const {
+const Session::Translation* Session::Translated(Frame& frame, const void* node, Use use) {
     auto it = frame.translations.find({node, use});
-    return it != frame.translations.end() && it->second.schema == m_schemaChanges ? &it->second
-                                                                                  : nullptr;
+    if (it == frame.translations.end() || it->second.schema != m_schemaChanges) {
+        return nullptr;
+    }
+    m_storedValues.Require(it->second.reads);
+    return it->second.forms == m_storedValues.FormChanges() ? &it->second : nullptr;
 }
 
 const Session::Translation& Session::KeepTranslation(Frame& frame, const void* node, Use use,
                                                      Translation translation) {
     translation.schema = m_schemaChanges;
+    translation.forms = m_storedValues.FormChanges();
     Translation& kept = frame.translations[{node, use}];
     kept = std::move(translation);
     return kept;
@@ -607,10 +619,13 @@ bool Session::TryNative(const std::string& sql, Frame& frame) {
 }
 
 void Session::ExecDml(const Stmt& s, Frame& frame) {
-    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
-        auto it = frame.variables.find(name);
-        return it == frame.variables.end() ? nullptr : &it->second.type;
-    });
+    Emitter emitter(
+        m_catalog,
+        [&frame](const std::string& name) -> const SqlType* {
+            auto it = frame.variables.find(name);
+            return it == frame.variables.end() ? nullptr : &it->second.type;
+        },
+        &m_storedValues);
     switch (s.kind) {
     case StmtKind::Select: {
         const std::string& into = s.select->parts[0].into;
@@ -838,10 +853,13 @@ void Session::PrepareIdentity(const TableInfo& table) {
 }
 
 void Session::ExecResultSelect(const Stmt& s, Frame& frame) {
-    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
-        auto it = frame.variables.find(name);
-        return it == frame.variables.end() ? nullptr : &it->second.type;
-    });
+    Emitter emitter(
+        m_catalog,
+        [&frame](const std::string& name) -> const SqlType* {
+            auto it = frame.variables.find(name);
+            return it == frame.variables.end() ? nullptr : &it->second.type;
+        },
+        &m_storedValues);
     Query q = emitter.EmitSelect(*s.select, nullptr);
     m_storedValues.Require(emitter.Reads());
     std::vector<ResultColumn> columns;
@@ -897,10 +915,13 @@ void Session::ExecResultSelect(const Stmt& s, Frame& frame) {
 }
 
 void Session::ExecAssignSelect(const Stmt& s, Frame& frame) {
-    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
-        auto it = frame.variables.find(name);
-        return it == frame.variables.end() ? nullptr : &it->second.type;
-    });
+    Emitter emitter(
+        m_catalog,
+        [&frame](const std::string& name) -> const SqlType* {
+            auto it = frame.variables.find(name);
+            return it == frame.variables.end() ? nullptr : &it->second.type;
+        },
+        &m_storedValues);
     const Translation* kept = Translated(frame, &s, Use::Assign);
     if (!kept) {
         kept = &KeepTranslation(
@@ -974,10 +995,13 @@ void Session::Assign(Frame& frame, const std::string& name, Value value) {
 }
 
 bool Session::EvalCondition(const Expr& expr, Frame& frame) {
-    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
-        auto it = frame.variables.find(name);
-        return it == frame.variables.end() ? nullptr : &it->second.type;
-    });
+    Emitter emitter(
+        m_catalog,
+        [&frame](const std::string& name) -> const SqlType* {
+            auto it = frame.variables.find(name);
+            return it == frame.variables.end() ? nullptr : &it->second.type;
+        },
+        &m_storedValues);
     const Translation* kept = Translated(frame, &expr, Use::Condition);
     if (!kept) {
         Scope scope;
@@ -998,10 +1022,13 @@ bool Session::EvalCondition(const Expr& expr, Frame& frame) {
 }
 
 Session::Value Session::EvalScalar(const Expr& expr, Frame& frame, const SqlType* convertTo) {
-    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
-        auto it = frame.variables.find(name);
-        return it == frame.variables.end() ? nullptr : &it->second.type;
-    });
+    Emitter emitter(
+        m_catalog,
+        [&frame](const std::string& name) -> const SqlType* {
+            auto it = frame.variables.find(name);
+            return it == frame.variables.end() ? nullptr : &it->second.type;
+        },
+        &m_storedValues);
     // The type converted to is the same at every run of an expression: that of the variable
     // it is assigned to.
     const Use use = convertTo ? Use::Converted : Use::Scalar;

@@ -91,6 +91,7 @@ private:
         std::string sql;
         std::shared_ptr<const AssignPlan> assign;
         std::vector<ColumnRead> reads; // the database file's columns it reads
+        uint64_t forms = 0; // m_storedValues.FormChanges() when translated
     };
     enum class Use { Condition, Scalar, Converted, Assign, Dml };
     struct Frame {
@@ -99,8 +100,10 @@ private:
         // By the syntax node, which lives as long as the frame runs it.
         std::map<std::pair<const void*, Use>, Translation> translations;
     };
-    // The frame's translation of the node when the schema has not changed since, else nullptr.
-    const Translation* Translated(Frame& frame, const void* node, Use use) const;
+    // The frame's translation of the node when the schema has not changed since, else nullptr;
+    // the columns it reads checked (a column found since to hold dates in another form than
+    // the stored one, which are read through a conversion, makes it translate again).
+    const Translation* Translated(Frame& frame, const void* node, Use use);
     const Translation& KeepTranslation(Frame& frame, const void* node, Use use,
                                        Translation translation);
     enum class Flow { Normal, Break, Continue, Return };

@@ -1735,6 +1735,8 @@ constexpr Definition kFunctions[] = {
     Define<FnStr>("t_str", 4, false),
     Define<FnDate>("t_date", 1, false),
     Define<FnDate>("t_date", 2, false),
+    // A date column's value in the stored form, where the table holds dates in other forms.
+    Define<FnDate>("t_dateform", 1, false),
     Define<FnDateStr>("t_datestr", 2, true),
     Define<FnDateStr>("t_datestr", 3, true),
     Define<FnAdd>("t_add", 2, true),

@@ -11,6 +11,7 @@
 
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/Lexer.h"
+#include "platform/tsql/SqlText.h"
 #include "platform/tsql/TsqlError.h"
 #include "platform/tsql/native/Relation.h"
 #include "platform/tsql/native/TableReader.h"
@@ -53,10 +54,11 @@ int DaysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-// Whether a text has the stored form's layout "dddd-dd-dd dd:dd:dd.ddd".
-bool StoredLayout(std::string_view s) {
+// Whether a text has the stored form's layout "dddd-dd-dd dd:dd:dd.ddd" (or, with `day`,
+// that of its first ten characters).
+bool StoredLayout(std::string_view s, bool day = false) {
     static constexpr char kForm[] = "dddd-dd-dd dd:dd:dd.ddd";
-    if (s.size() != sizeof kForm - 1) {
+    if (s.size() != sizeof kForm - 1 && !(day && s.size() == 10)) {
         return false;
     }
     for (size_t i = 0; i < s.size(); ++i) {
@@ -217,6 +219,10 @@ bool StoredValueCheck::Fits(Rule rule, int storage, int64_t integer, std::string
         return storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
     case Rule::Date:
         return storage == SQLITE_TEXT && StoredDate(text);
+    case Rule::DateRead: {
+        DateParts parts;
+        return storage == SQLITE_TEXT && (StoredDate(text) || SqlText::ParseDate(text, parts));
+    }
     case Rule::Text:
         return storage != SQLITE_BLOB;
     default:
@@ -226,6 +232,9 @@ bool StoredValueCheck::Fits(Rule rule, int storage, int64_t integer, std::string
 
 void StoredValueCheck::Describe(Rule rule, const std::string& table, const std::string& column,
                                 sqlite3_value* value, long& number, std::string& text) {
+    if (rule == Rule::DateRead) {
+        rule = Rule::Date;
+    }
     const int storage = sqlite3_value_type(value);
     const std::string type = TypeName(rule);
     const std::string shown = Shown(value);
@@ -236,7 +245,7 @@ void StoredValueCheck::Describe(Rule rule, const std::string& table, const std::
     } else if (rule == Rule::Date && storage == SQLITE_TEXT) {
         const std::string_view s(reinterpret_cast<const char*>(sqlite3_value_text(value)),
                                  static_cast<size_t>(sqlite3_value_bytes(value)));
-        if (StoredLayout(s)) {
+        if (StoredLayout(s, true)) {
             number = 242;
             text = "The conversion of a varchar data type to a datetime data type resulted in "
                    "an out-of-range value.";
@@ -315,9 +324,10 @@ void StoredValueCheck::TableWritten(const char* table, bool added) {
         m_known.erase(known);
         return;
     }
-    // What fits still fits; a misfit may have been deleted.
+    // What fits still fits; a misfit, or a date in another form, may have gone.
     for (auto c = known->second.begin(); c != known->second.end();) {
-        c = c->second.number != 0 ? known->second.erase(c) : std::next(c);
+        const bool fits = c->second.number == 0 && c->second.otherForm.empty();
+        c = fits ? std::next(c) : known->second.erase(c);
     }
 }
 
@@ -347,11 +357,48 @@ const StoredValueCheck::Known* StoredValueCheck::Find(const std::string& table,
     return c == t->second.end() ? nullptr : &c->second;
 }
 
+const StoredValueCheck::Known& StoredValueCheck::Look(const ColumnRead& read,
+                                                      const std::vector<ColumnRead>& reads) {
+    if (const Known* known = Find(read.table, read.column)) {
+        return *known;
+    }
+    // The table's columns not yet known that the statement reads or the batch names, in one
+    // pass.
+    std::vector<Entry> columns;
+    std::set<std::string> taken;
+    auto add = [&](const ColumnRead& c) {
+        const Rule rule = RuleOf(c.type);
+        if (rule != Rule::Unchecked && !Find(c.table, c.column) &&
+            taken.insert(Catalog::Lower(c.column)).second) {
+            columns.push_back({c, rule});
+        }
+    };
+    add(read);
+    for (const ColumnRead& other : reads) {
+        if (Catalog::SameName(other.table, read.table)) {
+            add(other);
+        }
+    }
+    if (const TableInfo* t = m_catalog.Find(read.table); t && !t->view && !t->temp) {
+        for (const ColumnInfo& c : t->columns) {
+            if (m_names.count(Catalog::Lower(c.name))) {
+                add({t->name, c.name, c.type, false});
+            }
+        }
+    }
+    Verify(read.table, std::move(columns));
+    const Known* known = Find(read.table, read.column);
+    static const Known kUnknown; // a column gone since the statement was translated
+    return known ? *known : kUnknown;
+}
+
 void StoredValueCheck::Require(const std::vector<ColumnRead>& reads) {
     std::vector<ColumnRead> all;
+    std::set<std::string> throughViews; // "table.column", lower-case
     for (const ColumnRead& read : reads) {
         if (read.view) {
             for (ColumnRead& through : ViewReads(read.table, read.column)) {
+                throughViews.insert(Catalog::Lower(through.table + "." + through.column));
                 all.push_back(std::move(through));
             }
         } else if (RuleOf(read.type) != Rule::Unchecked) {
@@ -359,35 +406,26 @@ void StoredValueCheck::Require(const std::vector<ColumnRead>& reads) {
         }
     }
     for (const ColumnRead& read : all) {
-        const Known* known = Find(read.table, read.column);
-        if (!known) {
-            // This table's columns not yet known that the statement reads or the batch names,
-            // in one pass.
-            std::vector<ColumnRead> columns;
-            std::set<std::string> taken;
-            for (const ColumnRead& other : all) {
-                if (Catalog::SameName(other.table, read.table) &&
-                    !Find(other.table, other.column) &&
-                    taken.insert(Catalog::Lower(other.column)).second) {
-                    columns.push_back(other);
-                }
-            }
-            if (const TableInfo* t = m_catalog.Find(read.table); t && !t->view && !t->temp) {
-                for (const ColumnInfo& c : t->columns) {
-                    if (RuleOf(c.type) != Rule::Unchecked &&
-                        m_names.count(Catalog::Lower(c.name)) && !Find(t->name, c.name) &&
-                        taken.insert(Catalog::Lower(c.name)).second) {
-                        columns.push_back({t->name, c.name, c.type, false});
-                    }
-                }
-            }
-            Verify(read.table, std::move(columns));
-            known = Find(read.table, read.column);
+        const Known& known = Look(read, all);
+        if (known.number != 0) {
+            RaiseSql(known.number, known.text);
         }
-        if (known && known->number != 0) {
-            RaiseSql(known->number, known->text);
+        // A view's SQL reads the dates as they are: they cannot be converted there.
+        if (!known.otherForm.empty() &&
+            throughViews.count(Catalog::Lower(read.table + "." + read.column))) {
+            RaiseSql(241, "Conversion failed when converting date and/or time from character "
+                          "string. The value is in column '" + read.column + "' of table '" +
+                          read.table + "', read through a view: " + known.otherForm +
+                          ", a date not in the stored form 'YYYY-MM-DD HH:MM:SS.mmm'.");
         }
     }
+}
+
+bool StoredValueCheck::InStoredForm(const ColumnRead& read) {
+    if (RuleOf(read.type) != Rule::Date) {
+        return true;
+    }
+    return Look(read, {}).otherForm.empty();
 }
 
 struct StoredValueCheck::Row {
@@ -396,14 +434,13 @@ struct StoredValueCheck::Row {
     ~Row() { sqlite3_finalize(st); }
 };
 
-bool StoredValueCheck::FirstMisfit(const std::string& table,
-                                   const std::vector<ColumnRead>& columns, Row& row) {
-    row.stretches = false;
+bool StoredValueCheck::FirstMisfit(const std::string& table, const std::vector<Entry>& columns,
+                                   Row& row) {
     std::string list, misfit;
-    for (const ColumnRead& c : columns) {
-        const std::string name = Catalog::Quote(c.column);
+    for (const Entry& c : columns) {
+        const std::string name = Catalog::Quote(c.read.column);
         list += (list.empty() ? "" : ", ") + name;
-        misfit += ", " + name + ", " + std::to_string(static_cast<int>(RuleOf(c.type)));
+        misfit += ", " + name + ", " + std::to_string(static_cast<int>(c.rule));
     }
     const std::string condition = "t_misfit(" + misfit.substr(2) + ") > 0";
     const std::string from = " FROM main." + Catalog::Quote(table);
@@ -433,12 +470,12 @@ bool StoredValueCheck::FirstMisfit(const std::string& table,
     return true;
 }
 
-void StoredValueCheck::Verify(const std::string& table, std::vector<ColumnRead> columns) {
+void StoredValueCheck::Verify(const std::string& table, std::vector<Entry> columns) {
     const auto start = std::chrono::steady_clock::now();
     const size_t asked = columns.size();
     std::map<std::string, Known>& known = m_known[Catalog::Lower(table)];
-    // Each pass finds the first row holding a misfit; the columns it shows one in are known
-    // then and the rest looked at again.
+    // Each pass finds the first row holding a misfit; what it shows of each column is noted,
+    // and the columns not settled by it looked at again.
     bool stretches = false;
     while (!columns.empty()) {
         Row row;
@@ -447,30 +484,42 @@ void StoredValueCheck::Verify(const std::string& table, std::vector<ColumnRead> 
         if (!found) {
             break;
         }
-        std::vector<ColumnRead> rest;
+        std::vector<Entry> rest;
+        bool settled = false;
         for (size_t i = 0; i < columns.size(); ++i) {
+            Entry& c = columns[i];
             sqlite3_value* v = sqlite3_column_value(row.st, static_cast<int>(i));
             const int storage = sqlite3_value_type(v);
-            const Rule rule = RuleOf(columns[i].type);
             const std::string_view text =
                 storage == SQLITE_TEXT
                     ? std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(v)),
                                        static_cast<size_t>(sqlite3_value_bytes(v)))
                     : std::string_view();
-            if (Fits(rule, storage, sqlite3_value_int64(v), text)) {
-                rest.push_back(std::move(columns[i]));
+            const int64_t integer = sqlite3_value_int64(v);
+            if (Fits(c.rule, storage, integer, text)) {
+                rest.push_back(std::move(c));
                 continue;
             }
-            Known& misfit = known[Catalog::Lower(columns[i].column)];
-            Describe(rule, table, columns[i].column, v, misfit.number, misfit.text);
+            settled = true;
+            Known& k = known[Catalog::Lower(c.read.column)];
+            if (c.rule == Rule::Date && Fits(Rule::DateRead, storage, integer, text)) {
+                // A date in another form: the column is read through a conversion, and looked
+                // at further for values that are no date at all.
+                k.otherForm = Shown(v);
+                ++m_formChanges;
+                c.rule = Rule::DateRead;
+                rest.push_back(std::move(c));
+                continue;
+            }
+            Describe(c.rule, table, c.read.column, v, k.number, k.text);
         }
-        if (rest.size() == columns.size()) {
+        if (!settled) {
             break; // the row fits after all (changed meanwhile): take the rest as they are
         }
         columns = std::move(rest);
     }
-    for (const ColumnRead& c : columns) {
-        known[Catalog::Lower(c.column)];
+    for (const Entry& c : columns) {
+        known[Catalog::Lower(c.read.column)];
     }
     m_lastWritten.clear(); // the next write of any table forgets it again
     if (Trace()) {

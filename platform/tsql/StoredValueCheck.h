@@ -19,8 +19,10 @@
 //   blob there was never a number of the type);
 // - decimal, numeric, money, float, real: a number (integer or floating point);
 // - datetime and its kin: a text in the stored form "YYYY-MM-DD HH:MM:SS.mmm" of a day from
-//   1753-01-01 to 9999-12-31 (any milliseconds): dates compare as these texts, so one written
-//   in another form ('2024-01-05', '2024/1/5') or as a number would compare wrongly;
+//   1753-01-01 to 9999-12-31 (any milliseconds). A text of a date in another form SQL Server
+//   reads ('2024-01-05', '2024-01-05 10:30') fits too, but compares wrongly with the stored
+//   form as it is: a column holding one is read through a conversion to the stored form
+//   (InStoredForm), and one read through a view that cannot be converted raises;
 // - char, varchar and their kin: anything but a blob;
 // - a column of a type the runner does not know: anything.
 #include <cstdint>
@@ -64,6 +66,12 @@ public:
     // Raises SQL Server's conversion error when a column of `reads` holds, in any row, a value
     // that does not fit its type (the first such column in their order).
     void Require(const std::vector<ColumnRead>& reads);
+    // Whether every date the datetime column of a table holds is in the stored form; false
+    // when some is in another form, and the column is to be read through a conversion.
+    bool InStoredForm(const ColumnRead& read);
+    // Changes each time a column is found to hold dates in another form, so that what was
+    // translated reading it as stored is translated again.
+    uint64_t FormChanges() const { return m_formChanges; }
 
     // A batch begins (its transaction open): what another connection committed since the
     // last batch is no longer known. The names in its text are the columns looked at together.
@@ -82,8 +90,9 @@ public:
     static void Register(sqlite3* db);
 
     // How a column's values are judged, by its declared type; Unchecked for any value.
+    // DateRead: a date in any form SQL Server reads.
     enum class Rule : uint8_t { Unchecked, Int, SmallInt, TinyInt, BigInt, Bit, Decimal, Money,
-                                Float, Date, Text };
+                                Float, Date, Text, DateRead };
     static Rule RuleOf(const SqlType& type);
     // Whether a value of SQLite's storage class `storage` (SQLITE_INTEGER ...) fits the rule;
     // `integer` is an integer's value, `text` a text's bytes.
@@ -94,18 +103,27 @@ public:
                          sqlite3_value* value, long& number, std::string& text);
 
 private:
-    // What is known of a column: fits (number 0) or the error its first misfit raises.
+    // What is known of a column: fits (number 0) or the error its first misfit raises; for a
+    // datetime column, the first date it holds in another form than the stored one.
     struct Known {
         long number = 0;
         std::string text;
+        std::string otherForm; // shown as a message shows it; empty when none
+    };
+    // A column being looked at, and by which rule.
+    struct Entry {
+        ColumnRead read;
+        Rule rule;
     };
     const Known* Find(const std::string& table, const std::string& column) const;
+    // Looks at the columns `reads` names of one table, with those the batch names, unless known.
+    const Known& Look(const ColumnRead& read, const std::vector<ColumnRead>& reads);
     // Looks at the columns (of one table) and notes what each holds.
-    void Verify(const std::string& table, std::vector<ColumnRead> columns);
-    // A row of the table in which some of the columns hold a misfit, its values into `values`
-    // (a statement left stepped on that row, or null when every row fits).
+    void Verify(const std::string& table, std::vector<Entry> columns);
+    // A row of the table in which some of the columns does not fit its rule, its values
+    // into `row` (false when every row fits).
     struct Row;
-    bool FirstMisfit(const std::string& table, const std::vector<ColumnRead>& columns, Row& row);
+    bool FirstMisfit(const std::string& table, const std::vector<Entry>& columns, Row& row);
     // The columns of the file's tables that reading column `column` of view `view` reads.
     std::vector<ColumnRead> ViewReads(const std::string& view, const std::string& column);
     void AddNames(const std::string& text);
@@ -115,6 +133,7 @@ private:
     Catalog& m_catalog;
     native::TableReader* m_reader = nullptr;
     int64_t m_version = -1;
+    uint64_t m_formChanges = 0;
     // By lower-case table name, then lower-case column name.
     std::map<std::string, std::map<std::string, Known>> m_known;
     std::set<std::string> m_names; // lower-case names the batch's text holds

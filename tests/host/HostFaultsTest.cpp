@@ -3,6 +3,7 @@
 // database rebuilt while reports read it or failing halfway, a locked database and missing
 // tables, dates the database cannot hold. Each run says its first cause once on standard error,
 // exits as the README says, and leaves every file whole.
+#include "platform/tsql/TextCollation.h"
 #include "tests/support/DeadProcess.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TestFolder.h"
@@ -648,6 +649,56 @@ TEST_F(HostFaults, ALockedDatabaseOrAMissingTableIsTold) {
                 "' --set DtpBDate=2000-01-01 --set DtpEDate=2099-12-31 --format csv");
         EXPECT_EQ(outcome.status, 1) << outcome.err;
         EXPECT_EQ(Count(outcome.err, c.says), 1u) << outcome.err;
+    }
+}
+
+// A value another program stored in a task order against its column's type (SQLite keeps a
+// text in a decimal or datetime column) stops the reports that read the column with SQL
+// Server's conversion error naming the table, the column and the value: the production schedule
+// does not leave the order out and run on, nor does the work-in-process report fail without
+// saying where. The output file is not written.
+TEST_F(HostFaults, AValueStoredAgainstItsColumnsTypeIsNamed) {
+    const std::string schedule =
+        "run NorvShopRpt.Rpt430 --set DtpBDate=2026-01-05 --set DtpEDate=2026-12-27";
+    const std::string inProcess =
+        "run NorvShopRpt.Rpt409 --subid CJ --set DtpBDate=2000-01-01 --set DtpEDate=2099-12-31";
+    struct Case {
+        const char* set;
+        const char* says;
+        std::vector<std::string> reports; // those that read the column
+    };
+    const Case cases[] = {
+        {"FQty = 'abc'",
+         "Error converting data type varchar to numeric. The value is in column 'FQty' of table "
+         "'ICMO': 'abc'.",
+         {schedule, inProcess}},
+        {"FPlanFinishDate = 'soon'",
+         "Conversion failed when converting date and/or time from character string. The value "
+         "is in column 'FPlanFinishDate' of table 'ICMO': 'soon'.",
+         {schedule}},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = CopyWithout("stored.db");
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        tsql::TextCollation::Register(db);
+        EXPECT_EQ(sqlite3_exec(db,
+                               (std::string("UPDATE ICMO SET ") + c.set +
+                                " WHERE FInterID = (SELECT min(FInterID) FROM ICMO WHERE "
+                                "FStatus > 0)")
+                                   .c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        for (const std::string& report : c.reports) {
+            fs::remove(s_dir / "stored.csv");
+            const Outcome outcome =
+                Run(report + " --db '" + path.string() + "' --format csv --output stored.csv");
+            EXPECT_EQ(outcome.status, 1) << report << "\n" << c.set << "\n" << outcome.err;
+            EXPECT_EQ(Count(outcome.err, c.says), 1u) << report << "\n" << outcome.err;
+            EXPECT_FALSE(fs::exists(s_dir / "stored.csv")) << report;
+        }
     }
 }
 
