@@ -132,6 +132,7 @@ Session::Session(const std::string& path)
     : m_db(OpenDatabase(path)), m_catalog(m_db), m_storedValues(m_db, m_catalog) {
     m_state.catalog = &m_catalog;
     SqlFunctions::Register(m_db, &m_state);
+    StoredValueCheck::Register(m_db);
     SqlAggregates::Register(m_db);
     // SQLite 3.40's Bloom filters hash join keys byte for byte and so miss rows that are equal
     // under a collation ('A' and 'a '); the optimisation is switched off for this connection.
@@ -244,7 +245,7 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
         batchTransaction = batchTransaction ||
                            sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    m_storedValues.BatchBegins(batch);
+    m_storedValues.BatchBegins();
     m_sink = &sink;
     NoteLastReads(statements);
     auto endBatch = [this, batchTransaction] {
@@ -470,7 +471,6 @@ Session::Flow Session::ExecStatement(const Stmt& s, Frame& frame) {
                           "exceeded (limit 32).");
         }
         try {
-            m_storedValues.TextRuns(batch);
             RunText(batch, inner);
         } catch (...) {
             --m_depth;
@@ -649,7 +649,6 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
         Emitter::InsertPlan plan;
         if (kept) {
             plan.sql = kept->sql;
-            m_storedValues.Require(kept->reads);
         } else {
             plan = emitter.EmitInsert(s);
             if (!plan.identityTable) {

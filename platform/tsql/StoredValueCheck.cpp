@@ -9,8 +9,9 @@
 #include <iterator>
 #include <tuple>
 
+#include "platform/automation/AutomationError.h"
 #include "platform/tsql/Catalog.h"
-#include "platform/tsql/Lexer.h"
+#include "platform/tsql/SqlFunctions.h"
 #include "platform/tsql/SqlText.h"
 #include "platform/tsql/TsqlError.h"
 #include "platform/tsql/native/Relation.h"
@@ -20,33 +21,6 @@
 namespace tsql {
 
 namespace {
-
-// t_misfit(v1, rule1, v2, rule2, ...): the place (from 1) of the first value that does not
-// fit its rule, 0 when all fit.
-void Misfit(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    for (int i = 0; i + 1 < argc; i += 2) {
-        sqlite3_value* v = argv[i];
-        const int storage = sqlite3_value_type(v);
-        if (storage == SQLITE_NULL) {
-            continue;
-        }
-        const auto rule = static_cast<StoredValueCheck::Rule>(sqlite3_value_int(argv[i + 1]));
-        int64_t integer = 0;
-        std::string_view text;
-        if (storage == SQLITE_INTEGER) {
-            integer = sqlite3_value_int64(v);
-        } else if (storage == SQLITE_TEXT) {
-            const unsigned char* t = sqlite3_value_text(v);
-            text = std::string_view(reinterpret_cast<const char*>(t),
-                                    static_cast<size_t>(sqlite3_value_bytes(v)));
-        }
-        if (!StoredValueCheck::Fits(rule, storage, integer, text)) {
-            sqlite3_result_int(ctx, i / 2 + 1);
-            return;
-        }
-    }
-    sqlite3_result_int(ctx, 0);
-}
 
 int DaysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -113,27 +87,33 @@ const char* TypeName(StoredValueCheck::Rule rule) {
     }
 }
 
+bool Trace() {
+    static const bool trace = std::getenv("NORV_TSQL_TRACE") != nullptr;
+    return trace;
+}
+
+using Stored = StoredValueCheck::Stored;
+using Storage = Stored::Storage;
+
 // A value as a message shows it: a text quoted (at most 40 characters, bytes that are not
 // UTF-8 as '?'), a blob in hexadecimal (its first 16 bytes), a number as SQLite writes it.
-std::string Shown(sqlite3_value* value) {
-    const int storage = sqlite3_value_type(value);
-    if (storage == SQLITE_BLOB) {
-        const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(value));
-        const int size = sqlite3_value_bytes(value);
+std::string Shown(const Stored& v) {
+    if (v.storage == Storage::Blob) {
         std::string out = "0x";
         char hex[3];
-        for (int i = 0; i < size && i < 16; ++i) {
-            std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
+        for (size_t i = 0; i < v.bytes.size() && i < 16; ++i) {
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(v.bytes[i]));
             out += hex;
         }
-        return size > 16 ? out + "..." : out;
+        return v.bytes.size() > 16 ? out + "..." : out;
     }
-    const unsigned char* t = sqlite3_value_text(value);
-    const std::string_view text(reinterpret_cast<const char*>(t),
-                                static_cast<size_t>(sqlite3_value_bytes(value)));
-    if (storage != SQLITE_TEXT) {
-        return std::string(text);
+    if (v.storage == Storage::Integer) {
+        return std::to_string(v.integer);
     }
+    if (v.storage == Storage::Real) {
+        return SqliteConvert::ToText(SqlValue::Real(v.real));
+    }
+    const std::string_view text = v.bytes;
     std::string out = "'";
     size_t i = 0;
     for (size_t characters = 0; i < text.size() && characters < 40; ++characters) {
@@ -156,9 +136,44 @@ std::string Shown(sqlite3_value* value) {
     return out + "'";
 }
 
-bool Trace() {
-    static const bool trace = std::getenv("NORV_TSQL_TRACE") != nullptr;
-    return trace;
+std::string TextOf(sqlite3_value* v) {
+    const unsigned char* t = sqlite3_value_text(v);
+    return t ? std::string(reinterpret_cast<const char*>(t),
+                           static_cast<size_t>(sqlite3_value_bytes(v)))
+             : std::string();
+}
+
+// t_misfit(v1, rule1, v2, rule2, ...): the place (from 1) of the first value that does not
+// fit its rule, 0 when all fit.
+void Misfit(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i + 1 < argc; i += 2) {
+        const auto rule = static_cast<StoredValueCheck::Rule>(sqlite3_value_int(argv[i + 1]));
+        if (!StoredValueCheck::Fits(rule, Stored::Of(argv[i]))) {
+            sqlite3_result_int(ctx, i / 2 + 1);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+// t_v(value, rule, table, column) and t_vw: the value of a column read as a value (see
+// StoredValueCheck::Read), an error where it does not fit.
+void ReadValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const Stored v = Stored::Of(argv[0]);
+    const auto rule = static_cast<StoredValueCheck::Rule>(sqlite3_value_int(argv[1]));
+    if (StoredValueCheck::Fits(rule, v)) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    try {
+        std::string canonical;
+        StoredValueCheck::Read(rule, v, TextOf(argv[2]), TextOf(argv[3]), canonical);
+        sqlite3_result_text(ctx, canonical.data(), static_cast<int>(canonical.size()),
+                            SQLITE_TRANSIENT);
+    } catch (const AutomationError& e) {
+        const std::string m = SqlFunctions::EncodeError(e.Number(), e.Description());
+        sqlite3_result_error(ctx, m.c_str(), static_cast<int>(m.size()));
+    }
 }
 
 } // namespace
@@ -167,14 +182,69 @@ bool ColumnRead::operator<(const ColumnRead& other) const {
     return std::tie(table, column, view) < std::tie(other.table, other.column, other.view);
 }
 
-StoredValueCheck::StoredValueCheck(sqlite3* db, Catalog& catalog) : m_db(db), m_catalog(catalog) {
-    Register(m_db);
-}
+StoredValueCheck::StoredValueCheck(sqlite3* db, Catalog& catalog) : m_db(db), m_catalog(catalog) {}
 
 void StoredValueCheck::Register(sqlite3* db) {
     sqlite3_create_function(db, "t_misfit", -1,
                             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                             Misfit, nullptr, nullptr);
+    // Not deterministic: SQLite would evaluate a call on constants once up front, raising
+    // where no row reads it (as for the other conversions).
+    for (const char* name : {"t_v", "t_vw"}) {
+        sqlite3_create_function(db, name, 4, SQLITE_UTF8, nullptr, ReadValue, nullptr, nullptr);
+    }
+}
+
+StoredValueCheck::Stored StoredValueCheck::Stored::Of(sqlite3_value* value) {
+    Stored v;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        v.storage = Storage::Integer;
+        v.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        v.storage = Storage::Real;
+        v.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT: {
+        v.storage = Storage::Text;
+        const unsigned char* t = sqlite3_value_text(value);
+        v.bytes = std::string_view(t ? reinterpret_cast<const char*>(t) : "",
+                                   static_cast<size_t>(sqlite3_value_bytes(value)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        v.storage = Storage::Blob;
+        const void* b = sqlite3_value_blob(value);
+        v.bytes = std::string_view(b ? static_cast<const char*>(b) : "",
+                                   static_cast<size_t>(sqlite3_value_bytes(value)));
+        break;
+    }
+    default:
+        break;
+    }
+    return v;
+}
+
+StoredValueCheck::Stored StoredValueCheck::Stored::Of(const SqlValue& value) {
+    Stored v;
+    switch (value.kind) {
+    case SqlValue::Kind::Integer:
+        v.storage = Storage::Integer;
+        v.integer = value.i;
+        break;
+    case SqlValue::Kind::Real:
+        v.storage = Storage::Real;
+        v.real = value.r;
+        break;
+    case SqlValue::Kind::Text:
+        v.storage = Storage::Text;
+        v.bytes = value.s;
+        break;
+    default:
+        break;
+    }
+    return v;
 }
 
 StoredValueCheck::Rule StoredValueCheck::RuleOf(const SqlType& type) {
@@ -198,54 +268,53 @@ StoredValueCheck::Rule StoredValueCheck::RuleOf(const SqlType& type) {
     }
 }
 
-bool StoredValueCheck::Fits(Rule rule, int storage, int64_t integer, std::string_view text) {
-    if (storage == SQLITE_NULL) {
+bool StoredValueCheck::Fits(Rule rule, const Stored& v) {
+    if (v.storage == Storage::Null) {
         return true;
     }
+    const bool whole = v.storage == Storage::Integer;
     switch (rule) {
     case Rule::Int:
-        return storage == SQLITE_INTEGER && integer >= INT32_MIN && integer <= INT32_MAX;
+        return whole && v.integer >= INT32_MIN && v.integer <= INT32_MAX;
     case Rule::SmallInt:
-        return storage == SQLITE_INTEGER && integer >= INT16_MIN && integer <= INT16_MAX;
+        return whole && v.integer >= INT16_MIN && v.integer <= INT16_MAX;
     case Rule::TinyInt:
-        return storage == SQLITE_INTEGER && integer >= 0 && integer <= 255;
+        return whole && v.integer >= 0 && v.integer <= 255;
     case Rule::BigInt:
-        return storage == SQLITE_INTEGER;
+        return whole;
     case Rule::Bit:
-        return storage == SQLITE_INTEGER && (integer == 0 || integer == 1);
+        return whole && (v.integer == 0 || v.integer == 1);
     case Rule::Decimal:
     case Rule::Money:
     case Rule::Float:
-        return storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+        return whole || v.storage == Storage::Real;
     case Rule::Date:
-        return storage == SQLITE_TEXT && StoredDate(text);
+        return v.storage == Storage::Text && StoredDate(v.bytes);
     case Rule::DateRead: {
         DateParts parts;
-        return storage == SQLITE_TEXT && (StoredDate(text) || SqlText::ParseDate(text, parts));
+        return v.storage == Storage::Text &&
+               (StoredDate(v.bytes) || SqlText::ParseDate(v.bytes, parts));
     }
     case Rule::Text:
-        return storage != SQLITE_BLOB;
+        return v.storage != Storage::Blob;
     default:
         return true;
     }
 }
 
 void StoredValueCheck::Describe(Rule rule, const std::string& table, const std::string& column,
-                                sqlite3_value* value, long& number, std::string& text) {
+                                const Stored& v, long& number, std::string& text) {
     if (rule == Rule::DateRead) {
         rule = Rule::Date;
     }
-    const int storage = sqlite3_value_type(value);
     const std::string type = TypeName(rule);
-    const std::string shown = Shown(value);
+    const std::string shown = Shown(v);
     number = 8114;
     bool valueShown = false;
-    if (storage == SQLITE_BLOB) {
+    if (v.storage == Storage::Blob) {
         text = "Error converting data type varbinary to " + type + ".";
-    } else if (rule == Rule::Date && storage == SQLITE_TEXT) {
-        const std::string_view s(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                 static_cast<size_t>(sqlite3_value_bytes(value)));
-        if (StoredLayout(s, true)) {
+    } else if (rule == Rule::Date && v.storage == Storage::Text) {
+        if (StoredLayout(v.bytes, true)) {
             number = 242;
             text = "The conversion of a varchar data type to a datetime data type resulted in "
                    "an out-of-range value.";
@@ -255,8 +324,8 @@ void StoredValueCheck::Describe(Rule rule, const std::string& table, const std::
         }
     } else if (rule == Rule::Date) {
         text = std::string("Error converting data type ") +
-               (storage == SQLITE_INTEGER ? "int" : "float") + " to datetime.";
-    } else if (storage == SQLITE_TEXT) {
+               (v.storage == Storage::Integer ? "int" : "float") + " to datetime.";
+    } else if (v.storage == Storage::Text) {
         switch (rule) {
         case Rule::Decimal:
         case Rule::Float:
@@ -273,7 +342,7 @@ void StoredValueCheck::Describe(Rule rule, const std::string& table, const std::
             valueShown = true;
             break;
         }
-    } else if (storage == SQLITE_FLOAT) {
+    } else if (v.storage == Storage::Real) {
         text = "Error converting data type float to " + type + ".";
     } else {
         number = 8115;
@@ -283,31 +352,31 @@ void StoredValueCheck::Describe(Rule rule, const std::string& table, const std::
             (valueShown ? "." : ": " + shown + ".");
 }
 
-void StoredValueCheck::BatchBegins(const std::string& batch) {
+bool StoredValueCheck::Read(Rule rule, const Stored& v, const std::string& table,
+                            const std::string& column, std::string& canonical) {
+    if (Fits(rule, v)) {
+        return false;
+    }
+    if (rule == Rule::Date && Fits(Rule::DateRead, v)) {
+        DateParts parts;
+        if (!StoredDate(v.bytes) && SqlText::ParseDate(v.bytes, parts)) {
+            canonical = SqlText::FormatDate(parts);
+            return true;
+        }
+    }
+    long number = 0;
+    std::string text;
+    Describe(rule, table, column, v, number, text);
+    RaiseSql(number, text);
+}
+
+void StoredValueCheck::BatchBegins() {
     const int64_t version = DataVersion();
     if (version != m_version || version < 0) {
         m_known.clear();
         m_version = version;
     }
     m_lastWritten.clear();
-    m_names.clear();
-    AddNames(batch);
-}
-
-void StoredValueCheck::TextRuns(const std::string& text) {
-    AddNames(text);
-}
-
-void StoredValueCheck::AddNames(const std::string& text) {
-    try {
-        for (const Token& token : Lexer::Tokenize(text)) {
-            if (token.kind == TokenKind::Identifier) {
-                m_names.insert(Catalog::Lower(token.text));
-            }
-        }
-    } catch (...) {
-        // A text that does not split into tokens fails as it is parsed, before it reads.
-    }
 }
 
 void StoredValueCheck::TableWritten(const char* table, bool added) {
@@ -362,8 +431,7 @@ const StoredValueCheck::Known& StoredValueCheck::Look(const ColumnRead& read,
     if (const Known* known = Find(read.table, read.column)) {
         return *known;
     }
-    // The table's columns not yet known that the statement reads or the batch names, in one
-    // pass.
+    // The table's columns not yet known that the statement reads, in one pass.
     std::vector<Entry> columns;
     std::set<std::string> taken;
     auto add = [&](const ColumnRead& c) {
@@ -377,13 +445,6 @@ const StoredValueCheck::Known& StoredValueCheck::Look(const ColumnRead& read,
     for (const ColumnRead& other : reads) {
         if (Catalog::SameName(other.table, read.table)) {
             add(other);
-        }
-    }
-    if (const TableInfo* t = m_catalog.Find(read.table); t && !t->view && !t->temp) {
-        for (const ColumnInfo& c : t->columns) {
-            if (m_names.count(Catalog::Lower(c.name))) {
-                add({t->name, c.name, c.type, false});
-            }
         }
     }
     Verify(read.table, std::move(columns));
@@ -488,21 +549,14 @@ void StoredValueCheck::Verify(const std::string& table, std::vector<Entry> colum
         bool settled = false;
         for (size_t i = 0; i < columns.size(); ++i) {
             Entry& c = columns[i];
-            sqlite3_value* v = sqlite3_column_value(row.st, static_cast<int>(i));
-            const int storage = sqlite3_value_type(v);
-            const std::string_view text =
-                storage == SQLITE_TEXT
-                    ? std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                       static_cast<size_t>(sqlite3_value_bytes(v)))
-                    : std::string_view();
-            const int64_t integer = sqlite3_value_int64(v);
-            if (Fits(c.rule, storage, integer, text)) {
+            const Stored v = Stored::Of(sqlite3_column_value(row.st, static_cast<int>(i)));
+            if (Fits(c.rule, v)) {
                 rest.push_back(std::move(c));
                 continue;
             }
             settled = true;
             Known& k = known[Catalog::Lower(c.read.column)];
-            if (c.rule == Rule::Date && Fits(Rule::DateRead, storage, integer, text)) {
+            if (c.rule == Rule::Date && Fits(Rule::DateRead, v)) {
                 // A date in another form: the column is read through a conversion, and looked
                 // at further for values that are no date at all.
                 k.otherForm = Shown(v);

@@ -225,6 +225,10 @@ void TableReader::ReadStretch(sqlite3* db, const std::string& sql,
             }
             case SQLITE_NULL:
                 break;
+            case SQLITE_BLOB:
+                // A blob would be read here as a text: the table is left to the session's
+                // connection, which gives the statement to SQLite.
+                return;
             default: {
                 const unsigned char* t = sqlite3_column_text(s.st, c);
                 const size_t size = static_cast<size_t>(sqlite3_column_bytes(s.st, c));
