@@ -714,8 +714,10 @@ std::string Emitter::NoteRead(const Source& source, const ColumnMeta& column, co
     read.column = column.name;
     read.type = column.type;
     read.view = source.table->view;
-    // A view's SQL reads its tables' columns as they stand: they are checked whole.
-    if (read.view || (e && m_filterOperands.count(e))) {
+    // A view's SQL reads its tables' columns as they stand: they are checked whole; so is a
+    // column compared as it stands that an index may serve.
+    if (read.view ||
+        (e && m_filterOperands.count(e) && m_storedValues->BeginsIndex(read))) {
         if (!read.view && !m_storedValues->InStoredForm(read)) {
             sql = "t_dateform(" + sql + ")";
         }

@@ -376,6 +376,7 @@ void StoredValueCheck::BatchBegins() {
         m_known.clear();
         m_version = version;
     }
+    m_indexedFirst.clear(); // indexes may have come or gone
     m_lastWritten.clear();
 }
 
@@ -533,8 +534,24 @@ bool StoredValueCheck::FirstMisfit(const std::string& table, const std::vector<E
 
 void StoredValueCheck::Verify(const std::string& table, std::vector<Entry> columns) {
     const auto start = std::chrono::steady_clock::now();
-    const size_t asked = columns.size();
+    std::string asked;
+    for (const Entry& c : columns) {
+        asked += (asked.empty() ? "" : ", ") + c.read.column;
+    }
     std::map<std::string, Known>& known = m_known[Catalog::Lower(table)];
+    // Columns that begin an index are settled by their ends.
+    const std::set<std::string>& indexed = IndexedFirst(table);
+    std::vector<Entry> scanned;
+    for (Entry& c : columns) {
+        const std::string name = Catalog::Lower(c.read.column);
+        Known probed;
+        if (indexed.count(name) && Probe(table, c, probed)) {
+            known[name] = std::move(probed);
+        } else {
+            scanned.push_back(std::move(c));
+        }
+    }
+    columns = std::move(scanned);
     // Each pass finds the first row holding a misfit; what it shows of each column is noted,
     // and the columns not settled by it looked at again.
     bool stretches = false;
@@ -577,11 +594,68 @@ void StoredValueCheck::Verify(const std::string& table, std::vector<Entry> colum
     }
     m_lastWritten.clear(); // the next write of any table forgets it again
     if (Trace()) {
-        std::fprintf(stderr, "[tsql stored values %.2f ms%s] %s: %zu columns\n",
+        std::fprintf(stderr, "[tsql stored values %.2f ms%s] %s: %s\n",
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
                              .count() * 1000,
-                     stretches ? " in stretches" : "", table.c_str(), asked);
+                     stretches ? " in stretches" : "", table.c_str(), asked.c_str());
     }
+}
+
+const std::set<std::string>& StoredValueCheck::IndexedFirst(const std::string& table) {
+    const std::string key = Catalog::Lower(table);
+    auto found = m_indexedFirst.find(key);
+    if (found != m_indexedFirst.end()) {
+        return found->second;
+    }
+    std::set<std::string>& first = m_indexedFirst[key];
+    const std::string quoted = Catalog::Quote(table);
+    // The first key column of each index; the rowid's own column (INTEGER PRIMARY KEY).
+    const std::string sql =
+        "SELECT ii.name FROM pragma_index_list(" + quoted + ", 'main') il, "
+        "pragma_index_info(il.name, 'main') ii WHERE ii.seqno = 0 AND ii.name IS NOT NULL "
+        "UNION SELECT name FROM pragma_table_info(" + quoted + ", 'main') WHERE pk = 1 AND "
+        "upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info(" + quoted +
+        ", 'main') WHERE pk > 0) = 1";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            first.insert(Catalog::Lower(TextOf(sqlite3_column_value(st, 0))));
+        }
+    }
+    sqlite3_finalize(st);
+    return first;
+}
+
+bool StoredValueCheck::Probe(const std::string& table, const Entry& column, Known& known) {
+    if (column.rule == Rule::Date || column.rule == Rule::DateRead) {
+        return false;
+    }
+    // The greatest value is a text or a blob when the column holds one (a blob when a text
+    // column does); the least a number below the type's range when it holds one. Each is read
+    // from the end of the index.
+    for (const char* end : {"max", "min"}) {
+        const std::string sql = std::string("SELECT ") + end + "(" +
+                                Catalog::Quote(column.read.column) + ") FROM main." +
+                                Catalog::Quote(table);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_step(st) != SQLITE_ROW) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        const Stored v = Stored::Of(sqlite3_column_value(st, 0));
+        const bool fits = Fits(column.rule, v);
+        if (!fits) {
+            Describe(column.rule, table, column.read.column, v, known.number, known.text);
+        }
+        sqlite3_finalize(st);
+        if (!fits) {
+            return true;
+        }
+    }
+    return true;
 }
 
 std::vector<ColumnRead> StoredValueCheck::ViewReads(const std::string& view,

@@ -5,14 +5,16 @@
 // number (so `FQty < 5` passes its row by without a word) and the runner's conversions read
 // it as 0. Where a statement uses such a value it raises SQL Server's conversion error
 // instead, naming the table, the column and the value:
-// - a column read as a value (in the select list, a SET, an aggregate, an expression) is read
-//   through t_v (t_vw inside a condition), which raises when the row's value does not fit, and
-//   gives a date stored in another form as the stored form; in memory, the rows read from the
-//   file are looked at as they are read, and a statement meeting such a value goes to SQLite,
-//   which raises where it reads the value;
-// - a column compared as it stands in a condition (so that an index may serve it) or ordered
-//   by is checked whole before the statement runs (Require): a row an index seek passes by is
-//   never read, so every row's value must fit. A column found once is known until the file
+// - any other column a statement reads (in the select list, a SET, an aggregate, an
+//   expression, a condition) is read through t_v (t_vw inside a condition), which raises when
+//   the row's value does not fit, and gives a date stored in another form as the stored form;
+//   in memory, the rows read from the file are looked at as they are read, and a statement
+//   meeting such a value goes to SQLite, which raises where it reads the value;
+// - a column that begins an index (so that a seek through it may pass rows by unread),
+//   compared as it stands in a condition or ordered by, is checked whole before the statement
+//   runs (Require): settled by its least and greatest values, texts and blobs sorting above
+//   every number (a fraction stored in an int column lies between them and is not seen there;
+//   a datetime column is looked at row by row). A column found once is known until the file
 //   changes under the session (another connection commits) or the session writes that table.
 //
 // What fits a column (NULL always does):
@@ -33,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/tsql/Catalog.h"
 #include "platform/tsql/SqlType.h"
 #include "platform/tsql/SqlValue.h"
 
@@ -41,7 +44,6 @@ struct sqlite3_value;
 
 namespace tsql {
 
-class Catalog;
 namespace native {
 class TableReader;
 }
@@ -69,6 +71,11 @@ public:
     // that does not fit its type (the first such column in their order). A view's column
     // stands for the columns of the file's tables it reads.
     void Require(const std::vector<ColumnRead>& reads);
+    // Whether the column of a table of the file begins one of its indexes (or is its rowid):
+    // an index seek may then pass its rows by unread.
+    bool BeginsIndex(const ColumnRead& read) {
+        return IndexedFirst(read.table).count(Catalog::Lower(read.column)) > 0;
+    }
     // Whether every date the datetime column of a table holds is in the stored form; false
     // when some is in another form, and the column is to be compared through a conversion.
     bool InStoredForm(const ColumnRead& read);
@@ -134,6 +141,12 @@ private:
     const Known& Look(const ColumnRead& read, const std::vector<ColumnRead>& reads);
     // Looks at the columns (of one table) and notes what each holds.
     void Verify(const std::string& table, std::vector<Entry> columns);
+    // The columns (lower-case) that begin an index of the table, or are its rowid.
+    const std::set<std::string>& IndexedFirst(const std::string& table);
+    // Settles a column that begins an index by its least and greatest values (texts and blobs
+    // sort above every number, numbers below every text): false when that cannot tell (a
+    // datetime column, whose texts in another form sort among the others).
+    bool Probe(const std::string& table, const Entry& column, Known& known);
     // A row of the table in which some of the columns does not fit its rule, its values
     // into `row` (false when every row fits).
     struct Row;
@@ -149,6 +162,7 @@ private:
     uint64_t m_formChanges = 0;
     // By lower-case table name, then lower-case column name.
     std::map<std::string, std::map<std::string, Known>> m_known;
+    std::map<std::string, std::set<std::string>> m_indexedFirst; // by lower-case table name
     // The table TableWritten last forgot (wholly when m_lastAdded), until a column is known.
     std::string m_lastWritten;
     bool m_lastAdded = false;

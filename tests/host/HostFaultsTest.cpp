@@ -652,11 +652,12 @@ TEST_F(HostFaults, ALockedDatabaseOrAMissingTableIsTold) {
     }
 }
 
-// A value another program stored in a task order against its column's type (SQLite keeps a
-// text in a decimal or datetime column) stops the reports that read the column with SQL
-// Server's conversion error naming the table, the column and the value: the production schedule
-// does not leave the order out and run on, nor does the work-in-process report fail without
-// saying where. The output file is not written.
+// A value another program stored in task orders against its column's type (SQLite keeps a
+// text in a decimal or datetime column) stops the reports that use it with SQL Server's
+// conversion error naming the table, the column and the value: the production schedule no
+// longer takes every such order for changed, deletes its schedule rows and shows no rows, nor
+// does the work-in-process report fail without saying where. Nothing is written: neither the
+// output file nor the schedule.
 TEST_F(HostFaults, AValueStoredAgainstItsColumnsTypeIsNamed) {
     const std::string schedule =
         "run NorvShopRpt.Rpt430 --set DtpBDate=2026-01-05 --set DtpEDate=2026-12-27";
@@ -665,7 +666,7 @@ TEST_F(HostFaults, AValueStoredAgainstItsColumnsTypeIsNamed) {
     struct Case {
         const char* set;
         const char* says;
-        std::vector<std::string> reports; // those that read the column
+        std::vector<std::string> reports; // those that use the column
     };
     const Case cases[] = {
         {"FQty = 'abc'",
@@ -677,20 +678,33 @@ TEST_F(HostFaults, AValueStoredAgainstItsColumnsTypeIsNamed) {
          "is in column 'FPlanFinishDate' of table 'ICMO': 'soon'.",
          {schedule}},
     };
+    auto scheduled = [](const fs::path& path) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM t_WoSchedule", -1, &st, nullptr);
+        const int count = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return count;
+    };
     for (const Case& c : cases) {
+        // A scheduled order and the first order in process.
         const fs::path path = CopyWithout("stored.db");
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
         tsql::TextCollation::Register(db);
         EXPECT_EQ(sqlite3_exec(db,
                                (std::string("UPDATE ICMO SET ") + c.set +
-                                " WHERE FInterID = (SELECT min(FInterID) FROM ICMO WHERE "
-                                "FStatus > 0)")
+                                " WHERE FInterID IN ((SELECT min(FInterID) FROM t_WoSchedule), "
+                                "(SELECT min(FInterID) FROM ICMO WHERE FStatus > 0))")
                                    .c_str(),
                                nullptr, nullptr, nullptr),
                   SQLITE_OK)
             << sqlite3_errmsg(db);
         sqlite3_close(db);
+        const int rows = scheduled(path);
+        ASSERT_GT(rows, 0);
         for (const std::string& report : c.reports) {
             fs::remove(s_dir / "stored.csv");
             const Outcome outcome =
@@ -698,6 +712,7 @@ TEST_F(HostFaults, AValueStoredAgainstItsColumnsTypeIsNamed) {
             EXPECT_EQ(outcome.status, 1) << report << "\n" << c.set << "\n" << outcome.err;
             EXPECT_EQ(Count(outcome.err, c.says), 1u) << report << "\n" << outcome.err;
             EXPECT_FALSE(fs::exists(s_dir / "stored.csv")) << report;
+            EXPECT_EQ(scheduled(path), rows) << report;
         }
     }
 }

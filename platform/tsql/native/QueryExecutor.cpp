@@ -45,7 +45,8 @@ void Conjuncts(const SqlExpr* e, std::vector<const SqlExpr*>& out) {
 // Whether the expression calls one of the runner's own functions: those are quicker here
 // than through SQLite's function interface.
 bool CallsOwnFunction(const SqlExpr& e) {
-    if (e.kind == SqlExprKind::Function && e.text.rfind("t_", 0) == 0) {
+    // The reading of a column of the file (t_vw) is registered on the readers' connections too.
+    if (e.kind == SqlExprKind::Function && e.text.rfind("t_", 0) == 0 && e.text != "t_vw") {
         return true;
     }
     for (const auto& a : e.args) {
