@@ -14,9 +14,6 @@
 #include "platform/tsql/SqlFunctions.h"
 #include "platform/tsql/SqlText.h"
 #include "platform/tsql/TsqlError.h"
-#include "platform/tsql/native/Relation.h"
-#include "platform/tsql/native/TableReader.h"
-#include "platform/tsql/native/TextDictionary.h"
 
 namespace tsql {
 
@@ -492,7 +489,6 @@ bool StoredValueCheck::InStoredForm(const ColumnRead& read) {
 
 struct StoredValueCheck::Row {
     sqlite3_stmt* st = nullptr;
-    bool stretches = false; // looked for in stretches on several connections
     ~Row() { sqlite3_finalize(st); }
 };
 
@@ -504,32 +500,14 @@ bool StoredValueCheck::FirstMisfit(const std::string& table, const std::vector<E
         list += (list.empty() ? "" : ", ") + name;
         misfit += ", " + name + ", " + std::to_string(static_cast<int>(c.rule));
     }
-    const std::string condition = "t_misfit(" + misfit.substr(2) + ") > 0";
-    const std::string from = " FROM main." + Catalog::Quote(table);
-    std::string sql = "SELECT " + list + from + " WHERE " + condition + " LIMIT 1";
-    // A large table is read in stretches on several connections at once; the row is then
-    // read again here, by its rowid.
-    if (m_reader) {
-        auto dictionary = std::make_shared<native::TextDictionary>();
-        auto rows = m_reader->Read({table, table, Catalog::Quote(table) + ".rowid", condition},
-                                   [](const std::string&) { return SqlValue(); }, dictionary);
-        if (rows) {
-            row.stretches = true;
-            if (rows->RowCount() == 0) {
-                return false;
-            }
-            sql = "SELECT " + list + from + " WHERE rowid = " +
-                  std::to_string(rows->Get(0, 0).i);
-        }
-    }
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &row.st, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_step(row.st) != SQLITE_ROW) {
-        // Every row fits; or the table cannot be read (gone since the statement was
-        // translated, the file locked or damaged), which the statement meets itself.
-        return false;
-    }
-    return true;
+    const std::string sql = "SELECT " + list + " FROM main." + Catalog::Quote(table) +
+                            " WHERE t_misfit(" + misfit.substr(2) + ") > 0 LIMIT 1";
+    // Every row fits when there is none; so it is taken when the table cannot be read (gone
+    // since the statement was translated, the file locked or damaged): the statement meets
+    // that itself.
+    return sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &row.st,
+                              nullptr) == SQLITE_OK &&
+           sqlite3_step(row.st) == SQLITE_ROW;
 }
 
 void StoredValueCheck::Verify(const std::string& table, std::vector<Entry> columns) {
@@ -554,12 +532,9 @@ void StoredValueCheck::Verify(const std::string& table, std::vector<Entry> colum
     columns = std::move(scanned);
     // Each pass finds the first row holding a misfit; what it shows of each column is noted,
     // and the columns not settled by it looked at again.
-    bool stretches = false;
     while (!columns.empty()) {
         Row row;
-        const bool found = FirstMisfit(table, columns, row);
-        stretches = stretches || row.stretches;
-        if (!found) {
+        if (!FirstMisfit(table, columns, row)) {
             break;
         }
         std::vector<Entry> rest;
@@ -594,10 +569,10 @@ void StoredValueCheck::Verify(const std::string& table, std::vector<Entry> colum
     }
     m_lastWritten.clear(); // the next write of any table forgets it again
     if (Trace()) {
-        std::fprintf(stderr, "[tsql stored values %.2f ms%s] %s: %s\n",
+        std::fprintf(stderr, "[tsql stored values %.2f ms] %s: %s\n",
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
                              .count() * 1000,
-                     stretches ? " in stretches" : "", table.c_str(), asked.c_str());
+                     table.c_str(), asked.c_str());
     }
 }
 

@@ -44,10 +44,6 @@ struct sqlite3_value;
 
 namespace tsql {
 
-namespace native {
-class TableReader;
-}
-
 // A column of a table or view of the database file that a statement compares as it stands.
 struct ColumnRead {
     std::string table; // as the catalog names it
@@ -63,9 +59,6 @@ public:
     StoredValueCheck(sqlite3* db, Catalog& catalog);
     StoredValueCheck(const StoredValueCheck&) = delete;
     StoredValueCheck& operator=(const StoredValueCheck&) = delete;
-
-    // Large tables are looked at in stretches on the reader's connections.
-    void UseReader(native::TableReader* reader) { m_reader = reader; }
 
     // Raises SQL Server's conversion error when a column of `reads` holds, in any row, a value
     // that does not fit its type (the first such column in their order). A view's column
@@ -148,7 +141,7 @@ private:
     // datetime column, whose texts in another form sort among the others).
     bool Probe(const std::string& table, const Entry& column, Known& known);
     // A row of the table in which some of the columns does not fit its rule, its values
-    // into `row` (false when every row fits).
+    // left in `row` (false when every row fits).
     struct Row;
     bool FirstMisfit(const std::string& table, const std::vector<Entry>& columns, Row& row);
     // The columns of the file's tables that reading column `column` of view `view` reads.
@@ -157,7 +150,6 @@ private:
 
     sqlite3* m_db;
     Catalog& m_catalog;
-    native::TableReader* m_reader = nullptr;
     int64_t m_version = -1;
     uint64_t m_formChanges = 0;
     // By lower-case table name, then lower-case column name.

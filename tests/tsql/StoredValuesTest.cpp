@@ -1,6 +1,6 @@
 // Values another program stored in a database file against their columns' types, met by the
-// runner on a large table (looked at in stretches on several connections) and on the session's
-// own connection alike, and followed as another connection changes them between batches.
+// runner on a large table (read in stretches on several connections) and on the session's own
+// connection alike, and followed as another connection changes them between batches.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -45,6 +45,7 @@ protected:
         tsql::Session session(s_path);
         session.Execute(
             "CREATE TABLE Line (FID int, FQty decimal(18,4), FDate datetime, FNote varchar(20)) "
+            "CREATE INDEX ix_Date ON Line (FDate) "
             "CREATE TABLE Other (FID int) INSERT INTO Other VALUES (1)");
         Write(s_path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                           std::to_string(kRows) +
@@ -55,9 +56,10 @@ protected:
     static inline std::string s_path;
 };
 
-// Two misfits late in the table: the first by rowid is named whichever way the table is read,
-// in stretches or (the session having changed the file in its open transaction, which the other
-// connections would not see) on the session's connection; in memory and in SQLite alike.
+// Two misfits late in the table, met by a condition: the first by rowid is named whichever way
+// the table is read, in stretches or (the session having changed the file in its open
+// transaction, which the other connections would not see) on the session's connection; in
+// memory and in SQLite alike.
 TEST_F(StoredValues, ALargeTableNamesItsFirstMisfitOnEveryWay) {
     Write(s_path, "UPDATE Line SET FQty = 'abc' WHERE FID = " + std::to_string(kRows - 900) +
                       "; UPDATE Line SET FQty = 'xyz' WHERE FID = " + std::to_string(kRows - 10));
@@ -76,9 +78,9 @@ TEST_F(StoredValues, ALargeTableNamesItsFirstMisfitOnEveryWay) {
     Write(s_path, "UPDATE Line SET FQty = FID * 0.5");
 }
 
-// What a session found of a column holds until another connection changes the file between
-// its batches: a date stored in another form (read as that date), then a text that is no date,
-// then the date put right.
+// What a session found of an indexed column holds until another connection changes the file
+// between its batches: a date stored in another form (compared as that date), then a text that
+// is no date, then the date put right.
 TEST_F(StoredValues, AChangeByAnotherConnectionIsSeenByTheNextBatch) {
     tsql::Session session(s_path);
     const std::string read = "SELECT count(*) AS n FROM Line WHERE FDate >= '2024-06-01'";

@@ -142,8 +142,8 @@ bool TableReader::Open(size_t count) {
             m_broken = true;
             return false;
         }
-        // Conditions read here compare texts as the session's connection does, and may ask
-        // whether stored values fit their columns.
+        // Conditions read here compare texts as the session's connection does, and read the
+        // file's columns through t_vw as it does.
         TextCollation::Register(r);
         StoredValueCheck::Register(r);
         BusyWait::Install(r);
