@@ -110,4 +110,50 @@ TEST_F(StoredValues, OnlyTheStatementsThatReadTheColumnRaise) {
     Write(s_path, "UPDATE Line SET FNote = 'n3' WHERE FID = 3");
 }
 
+// Where every value fits, conditions on the file's columns (each checked as the row is read)
+// keep a statement in memory: join keys and lookups built of them, as the reports' batches
+// have them, give the rows SQLite gives.
+TEST_F(StoredValues, ConditionsOnCheckedColumnsRunInMemory) {
+    Write(s_path, "DROP TABLE IF EXISTS Bill");
+    {
+        // Bill read by the keys Other gives it.
+        tsql::Session session(s_path);
+        session.Execute("CREATE TABLE Bill (FID int, FLine int, FQty decimal(18,4)) "
+                        "CREATE INDEX ix_Bill ON Bill (FID)");
+    }
+    Write(s_path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                  "20000) INSERT INTO Bill SELECT i % 5000, i % 9, i * 0.25 FROM n");
+    const std::string make =
+        "CREATE TABLE #k (id int, q decimal(18,4)) "
+        "INSERT INTO #k VALUES (1, 0.5), (2, 1), (7, 3.5), (NULL, 2) ";
+    const char* const statements[] = {
+        "SELECT count(*) AS n, coalesce(sum(b.FQty), -1) AS s FROM Other o "
+        "JOIN Bill b ON b.FID = o.FID JOIN #k k ON k.id = b.FLine",
+        "SELECT count(*) AS n, coalesce(sum(k.q), -1) AS s FROM Other o "
+        "JOIN Bill b ON b.FID = o.FID JOIN #k k ON k.q = b.FQty * 2 - b.FLine",
+        "SELECT count(*) AS n, coalesce(sum(k.q), -1) AS s FROM Line l JOIN #k k "
+        "ON k.id = CASE WHEN l.FQty > 0 THEN l.FID END",
+        "SELECT count(*) AS n, coalesce(sum(k.q), -1) AS s FROM Line l JOIN #k k "
+        "ON k.q = l.FQty AND l.FID < 100",
+        "SELECT count(*) AS n, coalesce(sum(o.FID), -1) AS s FROM Line l "
+        "JOIN (SELECT FID, FID * 2 AS d FROM Other) o ON o.d = l.FID "
+        "LEFT JOIN #k k ON k.id = CASE WHEN l.FQty IS NULL THEN 0 ELSE o.FID END",
+    };
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        std::string outcome[2];
+        for (int native = 0; native < 2; ++native) {
+            tsql::Session session(s_path);
+            session.SetNativeEnabled(native == 1);
+            auto rs = session.Execute(make + statement);
+            outcome[native] = rs->Value("n").ToString() + " " + rs->Value("s").ToString();
+            if (native == 1) {
+                EXPECT_EQ(session.FallbackStatements(), 0);
+            }
+        }
+        EXPECT_EQ(outcome[1], outcome[0]);
+    }
+    Write(s_path, "DROP TABLE Bill");
+}
+
 } // namespace
