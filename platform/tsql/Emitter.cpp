@@ -717,7 +717,7 @@ std::string Emitter::NoteRead(const Source& source, const ColumnMeta& column, co
     // A view's SQL reads its tables' columns as they stand: they are checked whole; so is a
     // column compared as it stands that an index may serve.
     if (read.view ||
-        (e && m_filterOperands.count(e) && m_storedValues->BeginsIndex(read))) {
+        (e && m_filterOperands.count(e) && m_storedValues->InIndex(read))) {
         if (!read.view && !m_storedValues->InStoredForm(read)) {
             sql = "t_dateform(" + sql + ")";
         }

@@ -137,10 +137,10 @@ private:
     std::string EmitTop(const Expr& top, Scope& scope);
     Typed ResolveColumn(const Expr& expr, Scope& scope);
     // A column read from a source that is a table or view of the database file (`e` its
-    // expression, if any): `sql` as it stands when it begins an index and a condition
-    // compares it directly or it is ordered by (a date in another form than the stored one
-    // then compared through t_dateform), noted among Reads(); elsewhere read through t_v (t_vw
-    // inside a condition).
+    // expression, if any): `sql` as it stands when it is a key column of an index and a
+    // condition compares it directly or it is ordered by (a date in another form than the stored
+    // one then compared through t_dateform), noted among Reads(); elsewhere read through t_v
+    // (t_vw inside a condition).
     std::string NoteRead(const Source& source, const ColumnMeta& column, const Expr* e,
                          std::string sql);
     // Notes the bare columns a condition compares directly (its terms through AND, OR and

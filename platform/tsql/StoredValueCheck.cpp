@@ -373,7 +373,7 @@ void StoredValueCheck::BatchBegins() {
         m_known.clear();
         m_version = version;
     }
-    m_indexedFirst.clear(); // indexes may have come or gone
+    m_indexed.clear(); // indexes may have come or gone
     m_lastWritten.clear();
 }
 
@@ -517,8 +517,8 @@ void StoredValueCheck::Verify(const std::string& table, std::vector<Entry> colum
         asked += (asked.empty() ? "" : ", ") + c.read.column;
     }
     std::map<std::string, Known>& known = m_known[Catalog::Lower(table)];
-    // Columns that begin an index are settled by their ends.
-    const std::set<std::string>& indexed = IndexedFirst(table);
+    // Key columns of an index are settled by their ends.
+    const std::set<std::string>& indexed = IndexedColumns(table);
     std::vector<Entry> scanned;
     for (Entry& c : columns) {
         const std::string name = Catalog::Lower(c.read.column);
@@ -576,18 +576,19 @@ void StoredValueCheck::Verify(const std::string& table, std::vector<Entry> colum
     }
 }
 
-const std::set<std::string>& StoredValueCheck::IndexedFirst(const std::string& table) {
+const std::set<std::string>& StoredValueCheck::IndexedColumns(const std::string& table) {
     const std::string key = Catalog::Lower(table);
-    auto found = m_indexedFirst.find(key);
-    if (found != m_indexedFirst.end()) {
+    auto found = m_indexed.find(key);
+    if (found != m_indexed.end()) {
         return found->second;
     }
-    std::set<std::string>& first = m_indexedFirst[key];
+    std::set<std::string>& columns = m_indexed[key];
     const std::string quoted = Catalog::Quote(table);
-    // The first key column of each index; the rowid's own column (INTEGER PRIMARY KEY).
+    // The key columns of each index (a seek may use one after those before it); the rowid's
+    // own column (INTEGER PRIMARY KEY).
     const std::string sql =
         "SELECT ii.name FROM pragma_index_list(" + quoted + ", 'main') il, "
-        "pragma_index_info(il.name, 'main') ii WHERE ii.seqno = 0 AND ii.name IS NOT NULL "
+        "pragma_index_info(il.name, 'main') ii WHERE ii.name IS NOT NULL "
         "UNION SELECT name FROM pragma_table_info(" + quoted + ", 'main') WHERE pk = 1 AND "
         "upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info(" + quoted +
         ", 'main') WHERE pk > 0) = 1";
@@ -595,11 +596,11 @@ const std::set<std::string>& StoredValueCheck::IndexedFirst(const std::string& t
     if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) ==
         SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
-            first.insert(Catalog::Lower(TextOf(sqlite3_column_value(st, 0))));
+            columns.insert(Catalog::Lower(TextOf(sqlite3_column_value(st, 0))));
         }
     }
     sqlite3_finalize(st);
-    return first;
+    return columns;
 }
 
 bool StoredValueCheck::Probe(const std::string& table, const Entry& column, Known& known) {
@@ -608,7 +609,7 @@ bool StoredValueCheck::Probe(const std::string& table, const Entry& column, Know
     }
     // The greatest value is a text or a blob when the column holds one (a blob when a text
     // column does); the least a number below the type's range when it holds one. Each is read
-    // from the end of the index.
+    // from an end of the index that begins with the column, else by a scan.
     for (const char* end : {"max", "min"}) {
         const std::string sql = std::string("SELECT ") + end + "(" +
                                 Catalog::Quote(column.read.column) + ") FROM main." +

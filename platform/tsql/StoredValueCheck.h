@@ -10,7 +10,7 @@
 //   the row's value does not fit, and gives a date stored in another form as the stored form;
 //   in memory, the rows read from the file are looked at as they are read, and a statement
 //   meeting such a value goes to SQLite, which raises where it reads the value;
-// - a column that begins an index (so that a seek through it may pass rows by unread),
+// - a key column of an index (so that a seek through it may pass rows by unread),
 //   compared as it stands in a condition or ordered by, is checked whole before the statement
 //   runs (Require): settled by its least and greatest values, texts and blobs sorting above
 //   every number (a fraction stored in an int column lies between them and is not seen there;
@@ -64,10 +64,10 @@ public:
     // that does not fit its type (the first such column in their order). A view's column
     // stands for the columns of the file's tables it reads.
     void Require(const std::vector<ColumnRead>& reads);
-    // Whether the column of a table of the file begins one of its indexes (or is its rowid):
-    // an index seek may then pass its rows by unread.
-    bool BeginsIndex(const ColumnRead& read) {
-        return IndexedFirst(read.table).count(Catalog::Lower(read.column)) > 0;
+    // Whether the column of a table of the file is a key column of one of its indexes (or is
+    // its rowid): an index seek may then pass its rows by unread.
+    bool InIndex(const ColumnRead& read) {
+        return IndexedColumns(read.table).count(Catalog::Lower(read.column)) > 0;
     }
     // Whether every date the datetime column of a table holds is in the stored form; false
     // when some is in another form, and the column is to be compared through a conversion.
@@ -134,9 +134,9 @@ private:
     const Known& Look(const ColumnRead& read, const std::vector<ColumnRead>& reads);
     // Looks at the columns (of one table) and notes what each holds.
     void Verify(const std::string& table, std::vector<Entry> columns);
-    // The columns (lower-case) that begin an index of the table, or are its rowid.
-    const std::set<std::string>& IndexedFirst(const std::string& table);
-    // Settles a column that begins an index by its least and greatest values (texts and blobs
+    // The key columns (lower-case) of the table's indexes, and its rowid's.
+    const std::set<std::string>& IndexedColumns(const std::string& table);
+    // Settles a key column of an index by its least and greatest values (texts and blobs
     // sort above every number, numbers below every text): false when that cannot tell (a
     // datetime column, whose texts in another form sort among the others).
     bool Probe(const std::string& table, const Entry& column, Known& known);
@@ -154,7 +154,7 @@ private:
     uint64_t m_formChanges = 0;
     // By lower-case table name, then lower-case column name.
     std::map<std::string, std::map<std::string, Known>> m_known;
-    std::map<std::string, std::set<std::string>> m_indexedFirst; // by lower-case table name
+    std::map<std::string, std::set<std::string>> m_indexed; // by lower-case table name
     // The table TableWritten last forgot (wholly when m_lastAdded), until a column is known.
     std::string m_lastWritten;
     bool m_lastAdded = false;
