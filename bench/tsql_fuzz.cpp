@@ -136,6 +136,8 @@ std::string ToTempTables(const std::string& batch) {
 }
 
 // One seed per case that is not a setup batch: the file's setup batches before it, then it.
+// What SQLite itself runs in a case file ("[sqlite]" cases: another program writing the file)
+// is left out: it is no T-SQL.
 std::vector<std::string> ReadSeeds(const fs::path& dir) {
     std::vector<std::string> seeds;
     std::vector<fs::path> files;
@@ -160,6 +162,7 @@ std::vector<std::string> ReadSeeds(const fs::path& dir) {
             batch.clear();
         };
         bool isSetup = false;
+        bool bySqlite = false;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
@@ -168,10 +171,11 @@ std::vector<std::string> ReadSeeds(const fs::path& dir) {
                 finish(isSetup);
                 inCase = true;
                 inExpected = false;
+                bySqlite = line.rfind("=== [sqlite] ", 0) == 0;
             } else if (inCase && !inExpected && line.rfind("--- ", 0) == 0) {
                 inExpected = true;
                 isSetup = line == "--- ok";
-            } else if (inCase && !inExpected) {
+            } else if (inCase && !inExpected && !bySqlite) {
                 batch += line + "\r\n";
             }
         }

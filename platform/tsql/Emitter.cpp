@@ -410,8 +410,8 @@ Source TableSource(const TableInfo& t, const std::string& name, const std::strin
 
 } // namespace
 
-Emitter::Emitter(Catalog& catalog, VariableTypes variables)
-    : m_catalog(catalog), m_variables(std::move(variables)) {}
+Emitter::Emitter(Catalog& catalog, VariableTypes variables, StoredValueCheck* storedValues)
+    : m_catalog(catalog), m_variables(std::move(variables)), m_storedValues(storedValues) {}
 
 std::string Emitter::Literal(const std::string& text) {
     return SqlText::Enclose(text, '\'');
@@ -664,6 +664,9 @@ Typed Emitter::EmitTyped(const Expr& e, Scope& scope) {
                     SqlType::Of(TypeKind::Bit));
     }
     case ExprKind::Exists: {
+        for (const QuerySpec& part : e.subquery->parts) {
+            m_existsLists.insert(&part);
+        }
         Query q = EmitSelect(*e.subquery, &scope);
         return Make("(EXISTS (" + q.sql + "))", SqlType::Of(TypeKind::Bit));
     }
@@ -782,7 +785,8 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
         if (m_resolved) {
             m_resolved->emplace_back(s, found);
         }
-        Typed t = Make(found->sqlAlias + "." + Quote(col.name), col.type);
+        Typed t =
+            Make(NoteRead(*found, col, &e, found->sqlAlias + "." + Quote(col.name)), col.type);
         t.type.identity = false;
         t.collated = col.collated;
         t.columnName = col.name;
@@ -799,6 +803,73 @@ Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
                            "\" could not be bound.");
     }
     RaiseSql(207, "Invalid column name '" + e.text + "'.");
+}
+
+std::string Emitter::NoteRead(const Source& source, const ColumnMeta& column, const Expr* e,
+                              std::string sql) {
+    // The runner's own temp tables hold what it stored, each value of its column's type.
+    if (m_keyOnlyDepth || !m_storedValues || !source.table || source.table->temp) {
+        return sql;
+    }
+    ColumnRead read;
+    read.table = source.table->name;
+    read.column = column.name;
+    read.type = column.type;
+    read.view = source.table->view;
+    // A view's SQL reads its tables' columns as they stand: they are checked whole; so is a
+    // column compared as it stands that an index may serve.
+    if (read.view ||
+        (e && m_filterOperands.count(e) && m_storedValues->InIndex(read))) {
+        if (!read.view && !m_storedValues->InStoredForm(read)) {
+            sql = "t_dateform(" + sql + ")";
+        }
+        m_reads.insert(std::move(read));
+        return sql;
+    }
+    const StoredValueCheck::Rule rule = StoredValueCheck::RuleOf(column.type);
+    if (rule == StoredValueCheck::Rule::Unchecked) {
+        return sql;
+    }
+    sql = std::string(m_conditionDepth ? "t_vw(" : "t_v(") + sql + ", " +
+          std::to_string(static_cast<int>(rule)) + ", " + Literal(read.table) + ", " +
+          Literal(read.column) + ")";
+    // A function's result has no collation of its own: the column's is kept.
+    return column.collated ? sql + " COLLATE TSQL" : sql;
+}
+
+void Emitter::MarkFilterOperands(const Expr* e) {
+    if (!e) {
+        return;
+    }
+    switch (e->kind) {
+    case ExprKind::And:
+    case ExprKind::Or:
+    case ExprKind::Not:
+        for (const auto& a : e->args) {
+            MarkFilterOperands(a.get());
+        }
+        return;
+    case ExprKind::Compare:
+    case ExprKind::Between:
+    case ExprKind::InList:
+    case ExprKind::InSelect:
+    case ExprKind::IsNull:
+    case ExprKind::Like:
+        for (const auto& a : e->args) {
+            if (a && a->kind == ExprKind::Column) {
+                m_filterOperands.insert(a.get());
+            }
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+std::string Emitter::EmitFilter(const Expr& e, Scope& scope) {
+    MarkFilterOperands(&e);
+    SetFor inCondition(m_conditionDepth, m_conditionDepth + 1);
+    return EmitCondition(e, scope);
 }
 
 Typed Emitter::ToDate(const Typed& v, bool tick) {
@@ -1011,6 +1082,7 @@ void Emitter::CompleteGuards(std::string& sql, Scope& scope, const std::vector<T
         for (const Expr* c : candidates ? *candidates : std::vector<const Expr*>()) {
             resolved.clear();
             m_resolved = &resolved;
+            SetFor inCondition(m_conditionDepth, 1);
             std::string text = EmitCondition(*c, scope);
             m_resolved = restore.saved;
             // Only its own columns (a subquery's own tables aside): no other table of the
@@ -1867,7 +1939,7 @@ std::string Emitter::EmitTableRef(const TableRef& ref, Scope& scope) {
         }
         std::string sql = left + " " + kw + " " + right;
         if (ref.on) {
-            sql += " ON " + EmitCondition(*ref.on, scope);
+            sql += " ON " + EmitFilter(*ref.on, scope);
         }
         return sql;
     }
@@ -1898,7 +1970,11 @@ void Emitter::ExpandItems(const QuerySpec& query, Scope& scope, std::vector<Type
                 }
                 any = true;
                 for (const auto& c : s.columns) {
-                    Typed t = Make(s.sqlAlias + "." + Quote(c.name), c.type);
+                    std::string sql = s.sqlAlias + "." + Quote(c.name);
+                    if (!m_existsLists.count(&query)) {
+                        sql = NoteRead(s, c, nullptr, std::move(sql));
+                    }
+                    Typed t = Make(sql, c.type);
                     t.type.identity = false;
                     t.collated = c.collated;
                     items.push_back(t);
@@ -1970,6 +2046,9 @@ std::string Emitter::EmitOrderBy(const std::vector<OrderItem>& orderBy,
                               "contains a UNION, INTERSECT or EXCEPT operator.");
             }
             WindowsAllowed windows(*this, true);
+            if (e.kind == ExprKind::Column) {
+                m_filterOperands.insert(&e); // an index may give the order
+            }
             Typed t = EmitExpr(e, *scope);
             term = Collated(t);
         }
@@ -2067,8 +2146,10 @@ std::string Emitter::ScanOrder(const QuerySpec& query, const Scope& scope) const
 
 std::string Emitter::GroupKey(const Expr& e, Scope& scope) {
     switch (e.kind) {
-    case ExprKind::Column:
+    case ExprKind::Column: {
+        SetFor keyOnly(m_keyOnlyDepth, 1);
         return "c" + ResolveColumn(e, scope).sql;
+    }
     case ExprKind::Subquery:
     case ExprKind::Exists:
     case ExprKind::InSelect: {
@@ -2258,7 +2339,7 @@ std::string Emitter::EmitFromToHaving(const QuerySpec& query, Scope& scope,
         sql += " FROM " + fromSql;
     }
     if (query.where) {
-        sql += " WHERE " + EmitCondition(*query.where, scope);
+        sql += " WHERE " + EmitFilter(*query.where, scope);
     }
     if (!query.groupBy.empty()) {
         sql += " GROUP BY ";
@@ -2283,7 +2364,7 @@ Query Emitter::EmitRollup(const QuerySpec& query, Scope& scope, const std::strin
         groupSql.push_back(t.sql);
         groupTyped.push_back(t);
     }
-    std::string where = query.where ? " WHERE " + EmitCondition(*query.where, scope) : "";
+    std::string where = query.where ? " WHERE " + EmitFilter(*query.where, scope) : "";
     size_t n = query.groupBy.size();
     // The ORDER BY terms: a result column by its position or name, or an expression worked
     // out on each level as a column of its own (GROUPING(a), a column not selected, an
@@ -2430,6 +2511,7 @@ Query Emitter::EmitRollup(const QuerySpec& query, Scope& scope, const std::strin
 }
 
 Query Emitter::EmitSelect(const SelectStmt& select, Scope* outer, bool positionalNames) {
+    SetFor ownConditions(m_conditionDepth, 0); // a subquery's select list reads values
     if (select.parts.size() == 1) {
         return EmitQuerySpec(select.parts[0], outer, &select.orderBy, positionalNames);
     }
@@ -2753,7 +2835,7 @@ std::string Emitter::EmitUpdate(const Stmt& stmt) {
         Typed v = EmitExpr(*clause.value, scope);
         sets.emplace_back(col.name, Convert(v, col.type, 0, true));
     }
-    std::string where = stmt.where ? EmitCondition(*stmt.where, scope) : std::string();
+    std::string where = stmt.where ? EmitFilter(*stmt.where, scope) : std::string();
     std::string sql = "UPDATE " + t.SqlName() + " AS " + Quote("__t") + " SET ";
     if (fromSql.empty()) {
         for (size_t i = 0; i < sets.size(); ++i) {
@@ -2829,7 +2911,7 @@ std::string Emitter::EmitDelete(const Stmt& stmt) {
         scope.sources.push_back(TableSource(t, target, Quote("__t")));
         std::string sql = "DELETE FROM " + t.SqlName() + " AS " + Quote("__t");
         if (stmt.where) {
-            sql += " WHERE " + EmitCondition(*stmt.where, scope);
+            sql += " WHERE " + EmitFilter(*stmt.where, scope);
         }
         CompleteGuards(sql, scope, stmt.from, stmt.where.get());
         return sql;
@@ -2855,7 +2937,7 @@ std::string Emitter::EmitDelete(const Stmt& stmt) {
     }
     if (targetSource) {
         std::string where =
-            stmt.where ? " WHERE " + EmitCondition(*stmt.where, scope) : std::string();
+            stmt.where ? " WHERE " + EmitFilter(*stmt.where, scope) : std::string();
         std::string sql = "DELETE FROM " + targetSource->table->SqlName() +
                           " WHERE rowid IN (SELECT " + targetSource->sqlAlias + ".rowid FROM " +
                           fromSql + where + ")";
@@ -2866,7 +2948,7 @@ std::string Emitter::EmitDelete(const Stmt& stmt) {
     // clause yields a row for it.
     const TableInfo& t = RequireTable(stmt.table);
     scope.sources.push_back(TableSource(t, target, Quote("__t")));
-    std::string where = stmt.where ? " WHERE " + EmitCondition(*stmt.where, scope) : std::string();
+    std::string where = stmt.where ? " WHERE " + EmitFilter(*stmt.where, scope) : std::string();
     std::string sql = "DELETE FROM " + t.SqlName() + " AS " + Quote("__t") +
                       " WHERE EXISTS (SELECT 1 FROM " + fromSql + where + ")";
     CompleteGuards(sql, scope, stmt.from, stmt.where.get());

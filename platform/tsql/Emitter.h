@@ -11,6 +11,7 @@
 
 #include "platform/tsql/Ast.h"
 #include "platform/tsql/Catalog.h"
+#include "platform/tsql/StoredValueCheck.h"
 
 namespace tsql {
 
@@ -76,7 +77,10 @@ class Emitter {
 public:
     using VariableTypes = std::function<const SqlType*(const std::string&)>;
 
-    Emitter(Catalog& catalog, VariableTypes variables);
+    // `storedValues`, when given, has the columns of the database file's tables read checked
+    // against their types (see StoredValueCheck): a column read as a value is read through
+    // t_v (t_vw in a condition), one compared as it stands is among Reads().
+    Emitter(Catalog& catalog, VariableTypes variables, StoredValueCheck* storedValues = nullptr);
 
     Query EmitSelect(const SelectStmt& select, Scope* outer, bool positionalNames = false);
     Typed EmitExpr(const Expr& expr, Scope& scope);
@@ -99,6 +103,9 @@ public:
     std::vector<std::string> EmitSelectInto(const SelectStmt& select);
 
     const TableInfo& RequireTable(const std::string& name);
+    // The columns of the database file's tables and views that what was emitted compares as
+    // they stand (to be checked whole before it runs).
+    std::vector<ColumnRead> Reads() const { return {m_reads.begin(), m_reads.end()}; }
     static std::string Quote(const std::string& identifier) { return Catalog::Quote(identifier); }
     static std::string Literal(const std::string& text);
 
@@ -129,6 +136,18 @@ private:
                             const std::vector<ColumnMeta>& columns, Scope* scope);
     std::string EmitTop(const Expr& top, Scope& scope);
     Typed ResolveColumn(const Expr& expr, Scope& scope);
+    // A column read from a source that is a table or view of the database file (`e` its
+    // expression, if any): `sql` as it stands when it is a key column of an index and a
+    // condition compares it directly or it is ordered by (a date in another form than the stored
+    // one then compared through t_dateform), noted among Reads(); elsewhere read through t_v
+    // (t_vw inside a condition).
+    std::string NoteRead(const Source& source, const ColumnMeta& column, const Expr* e,
+                         std::string sql);
+    // Notes the bare columns a condition compares directly (its terms through AND, OR and
+    // NOT): an index may serve them, so they are read as they stand.
+    void MarkFilterOperands(const Expr* e);
+    // A WHERE or ON condition.
+    std::string EmitFilter(const Expr& e, Scope& scope);
     Typed EmitFunction(const Expr& expr, Scope& scope);
     // " OVER (...)" of an aggregate over a window, checked where SQL Server checks it.
     std::string EmitOver(const Expr& expr, Scope& scope);
@@ -190,6 +209,7 @@ private:
 
     Catalog& m_catalog;
     VariableTypes m_variables;
+    StoredValueCheck* m_storedValues = nullptr;
     // Rollup levels: group expressions (as SQL) shown as NULL on this level.
     std::set<std::string> m_rolledUp;
     std::set<std::string> m_keptGroups; // grouping expressions a rollup level keeps
@@ -210,6 +230,12 @@ private:
     int m_scopeIds = 0;
     // While set, each column resolved adds its scope and source (see CompleteGuards).
     std::vector<std::pair<const Scope*, const Source*>>* m_resolved = nullptr;
+    std::set<ColumnRead> m_reads;
+    std::set<const Expr*> m_filterOperands; // see MarkFilterOperands
+    int m_conditionDepth = 0;               // inside a WHERE or ON of the current query
+    int m_keyOnlyDepth = 0;                 // a grouping key is made: columns as they stand
+    // The select lists of EXISTS subqueries: their stars read no value.
+    std::set<const QuerySpec*> m_existsLists;
 };
 
 } // namespace tsql

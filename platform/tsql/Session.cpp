@@ -128,9 +128,11 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
-Session::Session(const std::string& path) : m_db(OpenDatabase(path)), m_catalog(m_db) {
+Session::Session(const std::string& path)
+    : m_db(OpenDatabase(path)), m_catalog(m_db), m_storedValues(m_db, m_catalog) {
     m_state.catalog = &m_catalog;
     SqlFunctions::Register(m_db, &m_state);
+    StoredValueCheck::Register(m_db);
     SqlAggregates::Register(m_db);
     // SQLite 3.40's Bloom filters hash join keys byte for byte and so miss rows that are equal
     // under a collation ('A' and 'a '); the optimisation is switched off for this connection.
@@ -153,15 +155,19 @@ Session::Session(const std::string& path) : m_db(OpenDatabase(path)), m_catalog(
     }
     m_native = std::make_unique<native::NativeEngine>(m_db, &m_state);
     // A row the session changes in the file's own tables, whatever changed it, is noted: from
-    // then on until the transaction ends, other connections would not read what it reads.
+    // then on until the transaction ends, other connections would not read what it reads; and
+    // what is known of the values of the table's columns may have changed.
     sqlite3_update_hook(
         m_db,
-        [](void* state, int, const char* database, const char*, sqlite3_int64) {
+        [](void* session, int operation, const char* database, const char* table,
+           sqlite3_int64) {
             if (std::strcmp(database, "temp") != 0) {
-                static_cast<SessionState*>(state)->mainChanged = true;
+                Session& s = *static_cast<Session*>(session);
+                s.m_state.mainChanged = true;
+                s.m_storedValues.TableWritten(table, operation != SQLITE_DELETE);
             }
         },
-        &m_state);
+        this);
     // NORV_TSQL_CHECK=1: each statement run in memory is run in SQLite too and the outcomes
     // compared (a test setting: it makes every such statement slower).
     const char* check = std::getenv("NORV_TSQL_CHECK");
@@ -239,6 +245,7 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
         batchTransaction = batchTransaction ||
                            sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
+    m_storedValues.BatchBegins();
     m_sink = &sink;
     NoteLastReads(statements);
     auto endBatch = [this, batchTransaction] {
@@ -258,6 +265,9 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
         RollbackTransaction();
         if (!endBatch()) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (m_state.mainChanged) {
+                m_storedValues.ChangesUndone();
+            }
         }
         throw;
     }
@@ -266,6 +276,9 @@ void Session::Run(const std::string& batch, ResultSink& sink) {
     if (!endBatch()) {
         const std::string message = sqlite3_errmsg(m_db);
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (m_state.mainChanged) {
+            m_storedValues.ChangesUndone();
+        }
         RaiseSql(50000, message);
     }
 }
@@ -540,6 +553,9 @@ void Session::RollbackTransaction() {
     m_tranCount = 0;
     sqlite3_exec(m_db, "ROLLBACK TO tsql_transaction", nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, "RELEASE tsql_transaction", nullptr, nullptr, nullptr);
+    if (m_state.mainChanged) {
+        m_storedValues.ChangesUndone();
+    }
     m_native->EndTransaction(false);
     SchemaChanged();
 }
@@ -552,6 +568,9 @@ void Session::ExecAtomic(const Stmt& stmt, Frame& frame) {
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO tsql_statement", nullptr, nullptr, nullptr);
         sqlite3_exec(m_db, "RELEASE tsql_statement", nullptr, nullptr, nullptr);
+        if (m_state.mainChanged) {
+            m_storedValues.ChangesUndone();
+        }
         m_native->EndStatement(false);
         SchemaChanged();
         throw;
@@ -587,15 +606,19 @@ void Session::SchemaChanged() {
     m_native->SchemaChanged();
 }
 
-const Session::Translation* Session::Translated(Frame& frame, const void* node, Use use) const {
+const Session::Translation* Session::Translated(Frame& frame, const void* node, Use use) {
     auto it = frame.translations.find({node, use});
-    return it != frame.translations.end() && it->second.schema == m_schemaChanges ? &it->second
-                                                                                  : nullptr;
+    if (it == frame.translations.end() || it->second.schema != m_schemaChanges) {
+        return nullptr;
+    }
+    m_storedValues.Require(it->second.reads);
+    return it->second.forms == m_storedValues.FormChanges() ? &it->second : nullptr;
 }
 
 const Session::Translation& Session::KeepTranslation(Frame& frame, const void* node, Use use,
                                                      Translation translation) {
     translation.schema = m_schemaChanges;
+    translation.forms = m_storedValues.FormChanges();
     Translation& kept = frame.translations[{node, use}];
     kept = std::move(translation);
     return kept;
@@ -614,14 +637,18 @@ bool Session::TryNative(const std::string& sql, Frame& frame) {
 }
 
 void Session::ExecDml(const Stmt& s, Frame& frame) {
-    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
-        auto it = frame.variables.find(name);
-        return it == frame.variables.end() ? nullptr : &it->second.type;
-    });
+    Emitter emitter(
+        m_catalog,
+        [&frame](const std::string& name) -> const SqlType* {
+            auto it = frame.variables.find(name);
+            return it == frame.variables.end() ? nullptr : &it->second.type;
+        },
+        &m_storedValues);
     switch (s.kind) {
     case StmtKind::Select: {
         const std::string& into = s.select->parts[0].into;
         std::vector<std::string> sql = emitter.EmitSelectInto(*s.select);
+        m_storedValues.Require(emitter.Reads());
         ExecSql(sql[0], &frame);
         SchemaChanged();
         if (into[0] == '#') {
@@ -643,8 +670,9 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
         } else {
             plan = emitter.EmitInsert(s);
             if (!plan.identityTable) {
-                KeepTranslation(frame, &s, Use::Dml, {0, plan.sql, nullptr});
+                KeepTranslation(frame, &s, Use::Dml, {0, plan.sql, nullptr, emitter.Reads()});
             }
+            m_storedValues.Require(emitter.Reads());
         }
         if (plan.identityTable) {
             PrepareIdentity(*plan.identityTable);
@@ -657,9 +685,12 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
     }
     case StmtKind::Update: {
         const Translation* kept = Translated(frame, &s, Use::Dml);
-        const std::string& sql =
-            kept ? kept->sql
-                 : KeepTranslation(frame, &s, Use::Dml, {0, emitter.EmitUpdate(s), nullptr}).sql;
+        if (!kept) {
+            kept = &KeepTranslation(frame, &s, Use::Dml,
+                                    {0, emitter.EmitUpdate(s), nullptr, emitter.Reads()});
+        }
+        const std::string& sql = kept->sql;
+        m_storedValues.Require(kept->reads);
         if (!TryNative(sql, frame)) {
             ExecSql(sql, &frame);
             m_rowCount = sqlite3_changes64(m_db);
@@ -668,9 +699,12 @@ void Session::ExecDml(const Stmt& s, Frame& frame) {
     }
     case StmtKind::Delete: {
         const Translation* kept = Translated(frame, &s, Use::Dml);
-        const std::string& sql =
-            kept ? kept->sql
-                 : KeepTranslation(frame, &s, Use::Dml, {0, emitter.EmitDelete(s), nullptr}).sql;
+        if (!kept) {
+            kept = &KeepTranslation(frame, &s, Use::Dml,
+                                    {0, emitter.EmitDelete(s), nullptr, emitter.Reads()});
+        }
+        const std::string& sql = kept->sql;
+        m_storedValues.Require(kept->reads);
         if (!TryNative(sql, frame)) {
             ExecSql(sql, &frame);
             m_rowCount = sqlite3_changes64(m_db);
@@ -810,6 +844,9 @@ void Session::PrepareIdentity(const TableInfo& table) {
         return;
     }
     const ColumnInfo& col = table.columns[static_cast<size_t>(table.identityColumn)];
+    if (!table.temp) {
+        m_storedValues.Require({{table.name, col.name, col.type, false}});
+    }
     IdentityCounter counter;
     counter.step = col.type.identityStep == 0 ? 1 : col.type.identityStep;
     counter.next = col.type.identitySeed;
@@ -833,11 +870,15 @@ void Session::PrepareIdentity(const TableInfo& table) {
 }
 
 void Session::ExecResultSelect(const Stmt& s, Frame& frame) {
-    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
-        auto it = frame.variables.find(name);
-        return it == frame.variables.end() ? nullptr : &it->second.type;
-    });
+    Emitter emitter(
+        m_catalog,
+        [&frame](const std::string& name) -> const SqlType* {
+            auto it = frame.variables.find(name);
+            return it == frame.variables.end() ? nullptr : &it->second.type;
+        },
+        &m_storedValues);
     Query q = emitter.EmitSelect(*s.select, nullptr);
+    m_storedValues.Require(emitter.Reads());
     std::vector<ResultColumn> columns;
     for (const auto& c : q.columns) {
         columns.push_back({c.name, c.type});
@@ -891,16 +932,21 @@ void Session::ExecResultSelect(const Stmt& s, Frame& frame) {
 }
 
 void Session::ExecAssignSelect(const Stmt& s, Frame& frame) {
-    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
-        auto it = frame.variables.find(name);
-        return it == frame.variables.end() ? nullptr : &it->second.type;
-    });
+    Emitter emitter(
+        m_catalog,
+        [&frame](const std::string& name) -> const SqlType* {
+            auto it = frame.variables.find(name);
+            return it == frame.variables.end() ? nullptr : &it->second.type;
+        },
+        &m_storedValues);
     const Translation* kept = Translated(frame, &s, Use::Assign);
     if (!kept) {
         kept = &KeepTranslation(
             frame, &s, Use::Assign,
-            {0, std::string(), std::make_shared<const AssignPlan>(emitter.EmitAssignSelect(*s.select))});
+            {0, std::string(), std::make_shared<const AssignPlan>(emitter.EmitAssignSelect(*s.select)),
+             emitter.Reads()});
     }
+    m_storedValues.Require(kept->reads);
     // The plan is held here: a statement run below may change the schema and so the kept one.
     const std::shared_ptr<const AssignPlan> held_plan = kept->assign;
     const AssignPlan& plan = *held_plan;
@@ -966,18 +1012,22 @@ void Session::Assign(Frame& frame, const std::string& name, Value value) {
 }
 
 bool Session::EvalCondition(const Expr& expr, Frame& frame) {
-    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
-        auto it = frame.variables.find(name);
-        return it == frame.variables.end() ? nullptr : &it->second.type;
-    });
+    Emitter emitter(
+        m_catalog,
+        [&frame](const std::string& name) -> const SqlType* {
+            auto it = frame.variables.find(name);
+            return it == frame.variables.end() ? nullptr : &it->second.type;
+        },
+        &m_storedValues);
     const Translation* kept = Translated(frame, &expr, Use::Condition);
     if (!kept) {
         Scope scope;
         kept = &KeepTranslation(
             frame, &expr, Use::Condition,
             {0, "SELECT CASE WHEN " + emitter.EmitCondition(expr, scope) + " THEN 1 ELSE 0 END",
-             nullptr});
+             nullptr, emitter.Reads()});
     }
+    m_storedValues.Require(kept->reads);
     const std::string sql = kept->sql;
     if (std::unique_ptr<native::Relation> held = TryNativeValue(sql, frame)) {
         const Value v = held->RowCount() ? ValueOf(held->Get(0, 0)) : Value{};
@@ -989,10 +1039,13 @@ bool Session::EvalCondition(const Expr& expr, Frame& frame) {
 }
 
 Session::Value Session::EvalScalar(const Expr& expr, Frame& frame, const SqlType* convertTo) {
-    Emitter emitter(m_catalog, [&frame](const std::string& name) -> const SqlType* {
-        auto it = frame.variables.find(name);
-        return it == frame.variables.end() ? nullptr : &it->second.type;
-    });
+    Emitter emitter(
+        m_catalog,
+        [&frame](const std::string& name) -> const SqlType* {
+            auto it = frame.variables.find(name);
+            return it == frame.variables.end() ? nullptr : &it->second.type;
+        },
+        &m_storedValues);
     // The type converted to is the same at every run of an expression: that of the variable
     // it is assigned to.
     const Use use = convertTo ? Use::Converted : Use::Scalar;
@@ -1003,8 +1056,9 @@ Session::Value Session::EvalScalar(const Expr& expr, Frame& frame, const SqlType
         if (convertTo) {
             t = emitter.Convert(t, *convertTo, 0, false);
         }
-        kept = &KeepTranslation(frame, &expr, use, {0, "SELECT " + t.sql, nullptr});
+        kept = &KeepTranslation(frame, &expr, use, {0, "SELECT " + t.sql, nullptr, emitter.Reads()});
     }
+    m_storedValues.Require(kept->reads);
     const std::string sql = kept->sql;
     if (std::unique_ptr<native::Relation> held = TryNativeValue(sql, frame)) {
         return held->RowCount() ? ValueOf(held->Get(0, 0)) : Value{};

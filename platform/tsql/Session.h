@@ -18,6 +18,7 @@
 #include "platform/tsql/SessionState.h"
 #include "platform/tsql/SqlValue.h"
 #include "platform/tsql/StatementCache.h"
+#include "platform/tsql/StoredValueCheck.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -89,6 +90,8 @@ private:
         uint64_t schema = 0; // m_schemaChanges when translated
         std::string sql;
         std::shared_ptr<const AssignPlan> assign;
+        std::vector<ColumnRead> reads; // the database file's columns it reads
+        uint64_t forms = 0; // m_storedValues.FormChanges() when translated
     };
     enum class Use { Condition, Scalar, Converted, Assign, Dml };
     struct Frame {
@@ -97,8 +100,10 @@ private:
         // By the syntax node, which lives as long as the frame runs it.
         std::map<std::pair<const void*, Use>, Translation> translations;
     };
-    // The frame's translation of the node when the schema has not changed since, else nullptr.
-    const Translation* Translated(Frame& frame, const void* node, Use use) const;
+    // The frame's translation of the node when the schema has not changed since, else nullptr;
+    // the columns it reads checked (a column found since to hold dates in another form than
+    // the stored one, which are read through a conversion, makes it translate again).
+    const Translation* Translated(Frame& frame, const void* node, Use use);
     const Translation& KeepTranslation(Frame& frame, const void* node, Use use,
                                        Translation translation);
     enum class Flow { Normal, Break, Continue, Return };
@@ -151,6 +156,8 @@ private:
     sqlite3* m_db = nullptr;
     int m_tranCount = 0; // open BEGIN TRAN levels (@@TRANCOUNT)
     Catalog m_catalog;
+    // Columns of the file's tables that a statement reads hold values of their types.
+    StoredValueCheck m_storedValues;
     SessionState m_state;
     ResultSink* m_sink = nullptr;
     // The batch's last result SELECT when only DROP TABLEs of temp tables follow it, and the

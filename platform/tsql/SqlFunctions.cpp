@@ -21,6 +21,7 @@
 #include "platform/tsql/LikePattern.h"
 #include "platform/tsql/SessionState.h"
 #include "platform/tsql/SqlText.h"
+#include "platform/tsql/StoredValueCheck.h"
 #include "platform/tsql/TextOrder.h"
 #include "platform/tsql/TsqlError.h"
 #include "platform/tsql/native/ExprEvaluator.h"
@@ -781,6 +782,19 @@ SqlValue FnDate(FunctionContext& ctx, const SqlValue* args, int argc) {
         return v; // already in the stored form
     }
     return SqlValue::Text(ctx.KeepCopy(s));
+}
+
+// t_v(value, rule, table, column): a value of a column of the database file, raising SQL
+// Server's conversion error where it does not fit the column's type (StoredValueCheck).
+SqlValue FnStoredRead(FunctionContext& ctx, const SqlValue* args, int) {
+    const auto rule = static_cast<StoredValueCheck::Rule>(IntOf(args[1]));
+    std::string canonical;
+    if (StoredValueCheck::Read(rule, StoredValueCheck::Stored::Of(args[0]),
+                               SqliteConvert::ToText(args[2]), SqliteConvert::ToText(args[3]),
+                               canonical)) {
+        return SqlValue::Text(ctx.Keep(std::move(canonical)));
+    }
+    return args[0];
 }
 
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -1764,6 +1778,12 @@ constexpr Definition kFunctions[] = {
     Define<FnPad>("t_pad", 2, true),
     Define<FnDate>("t_date", 1, false),
     Define<FnDate>("t_date", 2, false),
+    // A date column's value in the stored form, where the table holds dates in other forms.
+    Define<FnDate>("t_dateform", 1, false),
+    // A column of the database file read as a value, and inside a condition; the session
+    // registers them anew, telling a blob from a text.
+    Define<FnStoredRead>("t_v", 4, false),
+    Define<FnStoredRead>("t_vw", 4, false),
     Define<FnDateStr>("t_datestr", 2, true),
     Define<FnDateStr>("t_datestr", 3, true),
     Define<FnAdd>("t_add", 2, true),

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -958,6 +959,86 @@ TEST_F(HostFaults, GuiWithoutADisplaySaysOneIsNeeded) {
         EXPECT_EQ(outcome.status, 1) << c.name << "\n" << outcome.err;
         EXPECT_EQ(Count(outcome.err, c.says), 1u) << c.name << "\n" << outcome.err;
         EXPECT_EQ(outcome.out, "") << c.name;
+    }
+}
+
+// A value another program stored in task orders against its column's type (SQLite keeps a
+// text in a decimal or datetime column) stops the reports that use it with SQL Server's
+// conversion error naming the table, the column and the value: the production schedule no
+// longer takes every such order for changed, deletes its schedule rows and shows no rows, nor
+// does the work-in-process report fail without saying where. Nothing is written: neither the
+// output file nor the schedule.
+TEST_F(HostFaults, AValueStoredAgainstItsColumnsTypeIsNamed) {
+    // The demo lies around today: the schedule's weeks from a Monday about ten months back to a
+    // Sunday two months on; the orders in process from the first day the pickers take (the
+    // start of last year) on.
+    using namespace std::chrono;
+    const sys_days today = floor<days>(system_clock::now());
+    const sys_days monday = today - days(300) - (weekday(today - days(300)) - Monday);
+    auto text = [](sys_days day) {
+        const year_month_day d(day);
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", int(d.year()), unsigned(d.month()),
+                      unsigned(d.day()));
+        return std::string(buffer);
+    };
+    const std::string schedule = "run NorvShopRpt.Rpt430 --set DtpBDate=" + text(monday) +
+                                 " --set DtpEDate=" + text(monday + weeks(51) + days(6));
+    const std::string inProcess =
+        "run NorvShopRpt.Rpt409 --subid CJ --set DtpBDate=" +
+        std::to_string(int(year_month_day(today).year()) - 1) +
+        "-01-01 --set DtpEDate=2099-12-31";
+    struct Case {
+        const char* set;
+        const char* says;
+        std::vector<std::string> reports; // those that use the column
+    };
+    const Case cases[] = {
+        {"FQty = 'abc'",
+         "Error converting data type varchar to numeric. The value is in column 'FQty' of table "
+         "'ICMO': 'abc'.",
+         {schedule, inProcess}},
+        {"FPlanFinishDate = 'soon'",
+         "Conversion failed when converting date and/or time from character string. The value "
+         "is in column 'FPlanFinishDate' of table 'ICMO': 'soon'.",
+         {schedule}},
+    };
+    auto scheduled = [](const fs::path& path) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM t_WoSchedule", -1, &st, nullptr);
+        const int count = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return count;
+    };
+    for (const Case& c : cases) {
+        // A scheduled order and the first order in process.
+        const fs::path path = CopyWithout("stored.db");
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        tsql::TextCollation::Register(db);
+        EXPECT_EQ(sqlite3_exec(db,
+                               (std::string("UPDATE ICMO SET ") + c.set +
+                                " WHERE FInterID IN ((SELECT min(FInterID) FROM t_WoSchedule), "
+                                "(SELECT min(FInterID) FROM ICMO WHERE FStatus > 0))")
+                                   .c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        const int rows = scheduled(path);
+        ASSERT_GT(rows, 0);
+        for (const std::string& report : c.reports) {
+            fs::remove(s_dir / "stored.csv");
+            const Outcome outcome =
+                Run(report + " --db '" + path.string() + "' --format csv --output stored.csv");
+            EXPECT_EQ(outcome.status, 1) << report << "\n" << c.set << "\n" << outcome.err;
+            EXPECT_EQ(Count(outcome.err, c.says), 1u) << report << "\n" << outcome.err;
+            EXPECT_FALSE(fs::exists(s_dir / "stored.csv")) << report;
+            EXPECT_EQ(scheduled(path), rows) << report;
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <regex>
 
+#include <sqlite3.h>
+
 std::vector<std::string> CaseFiles::Paths() {
     std::vector<std::string> files;
     std::filesystem::path dir = std::filesystem::path(NORV_SOURCE_DIR) / "tests/tsql/cases";
@@ -36,6 +38,7 @@ std::vector<TsqlCase> CaseFiles::Read(const std::string& path) {
             TsqlCase c;
             c.title = line.size() > 4 ? line.substr(4) : "";
             c.line = lineNo;
+            c.sqlite = c.title.rfind("[sqlite] ", 0) == 0;
             cases.push_back(c);
             inExpected = false;
             continue;
@@ -65,6 +68,16 @@ std::vector<TsqlCase> CaseFiles::Read(const std::string& path) {
         }
     }
     return cases;
+}
+
+std::string CaseFiles::RunInSqlite(sqlite3* db, const TsqlCase& c) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, c.batch.c_str(), nullptr, nullptr, &error) == SQLITE_OK) {
+        return "";
+    }
+    const std::string message = error ? error : "error";
+    sqlite3_free(error);
+    return message;
 }
 
 std::string CaseFiles::TestName(const ::testing::TestParamInfo<std::string>& info) {

@@ -108,6 +108,10 @@ TEST_P(EmittedSqlFile, EveryStatementReadsAndPrintsBack) {
     EmittedStatements statements(session.Handle());
     session.SetStatementObserver([&](const std::string& sql) { statements.Check(sql); });
     for (const TsqlCase& c : CaseFiles::Read(GetParam())) {
+        if (c.sqlite) {
+            EXPECT_EQ(CaseFiles::RunInSqlite(session.Handle(), c), "") << c.title;
+            continue;
+        }
         try {
             session.ExecuteTable(c.batch);
         } catch (const AutomationError&) {

@@ -152,6 +152,16 @@ const std::vector<FunctionCases> kCases = {
     // Dates: times rounded to datetime's tick (up to the next day, and past 9999-12-31), or
     // kept as written (mode 2).
     {"t_date", {kDates}},
+    // A date column's value in another form than the stored one.
+    {"t_dateform", {Join({kDates, {T("2024-03-10"), T("2024-03-10 10:30"), T("20240310")}})}},
+    // A column of the database file read as a value, by each rule (what does not fit raises).
+    {"t_v",
+     {Join({kAny, {T("2024-03-10"), T("2024-03-10 00:00:00.000"), T("2023-02-29"), I(300),
+                   R(1.5), I(2147483648)}}),
+      {I(0), I(1), I(3), I(4), I(5), I(6), I(7), I(8), I(9), I(10), I(11)},
+      {T("Stock")},
+      {T("FQty")}}},
+    {"t_vw", {{N, I(7), T("x"), T("2024-03-10")}, {I(1), I(9)}, {T("Stock")}, {T("FDate")}}},
     {"t_date",
      {Join({kDates, {T("05/03/2024"), T(" 31.12.99 "), T("5-3-24 10:00"), T("31/02/2024"),
                      T("05/03-2024"), T("123/4/2024"), T("2024-03-05 10:00:00.002"),

@@ -53,6 +53,15 @@ TEST_P(TsqlCaseFile, CasesPass) {
     tsql::Session session(":memory:");
     session.SetNativeEnabled(mode != Mode::InSqlite);
     for (const TsqlCase& c : cases) {
+        if (c.sqlite) {
+            const std::string error = CaseFiles::RunInSqlite(session.Handle(), c);
+            if (!error.empty() || c.expect != TsqlCase::Expect::Ok) {
+                ADD_FAILURE_AT(path.c_str(), c.line)
+                    << "case \"" << c.title << "\": SQLite's SQL must run, and expect \"ok\": "
+                    << error;
+            }
+            continue;
+        }
         std::string actual;
         long number = 0;
         std::string description;

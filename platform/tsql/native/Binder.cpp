@@ -234,6 +234,14 @@ BoundExprPtr Binder::BindColumn(const SqlExpr& e) {
 
 BoundExprPtr Binder::BindFunction(const SqlExpr& e) {
     const std::string& name = e.text;
+    // A column of the database file read as a value: the rows read here are looked at as they
+    // are read (JoinPlan::LoadUnit), a statement meeting a value that does not fit its column
+    // going to SQLite, where t_v raises on the rows that read it (t_vw in a condition). So it is
+    // the column itself.
+    if ((name == "t_v" || name == "t_vw") && e.args.size() == 4 && !e.over &&
+        e.args[0]->kind == SqlExprKind::Column) {
+        return BindNode(*e.args[0]);
+    }
     if (e.over) {
         // Only the running sum or count over the rows before (or up to) the row.
         const SqlWindow& w = *e.over;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/tsql/Catalog.h"
+#include "platform/tsql/StoredValueCheck.h"
 #include "platform/tsql/SessionState.h"
 #include "platform/tsql/TsqlError.h"
 #include "platform/tsql/native/SourceRowChoice.h"
@@ -520,6 +521,10 @@ const Relation* NativeEngine::SqliteTable(const std::string& schema, const std::
             const unsigned char* type = sqlite3_column_text(info.Get(), 2);
             d.affinity =
                 Affinities::OfDeclaredType(type ? reinterpret_cast<const char*>(type) : "");
+            if (db == "main") {
+                d.stored = static_cast<uint8_t>(StoredValueCheck::RuleOf(
+                    SqlType::Parse(type ? reinterpret_cast<const char*>(type) : "")));
+            }
             const char* declared = nullptr;
             const char* collation = nullptr;
             int notNull = 0, primaryKey = 0, autoIncrement = 0;

@@ -15,6 +15,7 @@
 
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/SqlAggregates.h"
+#include "platform/tsql/StoredValueCheck.h"
 #include "platform/tsql/TsqlError.h"
 #include "platform/tsql/native/KeyTable.h"
 #include "platform/tsql/native/SortOrder.h"
@@ -44,7 +45,8 @@ void Conjuncts(const SqlExpr* e, std::vector<const SqlExpr*>& out) {
 // Whether the expression calls one of the runner's own functions: those are quicker here
 // than through SQLite's function interface.
 bool CallsOwnFunction(const SqlExpr& e) {
-    if (e.kind == SqlExprKind::Function && e.text.rfind("t_", 0) == 0) {
+    // The reading of a column of the file (t_vw) is registered on the readers' connections too.
+    if (e.kind == SqlExprKind::Function && e.text.rfind("t_", 0) == 0 && e.text != "t_vw") {
         return true;
     }
     for (const auto& a : e.args) {
@@ -114,6 +116,29 @@ bool Within(const std::vector<bool>& slots, const std::vector<bool>& set) {
 
 bool Any(const std::vector<bool>& slots) {
     return std::find(slots.begin(), slots.end(), true) != slots.end();
+}
+
+// The values read of a column of the database file's table `table`: each is to fit the
+// column's type, a date in another form SQL Server reads becoming the stored form. One that
+// does not fit gives the statement to SQLite, which raises where a row reads it (t_v).
+void CheckStored(Relation& rows, size_t column, const std::string& table) {
+    const ColumnDesc& desc = rows.Column(column);
+    const auto rule = static_cast<StoredValueCheck::Rule>(desc.stored);
+    for (size_t r = 0; r < rows.RowCount(); ++r) {
+        const StoredValueCheck::Stored v = StoredValueCheck::Stored::Of(rows.Get(column, r));
+        if (StoredValueCheck::Fits(rule, v)) {
+            continue;
+        }
+        std::string canonical;
+        try {
+            if (StoredValueCheck::Read(rule, v, table, desc.name, canonical)) {
+                rows.Set(column, r, SqlValue::Text(canonical));
+                continue;
+            }
+        } catch (const AutomationError&) {
+        }
+        throw Unsupported("a value of " + table + "." + desc.name + " that does not fit its type");
+    }
 }
 
 // Whether evaluating the expression may raise an error: it calls one of the runner's
@@ -342,6 +367,10 @@ std::unique_ptr<Relation> QueryExecutor::StepSqlite(const std::string& sql, size
             case SQLITE_NULL:
                 v = SqlValue::Null();
                 break;
+            case SQLITE_BLOB:
+                // Held here it would be a text; SQLite tells it apart (and a column of the
+                // file that should hold no blob raises there).
+                throw Unsupported("a blob");
             default: {
                 const unsigned char* t = sqlite3_column_text(st, c);
                 const std::string_view text(reinterpret_cast<const char*>(t),
@@ -829,12 +858,17 @@ void JoinPlan::LoadUnit(Unit& unit) {
         }
         unit.loaded = m_executor.StepSqlite(sql);
     }
-    // The columns keep the affinity and collation of the tables'.
+    // The columns keep the affinity and collation of the tables'; the values read of the
+    // database file's tables are to fit their columns' types.
     for (size_t slot : unit.slots) {
         const Source& s = m_sources[slot];
         for (size_t c = 0; c < s.columnMap.size(); ++c) {
             if (s.columnMap[c] >= 0) {
-                unit.loaded->Column(static_cast<size_t>(s.columnMap[c])) = s.relation->Column(c);
+                const size_t column = static_cast<size_t>(s.columnMap[c]);
+                unit.loaded->Column(column) = s.relation->Column(c);
+                if (!s.table.empty() && s.relation->Column(c).stored != 0) {
+                    CheckStored(*unit.loaded, column, s.table);
+                }
             }
         }
     }

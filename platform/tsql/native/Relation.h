@@ -25,6 +25,9 @@ struct ColumnDesc {
     std::string name;
     Affinity affinity = Affinity::None;
     Collation collation = Collation::Binary;
+    // A column of a table of the database file: the StoredValueCheck::Rule its values are to
+    // fit when read (0: any value).
+    uint8_t stored = 0;
 };
 
 class Relation {

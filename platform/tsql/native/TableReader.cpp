@@ -9,6 +9,7 @@
 
 #include "platform/tsql/BusyWait.h"
 #include "platform/tsql/Catalog.h"
+#include "platform/tsql/StoredValueCheck.h"
 #include "platform/tsql/TextCollation.h"
 #include "platform/tsql/native/ParallelRows.h"
 #include "platform/tsql/native/SortOrder.h"
@@ -141,8 +142,10 @@ bool TableReader::Open(size_t count) {
             m_broken = true;
             return false;
         }
-        // Conditions read here compare texts as the session's connection does.
+        // Conditions read here compare texts as the session's connection does, and read the
+        // file's columns through t_vw as it does.
         TextCollation::Register(r);
+        StoredValueCheck::Register(r);
         BusyWait::Install(r);
         m_readers.push_back(r);
     }
@@ -222,6 +225,10 @@ void TableReader::ReadStretch(sqlite3* db, const std::string& sql,
             }
             case SQLITE_NULL:
                 break;
+            case SQLITE_BLOB:
+                // A blob would be read here as a text: the table is left to the session's
+                // connection, which gives the statement to SQLite.
+                return;
             default: {
                 const unsigned char* t = sqlite3_column_text(s.st, c);
                 const size_t size = static_cast<size_t>(sqlite3_column_bytes(s.st, c));

@@ -1,0 +1,668 @@
+#include "platform/tsql/StoredValueCheck.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <tuple>
+
+#include "platform/automation/AutomationError.h"
+#include "platform/tsql/Catalog.h"
+#include "platform/tsql/SqlFunctions.h"
+#include "platform/tsql/SqlText.h"
+#include "platform/tsql/TsqlError.h"
+
+namespace tsql {
+
+namespace {
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// Whether a text has the stored form's layout "dddd-dd-dd dd:dd:dd.ddd" (or, with `day`,
+// that of its first ten characters).
+bool StoredLayout(std::string_view s, bool day = false) {
+    static constexpr char kForm[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (s.size() != sizeof kForm - 1 && !(day && s.size() == 10)) {
+        return false;
+    }
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (kForm[i] == 'd' ? static_cast<unsigned>(s[i] - '0') > 9 : s[i] != kForm[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A stored-form text of a day and time datetime holds (1753-01-01 to 9999-12-31).
+bool StoredDate(std::string_view s) {
+    if (!StoredLayout(s)) {
+        return false;
+    }
+    auto number = [&](size_t at, size_t digits) {
+        int v = 0;
+        for (size_t i = at; i < at + digits; ++i) {
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    return year >= 1753 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= DaysInMonth(year, month) && number(11, 2) <= 23 && number(14, 2) <= 59 &&
+           number(17, 2) <= 59;
+}
+
+const char* TypeName(StoredValueCheck::Rule rule) {
+    using Rule = StoredValueCheck::Rule;
+    switch (rule) {
+    case Rule::Int:
+        return "int";
+    case Rule::SmallInt:
+        return "smallint";
+    case Rule::TinyInt:
+        return "tinyint";
+    case Rule::BigInt:
+        return "bigint";
+    case Rule::Bit:
+        return "bit";
+    case Rule::Decimal:
+        return "numeric";
+    case Rule::Money:
+        return "money";
+    case Rule::Float:
+        return "float";
+    case Rule::Date:
+        return "datetime";
+    default:
+        return "varchar";
+    }
+}
+
+bool Trace() {
+    static const bool trace = std::getenv("NORV_TSQL_TRACE") != nullptr;
+    return trace;
+}
+
+using Stored = StoredValueCheck::Stored;
+using Storage = Stored::Storage;
+
+// A value as a message shows it: a text quoted (at most 40 characters, bytes that are not
+// UTF-8 as '?'), a blob in hexadecimal (its first 16 bytes), a number as SQLite writes it.
+std::string Shown(const Stored& v) {
+    if (v.storage == Storage::Blob) {
+        std::string out = "0x";
+        char hex[3];
+        for (size_t i = 0; i < v.bytes.size() && i < 16; ++i) {
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(v.bytes[i]));
+            out += hex;
+        }
+        return v.bytes.size() > 16 ? out + "..." : out;
+    }
+    if (v.storage == Storage::Integer) {
+        return std::to_string(v.integer);
+    }
+    if (v.storage == Storage::Real) {
+        return SqliteConvert::ToText(SqlValue::Real(v.real));
+    }
+    const std::string_view text = v.bytes;
+    std::string out = "'";
+    size_t i = 0;
+    for (size_t characters = 0; i < text.size() && characters < 40; ++characters) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xE  ? 3
+                              : (lead >> 3) == 0x1E ? 4
+                                                    : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k) {
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        }
+        out.append(whole ? text.substr(i, length) : "?");
+        i += whole ? length : 1;
+    }
+    if (i < text.size()) {
+        out += "...";
+    }
+    return out + "'";
+}
+
+std::string TextOf(sqlite3_value* v) {
+    const unsigned char* t = sqlite3_value_text(v);
+    return t ? std::string(reinterpret_cast<const char*>(t),
+                           static_cast<size_t>(sqlite3_value_bytes(v)))
+             : std::string();
+}
+
+// t_misfit(v1, rule1, v2, rule2, ...): the place (from 1) of the first value that does not
+// fit its rule, 0 when all fit.
+void Misfit(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i + 1 < argc; i += 2) {
+        const auto rule = static_cast<StoredValueCheck::Rule>(sqlite3_value_int(argv[i + 1]));
+        if (!StoredValueCheck::Fits(rule, Stored::Of(argv[i]))) {
+            sqlite3_result_int(ctx, i / 2 + 1);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+// t_v(value, rule, table, column) and t_vw: the value of a column read as a value (see
+// StoredValueCheck::Read), an error where it does not fit.
+void ReadValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const Stored v = Stored::Of(argv[0]);
+    const auto rule = static_cast<StoredValueCheck::Rule>(sqlite3_value_int(argv[1]));
+    if (StoredValueCheck::Fits(rule, v)) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    try {
+        std::string canonical;
+        StoredValueCheck::Read(rule, v, TextOf(argv[2]), TextOf(argv[3]), canonical);
+        sqlite3_result_text(ctx, canonical.data(), static_cast<int>(canonical.size()),
+                            SQLITE_TRANSIENT);
+    } catch (const AutomationError& e) {
+        const std::string m = SqlFunctions::EncodeError(e.Number(), e.Description());
+        sqlite3_result_error(ctx, m.c_str(), static_cast<int>(m.size()));
+    }
+}
+
+} // namespace
+
+bool ColumnRead::operator<(const ColumnRead& other) const {
+    return std::tie(table, column, view) < std::tie(other.table, other.column, other.view);
+}
+
+StoredValueCheck::StoredValueCheck(sqlite3* db, Catalog& catalog) : m_db(db), m_catalog(catalog) {}
+
+void StoredValueCheck::Register(sqlite3* db) {
+    sqlite3_create_function(db, "t_misfit", -1,
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                            Misfit, nullptr, nullptr);
+    // Not deterministic: SQLite would evaluate a call on constants once up front, raising
+    // where no row reads it (as for the other conversions).
+    for (const char* name : {"t_v", "t_vw"}) {
+        sqlite3_create_function(db, name, 4, SQLITE_UTF8, nullptr, ReadValue, nullptr, nullptr);
+    }
+}
+
+StoredValueCheck::Stored StoredValueCheck::Stored::Of(sqlite3_value* value) {
+    Stored v;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        v.storage = Storage::Integer;
+        v.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        v.storage = Storage::Real;
+        v.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT: {
+        v.storage = Storage::Text;
+        const unsigned char* t = sqlite3_value_text(value);
+        v.bytes = std::string_view(t ? reinterpret_cast<const char*>(t) : "",
+                                   static_cast<size_t>(sqlite3_value_bytes(value)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        v.storage = Storage::Blob;
+        const void* b = sqlite3_value_blob(value);
+        v.bytes = std::string_view(b ? static_cast<const char*>(b) : "",
+                                   static_cast<size_t>(sqlite3_value_bytes(value)));
+        break;
+    }
+    default:
+        break;
+    }
+    return v;
+}
+
+StoredValueCheck::Stored StoredValueCheck::Stored::Of(const SqlValue& value) {
+    Stored v;
+    switch (value.kind) {
+    case SqlValue::Kind::Integer:
+        v.storage = Storage::Integer;
+        v.integer = value.i;
+        break;
+    case SqlValue::Kind::Real:
+        v.storage = Storage::Real;
+        v.real = value.r;
+        break;
+    case SqlValue::Kind::Text:
+        v.storage = Storage::Text;
+        v.bytes = value.s;
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+StoredValueCheck::Rule StoredValueCheck::RuleOf(const SqlType& type) {
+    switch (type.kind) {
+    case TypeKind::Int:
+        return type.big ? Rule::BigInt : type.tiny ? Rule::TinyInt
+                                     : type.small  ? Rule::SmallInt
+                                                   : Rule::Int;
+    case TypeKind::Bit:
+        return Rule::Bit;
+    case TypeKind::Decimal:
+        return type.money ? Rule::Money : Rule::Decimal;
+    case TypeKind::Float:
+        return Rule::Float;
+    case TypeKind::Date:
+        return Rule::Date;
+    case TypeKind::Text:
+        return Rule::Text;
+    default:
+        return Rule::Unchecked;
+    }
+}
+
+bool StoredValueCheck::Fits(Rule rule, const Stored& v) {
+    if (v.storage == Storage::Null) {
+        return true;
+    }
+    const bool whole = v.storage == Storage::Integer;
+    switch (rule) {
+    case Rule::Int:
+        return whole && v.integer >= INT32_MIN && v.integer <= INT32_MAX;
+    case Rule::SmallInt:
+        return whole && v.integer >= INT16_MIN && v.integer <= INT16_MAX;
+    case Rule::TinyInt:
+        return whole && v.integer >= 0 && v.integer <= 255;
+    case Rule::BigInt:
+        return whole;
+    case Rule::Bit:
+        return whole && (v.integer == 0 || v.integer == 1);
+    case Rule::Decimal:
+    case Rule::Money:
+    case Rule::Float:
+        return whole || v.storage == Storage::Real;
+    case Rule::Date:
+        return v.storage == Storage::Text && StoredDate(v.bytes);
+    case Rule::DateRead: {
+        DateParts parts;
+        return v.storage == Storage::Text &&
+               (StoredDate(v.bytes) || SqlText::ParseDate(v.bytes, parts));
+    }
+    case Rule::Text:
+        return v.storage != Storage::Blob;
+    default:
+        return true;
+    }
+}
+
+void StoredValueCheck::Describe(Rule rule, const std::string& table, const std::string& column,
+                                const Stored& v, long& number, std::string& text) {
+    if (rule == Rule::DateRead) {
+        rule = Rule::Date;
+    }
+    const std::string type = TypeName(rule);
+    const std::string shown = Shown(v);
+    number = 8114;
+    bool valueShown = false;
+    if (v.storage == Storage::Blob) {
+        text = "Error converting data type varbinary to " + type + ".";
+    } else if (rule == Rule::Date && v.storage == Storage::Text) {
+        if (StoredLayout(v.bytes, true)) {
+            number = 242;
+            text = "The conversion of a varchar data type to a datetime data type resulted in "
+                   "an out-of-range value.";
+        } else {
+            number = 241;
+            text = "Conversion failed when converting date and/or time from character string.";
+        }
+    } else if (rule == Rule::Date) {
+        text = std::string("Error converting data type ") +
+               (v.storage == Storage::Integer ? "int" : "float") + " to datetime.";
+    } else if (v.storage == Storage::Text) {
+        switch (rule) {
+        case Rule::Decimal:
+        case Rule::Float:
+            text = "Error converting data type varchar to " + type + ".";
+            break;
+        case Rule::Money:
+            number = 235;
+            text = "Cannot convert a char value to money. The char value has incorrect syntax.";
+            break;
+        default:
+            number = 245;
+            text = "Conversion failed when converting the varchar value " + shown +
+                   " to data type " + type + ".";
+            valueShown = true;
+            break;
+        }
+    } else if (v.storage == Storage::Real) {
+        text = "Error converting data type float to " + type + ".";
+    } else {
+        number = 8115;
+        text = "Arithmetic overflow error converting expression to data type " + type + ".";
+    }
+    text += " The value is in column '" + column + "' of table '" + table + "'" +
+            (valueShown ? "." : ": " + shown + ".");
+}
+
+bool StoredValueCheck::Read(Rule rule, const Stored& v, const std::string& table,
+                            const std::string& column, std::string& canonical) {
+    if (Fits(rule, v)) {
+        return false;
+    }
+    if (rule == Rule::Date && Fits(Rule::DateRead, v)) {
+        DateParts parts;
+        if (!StoredDate(v.bytes) && SqlText::ParseDate(v.bytes, parts)) {
+            canonical = SqlText::FormatDate(parts);
+            return true;
+        }
+    }
+    long number = 0;
+    std::string text;
+    Describe(rule, table, column, v, number, text);
+    RaiseSql(number, text);
+}
+
+void StoredValueCheck::BatchBegins() {
+    const int64_t version = DataVersion();
+    if (version != m_version || version < 0) {
+        m_known.clear();
+        m_version = version;
+    }
+    m_indexed.clear(); // indexes may have come or gone
+    m_lastWritten.clear();
+}
+
+void StoredValueCheck::TableWritten(const char* table, bool added) {
+    if (m_lastWritten == table && (m_lastAdded || !added)) {
+        return; // the same table row after row
+    }
+    m_lastWritten = table;
+    m_lastAdded = added;
+    auto known = m_known.find(Catalog::Lower(table));
+    if (known == m_known.end()) {
+        return;
+    }
+    if (added) {
+        m_known.erase(known);
+        return;
+    }
+    // What fits still fits; a misfit, or a date in another form, may have gone.
+    for (auto c = known->second.begin(); c != known->second.end();) {
+        const bool fits = c->second.number == 0 && c->second.otherForm.empty();
+        c = fits ? std::next(c) : known->second.erase(c);
+    }
+}
+
+void StoredValueCheck::ChangesUndone() {
+    m_known.clear();
+    m_lastWritten.clear();
+}
+
+int64_t StoredValueCheck::DataVersion() {
+    sqlite3_stmt* st = nullptr;
+    int64_t version = -1;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA main.data_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        version = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    return version;
+}
+
+const StoredValueCheck::Known* StoredValueCheck::Find(const std::string& table,
+                                                      const std::string& column) const {
+    auto t = m_known.find(Catalog::Lower(table));
+    if (t == m_known.end()) {
+        return nullptr;
+    }
+    auto c = t->second.find(Catalog::Lower(column));
+    return c == t->second.end() ? nullptr : &c->second;
+}
+
+const StoredValueCheck::Known& StoredValueCheck::Look(const ColumnRead& read,
+                                                      const std::vector<ColumnRead>& reads) {
+    if (const Known* known = Find(read.table, read.column)) {
+        return *known;
+    }
+    // The table's columns not yet known that the statement reads, in one pass.
+    std::vector<Entry> columns;
+    std::set<std::string> taken;
+    auto add = [&](const ColumnRead& c) {
+        const Rule rule = RuleOf(c.type);
+        if (rule != Rule::Unchecked && !Find(c.table, c.column) &&
+            taken.insert(Catalog::Lower(c.column)).second) {
+            columns.push_back({c, rule});
+        }
+    };
+    add(read);
+    for (const ColumnRead& other : reads) {
+        if (Catalog::SameName(other.table, read.table)) {
+            add(other);
+        }
+    }
+    Verify(read.table, std::move(columns));
+    const Known* known = Find(read.table, read.column);
+    static const Known kUnknown; // a column gone since the statement was translated
+    return known ? *known : kUnknown;
+}
+
+void StoredValueCheck::Require(const std::vector<ColumnRead>& reads) {
+    std::vector<ColumnRead> all;
+    std::set<std::string> throughViews; // "table.column", lower-case
+    for (const ColumnRead& read : reads) {
+        if (read.view) {
+            for (ColumnRead& through : ViewReads(read.table, read.column)) {
+                throughViews.insert(Catalog::Lower(through.table + "." + through.column));
+                all.push_back(std::move(through));
+            }
+        } else if (RuleOf(read.type) != Rule::Unchecked) {
+            all.push_back(read);
+        }
+    }
+    for (const ColumnRead& read : all) {
+        const Known& known = Look(read, all);
+        if (known.number != 0) {
+            RaiseSql(known.number, known.text);
+        }
+        // A view's SQL reads the dates as they are: they cannot be converted there.
+        if (!known.otherForm.empty() &&
+            throughViews.count(Catalog::Lower(read.table + "." + read.column))) {
+            RaiseSql(241, "Conversion failed when converting date and/or time from character "
+                          "string. The value is in column '" + read.column + "' of table '" +
+                          read.table + "', read through a view: " + known.otherForm +
+                          ", a date not in the stored form 'YYYY-MM-DD HH:MM:SS.mmm'.");
+        }
+    }
+}
+
+bool StoredValueCheck::InStoredForm(const ColumnRead& read) {
+    if (RuleOf(read.type) != Rule::Date) {
+        return true;
+    }
+    return Look(read, {}).otherForm.empty();
+}
+
+struct StoredValueCheck::Row {
+    sqlite3_stmt* st = nullptr;
+    ~Row() { sqlite3_finalize(st); }
+};
+
+bool StoredValueCheck::FirstMisfit(const std::string& table, const std::vector<Entry>& columns,
+                                   Row& row) {
+    std::string list, misfit;
+    for (const Entry& c : columns) {
+        const std::string name = Catalog::Quote(c.read.column);
+        list += (list.empty() ? "" : ", ") + name;
+        misfit += ", " + name + ", " + std::to_string(static_cast<int>(c.rule));
+    }
+    const std::string sql = "SELECT " + list + " FROM main." + Catalog::Quote(table) +
+                            " WHERE t_misfit(" + misfit.substr(2) + ") > 0 LIMIT 1";
+    // Every row fits when there is none; so it is taken when the table cannot be read (gone
+    // since the statement was translated, the file locked or damaged): the statement meets
+    // that itself.
+    return sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &row.st,
+                              nullptr) == SQLITE_OK &&
+           sqlite3_step(row.st) == SQLITE_ROW;
+}
+
+void StoredValueCheck::Verify(const std::string& table, std::vector<Entry> columns) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string asked;
+    for (const Entry& c : columns) {
+        asked += (asked.empty() ? "" : ", ") + c.read.column;
+    }
+    std::map<std::string, Known>& known = m_known[Catalog::Lower(table)];
+    // Key columns of an index are settled by their ends.
+    const std::set<std::string>& indexed = IndexedColumns(table);
+    std::vector<Entry> scanned;
+    for (Entry& c : columns) {
+        const std::string name = Catalog::Lower(c.read.column);
+        Known probed;
+        if (indexed.count(name) && Probe(table, c, probed)) {
+            known[name] = std::move(probed);
+        } else {
+            scanned.push_back(std::move(c));
+        }
+    }
+    columns = std::move(scanned);
+    // Each pass finds the first row holding a misfit; what it shows of each column is noted,
+    // and the columns not settled by it looked at again.
+    while (!columns.empty()) {
+        Row row;
+        if (!FirstMisfit(table, columns, row)) {
+            break;
+        }
+        std::vector<Entry> rest;
+        bool settled = false;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            Entry& c = columns[i];
+            const Stored v = Stored::Of(sqlite3_column_value(row.st, static_cast<int>(i)));
+            if (Fits(c.rule, v)) {
+                rest.push_back(std::move(c));
+                continue;
+            }
+            settled = true;
+            Known& k = known[Catalog::Lower(c.read.column)];
+            if (c.rule == Rule::Date && Fits(Rule::DateRead, v)) {
+                // A date in another form: the column is read through a conversion, and looked
+                // at further for values that are no date at all.
+                k.otherForm = Shown(v);
+                ++m_formChanges;
+                c.rule = Rule::DateRead;
+                rest.push_back(std::move(c));
+                continue;
+            }
+            Describe(c.rule, table, c.read.column, v, k.number, k.text);
+        }
+        if (!settled) {
+            break; // the row fits after all (changed meanwhile): take the rest as they are
+        }
+        columns = std::move(rest);
+    }
+    for (const Entry& c : columns) {
+        known[Catalog::Lower(c.read.column)];
+    }
+    m_lastWritten.clear(); // the next write of any table forgets it again
+    if (Trace()) {
+        std::fprintf(stderr, "[tsql stored values %.2f ms] %s: %s\n",
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                             .count() * 1000,
+                     table.c_str(), asked.c_str());
+    }
+}
+
+const std::set<std::string>& StoredValueCheck::IndexedColumns(const std::string& table) {
+    const std::string key = Catalog::Lower(table);
+    auto found = m_indexed.find(key);
+    if (found != m_indexed.end()) {
+        return found->second;
+    }
+    std::set<std::string>& columns = m_indexed[key];
+    const std::string quoted = Catalog::Quote(table);
+    // The key columns of each index (a seek may use one after those before it); the rowid's
+    // own column (INTEGER PRIMARY KEY).
+    const std::string sql =
+        "SELECT ii.name FROM pragma_index_list(" + quoted + ", 'main') il, "
+        "pragma_index_info(il.name, 'main') ii WHERE ii.name IS NOT NULL "
+        "UNION SELECT name FROM pragma_table_info(" + quoted + ", 'main') WHERE pk = 1 AND "
+        "upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info(" + quoted +
+        ", 'main') WHERE pk > 0) = 1";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            columns.insert(Catalog::Lower(TextOf(sqlite3_column_value(st, 0))));
+        }
+    }
+    sqlite3_finalize(st);
+    return columns;
+}
+
+bool StoredValueCheck::Probe(const std::string& table, const Entry& column, Known& known) {
+    if (column.rule == Rule::Date || column.rule == Rule::DateRead) {
+        return false;
+    }
+    // The greatest value is a text or a blob when the column holds one (a blob when a text
+    // column does); the least a number below the type's range when it holds one. Each is read
+    // from an end of the index that begins with the column, else by a scan.
+    for (const char* end : {"max", "min"}) {
+        const std::string sql = std::string("SELECT ") + end + "(" +
+                                Catalog::Quote(column.read.column) + ") FROM main." +
+                                Catalog::Quote(table);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_step(st) != SQLITE_ROW) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        const Stored v = Stored::Of(sqlite3_column_value(st, 0));
+        const bool fits = Fits(column.rule, v);
+        if (!fits) {
+            Describe(column.rule, table, column.read.column, v, known.number, known.text);
+        }
+        sqlite3_finalize(st);
+        if (!fits) {
+            return true;
+        }
+    }
+    return true;
+}
+
+std::vector<ColumnRead> StoredValueCheck::ViewReads(const std::string& view,
+                                                    const std::string& column) {
+    std::vector<std::pair<std::string, std::string>> read;
+    auto collect = [](void* into, int action, const char* table, const char* column,
+                      const char* database, const char*) -> int {
+        if (action == SQLITE_READ && table && column && *column && database &&
+            std::strcmp(database, "main") == 0) {
+            static_cast<std::vector<std::pair<std::string, std::string>>*>(into)->emplace_back(
+                table, column);
+        }
+        return SQLITE_OK;
+    };
+    const std::string sql =
+        "SELECT " + Catalog::Quote(column) + " FROM main." + Catalog::Quote(view);
+    sqlite3_set_authorizer(m_db, collect, &read);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+    sqlite3_finalize(st);
+    sqlite3_set_authorizer(m_db, nullptr, nullptr);
+    std::vector<ColumnRead> out;
+    for (const auto& [table, name] : read) {
+        const TableInfo* t = m_catalog.Find(table);
+        const int c = t && !t->view ? t->FindColumn(name) : -1;
+        if (c >= 0 && RuleOf(t->columns[static_cast<size_t>(c)].type) != Rule::Unchecked) {
+            out.push_back({t->name, t->columns[static_cast<size_t>(c)].name,
+                           t->columns[static_cast<size_t>(c)].type, false});
+        }
+    }
+    return out;
+}
+
+} // namespace tsql
