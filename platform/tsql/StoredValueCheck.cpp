@@ -627,6 +627,7 @@ void StoredValueCheck::Probe(const std::string& table, std::vector<Entry>& colum
         std::vector<Entry> columns;
         std::string sql;
         bool scan = false;
+        std::string lead; // the scanned index's first key column
     };
     std::vector<Group> groups;
     std::vector<Entry> rest, inner;
@@ -635,7 +636,7 @@ void StoredValueCheck::Probe(const std::string& table, std::vector<Entry>& colum
         if (c.rule == Rule::Date || c.rule == Rule::DateRead || !indexes.keys.count(name)) {
             rest.push_back(std::move(c));
         } else if (indexes.leading.count(name)) {
-            groups.push_back({{std::move(c)}, "", false});
+            groups.push_back({{std::move(c)}, "", false, ""});
         } else {
             inner.push_back(std::move(c));
         }
@@ -658,7 +659,7 @@ void StoredValueCheck::Probe(const std::string& table, std::vector<Entry>& colum
             std::move(inner.begin(), inner.end(), std::back_inserter(rest));
             break;
         }
-        Group group{{}, "", true};
+        Group group{{}, "", true, best->front()};
         std::vector<Entry> others;
         for (Entry& c : inner) {
             (holds(*best, c) ? group.columns : others).push_back(std::move(c));
@@ -707,21 +708,62 @@ void StoredValueCheck::Probe(const std::string& table, std::vector<Entry>& colum
         }
         return true;
     };
-    // The scans of a large table run at once on the reader's connections; a group found to
-    // hold a misfit there is read again here, to describe it.
+    // The scans of a large table run at once on the reader's connections, each in stretches
+    // of its index's first key column when that holds whole numbers only (its least and
+    // greatest values are): the first stretch takes every value below the second's start, the
+    // last every value from its start up (texts and blobs among them), one more the NULLs. A
+    // group found to hold a misfit there is read again here, to describe it.
     std::vector<char> fits(groups.size(), 0);
     std::vector<std::string> scans;
-    std::vector<size_t> scanned;
-    for (size_t i = 0; i < groups.size(); ++i) {
-        if (groups[i].scan) {
-            scans.push_back(groups[i].sql);
+    std::vector<size_t> scanned; // the group of each scan
+    for (size_t i = 0; m_reader && i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        if (!g.scan) {
+            continue;
+        }
+        const std::string lead = Catalog::Quote(g.lead);
+        const std::string ends = "SELECT (SELECT min(" + lead + ")" + from + "), (SELECT max(" +
+                                 lead + ")" + from + ")";
+        sqlite3_stmt* st = nullptr;
+        const size_t count = native::TableReader::Threads() * 4;
+        if (sqlite3_prepare_v2(m_db, ends.c_str(), static_cast<int>(ends.size()), &st,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_INTEGER &&
+            sqlite3_column_type(st, 1) == SQLITE_INTEGER) {
+            const int64_t low = sqlite3_column_int64(st, 0), high = sqlite3_column_int64(st, 1);
+            const __int128 span = static_cast<__int128>(high) - low + 1;
+            auto start = [&](size_t k) {
+                return std::to_string(static_cast<int64_t>(low + span * k / count));
+            };
+            for (size_t k = 0; span >= static_cast<__int128>(count) && k < count; ++k) {
+                const std::string below = k + 1 < count ? lead + " < " + start(k + 1) : "";
+                const std::string above = k > 0 ? lead + " >= " + start(k) : "";
+                scans.push_back(g.sql + " WHERE " + above +
+                                (above.empty() || below.empty() ? "" : " AND ") + below);
+                scanned.push_back(i);
+            }
+            if (span >= static_cast<__int128>(count)) {
+                scans.push_back(g.sql + " WHERE " + lead + " IS NULL");
+                scanned.push_back(i);
+            }
+        }
+        sqlite3_finalize(st);
+        if (scanned.empty() || scanned.back() != i) {
+            scans.push_back(g.sql);
             scanned.push_back(i);
         }
     }
-    if (m_reader && scans.size() > 1) {
+    std::vector<char> scanFits(scans.size(), 0);
+    if (!scans.empty() &&
         m_reader->FirstRows(table, scans, [&](size_t q, sqlite3_stmt* st, int rc) {
-            fits[scanned[q]] = settle(groups[scanned[q]], st, rc, false);
-        });
+            scanFits[q] = settle(groups[scanned[q]], st, rc, false);
+        })) {
+        for (size_t q = 0; q < scans.size(); ++q) {
+            fits[scanned[q]] = 1;
+        }
+        for (size_t q = 0; q < scans.size(); ++q) {
+            fits[scanned[q]] = fits[scanned[q]] && scanFits[q];
+        }
     }
     for (size_t i = 0; i < groups.size(); ++i) {
         Group& g = groups[i];

@@ -69,6 +69,9 @@ public:
     // At most how many keys a keyed read of the table takes (0: none is tried).
     int64_t KeyedLimit(const std::string& table);
 
+    // The connections that read at once.
+    static size_t Threads();
+
     // Runs each of `queries` (each a scan of the table `table`, of at least
     // kMinimumRows rowids) on its own reader, all on the state the session reads, and hands
     // each prepared and stepped once to `first` (on a reader's thread; SQLITE_ROW or not).
@@ -117,8 +120,6 @@ private:
                                               std::vector<Stretch>& stretches,
                                               const std::shared_ptr<TextDictionary>& dictionary);
 
-    // The connections that read at once.
-    static size_t Threads();
     // The readers whose read transactions BeginSnapshot began: ended when it goes.
     struct Snapshot {
         std::vector<sqlite3*>& readers;
