@@ -1646,9 +1646,13 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
                     result = Make(sql, t);
                 }
             } else {
-                // The min or max of a text compares under the collation it was found by.
+                // The min or max of a text compares under the collation it was found by. In a
+                // grouped select, the runner's own: SQLite's would give the group's columns
+                // from the row it picked rather than from the first.
                 const bool text = a.type.kind == TypeKind::Text;
-                result = Make(Lower(name) + "(" + distinct + inner + ")" +
+                const std::string function =
+                    m_grouped && over.empty() ? "t_" + Lower(name) : Lower(name);
+                result = Make(function + "(" + distinct + inner + ")" +
                                   (text && (name == "MIN" || name == "MAX") ? " COLLATE TSQL" : ""),
                               a.type);
                 result.collated = text;
@@ -2287,6 +2291,7 @@ Query Emitter::EmitQuerySpec(const QuerySpec& query, Scope* outer,
         }
     }
     CheckGrouped(query, scope);
+    SetFor grouped(m_grouped, query.groupBy.empty() ? 0 : 1);
     if (query.rollup) {
         Query q = EmitRollup(query, scope, fromSql, orderBy, positionalNames);
         CompleteGuards(q.sql, scope, query.from, query.where.get());

@@ -218,6 +218,7 @@ private:
     bool m_windowsAllowed = false;
     int m_windowDepth = 0; // inside a window function's arguments, partition or order
     int m_orDepth = 0;     // inside an OR's terms, in the current query
+    int m_grouped = 0;     // emitting a select that has a GROUP BY
     // Set while emitting the query whose rows an INSERT or SELECT INTO writes: without an ORDER
     // BY they are written in ScanOrder (the table's later order and identity values follow it).
     int m_writtenRows = 0;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -254,6 +255,88 @@ void OrderedAvgFinal(sqlite3_context* ctx) {
     OrderedFinal(ctx, true);
 }
 
+// MIN and MAX of a grouped select. SQLite's own min() and max() make it take the group's
+// columns from the row they picked, where the in-memory path, like a grouping without them,
+// shows the first row's (texts equal but for case or trailing blanks differ in which). These
+// order values as SQLite's do (numbers, then texts under the TSQL collation, then blobs; NULL
+// passed by) and keep the first of equal values.
+int TypeRank(int type) {
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 0 : type == SQLITE_TEXT ? 1 : 2;
+}
+
+int CompareValues(sqlite3_value* a, sqlite3_value* b) {
+    const int ta = sqlite3_value_type(a);
+    const int tb = sqlite3_value_type(b);
+    if (TypeRank(ta) != TypeRank(tb)) {
+        return TypeRank(ta) < TypeRank(tb) ? -1 : 1;
+    }
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+        const sqlite3_int64 x = sqlite3_value_int64(a);
+        const sqlite3_int64 y = sqlite3_value_int64(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (TypeRank(ta) == 0) {
+        const double x = sqlite3_value_double(a);
+        const double y = sqlite3_value_double(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (ta == SQLITE_TEXT) {
+        const char* x = reinterpret_cast<const char*>(sqlite3_value_text(a));
+        const int nx = sqlite3_value_bytes(a);
+        const char* y = reinterpret_cast<const char*>(sqlite3_value_text(b));
+        const int ny = sqlite3_value_bytes(b);
+        return SqlFunctions::CompareText(x, nx, y, ny);
+    }
+    const int nx = sqlite3_value_bytes(a);
+    const int ny = sqlite3_value_bytes(b);
+    const int c = std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b),
+                              static_cast<size_t>(std::min(nx, ny)));
+    return c != 0 ? c : nx < ny ? -1 : nx > ny ? 1 : 0;
+}
+
+struct BestState {
+    sqlite3_value* best;
+};
+
+void BestStep(sqlite3_context* ctx, sqlite3_value* arg, bool max) {
+    if (sqlite3_value_type(arg) == SQLITE_NULL) {
+        return;
+    }
+    auto* p = static_cast<BestState*>(sqlite3_aggregate_context(ctx, sizeof(BestState)));
+    if (!p) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (p->best) {
+        const int c = CompareValues(p->best, arg);
+        if (max ? c >= 0 : c <= 0) {
+            return;
+        }
+        sqlite3_value_free(p->best);
+    }
+    p->best = sqlite3_value_dup(arg);
+    if (!p->best) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void MinStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    BestStep(ctx, argv[0], false);
+}
+
+void MaxStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    BestStep(ctx, argv[0], true);
+}
+
+void BestFinal(sqlite3_context* ctx) {
+    auto* p = static_cast<BestState*>(sqlite3_aggregate_context(ctx, 0));
+    if (p && p->best) {
+        sqlite3_result_value(ctx, p->best);
+        sqlite3_value_free(p->best);
+        p->best = nullptr;
+    }
+}
+
 } // namespace
 
 void SqlAggregates::Register(sqlite3* db) {
@@ -270,6 +353,10 @@ void SqlAggregates::Register(sqlite3* db) {
                                SortedSumFinal, nullptr);
     sqlite3_create_function_v2(db, "t_sortavg", 1, flags, nullptr, nullptr, OrderedStep,
                                SortedAvgFinal, nullptr);
+    sqlite3_create_function_v2(db, "t_min", 1, flags, nullptr, nullptr, MinStep, BestFinal,
+                               nullptr);
+    sqlite3_create_function_v2(db, "t_max", 1, flags, nullptr, nullptr, MaxStep, BestFinal,
+                               nullptr);
     // Without keys: in the order SQLite reads the rows (a statement SQLite alone runs).
     sqlite3_create_function_v2(db, "t_ordsum", 1, flags, nullptr, nullptr, SumStep, SumFinal,
                                nullptr);

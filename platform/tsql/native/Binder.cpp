@@ -15,14 +15,15 @@ std::string Lower(const std::string& s) {
     return Catalog::Lower(s);
 }
 
-// t_ordsum and t_ordavg are sum and avg whose values are added in the order of their keys.
+// t_ordsum and t_ordavg are sum and avg whose values are added in the order of their keys;
+// t_min and t_max are a grouped select's min and max (the group's first row shows).
 bool IsOrdered(const std::string& name) {
     return name == "t_ordsum" || name == "t_ordavg";
 }
 
 bool IsAggregate(const std::string& name) {
     return name == "count" || name == "sum" || name == "avg" || name == "min" || name == "max" ||
-           name == "total" || IsOrdered(name);
+           name == "t_min" || name == "t_max" || name == "total" || IsOrdered(name);
 }
 
 void MarkExplicit(BoundExpr& e) {
@@ -300,8 +301,8 @@ BoundExprPtr Binder::BindFunction(const SqlExpr& e) {
         call.fn = name == "count"                        ? AggregateFn::Count
                   : name == "sum" || name == "t_ordsum" ? AggregateFn::Sum
                   : name == "avg" || name == "t_ordavg" ? AggregateFn::Avg
-                  : name == "min"                        ? AggregateFn::Min
-                  : name == "max"                        ? AggregateFn::Max
+                  : name == "min" || name == "t_min"   ? AggregateFn::Min
+                  : name == "max" || name == "t_max"   ? AggregateFn::Max
                                                          : AggregateFn::Total;
         call.distinct = e.distinct;
         call.star = e.star;
