@@ -154,6 +154,7 @@ Session::Session(const std::string& path)
         RaiseCannotOpen(path, message);
     }
     m_native = std::make_unique<native::NativeEngine>(m_db, &m_state);
+    m_storedValues.UseReader(m_native->Reader());
     // A row the session changes in the file's own tables, whatever changed it, is noted: from
     // then on until the transaction ends, other connections would not read what it reads; and
     // what is known of the values of the table's columns may have changed.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/tsql/SqlFunctions.h"
 #include "platform/tsql/SqlText.h"
 #include "platform/tsql/TsqlError.h"
+#include "platform/tsql/native/TableReader.h"
 
 namespace tsql {
 
@@ -518,18 +520,7 @@ void StoredValueCheck::Verify(const std::string& table, std::vector<Entry> colum
     }
     std::map<std::string, Known>& known = m_known[Catalog::Lower(table)];
     // Key columns of an index are settled by their ends.
-    const std::set<std::string>& indexed = IndexedColumns(table);
-    std::vector<Entry> scanned;
-    for (Entry& c : columns) {
-        const std::string name = Catalog::Lower(c.read.column);
-        Known probed;
-        if (indexed.count(name) && Probe(table, c, probed)) {
-            known[name] = std::move(probed);
-        } else {
-            scanned.push_back(std::move(c));
-        }
-    }
-    columns = std::move(scanned);
+    Probe(table, columns, known);
     // Each pass finds the first row holding a misfit; what it shows of each column is noted,
     // and the columns not settled by it looked at again.
     while (!columns.empty()) {
@@ -576,62 +567,223 @@ void StoredValueCheck::Verify(const std::string& table, std::vector<Entry> colum
     }
 }
 
-const std::set<std::string>& StoredValueCheck::IndexedColumns(const std::string& table) {
+const StoredValueCheck::Indexes& StoredValueCheck::IndexesOf(const std::string& table) {
     const std::string key = Catalog::Lower(table);
     auto found = m_indexed.find(key);
     if (found != m_indexed.end()) {
         return found->second;
     }
-    std::set<std::string>& columns = m_indexed[key];
+    Indexes& indexes = m_indexed[key];
     const std::string quoted = Catalog::Quote(table);
-    // The key columns of each index (a seek may use one after those before it); the rowid's
-    // own column (INTEGER PRIMARY KEY).
+    // The key columns of each index in their order (a seek may use one after those before
+    // it); the rowid's own column (INTEGER PRIMARY KEY), as an index of its own.
     const std::string sql =
-        "SELECT ii.name FROM pragma_index_list(" + quoted + ", 'main') il, "
+        "SELECT il.name, ii.name FROM pragma_index_list(" + quoted + ", 'main') il, "
         "pragma_index_info(il.name, 'main') ii WHERE ii.name IS NOT NULL "
-        "UNION SELECT name FROM pragma_table_info(" + quoted + ", 'main') WHERE pk = 1 AND "
-        "upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info(" + quoted +
+        "UNION ALL SELECT NULL, name FROM pragma_table_info(" + quoted + ", 'main') WHERE pk = 1 "
+        "AND upper(type) = 'INTEGER' AND (SELECT count(*) FROM pragma_table_info(" + quoted +
         ", 'main') WHERE pk > 0) = 1";
     sqlite3_stmt* st = nullptr;
+    std::string index;
+    bool first = true;
     if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) ==
         SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
-            columns.insert(Catalog::Lower(TextOf(sqlite3_column_value(st, 0))));
+            const std::string name = TextOf(sqlite3_column_value(st, 0));
+            const std::string column = Catalog::Lower(TextOf(sqlite3_column_value(st, 1)));
+            if (first || name != index || sqlite3_column_type(st, 0) == SQLITE_NULL) {
+                indexes.lists.emplace_back();
+                indexes.leading.insert(column);
+            }
+            first = false;
+            index = name;
+            indexes.lists.back().push_back(column);
+            indexes.keys.insert(column);
         }
     }
     sqlite3_finalize(st);
-    return columns;
+    return indexes;
 }
 
-bool StoredValueCheck::Probe(const std::string& table, const Entry& column, Known& known) {
-    if (column.rule == Rule::Date || column.rule == Rule::DateRead) {
-        return false;
+namespace {
+
+// Whether a misfit of the rule may be a column's least value: a number below an integer
+// type's range (a text or a blob, the other misfits, sorts above every number).
+bool LeastTells(StoredValueCheck::Rule rule) {
+    using Rule = StoredValueCheck::Rule;
+    return rule == Rule::Int || rule == Rule::SmallInt || rule == Rule::TinyInt ||
+           rule == Rule::BigInt || rule == Rule::Bit;
+}
+
+} // namespace
+
+void StoredValueCheck::Probe(const std::string& table, std::vector<Entry>& columns,
+                             std::map<std::string, Known>& known) {
+    const Indexes& indexes = IndexesOf(table);
+    // Groups of columns settled by one query: a column beginning an index by its two ends
+    // (each read from an end of the index); the other key columns of an index together, by
+    // one scan of it (SQLite reads the index that holds them rather than the table).
+    struct Group {
+        std::vector<Entry> columns;
+        std::string sql;
+        bool scan = false;
+        std::string lead; // the scanned index's first key column
+    };
+    std::vector<Group> groups;
+    std::vector<Entry> rest, inner;
+    for (Entry& c : columns) {
+        const std::string name = Catalog::Lower(c.read.column);
+        if (c.rule == Rule::Date || c.rule == Rule::DateRead || !indexes.keys.count(name)) {
+            rest.push_back(std::move(c));
+        } else if (indexes.leading.count(name)) {
+            groups.push_back({{std::move(c)}, "", false, ""});
+        } else {
+            inner.push_back(std::move(c));
+        }
     }
-    // The greatest value is a text or a blob when the column holds one (a blob when a text
-    // column does); the least a number below the type's range when it holds one. Each is read
-    // from an end of the index that begins with the column, else by a scan.
-    for (const char* end : {"max", "min"}) {
-        const std::string sql = std::string("SELECT ") + end + "(" +
-                                Catalog::Quote(column.read.column) + ") FROM main." +
-                                Catalog::Quote(table);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) !=
-                SQLITE_OK ||
-            sqlite3_step(st) != SQLITE_ROW) {
-            sqlite3_finalize(st);
+    auto holds = [](const std::vector<std::string>& list, const Entry& c) {
+        return std::find(list.begin(), list.end(), Catalog::Lower(c.read.column)) != list.end();
+    };
+    while (!inner.empty()) {
+        const std::vector<std::string>* best = nullptr;
+        size_t most = 0;
+        for (const std::vector<std::string>& list : indexes.lists) {
+            const auto held = static_cast<size_t>(std::count_if(
+                inner.begin(), inner.end(), [&](const Entry& c) { return holds(list, c); }));
+            if (held > most) {
+                best = &list;
+                most = held;
+            }
+        }
+        if (!best) {
+            std::move(inner.begin(), inner.end(), std::back_inserter(rest));
+            break;
+        }
+        Group group{{}, "", true, best->front()};
+        std::vector<Entry> others;
+        for (Entry& c : inner) {
+            (holds(*best, c) ? group.columns : others).push_back(std::move(c));
+        }
+        groups.push_back(std::move(group));
+        inner = std::move(others);
+    }
+    const std::string from = " FROM main." + Catalog::Quote(table);
+    for (Group& g : groups) {
+        std::string list;
+        for (const Entry& c : g.columns) {
+            const std::string name = Catalog::Quote(c.read.column);
+            for (const std::string end : {"max", "min"}) {
+                if (end == "min" && !LeastTells(c.rule)) {
+                    continue;
+                }
+                const std::string value = end + "(" + name + ")";
+                // Each end of a leading column by itself: together SQLite would scan.
+                list += (list.empty() ? "" : ", ") +
+                        (g.scan ? value : "(SELECT " + value + from + ")");
+            }
+        }
+        g.sql = "SELECT " + list + (g.scan ? from : "");
+    }
+    // Settles a group's columns by its row (`describe`: noting what each holds); false when
+    // the row cannot be read, or, without `describe`, shows a misfit.
+    auto settle = [&](Group& g, sqlite3_stmt* st, int rc, bool describe) {
+        if (!st || rc != SQLITE_ROW) {
             return false;
         }
-        const Stored v = Stored::Of(sqlite3_column_value(st, 0));
-        const bool fits = Fits(column.rule, v);
-        if (!fits) {
-            Describe(column.rule, table, column.read.column, v, known.number, known.text);
+        int at = 0;
+        for (const Entry& c : g.columns) {
+            Known k;
+            for (int ends = LeastTells(c.rule) ? 2 : 1; ends > 0; --ends, ++at) {
+                const Stored v = Stored::Of(sqlite3_column_value(st, at));
+                if (k.number == 0 && !Fits(c.rule, v)) {
+                    if (!describe) {
+                        return false;
+                    }
+                    Describe(c.rule, table, c.read.column, v, k.number, k.text);
+                }
+            }
+            if (describe) {
+                known[Catalog::Lower(c.read.column)] = std::move(k);
+            }
+        }
+        return true;
+    };
+    // The scans of a large table run at once on the reader's connections, each in stretches
+    // of its index's first key column when that holds whole numbers only (its least and
+    // greatest values are): the first stretch takes every value below the second's start, the
+    // last every value from its start up (texts and blobs among them), one more the NULLs. A
+    // group found to hold a misfit there is read again here, to describe it.
+    std::vector<char> fits(groups.size(), 0);
+    std::vector<std::string> scans;
+    std::vector<size_t> scanned; // the group of each scan
+    for (size_t i = 0; m_reader && i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        if (!g.scan) {
+            continue;
+        }
+        const std::string lead = Catalog::Quote(g.lead);
+        const std::string ends = "SELECT (SELECT min(" + lead + ")" + from + "), (SELECT max(" +
+                                 lead + ")" + from + ")";
+        sqlite3_stmt* st = nullptr;
+        const size_t count = native::TableReader::Threads() * 4;
+        if (sqlite3_prepare_v2(m_db, ends.c_str(), static_cast<int>(ends.size()), &st,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_INTEGER &&
+            sqlite3_column_type(st, 1) == SQLITE_INTEGER) {
+            const int64_t low = sqlite3_column_int64(st, 0), high = sqlite3_column_int64(st, 1);
+            const __int128 span = static_cast<__int128>(high) - low + 1;
+            auto start = [&](size_t k) {
+                return std::to_string(static_cast<int64_t>(low + span * k / count));
+            };
+            for (size_t k = 0; span >= static_cast<__int128>(count) && k < count; ++k) {
+                const std::string below = k + 1 < count ? lead + " < " + start(k + 1) : "";
+                const std::string above = k > 0 ? lead + " >= " + start(k) : "";
+                scans.push_back(g.sql + " WHERE " + above +
+                                (above.empty() || below.empty() ? "" : " AND ") + below);
+                scanned.push_back(i);
+            }
+            if (span >= static_cast<__int128>(count)) {
+                scans.push_back(g.sql + " WHERE " + lead + " IS NULL");
+                scanned.push_back(i);
+            }
         }
         sqlite3_finalize(st);
-        if (!fits) {
-            return true;
+        if (scanned.empty() || scanned.back() != i) {
+            scans.push_back(g.sql);
+            scanned.push_back(i);
         }
     }
-    return true;
+    std::vector<char> scanFits(scans.size(), 0);
+    if (!scans.empty() &&
+        m_reader->FirstRows(table, scans, [&](size_t q, sqlite3_stmt* st, int rc) {
+            scanFits[q] = settle(groups[scanned[q]], st, rc, false);
+        })) {
+        for (size_t q = 0; q < scans.size(); ++q) {
+            fits[scanned[q]] = 1;
+        }
+        for (size_t q = 0; q < scans.size(); ++q) {
+            fits[scanned[q]] = fits[scanned[q]] && scanFits[q];
+        }
+    }
+    for (size_t i = 0; i < groups.size(); ++i) {
+        Group& g = groups[i];
+        if (fits[i]) {
+            for (const Entry& c : g.columns) {
+                known[Catalog::Lower(c.read.column)] = Known();
+            }
+            continue;
+        }
+        sqlite3_stmt* st = nullptr;
+        const bool read = sqlite3_prepare_v2(m_db, g.sql.c_str(),
+                                             static_cast<int>(g.sql.size()), &st,
+                                             nullptr) == SQLITE_OK &&
+                          settle(g, st, sqlite3_step(st), true);
+        sqlite3_finalize(st);
+        if (!read) {
+            std::move(g.columns.begin(), g.columns.end(), std::back_inserter(rest));
+        }
+    }
+    columns = std::move(rest);
 }
 
 std::vector<ColumnRead> StoredValueCheck::ViewReads(const std::string& view,

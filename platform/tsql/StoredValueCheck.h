@@ -44,6 +44,10 @@ struct sqlite3_value;
 
 namespace tsql {
 
+namespace native {
+class TableReader;
+}
+
 // A column of a table or view of the database file that a statement compares as it stands.
 struct ColumnRead {
     std::string table; // as the catalog names it
@@ -67,8 +71,10 @@ public:
     // Whether the column of a table of the file is a key column of one of its indexes (or is
     // its rowid): an index seek may then pass its rows by unread.
     bool InIndex(const ColumnRead& read) {
-        return IndexedColumns(read.table).count(Catalog::Lower(read.column)) > 0;
+        return IndexesOf(read.table).keys.count(Catalog::Lower(read.column)) > 0;
     }
+    // Large tables' key columns are checked on the reader's connections at once.
+    void UseReader(native::TableReader* reader) { m_reader = reader; }
     // Whether every date the datetime column of a table holds is in the stored form; false
     // when some is in another form, and the column is to be compared through a conversion.
     bool InStoredForm(const ColumnRead& read);
@@ -134,12 +140,20 @@ private:
     const Known& Look(const ColumnRead& read, const std::vector<ColumnRead>& reads);
     // Looks at the columns (of one table) and notes what each holds.
     void Verify(const std::string& table, std::vector<Entry> columns);
-    // The key columns (lower-case) of the table's indexes, and its rowid's.
-    const std::set<std::string>& IndexedColumns(const std::string& table);
-    // Settles a key column of an index by its least and greatest values (texts and blobs
-    // sort above every number, numbers below every text): false when that cannot tell (a
-    // datetime column, whose texts in another form sort among the others).
-    bool Probe(const std::string& table, const Entry& column, Known& known);
+    // A table's indexes: their key columns (lower-case), in order; and its rowid's column.
+    struct Indexes {
+        std::vector<std::vector<std::string>> lists;
+        std::set<std::string> keys;    // every key column, and the rowid's
+        std::set<std::string> leading; // the first key column of each, and the rowid's
+    };
+    const Indexes& IndexesOf(const std::string& table);
+    // Settles key columns of indexes by their least and greatest values (texts and blobs
+    // sort above every number, numbers below every text); those it cannot settle (a
+    // datetime column, whose texts in another form sort among the others; a column it
+    // cannot read) are left in `columns`. A column that begins an index is settled from
+    // that index's ends; the others of an index are settled together by one scan of it.
+    void Probe(const std::string& table, std::vector<Entry>& columns,
+               std::map<std::string, Known>& known);
     // A row of the table in which some of the columns does not fit its rule, its values
     // left in `row` (false when every row fits).
     struct Row;
@@ -154,7 +168,8 @@ private:
     uint64_t m_formChanges = 0;
     // By lower-case table name, then lower-case column name.
     std::map<std::string, std::map<std::string, Known>> m_known;
-    std::map<std::string, std::set<std::string>> m_indexed; // by lower-case table name
+    std::map<std::string, Indexes> m_indexed; // by lower-case table name
+    native::TableReader* m_reader = nullptr;
     // The table TableWritten last forgot (wholly when m_lastAdded), until a column is known.
     std::string m_lastWritten;
     bool m_lastAdded = false;

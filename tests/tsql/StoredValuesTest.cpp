@@ -156,4 +156,48 @@ TEST_F(StoredValues, ConditionsOnCheckedColumnsRunInMemory) {
     Write(s_path, "DROP TABLE Bill");
 }
 
+// Key columns after the first of two indexes of a large table, compared as they stand, are
+// checked whole by a scan of each index (at once on the readers, or on the session's
+// connection when it has changed the file): a number below an int column's range is its least
+// value, a text in a decimal column its greatest; each is named until put right.
+TEST_F(StoredValues, LaterKeyColumnsOfALargeTableAreCheckedWholeOnEveryWay) {
+    Write(s_path, "DROP TABLE IF EXISTS Keyed");
+    {
+        tsql::Session session(s_path);
+        session.Execute("CREATE TABLE Keyed (FA int, FB int, FC int, FD decimal(18,4)) "
+                        "CREATE INDEX ix_AB ON Keyed (FA, FB) "
+                        "CREATE INDEX ix_CD ON Keyed (FC, FD)");
+    }
+    Write(s_path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                      std::to_string(kRows) +
+                      ") INSERT INTO Keyed SELECT i % 100, i, i % 7, i * 0.5 FROM n");
+    const std::string read =
+        "SELECT count(*) AS n FROM Keyed WHERE FA = 1 AND FB = 101 AND FC = 3 AND FD = 50.5";
+    const struct {
+        const char* change;
+        std::string expected;
+    } steps[] = {
+        {"UPDATE Keyed SET FB = -3000000000 WHERE FB = 500; "
+         "UPDATE Keyed SET FD = 'abc' WHERE FB = 600",
+         "8115 Arithmetic overflow error converting expression to data type int. The value is "
+         "in column 'FB' of table 'Keyed': -3000000000."},
+        {"UPDATE Keyed SET FB = 500 WHERE FB = -3000000000",
+         "8114 Error converting data type varchar to numeric. The value is in column 'FD' of "
+         "table 'Keyed': 'abc'."},
+        {"UPDATE Keyed SET FD = 300 WHERE FB = 600", ""},
+    };
+    for (const auto& step : steps) {
+        Write(s_path, step.change);
+        for (const bool changed : {false, true}) {
+            tsql::Session session(s_path);
+            const std::string batch = (changed ? "BEGIN TRAN UPDATE Other SET FID = 2 " : "") + read;
+            if (step.expected.empty()) {
+                EXPECT_EQ(session.Execute(batch)->Value("n").ToLong(), 1) << changed;
+            } else {
+                EXPECT_EQ(Failure(session, batch), step.expected) << changed;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -96,6 +96,9 @@ public:
     int64_t FallbackCount() const { return m_fallbackCount; }
     // NORV_TSQL_NATIVE_TRACE=1 prints each statement given back, and why, to standard error.
 
+    // The reader of the file's large tables on several connections.
+    TableReader* Reader() { return m_reader.get(); }
+
     // TableResolver
     Relation* NativeTable(const std::string& schema, const std::string& name) override;
     const Relation* SqliteTable(const std::string& schema, const std::string& name) override;

@@ -253,6 +253,29 @@ void TableReader::ReadStretch(sqlite3* db, const std::string& sql,
     stretch.ok = rc == SQLITE_DONE;
 }
 
+bool TableReader::FirstRows(
+    const std::string& table, const std::vector<std::string>& queries,
+    const std::function<void(size_t query, sqlite3_stmt* st, int rc)>& first) {
+    int64_t low = 0, high = 0;
+    if (queries.size() < 2 || SessionChanged() || !RowidRange(m_db, table, low, high) ||
+        high - low < kMinimumRows) {
+        return false;
+    }
+    const size_t threads = std::min(Threads(), queries.size());
+    Snapshot snapshot{m_readers};
+    if (!BeginSnapshot(threads, snapshot)) {
+        return false;
+    }
+    std::atomic<size_t> next{0};
+    ParallelRows::RunTasks(threads, [&](size_t t) {
+        for (size_t i = next++; i < queries.size(); i = next++) {
+            Statement s(m_readers[t], queries[i]);
+            first(i, s.st, s.st ? sqlite3_step(s.st) : SQLITE_ERROR);
+        }
+    });
+    return true;
+}
+
 std::unique_ptr<Relation> TableReader::Read(const Request& request, const ParamResolver& params,
                                             const std::shared_ptr<TextDictionary>& dictionary) {
     // Changes of the session not yet committed are seen on its own connection only.

@@ -18,6 +18,7 @@
 #include "platform/tsql/native/Relation.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tsql::native {
 
@@ -68,6 +69,16 @@ public:
     // At most how many keys a keyed read of the table takes (0: none is tried).
     int64_t KeyedLimit(const std::string& table);
 
+    // The connections that read at once.
+    static size_t Threads();
+
+    // Runs each of `queries` (each a scan of the table `table`, of at least
+    // kMinimumRows rowids) on its own reader, all on the state the session reads, and hands
+    // each prepared and stepped once to `first` (on a reader's thread; SQLITE_ROW or not).
+    // False, with nothing run, when they must run on the session's connection.
+    bool FirstRows(const std::string& table, const std::vector<std::string>& queries,
+                   const std::function<void(size_t query, sqlite3_stmt* st, int rc)>& first);
+
     // A keyed read of at least this many keys is shared out among several connections (ten
     // thousand keys of a report's orders find some tens of thousands of rows: tens of
     // milliseconds on one connection).
@@ -109,8 +120,6 @@ private:
                                               std::vector<Stretch>& stretches,
                                               const std::shared_ptr<TextDictionary>& dictionary);
 
-    // The connections that read at once.
-    static size_t Threads();
     // The readers whose read transactions BeginSnapshot began: ended when it goes.
     struct Snapshot {
         std::vector<sqlite3*>& readers;
