@@ -637,14 +637,20 @@ bool Session::TryNative(const std::string& sql, Frame& frame) {
     return true;
 }
 
-void Session::ExecDml(const Stmt& s, Frame& frame) {
-    Emitter emitter(
+Emitter Session::EmitterFor(Frame& frame) {
+    // The variables of the frame give their types; values read from the file's tables are
+    // checked against their columns' types.
+    return Emitter(
         m_catalog,
         [&frame](const std::string& name) -> const SqlType* {
             auto it = frame.variables.find(name);
             return it == frame.variables.end() ? nullptr : &it->second.type;
         },
         &m_storedValues);
+}
+
+void Session::ExecDml(const Stmt& s, Frame& frame) {
+    Emitter emitter = EmitterFor(frame);
     switch (s.kind) {
     case StmtKind::Select: {
         const std::string& into = s.select->parts[0].into;
@@ -871,13 +877,7 @@ void Session::PrepareIdentity(const TableInfo& table) {
 }
 
 void Session::ExecResultSelect(const Stmt& s, Frame& frame) {
-    Emitter emitter(
-        m_catalog,
-        [&frame](const std::string& name) -> const SqlType* {
-            auto it = frame.variables.find(name);
-            return it == frame.variables.end() ? nullptr : &it->second.type;
-        },
-        &m_storedValues);
+    Emitter emitter = EmitterFor(frame);
     Query q = emitter.EmitSelect(*s.select, nullptr);
     m_storedValues.Require(emitter.Reads());
     std::vector<ResultColumn> columns;
@@ -933,13 +933,7 @@ void Session::ExecResultSelect(const Stmt& s, Frame& frame) {
 }
 
 void Session::ExecAssignSelect(const Stmt& s, Frame& frame) {
-    Emitter emitter(
-        m_catalog,
-        [&frame](const std::string& name) -> const SqlType* {
-            auto it = frame.variables.find(name);
-            return it == frame.variables.end() ? nullptr : &it->second.type;
-        },
-        &m_storedValues);
+    Emitter emitter = EmitterFor(frame);
     const Translation* kept = Translated(frame, &s, Use::Assign);
     if (!kept) {
         kept = &KeepTranslation(
@@ -1013,13 +1007,7 @@ void Session::Assign(Frame& frame, const std::string& name, Value value) {
 }
 
 bool Session::EvalCondition(const Expr& expr, Frame& frame) {
-    Emitter emitter(
-        m_catalog,
-        [&frame](const std::string& name) -> const SqlType* {
-            auto it = frame.variables.find(name);
-            return it == frame.variables.end() ? nullptr : &it->second.type;
-        },
-        &m_storedValues);
+    Emitter emitter = EmitterFor(frame);
     const Translation* kept = Translated(frame, &expr, Use::Condition);
     if (!kept) {
         Scope scope;
@@ -1040,13 +1028,7 @@ bool Session::EvalCondition(const Expr& expr, Frame& frame) {
 }
 
 Session::Value Session::EvalScalar(const Expr& expr, Frame& frame, const SqlType* convertTo) {
-    Emitter emitter(
-        m_catalog,
-        [&frame](const std::string& name) -> const SqlType* {
-            auto it = frame.variables.find(name);
-            return it == frame.variables.end() ? nullptr : &it->second.type;
-        },
-        &m_storedValues);
+    Emitter emitter = EmitterFor(frame);
     // The type converted to is the same at every run of an expression: that of the variable
     // it is assigned to.
     const Use use = convertTo ? Use::Converted : Use::Scalar;

@@ -103,6 +103,8 @@ private:
     // The frame's translation of the node when the schema has not changed since, else nullptr;
     // the columns it reads checked (a column found since to hold dates in another form than
     // the stored one, which are read through a conversion, makes it translate again).
+    // The emitter of a statement run in the frame.
+    Emitter EmitterFor(Frame& frame);
     const Translation* Translated(Frame& frame, const void* node, Use use);
     const Translation& KeepTranslation(Frame& frame, const void* node, Use use,
                                        Translation translation);
