@@ -20,7 +20,7 @@ namespace {
 constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 
-const ReportRegistration kRegistration("Rpt542", "可生产产品配套统计表",
+const ReportRegistration kRpt542Registration("Rpt542", "可生产产品配套统计表",
                                        [] { return std::make_shared<Rpt542>(); });
 
 // Arithmetic overflow as the provider reports it, and as the database numbers it.

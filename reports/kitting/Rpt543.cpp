@@ -18,7 +18,7 @@ namespace {
 constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 
-const ReportRegistration kRegistration("Rpt543", "可生产产品配套统计明细表",
+const ReportRegistration kRpt543Registration("Rpt543", "可生产产品配套统计明细表",
                                        [] { return std::make_shared<Rpt543>(); });
 
 // The order id of the criteria as a whole number; anything else is refused before a query.

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 
-const ReportRegistration kRegistration("Rpt409", "在制品存量统计表",
+const ReportRegistration kRpt409Registration("Rpt409", "在制品存量统计表",
                                        [] { return std::make_shared<Rpt409>(); });
 
 } // namespace

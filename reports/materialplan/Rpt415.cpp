@@ -15,7 +15,7 @@
 
 namespace {
 
-const ReportRegistration kRegistration("Rpt415", "材料耗用明细表",
+const ReportRegistration kRpt415Registration("Rpt415", "材料耗用明细表",
                                        [] { return std::make_shared<Rpt415>(); });
 
 } // namespace

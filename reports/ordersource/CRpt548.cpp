@@ -18,7 +18,7 @@ constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 constexpr const char* D = ColumnDescriptor::TypePlanDate;
 
-const ReportRegistration kRegistration("CRpt548", "任务单领料明细表",
+const ReportRegistration kCRpt548Registration("CRpt548", "任务单领料明细表",
                                        [] { return std::make_shared<CRpt548>(); });
 
 // A choice of the criteria as the title and the columns read it; a missing one is 0.

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 
-const ReportRegistration kRegistration("Rpt544", "生产任务与销售订单/预测单对应表",
+const ReportRegistration kRpt544Registration("Rpt544", "生产任务与销售订单/预测单对应表",
                                        [] { return std::make_shared<Rpt544>(); });
 
 // A task order's id as the list takes it: a whole number above 0 (a number, or text that

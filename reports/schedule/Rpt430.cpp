@@ -17,7 +17,7 @@ namespace {
 constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 
-const ReportRegistration kRegistration("Rpt430", "生产排产表",
+const ReportRegistration kRpt430Registration("Rpt430", "生产排产表",
                                        [] { return std::make_shared<Rpt430>(); });
 
 } // namespace

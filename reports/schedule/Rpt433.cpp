@@ -16,7 +16,7 @@ namespace {
 constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 
-const ReportRegistration kRegistration("Rpt433", "生产物料耗用汇总表",
+const ReportRegistration kRpt433Registration("Rpt433", "生产物料耗用汇总表",
                                        [] { return std::make_shared<Rpt433>(); });
 
 // The word of a list choice 0, 1 or 2; "" for any other value.

@@ -15,7 +15,7 @@ constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 constexpr const char* P = ColumnDescriptor::TypePercent;
 
-const ReportRegistration kRegistration("Rpt437", "月生产进度统计表",
+const ReportRegistration kRpt437Registration("Rpt437", "月生产进度统计表",
                                        [] { return std::make_shared<Rpt437>(); });
 
 } // namespace

@@ -16,7 +16,7 @@ constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 constexpr const char* P = ColumnDescriptor::TypePercent;
 
-const ReportRegistration kRegistration("Rpt438", "生产任务单汇报明细表",
+const ReportRegistration kRpt438Registration("Rpt438", "生产任务单汇报明细表",
                                        [] { return std::make_shared<Rpt438>(); });
 
 // The summary modes: title wording, grouping column caption and field.

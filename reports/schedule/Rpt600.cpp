@@ -14,7 +14,7 @@ namespace {
 constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 
-const ReportRegistration kRegistration("Rpt600", "周生产计划完成率",
+const ReportRegistration kRpt600Registration("Rpt600", "周生产计划完成率",
                                        [] { return std::make_shared<Rpt600>(); });
 
 // One rights-controlled table of the batch: the table, its key, the alias the batch joins it

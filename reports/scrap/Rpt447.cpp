@@ -18,7 +18,7 @@ namespace {
 constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 
-const ReportRegistration kRegistration("Rpt447", "生产物料报废统计表",
+const ReportRegistration kRpt447Registration("Rpt447", "生产物料报废统计表",
                                        [] { return std::make_shared<Rpt447>(); });
 
 // A check box of the criteria counts only when it is True.

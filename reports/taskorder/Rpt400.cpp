@@ -25,7 +25,7 @@ constexpr const char* P = ColumnDescriptor::TypePercent;
 
 constexpr const char* kNoRight = "对不起，你没有相应的权限！";
 
-const ReportRegistration kRegistration("Rpt400", "领料差异分析表",
+const ReportRegistration kRpt400Registration("Rpt400", "领料差异分析表",
                                        [] { return std::make_shared<Rpt400>(); });
 
 const char* const kCriteriaKeys[] = {"BDate", "EDate", "BItemNumber", "EItemNumber", "BProc",

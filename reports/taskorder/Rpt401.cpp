@@ -16,7 +16,7 @@ constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 constexpr const char* P = ColumnDescriptor::TypePercent;
 
-const ReportRegistration kRegistration("Rpt401", "生产任务单执行明细表",
+const ReportRegistration kRpt401Registration("Rpt401", "生产任务单执行明细表",
                                        [] { return std::make_shared<Rpt401>(); });
 
 // The quantities, each in base unit alone or in base and common unit. Two fields are spelled

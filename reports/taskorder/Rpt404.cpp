@@ -12,7 +12,7 @@ namespace {
 constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 
-const ReportRegistration kRegistration("Rpt404", "物料需求汇总表",
+const ReportRegistration kRpt404Registration("Rpt404", "物料需求汇总表",
                                        [] { return std::make_shared<Rpt404>(); });
 
 enum class Copy { Text, Stock, Quantity, Whole };

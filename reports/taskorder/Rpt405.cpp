@@ -20,7 +20,7 @@ namespace {
 constexpr const char* T = ColumnDescriptor::TypeText;
 constexpr const char* Q = ColumnDescriptor::TypeQuantity;
 
-const ReportRegistration kRegistration("Rpt405", "生产任务单执行汇总表",
+const ReportRegistration kRpt405Registration("Rpt405", "生产任务单执行汇总表",
                                        [] { return std::make_shared<Rpt405>(); });
 
 std::string TextOf(const NamedValues& criteria, const char* key) {
