@@ -77,17 +77,24 @@ DateText ParseMonthNameDate(std::string_view s, DateParts& out, int fractionDigi
     return DateText::Valid;
 }
 
-// The stored form "YYYY-MM-DD HH:MM:SS.fff" (or its first ten characters), which nearly every
-// date read from a table has, read without the general parse. False for any other text.
-bool ParseStoredDate(std::string_view s, DateParts& out) {
+} // namespace
+
+bool SqlText::StoredDateLayout(std::string_view s) {
     static constexpr char kForm[] = "dddd-dd-dd dd:dd:dd.ddd";
-    if (s.size() != 23 && s.size() != 10) {
+    if (s.size() != sizeof kForm - 1 && s.size() != 10) {
         return false;
     }
     for (size_t i = 0; i < s.size(); ++i) {
         if (kForm[i] == 'd' ? static_cast<unsigned>(s[i] - '0') > 9 : s[i] != kForm[i]) {
             return false;
         }
+    }
+    return true;
+}
+
+bool SqlText::ReadStoredDate(std::string_view s, DateParts& out) {
+    if (!StoredDateLayout(s)) {
+        return false;
     }
     auto number = [&](size_t at, size_t digits) {
         int v = 0;
@@ -114,10 +121,8 @@ bool ParseStoredDate(std::string_view s, DateParts& out) {
     return true;
 }
 
-} // namespace
-
 DateText SqlText::ReadDate(std::string_view text, DateParts& p, int fractionDigits) {
-    if (ParseStoredDate(text, p)) {
+    if (ReadStoredDate(text, p)) {
         return DateText::Valid;
     }
     size_t b = 0, e = text.size();

@@ -27,6 +27,12 @@ public:
     // digits cut off).
     static DateText ReadDate(std::string_view text, DateParts& parts,
                              int fractionDigits = kDatetimeFraction);
+    // Whether a text has the layout of the stored form "YYYY-MM-DD HH:MM:SS.fff" or of its
+    // first ten characters, whatever its numbers.
+    static bool StoredDateLayout(std::string_view text);
+    // A text of that layout whose date and time datetime holds, read without the general
+    // parse (nearly every date read from a table has it). False for any other text.
+    static bool ReadStoredDate(std::string_view text, DateParts& parts);
     static bool ParseDate(std::string_view text, DateParts& parts,
                           int fractionDigits = kDatetimeFraction) {
         return ReadDate(text, parts, fractionDigits) == DateText::Valid;

@@ -21,43 +21,10 @@ namespace tsql {
 
 namespace {
 
-int DaysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-// Whether a text has the stored form's layout "dddd-dd-dd dd:dd:dd.ddd" (or, with `day`,
-// that of its first ten characters).
-bool StoredLayout(std::string_view s, bool day = false) {
-    static constexpr char kForm[] = "dddd-dd-dd dd:dd:dd.ddd";
-    if (s.size() != sizeof kForm - 1 && !(day && s.size() == 10)) {
-        return false;
-    }
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (kForm[i] == 'd' ? static_cast<unsigned>(s[i] - '0') > 9 : s[i] != kForm[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A stored-form text of a day and time datetime holds (1753-01-01 to 9999-12-31).
+// A text in the stored form of a day and time that datetime holds.
 bool StoredDate(std::string_view s) {
-    if (!StoredLayout(s)) {
-        return false;
-    }
-    auto number = [&](size_t at, size_t digits) {
-        int v = 0;
-        for (size_t i = at; i < at + digits; ++i) {
-            v = v * 10 + (s[i] - '0');
-        }
-        return v;
-    };
-    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-    return year >= 1753 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= DaysInMonth(year, month) && number(11, 2) <= 23 && number(14, 2) <= 59 &&
-           number(17, 2) <= 59;
+    DateParts parts;
+    return s.size() == 23 && SqlText::ReadStoredDate(s, parts);
 }
 
 const char* TypeName(StoredValueCheck::Rule rule) {
@@ -313,7 +280,7 @@ void StoredValueCheck::Describe(Rule rule, const std::string& table, const std::
     if (v.storage == Storage::Blob) {
         text = "Error converting data type varbinary to " + type + ".";
     } else if (rule == Rule::Date && v.storage == Storage::Text) {
-        if (StoredLayout(v.bytes, true)) {
+        if (SqlText::StoredDateLayout(v.bytes)) {
             number = 242;
             text = "The conversion of a varchar data type to a datetime data type resulted in "
                    "an out-of-range value.";
