@@ -104,6 +104,14 @@ protected:
         return outcome;
     }
     // A copy of the demo database under `name`, without `table` when one is named.
+    // An empty data folder of this name in the test folder (what an earlier run left is gone).
+    static fs::path EmptyFolder(const std::string& name) {
+        const fs::path path = s_dir / name;
+        fs::remove_all(path);
+        fs::create_directories(path);
+        return path;
+    }
+
     static fs::path CopyWithout(const std::string& name, const std::string& table = "") {
         const fs::path path = s_dir / name;
         fs::copy_file(s_db, path, fs::copy_options::overwrite_existing);
@@ -501,9 +509,7 @@ std::string JsonError(const std::string& json) {
 TEST_F(HostFaults, EveryFailedRunTellsItsCauseInTheJsonOutcome) {
     const fs::path locked = CopyWithout("json-locked.db");
     const Holder holder(locked);
-    const fs::path data = s_dir / "json-data";
-    fs::remove_all(data);
-    fs::create_directories(data);
+    const fs::path data = EmptyFolder("json-data");
     std::ofstream(data / "demo.db", std::ios::binary) << std::string(4096, 'x') << "\n";
     struct Case {
         const char* name;
@@ -614,9 +620,7 @@ std::vector<std::string> NamesBeginning(const fs::path& dir, const std::string& 
 // signal's status.
 TEST_F(HostFaults, ARunEndedByASignalLeavesNoTemporary) {
     const fs::path db = CopyWithout("signal.db");
-    const fs::path data = s_dir / "signal-data";
-    fs::remove_all(data);
-    fs::create_directories(data);
+    const fs::path data = EmptyFolder("signal-data");
     const fs::path batch = s_dir / "signal.sql";
     std::ofstream(batch) << "UPDATE t_User SET FName = FName\nSELECT 1 AS x\n";
     // Another program writes the database: a run that writes waits for it.
@@ -991,9 +995,7 @@ TEST_F(HostFaults, SetRefusesWhatTheDialogWouldNotTakeAndKeepsNothing) {
 // refused (exit 2) or the dialog refused the criteria on OK (exit 1).
 TEST_F(HostFaults, ARefusedRunWritesNeitherTheIniNorTheSchemes) {
     const fs::path db = CopyWithout("refused-keeps.db");
-    const fs::path data = s_dir / "refused-data";
-    fs::remove_all(data);
-    fs::create_directories(data);
+    const fs::path data = EmptyFolder("refused-data");
     const fs::path ini = data / "NorvShopRpt.ini";
     for (const std::string run : {"Rpt433", "Rpt409 --subid CJ"}) {
         const Outcome primed =
@@ -1052,9 +1054,7 @@ TEST_F(HostFaults, ARefusedRateIsToldOnce) {
 // orders tells the damage on standard error, runs on the whole rows and leaves the file as it
 // was; a run whose orders are given saves them over the damage, which is told no more.
 TEST_F(HostFaults, ACutKittingFileIsToldAndKeptUntilOrdersAreSaved) {
-    const fs::path data = s_dir / "kitting-data";
-    fs::remove_all(data);
-    fs::create_directories(data);
+    const fs::path data = EmptyFolder("kitting-data");
     std::string bills;
     {
         sqlite3* db = nullptr;
@@ -1621,9 +1621,7 @@ TEST_F(HostFaults, ASchemesBeginDateBeforeThePickersEarliestOpensItThere) {
                   "INSERT INTO ICReportProfile (FRptID, FPlan, FKey, FValue) VALUES "
                   "(447, '默认方案', 'BDate', '1752-12-31'), "
                   "(447, '默认方案', 'EDate', '2099-12-31')");
-    const fs::path data = s_dir / "early-data";
-    fs::remove_all(data);
-    fs::create_directories(data);
+    const fs::path data = EmptyFolder("early-data");
     const Outcome scheme =
         Run("run NorvShopRpt.Rpt447 --db '" + path.string() + "' --format csv", "", "", false, data);
     const Outcome earliest =
