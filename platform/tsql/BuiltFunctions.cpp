@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/tsql/Catalog.h"
 #include "platform/tsql/TsqlError.h"
 
 namespace tsql {
@@ -123,12 +124,7 @@ void BuiltFunctions::RequireBuilt(const std::string& written, size_t arguments,
     }
     const BuiltFunction& function = it->second;
     if (arguments < function.least || arguments > function.most) {
-        std::string name = upper;
-        if (!NamedInUpperCase(upper)) {
-            for (char& c : name) {
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
-        }
+        const std::string name = NamedInUpperCase(upper) ? upper : Catalog::Lower(upper);
         if (function.least == function.most) {
             RaiseSql(174, "The " + name + " function requires " + std::to_string(function.least) +
                               " argument(s).");
@@ -142,10 +138,7 @@ void BuiltFunctions::RequireBuilt(const std::string& written, size_t arguments,
 }
 
 std::string BuiltFunctions::RequireGlobalVariable(const std::string& written) {
-    std::string name = written.substr(2);
-    for (char& c : name) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string name = Catalog::Lower(written.substr(2));
     // @@ERROR is 0: a batch stops at its first error.
     static const char* const kAnswered[] = {"rowcount", "datefirst", "trancount", "error"};
     for (const char* answered : kAnswered) {

@@ -1787,13 +1787,13 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
     // The parser let the call through with its arguments counted; a tree made otherwise is
     // held to the same counts, which the translations below take as given.
     BuiltFunctions::RequireBuilt(name, e.star ? 1 : e.args.size());
-    auto text = [&](size_t i) {
-        Typed t = arg(i);
+    auto asText = [&](Typed t) {
         if (t.type.kind != TypeKind::Text && t.type.kind != TypeKind::Null) {
             t = Convert(t, SqlType::Text(-1), 0, false);
         }
         return t;
     };
+    auto text = [&](size_t i) { return asText(arg(i)); };
     auto date = [&](size_t i) { return ToDate(arg(i)); };
     // DATEDIFF and DATEPART (and YEAR, MONTH, DAY) take a text as datetime2: its time as written.
     auto written = [&](size_t i) { return ToDate(arg(i), false); };
@@ -1996,8 +1996,9 @@ Typed Emitter::EmitFunction(const Expr& e, Scope& scope) {
     }
     if (name == "REPLICATE") {
         // A text of the max types repeats up to their limit, any other up to 8000 characters.
-        const Typed a = text(0);
-        const bool max = arg(0).type.kind == TypeKind::Text && arg(0).type.length < 0;
+        const Typed given = arg(0);
+        const bool max = given.type.kind == TypeKind::Text && given.type.length < 0;
+        const Typed a = asText(given);
         SqlType t = SqlType::Text(max ? -1 : 8000);
         t.unicode = a.type.unicode;
         return call("t_replicate",

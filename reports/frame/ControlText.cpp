@@ -93,15 +93,22 @@ std::vector<std::string> ListEntries(const QComboBox* list) {
 
 constexpr const char* kEmptyListNote = "norvEmptyListNote";
 
+// What fills a list without entries, in the context's language; nothing when no note was set.
+std::optional<std::string> EmptyListNote(const QWidget* list) {
+    const QVariant note = list->property(kEmptyListNote);
+    if (!note.isValid()) {
+        return std::nullopt;
+    }
+    return LocalizeText(note.toString().toStdString());
+}
+
 // What a list takes, or for a list without entries that it has none, and what fills it.
 std::string ListTakes(const QWidget* list, int count) {
     if (count > 0) {
         return FormatText("列表：它的一项或小于 %1 的序号", std::to_string(count));
     }
-    const QVariant note = list->property(kEmptyListNote);
-    return note.isValid()
-               ? FormatText("列表：没有项（%1）", LocalizeText(note.toString().toStdString()))
-               : LocalizeText("列表：还没有项");
+    const std::optional<std::string> note = EmptyListNote(list);
+    return note ? FormatText("列表：没有项（%1）", *note) : LocalizeText("列表：还没有项");
 }
 
 // The refusal of a value for a list: its entries, or that it has none and what fills it.
@@ -112,10 +119,8 @@ std::string ListTakes(const QWidget* list, int count) {
         Refuse(FormatText("控件 %1 只接受它的一项或小于 %2 的序号，不接受“%3”；它的项：%4", name,
                           std::to_string(count), shown, ControlText::Entries(entries)));
     }
-    const QVariant note = list->property(kEmptyListNote);
-    if (note.isValid()) {
-        Refuse(FormatText("控件 %1 没有项，不接受“%2”（%3）", name, shown,
-                          LocalizeText(note.toString().toStdString())));
+    if (const std::optional<std::string> note = EmptyListNote(list)) {
+        Refuse(FormatText("控件 %1 没有项，不接受“%2”（%3）", name, shown, *note));
     }
     Refuse(FormatText("控件 %1 还没有项，不接受“%2”", name, shown));
 }
