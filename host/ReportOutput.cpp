@@ -99,30 +99,6 @@ void AppendCsvField(std::string& out, std::string_view text) {
     out.resize(static_cast<size_t>(PutCsvField(out.data() + used, text) - out.data()));
 }
 
-// The length of the well-formed UTF-8 sequence of more than one byte at `i` of `text` (no
-// overlong form, no surrogate, nothing past U+10FFFF), 0 when the byte there begins none.
-size_t Utf8SequenceLength(std::string_view text, size_t i) {
-    const auto at = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    const auto follows = [&](size_t k, unsigned char low, unsigned char high) {
-        return i + k < text.size() && at(k) >= low && at(k) <= high;
-    };
-    const unsigned char lead = at(0);
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return follows(1, 0x80, 0xBF) ? 2 : 0;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-        return follows(1, low, high) && follows(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(1, low, high) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
 // A JSON string, always UTF-8 that a strict reader takes: each byte of the text that is no
 // UTF-8 (a stored text's, a file name's) is written as U+FFFD, the replacement character.
 std::string JsonString(const std::string& text) {
@@ -130,7 +106,7 @@ std::string JsonString(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
-            const size_t length = Utf8SequenceLength(text, i);
+            const size_t length = TerminalSafe::Utf8SequenceLength(text, i);
             if (length == 0) {
                 out += "\xEF\xBF\xBD";
             } else {

@@ -4,30 +4,6 @@
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at `i` of `text` (no overlong form, no
-// surrogate, nothing past U+10FFFF), 0 when the byte there begins none.
-size_t TerminalUtf8Length(std::string_view text, size_t i) {
-    const auto at = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    const auto follows = [&](size_t k, unsigned char low, unsigned char high) {
-        return i + k < text.size() && at(k) >= low && at(k) <= high;
-    };
-    const unsigned char lead = at(0);
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return follows(1, 0x80, 0xBF) ? 2 : 0;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-        return follows(1, low, high) && follows(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(1, low, high) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
 // `whole`: a message, whose line breaks, tabs and backslashes stay.
 std::string TerminalEscaped(std::string text, bool whole) {
     static const char hex[] = "0123456789abcdef";
@@ -50,7 +26,7 @@ std::string TerminalEscaped(std::string text, bool whole) {
             ++i;
             continue;
         }
-        const size_t length = TerminalUtf8Length(text, i);
+        const size_t length = TerminalSafe::Utf8SequenceLength(text, i);
         if (length == 0 || (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
             break;
         }
@@ -71,7 +47,7 @@ std::string TerminalEscaped(std::string text, bool whole) {
             ++i;
             continue;
         }
-        const size_t length = byte >= 0x80 ? TerminalUtf8Length(text, i) : 0;
+        const size_t length = byte >= 0x80 ? TerminalSafe::Utf8SequenceLength(text, i) : 0;
         if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
             const auto code = static_cast<unsigned char>(text[i + 1]);
             out += "\\u00";
@@ -103,4 +79,26 @@ std::string TerminalSafe::Value(std::string text) {
 
 std::string TerminalSafe::Message(std::string text) {
     return TerminalEscaped(std::move(text), true);
+}
+
+size_t TerminalSafe::Utf8SequenceLength(std::string_view text, size_t i) {
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const auto follows = [&](size_t k, unsigned char low, unsigned char high) {
+        return i + k < text.size() && at(k) >= low && at(k) <= high;
+    };
+    const unsigned char lead = at(0);
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return follows(1, 0x80, 0xBF) ? 2 : 0;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return follows(1, low, high) && follows(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return follows(1, low, high) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
 }
