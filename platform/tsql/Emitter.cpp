@@ -675,6 +675,13 @@ std::string OperandTypeName(const SqlType& t) {
     return TypeName(t);
 }
 
+// 402: values of types a and b that the binary operator `op` does not take.
+[[noreturn]] void RaiseIncompatibleOperands(const std::string& op, const SqlType& a,
+                                            const SqlType& b) {
+    RaiseSql(402, "The data types " + OperandTypeName(a) + " and " + OperandTypeName(b) +
+                      " are incompatible in the " + RuleOf(op, false).name + " operator.");
+}
+
 // Raises 402 where the operation of `op` on values of types a and b is of a type the operator
 // does not take; types the emitter does not know (a parameter's) pass.
 void RequireOperands(const std::string& op, const SqlType& a, const SqlType& b) {
@@ -692,10 +699,8 @@ void RequireOperands(const std::string& op, const SqlType& a, const SqlType& b) 
             break;
         }
     }
-    const OperatorRule& rule = RuleOf(op, false);
-    if (!(rule.takes & operation)) {
-        RaiseSql(402, "The data types " + OperandTypeName(a) + " and " + OperandTypeName(b) +
-                          " are incompatible in the " + rule.name + " operator.");
+    if (!(RuleOf(op, false).takes & operation)) {
+        RaiseIncompatibleOperands(op, a, b);
     }
 }
 
@@ -1458,77 +1463,95 @@ Typed Emitter::EmitTyped(const Expr& e, Scope& scope) {
     RaiseSyntax(e.text);
 }
 
-Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
-    std::string name = Lower(e.text);
+namespace {
+
+// Where a column resolves from `scope` outward: the nearest scope with a source that has it (for
+// a qualified name, the source of that alias). Not found there: a qualified name's source
+// without the column, or two sources of one scope with it, end the search.
+struct ColumnLookup {
+    enum class Outcome { Found, NotInSource, Ambiguous, Unbound } outcome = Outcome::Unbound;
+    Scope* scope = nullptr;
+    const Source* source = nullptr;
+    const ColumnMeta* column = nullptr;
+};
+
+ColumnLookup LookUpColumn(const Expr& e, Scope& scope) {
+    ColumnLookup r;
     for (Scope* s = &scope; s; s = s->outer) {
-        const Source* found = nullptr;
-        int foundIndex = -1;
+        for (const auto& source : s->sources) {
+            if (!e.qualifier.empty() && source.alias != e.qualifier) {
+                continue;
+            }
+            for (const auto& c : source.columns) {
+                if (!Catalog::SameName(c.name, e.text)) {
+                    continue;
+                }
+                if (r.source && r.source != &source) {
+                    r.outcome = ColumnLookup::Outcome::Ambiguous;
+                    return r;
+                }
+                if (!r.source) {
+                    r.source = &source;
+                    r.column = &c;
+                }
+            }
+            if (!e.qualifier.empty()) {
+                if (!r.source) {
+                    r.outcome = ColumnLookup::Outcome::NotInSource;
+                    return r;
+                }
+                break;
+            }
+        }
+        if (r.source) {
+            r.outcome = ColumnLookup::Outcome::Found;
+            r.scope = s;
+            return r;
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+Typed Emitter::ResolveColumn(const Expr& e, Scope& scope) {
+    const ColumnLookup found = LookUpColumn(e, scope);
+    switch (found.outcome) {
+    case ColumnLookup::Outcome::Found:
+        break;
+    case ColumnLookup::Outcome::NotInSource:
+        RaiseSql(207, "Invalid column name '" + e.text + "'.");
+    case ColumnLookup::Outcome::Ambiguous:
+        RaiseSql(209, "Ambiguous column name '" + e.text + "'.");
+    case ColumnLookup::Outcome::Unbound:
         if (!e.qualifier.empty()) {
-            const Source* src = nullptr;
-            for (const auto& source : s->sources) {
-                if (source.alias == e.qualifier) {
-                    src = &source;
-                    break;
-                }
-            }
-            if (!src) {
-                continue;
-            }
-            for (size_t i = 0; i < src->columns.size(); ++i) {
-                if (Catalog::SameName(src->columns[i].name, name)) {
-                    found = src;
-                    foundIndex = static_cast<int>(i);
-                    break;
-                }
-            }
-            if (!found) {
-                RaiseSql(207, "Invalid column name '" + e.text + "'.");
-            }
-        } else {
-            for (const auto& source : s->sources) {
-                for (size_t i = 0; i < source.columns.size(); ++i) {
-                    if (Catalog::SameName(source.columns[i].name, name)) {
-                        if (found && found != &source) {
-                            RaiseSql(209, "Ambiguous column name '" + e.text + "'.");
-                        }
-                        if (!found) {
-                            found = &source;
-                            foundIndex = static_cast<int>(i);
-                        }
-                    }
-                }
-            }
-            if (!found) {
-                continue;
-            }
+            RaiseSql(4104, "The multi-part identifier \"" + e.qualifier + "." + e.text +
+                               "\" could not be bound.");
         }
-        const ColumnMeta& col = found->columns[static_cast<size_t>(foundIndex)];
-        if (!s->id) {
-            s->id = ++m_scopeIds;
-        }
-        if (m_resolved) {
-            m_resolved->emplace_back(s, found);
-        }
-        Typed t =
-            Make(NoteRead(*found, col, &e, found->sqlAlias + "." + Quote(col.name)), col.type);
-        t.type.identity = false;
-        t.collated = col.collated;
-        t.columnName = col.name;
-        t.expr = &e;
-        t.notNull = col.notNull && !found->nullable;
-        t.identity = col.identity;
-        if (found->table && !found->table->view) {
-            t.rowsTable = found->table->SqlName();
-            t.rowsAlias = found->sqlAlias + ".";
-            t.rowsScope = s->id;
-        }
-        return t;
+        RaiseSql(207, "Invalid column name '" + e.text + "'.");
     }
-    if (!e.qualifier.empty()) {
-        RaiseSql(4104, "The multi-part identifier \"" + e.qualifier + "." + e.text +
-                           "\" could not be bound.");
+    Scope* s = found.scope;
+    const Source& source = *found.source;
+    const ColumnMeta& col = *found.column;
+    if (!s->id) {
+        s->id = ++m_scopeIds;
     }
-    RaiseSql(207, "Invalid column name '" + e.text + "'.");
+    if (m_resolved) {
+        m_resolved->emplace_back(s, &source);
+    }
+    Typed t = Make(NoteRead(source, col, &e, source.sqlAlias + "." + Quote(col.name)), col.type);
+    t.type.identity = false;
+    t.collated = col.collated;
+    t.columnName = col.name;
+    t.expr = &e;
+    t.notNull = col.notNull && !source.nullable;
+    t.identity = col.identity;
+    if (source.table && !source.table->view) {
+        t.rowsTable = source.table->SqlName();
+        t.rowsAlias = source.sqlAlias + ".";
+        t.rowsScope = s->id;
+    }
+    return t;
 }
 
 std::string Emitter::NoteRead(const Source& source, const ColumnMeta& column, const Expr* e,
@@ -2091,8 +2114,7 @@ Typed Emitter::DateArithmetic(const std::string& op, const Typed& a, const Typed
                            (op == "*" ? "multiply" : "divide") + " operator.");
     }
     // % and the bitwise operators, by the name the table of operators gives them.
-    RaiseSql(402, "The data types " + OperandTypeName(a.type) + " and " + OperandTypeName(b.type) +
-                      " are incompatible in the " + RuleOf(op, false).name + " operator.");
+    RaiseIncompatibleOperands(op, a.type, b.type);
 }
 
 Typed Emitter::ConvertToStore(const Typed& v, const TableInfo& table, const ColumnInfo& column) {
@@ -3370,7 +3392,6 @@ void Emitter::CheckGrouped(const QuerySpec& query, Scope& scope,
     }
     scope.grouped = true;
     scope.groupKeys = groups;
-    const auto fail = RaiseNotGrouped;
     // The source of this query a column names, or nullptr for an outer reference.
     auto localSource = [&](const Expr& c) -> const Source* {
         const std::string name = Lower(c.text);
@@ -3422,7 +3443,7 @@ void Emitter::CheckGrouped(const QuerySpec& query, Scope& scope,
                         break;
                     }
                 }
-                fail(*source, col.name, where);
+                RaiseNotGrouped(*source, col.name, where);
             }
             return;
         }
@@ -3444,7 +3465,7 @@ void Emitter::CheckGrouped(const QuerySpec& query, Scope& scope,
         if (item.star) {
             ForStarColumns(item, scope, [&](const Source& source, const Expr& c) {
                 if (!groups.count(GroupKey(c, scope))) {
-                    fail(source, c.text, "select list");
+                    RaiseNotGrouped(source, c.text, "select list");
                 }
             });
         } else if (item.expr) {
@@ -3458,49 +3479,6 @@ void Emitter::CheckGrouped(const QuerySpec& query, Scope& scope,
         check(*e, "ORDER BY clause");
     }
 }
-
-namespace {
-
-// Where a column resolves from `scope` outward, as ResolveColumn finds it, without emitting it:
-// false where it names no column or names one ambiguously (ResolveColumn raises then).
-bool FindColumn(const Expr& e, Scope& scope, Scope*& in, const Source*& source,
-                const ColumnMeta*& column) {
-    for (Scope* s = &scope; s; s = s->outer) {
-        const Source* found = nullptr;
-        const ColumnMeta* col = nullptr;
-        for (const auto& src : s->sources) {
-            if (!e.qualifier.empty() && src.alias != e.qualifier) {
-                continue;
-            }
-            for (const auto& c : src.columns) {
-                if (Catalog::SameName(c.name, e.text)) {
-                    if (found && found != &src) {
-                        return false;
-                    }
-                    if (!found) {
-                        found = &src;
-                        col = &c;
-                    }
-                }
-            }
-            if (!e.qualifier.empty()) {
-                if (!found) {
-                    return false;
-                }
-                break;
-            }
-        }
-        if (found) {
-            in = s;
-            source = found;
-            column = col;
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 Scope* Emitter::CheckOuterGrouped(const Expr& e, Scope& scope) {
     // The grouped queries around this one whose check is on.
@@ -3526,12 +3504,10 @@ Scope* Emitter::CheckOuterGrouped(const Expr& e, Scope& scope) {
         return isChecked(owner) ? owner : nullptr;
     }
     if (e.kind == ExprKind::Column) {
-        Scope* in = nullptr;
-        const Source* source = nullptr;
-        const ColumnMeta* column = nullptr;
-        if (FindColumn(e, scope, in, source, column) && isChecked(in) &&
-            !in->groupKeys.count(GroupKey(e, scope))) {
-            RaiseNotGrouped(*source, column->name, in->groupedClause);
+        const ColumnLookup found = LookUpColumn(e, scope);
+        if (found.outcome == ColumnLookup::Outcome::Found && isChecked(found.scope) &&
+            !found.scope->groupKeys.count(GroupKey(e, scope))) {
+            RaiseNotGrouped(*found.source, found.column->name, found.scope->groupedClause);
         }
         return nullptr;
     }
@@ -3542,14 +3518,12 @@ Scope* Emitter::CheckOuterGrouped(const Expr& e, Scope& scope) {
         NamedColumns(x, columns);
         Scope* common = nullptr;
         for (const Expr* c : columns) {
-            Scope* in = nullptr;
-            const Source* source = nullptr;
-            const ColumnMeta* column = nullptr;
-            if (!FindColumn(*c, scope, in, source, column) || !isChecked(in) ||
-                !in->groupedByExpression || (common && common != in)) {
+            const ColumnLookup found = LookUpColumn(*c, scope);
+            if (found.outcome != ColumnLookup::Outcome::Found || !isChecked(found.scope) ||
+                !found.scope->groupedByExpression || (common && common != found.scope)) {
                 return nullptr;
             }
-            common = in;
+            common = found.scope;
         }
         return common && common->groupKeys.count(GroupKey(x, scope)) ? common : nullptr;
     };
