@@ -14,7 +14,6 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -2147,11 +2146,7 @@ bool CopyIntoDatabase(const std::string& source, const std::string& target,
     // database, nor leave a journal there for a reader of the old file to take, and the copy,
     // which needs one, could not be made. It is renamed over.
     const std::string name = std::filesystem::path(target).filename().string();
-    const std::string folder = std::filesystem::path(target).has_parent_path()
-                                   ? std::filesystem::path(target).parent_path().string()
-                                   : std::string(".");
-    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (name.size() + std::strlen("-journal") > static_cast<size_t>(longest > 0 ? longest : 255)) {
+    if (name.size() + std::strlen("-journal") > FileReplacement::LongestName(target)) {
         return false;
     }
     struct Connection {

@@ -55,20 +55,13 @@ std::string FolderNamed(const fs::path& where) {
 // beside a temporary written as a database.
 constexpr size_t kSuffixRoom = 9 + 1 + kSuffixLength + 4 + 8;
 
-// The longest name the folder of `where` takes (255 where it cannot be told).
-size_t LongestName(const fs::path& where) {
-    const std::string folder = where.has_parent_path() ? where.parent_path().string() : ".";
-    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return longest > 0 ? static_cast<size_t>(longest) : 255;
-}
-
 // Hidden, so that a listing of the folder does not show it while it is written. A name too
 // long to take a temporary's additions within the folder's longest name is cut, at the start
 // of a character, and followed by a digest of the whole name, so that the temporaries of two
 // names cut alike stay apart: the temporary fits wherever its file's name does.
 std::string TemporaryPrefix(const fs::path& where) {
     const std::string name = where.filename().string();
-    const size_t longest = LongestName(where);
+    const size_t longest = FileReplacement::LongestName(where.string());
     if (1 + name.size() + 1 + kSuffixRoom <= longest) {
         return "." + name + ".";
     }
@@ -306,6 +299,13 @@ void FileReplacement::RemoveStaleTemporaries(const std::string& target) noexcept
 
 void FileReplacement::RaiseWriteError(const std::string& path, int err) {
     throw FileWriteError(path, err);
+}
+
+size_t FileReplacement::LongestName(const std::string& path) {
+    const fs::path where(path);
+    const std::string folder = where.has_parent_path() ? where.parent_path().string() : ".";
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<size_t>(longest) : 255;
 }
 
 void FileReplacement::RaiseFolderError(const std::string& path, const std::string& file, int err) {

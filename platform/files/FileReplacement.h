@@ -53,6 +53,9 @@ public:
     [[noreturn]] static void RaiseFolderError(const std::string& path, const std::string& file,
                                               int err);
 
+    // The longest name of a file the folder of `path` takes (255 where it cannot be told).
+    static size_t LongestName(const std::string& path);
+
     // Makes a new, empty temporary for `target` in its folder, named as above, and returns its
     // descriptor with the name in `path`; -1 with errno set when none can be made. The
     // descriptor holds the writer's lock: keep it open until the temporary is renamed. The
