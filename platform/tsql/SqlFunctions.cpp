@@ -711,10 +711,8 @@ SqlValue DecimalTo(FunctionContext& ctx, const SqlValue* args, int argc, bool ex
         d = static_cast<double>(v.i);
         break;
     case SqlValue::Kind::Real:
-        d = exact && scale >= 0 && scale <= ExactDecimal::kMaxScale &&
-                    ExactDecimal::Units(v.r, scale, units)
-                ? ExactDecimal::ToDouble(units, scale)
-                : SqlText::RoundDecimal(v.r, scale);
+        d = exact && ExactDecimal::Units(v.r, scale, units) ? ExactDecimal::ToDouble(units, scale)
+                                                            : SqlText::RoundDecimal(v.r, scale);
         break;
     default:
         if (!ReadDecimalText(v.s, d)) {
